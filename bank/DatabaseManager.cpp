@@ -1,0 +1,90 @@
+#include "bank/DatabaseManager.h"
+
+#include "workspace/Configuration.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcManager, "orvane.bank")
+
+namespace {
+
+std::mutex g_providerMutex;
+DatabaseManager::PathProvider g_currentPathProvider;
+
+QString currentPath()
+{
+    std::lock_guard lock(g_providerMutex);
+    return g_currentPathProvider ? g_currentPathProvider() : QString();
+}
+
+} // namespace
+
+DatabaseManager::DatabaseManager(PathProvider pathProvider, QByteArray passphrase)
+    : m_pathProvider(std::move(pathProvider)), m_passphrase(std::move(passphrase))
+{
+}
+
+void DatabaseManager::setCurrentPathProvider(PathProvider pathProvider)
+{
+    std::lock_guard lock(g_providerMutex);
+    g_currentPathProvider = std::move(pathProvider);
+}
+
+DatabaseManager& DatabaseManager::currentManager()
+{
+    // A function-local static is made once, under the runtime's own lock.
+    static DatabaseManager* manager = [] {
+        auto* made = new DatabaseManager(&currentPath, Configuration::bankPassphrase());
+        made->openDataBase();
+        return made;
+    }();
+    return *manager;
+}
+
+QString DatabaseManager::dataBasePath() const
+{
+    return m_pathProvider ? m_pathProvider() : QString();
+}
+
+bool DatabaseManager::openDataBase()
+{
+    const QString path = dataBasePath();
+    std::shared_ptr<DatabaseQueue> queue;
+    if (path.isEmpty())
+        qCInfo(lcManager) << "no current bank to open";
+    else
+        queue = DatabaseQueue::open(path, m_passphrase);
+    if (queue)
+        queue->runWithConnection(
+            [](SqlConnection& connection) { connection.setShouldCacheStatements(true); });
+
+    std::lock_guard lock(m_mutex);
+    m_queue = queue;
+    m_opened = queue != nullptr;
+    return m_opened;
+}
+
+void DatabaseManager::closeDataBase()
+{
+    std::shared_ptr<DatabaseQueue> queue;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_opened)
+            return;
+        m_opened = false;
+        queue = m_queue;
+    }
+    queue->close();
+}
+
+bool DatabaseManager::isDatabaseOpened() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_opened;
+}
+
+std::shared_ptr<DatabaseQueue> DatabaseManager::databaseQueue() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_queue;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "bank/DatabaseQueue.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+
+// Holds the open bank and its database queue. The process has one
+// (currentManager); tests make their own.
+class DatabaseManager {
+public:
+    // Where the current bank's database file is; asked at every open.
+    using PathProvider = std::function<QString()>;
+
+    DatabaseManager(PathProvider pathProvider, QByteArray passphrase);
+
+    // The process-wide manager, made (and opened) on first use with the path
+    // provider registered at start-up and the configured bank passphrase.
+    static DatabaseManager& currentManager();
+    static void setCurrentPathProvider(PathProvider pathProvider);
+
+    // Replaces the queue with one on dataBasePath(); false, with no queue, when
+    // the file cannot be opened or keyed.
+    bool openDataBase();
+    // Closes the queue's connection when open. The closed queue stays until
+    // the next open replaces it.
+    void closeDataBase();
+    bool isDatabaseOpened() const;
+    std::shared_ptr<DatabaseQueue> databaseQueue() const;
+    QString dataBasePath() const;
+
+private:
+    PathProvider m_pathProvider;
+    QByteArray m_passphrase;
+    mutable std::mutex m_mutex;
+    std::shared_ptr<DatabaseQueue> m_queue;
+    bool m_opened = false;
+};

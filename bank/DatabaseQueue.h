@@ -1,0 +1,39 @@
+#pragma once
+
+#include "bank/SqlConnection.h"
+
+#include <functional>
+#include <memory>
+#include <mutex>
+
+// One connection to one bank file, used one unit of work at a time.
+// A unit of work runs on the caller's thread while it holds the queue; other
+// callers wait. A unit of work that submits to its own queue again is refused
+// at once (and logged as the programming error it is) instead of deadlocking.
+class DatabaseQueue {
+public:
+    using Work = std::function<void(SqlConnection&)>;
+    // Set rollback to true to end the transaction with a rollback.
+    using TransactionWork = std::function<void(SqlConnection&, bool& rollback)>;
+
+    // Nothing when the file cannot be opened or keyed.
+    static std::shared_ptr<DatabaseQueue> open(const QString& path, const QByteArray& passphrase);
+
+    explicit DatabaseQueue(std::unique_ptr<SqlConnection> connection);
+
+    // Each returns false, without running the work, when the queue is closed
+    // or the call comes from inside one of its own units of work.
+    bool runWithConnection(const Work& work);
+    bool runInTransaction(const TransactionWork& work);
+
+    // Closes the connection; later units of work are refused.
+    void close();
+    QString path() const;
+
+private:
+    bool run(const Work& work);
+
+    mutable std::mutex m_mutex;
+    std::unique_ptr<SqlConnection> m_connection;
+    QString m_path;
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "engine/records/Question.h"
+
+#include <QString>
+
+#include <optional>
+
+// Options are named by capital letters by position, "A" for the first up to
+// "Q" for the seventeenth.
+inline constexpr int kMaxOptionLetters = 17;
+
+// The letter of the option at a 0-based position; an empty text past "Q".
+QString optionLetter(int index);
+
+// The text guard applied to answers and explanations before they are shown or
+// marked: the text unchanged, or the empty text when there is none.
+QString deCode(const QString& text);
+
+// The correct answer with " " and "||" read as the "," separator.
+QString normalisedCorrectAnswer(const QString& answer);
+
+// The user's answer with " " read as ","; no answer stays no answer.
+std::optional<QString> normalisedUserAnswer(const std::optional<QString>& answer);
+
+// The marking rule: objective types compare the normalised answers letter for
+// letter, every other type counts as right.
+bool isAnswerRight(const Question& question);

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+// The rows of a question bank, table by table, in table order.
+// A null QString is a NULL column.
+struct ChapterRow {
+    QString cateId, cateName, faid, ord;
+};
+struct GroupRow {
+    QString cateListId, cateId, queTypeId, publicQueText;
+};
+struct QuestionRow {
+    QString queId, cateListId, queText, answer, prompt, ord;
+    QString userStatus, userAnswer, userFav, userNote;
+};
+struct OptionRow {
+    QString queId, optName, optText;
+};
+struct TypeRow {
+    QString queTypeId, queTypeName;
+};
+struct GuideRow {
+    QString title, content;
+};
+// A picture packed into the image archive as "images/<name>".
+struct ImageFile {
+    QString name; // relative to the images folder, "/"-separated
+    QString path; // where the file is now
+};
+
+struct BankContent {
+    std::vector<ChapterRow> chapters;
+    std::vector<GroupRow> groups;
+    std::vector<QuestionRow> questions;
+    std::vector<OptionRow> options;
+    std::vector<TypeRow> types;
+    std::vector<GuideRow> guide;
+    std::vector<ImageFile> images;
+};

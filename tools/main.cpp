@@ -1,0 +1,117 @@
+// orvane-bank: builds, exports, synthesises question bank archives.
+#include "tools/BankArchive.h"
+#include "tools/BankDatabase.h"
+#include "tools/BankSource.h"
+#include "tools/SyntheticBank.h"
+#include "workspace/Configuration.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringList>
+#include <QTextStream>
+
+namespace {
+
+constexpr char kUsage[] =
+    "usage:\n"
+    "  orvane-bank build SOURCE OUT.zip      SOURCE: bank.json, or a folder with bank.json and images/\n"
+    "  orvane-bank export BANK.db OUT.json   the rows of a bank database as a source document\n"
+    "  orvane-bank synth OUT.zip|OUT.db [--questions N] [--chapters M] [--seed S]\n"
+    "The bank passphrase is the configured one (ORVANE_BANK_PASSPHRASE overrides it).\n";
+
+QTextStream& err()
+{
+    static QTextStream stream(stderr);
+    return stream;
+}
+
+int fail(const QString& message)
+{
+    err() << "orvane-bank: " << message << Qt::endl;
+    return 1;
+}
+
+int usage()
+{
+    err() << kUsage << Qt::flush;
+    return 2;
+}
+
+int build(const QStringList& args)
+{
+    if (args.size() != 2)
+        return usage();
+    const BankSource::ReadResult source = BankSource::read(args.at(0));
+    if (!source.content)
+        return fail(source.error);
+    const QString error = BankArchive::build(*source.content, args.at(1), Configuration::bankPassphrase());
+    if (!error.isEmpty())
+        return fail(error);
+    QTextStream(stdout) << "built " << args.at(1) << ": " << source.content->questions.size()
+                        << " questions in " << source.content->chapters.size() << " chapters"
+                        << Qt::endl;
+    return 0;
+}
+
+int exportBank(const QStringList& args)
+{
+    if (args.size() != 2)
+        return usage();
+    const BankDatabase::ReadResult bank = BankDatabase::read(args.at(0), Configuration::bankPassphrase());
+    if (!bank.content)
+        return fail(bank.error);
+    QStringList warnings;
+    const QByteArray document = BankSource::write(*bank.content, &warnings);
+    for (const QString& warning : warnings)
+        err() << "orvane-bank: warning: " << warning << Qt::endl;
+    QSaveFile out(args.at(1));
+    if (!out.open(QIODevice::WriteOnly) || out.write(document) != document.size() || !out.commit())
+        return fail(QStringLiteral("cannot write %1").arg(args.at(1)));
+    return 0;
+}
+
+int synth(const QStringList& args)
+{
+    if (args.isEmpty())
+        return usage();
+    SyntheticBankOptions options;
+    for (qsizetype i = 1; i < args.size(); i += 2) {
+        bool ok = i + 1 < args.size();
+        const qint64 value = ok ? args.at(i + 1).toLongLong(&ok) : 0;
+        if (!ok || value < 0 || value > 10'000'000)
+            return usage();
+        if (args.at(i) == u"--questions")
+            options.questions = int(value);
+        else if (args.at(i) == u"--chapters")
+            options.chapters = int(value);
+        else if (args.at(i) == u"--seed")
+            options.seed = quint32(value);
+        else
+            return usage();
+    }
+    const BankContent bank = synthesizeBank(options);
+    const QString out = args.at(0);
+    const QString error = out.endsWith(QStringLiteral(".db"))
+                              ? BankDatabase::write(bank, out, Configuration::bankPassphrase())
+                              : BankArchive::build(bank, out, Configuration::bankPassphrase());
+    return error.isEmpty() ? 0 : fail(error);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty())
+        return usage();
+    const QString command = args.takeFirst();
+    if (command == u"build")
+        return build(args);
+    if (command == u"export")
+        return exportBank(args);
+    if (command == u"synth")
+        return synth(args);
+    return usage();
+}

@@ -1,0 +1,227 @@
+#include "workspace/DBPathModel.h"
+
+#include "workspace/PropertyList.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+
+const QString kCurrentDBPath = QStringLiteral("currentdbpath");
+const QString kDownPath = QStringLiteral("downpath");
+const QString kJsonString = QStringLiteral("jsonString");
+const QString kBanks = QStringLiteral("db");
+const QString kDBName = QStringLiteral("DBname");
+const QString kDBVersion = QStringLiteral("dbversion");
+const QString kTypeSet = QStringLiteral("type_set");
+const QString kCategorySet = QStringLiteral("category_set");
+const QString kStudyRecord = QStringLiteral("catrgory"); // spelled so in every stored file
+const QString kRecord = QStringLiteral("record");
+const QString kName = QStringLiteral("name");
+
+std::optional<QString> stringValue(const QVariantMap& map, const QString& key)
+{
+    const auto it = map.constFind(key);
+    if (it == map.cend() || it->typeId() != QMetaType::QString)
+        return std::nullopt;
+    return it->toString();
+}
+
+std::optional<StringDictionary> stringDictionary(const std::optional<QVariant>& value)
+{
+    if (!value || value->typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    StringDictionary out;
+    const QVariantMap map = value->toMap();
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        out.insert(it.key(), it.value().toString());
+    return out;
+}
+
+QVariantMap toVariantMap(const StringDictionary& dictionary)
+{
+    QVariantMap out;
+    for (auto it = dictionary.cbegin(); it != dictionary.cend(); ++it)
+        out.insert(it.key(), it.value());
+    return out;
+}
+
+} // namespace
+
+DBPathModel::DBPathModel(const QString& userName, const QString& documentsFolder)
+    : m_filePath(settingsFilePath(documentsFolder, userName))
+{
+    QFile file(m_filePath);
+    if (!file.exists()) {
+        QDir().mkpath(documentsFolder);
+        saveKaoShi();
+        return;
+    }
+    if (file.open(QIODevice::ReadOnly))
+        m_ksDic = PropertyList::parseDictionary(file.readAll()).value_or(QVariantMap());
+}
+
+QString DBPathModel::settingsFilePath(const QString& documentsFolder, const QString& userName)
+{
+    return QDir(documentsFolder).filePath(userName + QStringLiteral(".plist"));
+}
+
+bool DBPathModel::saveKaoShi()
+{
+    QSaveFile file(m_filePath);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(PropertyList::serialize(m_ksDic));
+    return file.commit();
+}
+
+void DBPathModel::setTopLevel(const QString& key, const QString& value)
+{
+    m_ksDic.insert(key, value);
+    saveKaoShi();
+}
+
+void DBPathModel::saveCurrentDBPath(const QString& folderName)
+{
+    m_currentPath = folderName;
+    m_currentPathRead = true;
+    setTopLevel(kCurrentDBPath, folderName);
+}
+
+void DBPathModel::saveDownPath(const QString& link)
+{
+    setTopLevel(kDownPath, link);
+}
+
+void DBPathModel::savejson(const QString& catalogueDocument)
+{
+    setTopLevel(kJsonString, catalogueDocument);
+}
+
+// Copy-modify-store: "db" and the folder entry are copied, changed and put back.
+void DBPathModel::setInBank(const QString& folderName, const QString& key, const QVariant& value)
+{
+    QVariantMap banks = m_ksDic.value(kBanks).toMap();
+    QVariantMap bank = banks.value(folderName).toMap();
+    bank.insert(key, value);
+    banks.insert(folderName, bank);
+    m_ksDic.insert(kBanks, banks);
+    saveKaoShi();
+}
+
+void DBPathModel::saveDBName(const QString& name)
+{
+    if (const std::optional<QString> folder = currentPath())
+        setInBank(*folder, kDBName, name);
+}
+
+void DBPathModel::saveTypeSet(const StringDictionary& countsByTypeId)
+{
+    if (const std::optional<QString> folder = currentPath())
+        setInBank(*folder, kTypeSet, toVariantMap(countsByTypeId));
+}
+
+void DBPathModel::saveCategorySet(const StringDictionary& usedByChapterId)
+{
+    if (const std::optional<QString> folder = currentPath())
+        setInBank(*folder, kCategorySet, toVariantMap(usedByChapterId));
+}
+
+void DBPathModel::saveDBVersion(const QString& folderName, const QString& version)
+{
+    setInBank(folderName, kDBVersion, version);
+}
+
+void DBPathModel::saveCategory(const QString& chapterId, const QString& position,
+                               const QString& chapterName)
+{
+    const std::optional<QString> folder = currentPath();
+    if (!folder)
+        return;
+    QVariantMap records = bankValue(*folder, kStudyRecord).value_or(QVariant()).toMap();
+    QVariantMap entry = records.value(chapterId).toMap();
+    entry.insert(kRecord, position);
+    entry.insert(kName, chapterName);
+    records.insert(chapterId, entry);
+    setInBank(*folder, kStudyRecord, records);
+}
+
+std::optional<QString> DBPathModel::currentPath()
+{
+    if (!m_currentPathRead) {
+        m_currentPath = stringValue(m_ksDic, kCurrentDBPath);
+        m_currentPathRead = true;
+    }
+    return m_currentPath;
+}
+
+std::optional<QString> DBPathModel::downPath() const
+{
+    return stringValue(m_ksDic, kDownPath);
+}
+
+std::optional<QVariant> DBPathModel::bankValue(const QString& folderName, const QString& key) const
+{
+    const QVariant banks = m_ksDic.value(kBanks);
+    if (banks.typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    const QVariant bank = banks.toMap().value(folderName);
+    if (bank.typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    const QVariantMap entry = bank.toMap();
+    const auto it = entry.constFind(key);
+    if (it == entry.cend())
+        return std::nullopt;
+    return *it;
+}
+
+std::optional<QVariant> DBPathModel::currentBankValue(const QString& key)
+{
+    const std::optional<QString> folder = currentPath();
+    if (!folder)
+        return std::nullopt;
+    return bankValue(*folder, key);
+}
+
+std::optional<QString> DBPathModel::dbVersion(const QString& folderName) const
+{
+    const std::optional<QVariant> value = bankValue(folderName, kDBVersion);
+    if (!value || value->typeId() != QMetaType::QString)
+        return std::nullopt;
+    return value->toString();
+}
+
+std::optional<QString> DBPathModel::currentDBVersion()
+{
+    const std::optional<QString> folder = currentPath();
+    return folder ? dbVersion(*folder) : std::nullopt;
+}
+
+std::optional<QString> DBPathModel::categoryName()
+{
+    const std::optional<QVariant> value = currentBankValue(kDBName);
+    if (!value || value->typeId() != QMetaType::QString)
+        return std::nullopt;
+    return value->toString();
+}
+
+std::optional<StringDictionary> DBPathModel::typeSetDic()
+{
+    return stringDictionary(currentBankValue(kTypeSet));
+}
+
+std::optional<StringDictionary> DBPathModel::categoryDic()
+{
+    return stringDictionary(currentBankValue(kCategorySet));
+}
+
+QString DBPathModel::categoryRecordId(const QString& chapterId)
+{
+    const QString fallback = QStringLiteral("1");
+    const std::optional<QVariant> records = currentBankValue(kStudyRecord);
+    if (!records)
+        return fallback;
+    const QString position = records->toMap().value(chapterId).toMap().value(kRecord).toString();
+    return position.isEmpty() ? fallback : position;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+using StringDictionary = QMap<QString, QString>;
+
+// One user's settings file: the current subject, the download address, the
+// cached catalogue and, per bank folder, the bank's name and version, the mock
+// paper settings and the study record. The whole tree is written back after
+// every change; a failed write leaves the previous file whole.
+class DBPathModel {
+public:
+    // Fixes the file "<documents>/<userName>.plist", creates it empty when it is
+    // missing, and loads it (an empty or unreadable file is an empty dictionary).
+    DBPathModel(const QString& userName, const QString& documentsFolder);
+
+    static QString settingsFilePath(const QString& documentsFolder, const QString& userName);
+
+    QString filePath() const { return m_filePath; }
+    const QVariantMap& ksDic() const { return m_ksDic; }
+
+    // Writes the whole dictionary to the file. False when the file could not be written.
+    bool saveKaoShi();
+
+    void saveCurrentDBPath(const QString& folderName);
+    void saveDownPath(const QString& link);
+    void savejson(const QString& catalogueDocument);
+
+    // Per-bank writers: the first three store into the current bank folder's
+    // entry and do nothing while no bank folder is current.
+    void saveDBName(const QString& name);
+    void saveTypeSet(const StringDictionary& countsByTypeId);
+    void saveCategorySet(const StringDictionary& usedByChapterId);
+    void saveDBVersion(const QString& folderName, const QString& version);
+    void saveCategory(const QString& chapterId, const QString& position, const QString& chapterName);
+
+    std::optional<QString> currentPath();
+    std::optional<QString> downPath() const;
+    std::optional<QString> dbVersion(const QString& folderName) const;
+    std::optional<QString> currentDBVersion();
+    std::optional<QString> categoryName();
+    std::optional<StringDictionary> typeSetDic();
+    std::optional<StringDictionary> categoryDic();
+    // The stored position in a chapter; "1" when there is none.
+    QString categoryRecordId(const QString& chapterId);
+
+private:
+    void setTopLevel(const QString& key, const QString& value);
+    void setInBank(const QString& folderName, const QString& key, const QVariant& value);
+    std::optional<QVariant> bankValue(const QString& folderName, const QString& key) const;
+    std::optional<QVariant> currentBankValue(const QString& key);
+
+    QString m_filePath;
+    QVariantMap m_ksDic;
+    std::optional<QString> m_currentPath;
+    bool m_currentPathRead = false;
+};
