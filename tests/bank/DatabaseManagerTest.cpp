@@ -1,0 +1,129 @@
+#include "bank/DAO.h"
+#include "bank/DatabaseManager.h"
+#include "tests/support/TestBank.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+int countRows(DatabaseQueue& queue, const QString& sql)
+{
+    int n = -1;
+    queue.runWithConnection([&](SqlConnection& db) {
+        auto rows = db.executeQuery(sql);
+        if (rows && rows->next())
+            n = rows->stringForColumnIndex(0).toInt();
+    });
+    return n;
+}
+
+class DatabaseManagerTest : public ::testing::Test {
+protected:
+    DatabaseManager managerFor(const QString& path)
+    {
+        return DatabaseManager([path] { return path; }, TestBank::passphrase());
+    }
+    QTemporaryDir m_dir;
+};
+
+TEST_F(DatabaseManagerTest, OpensTheBankItIsPointedAt)
+{
+    const QString path = m_dir.filePath(QStringLiteral("MedicalDB.db"));
+    TestBank::write(TestBank::small(), path);
+    DatabaseManager manager = managerFor(path);
+    EXPECT_FALSE(manager.isDatabaseOpened());
+    ASSERT_TRUE(manager.openDataBase());
+    EXPECT_TRUE(manager.isDatabaseOpened());
+    EXPECT_EQ(manager.dataBasePath(), path);
+    EXPECT_EQ(countRows(*manager.databaseQueue(), QStringLiteral("select count(*) from tQue")), 4);
+}
+
+TEST_F(DatabaseManagerTest, MissingFileInAnExistingFolderIsCreatedEmpty)
+{
+    const QString path = m_dir.filePath(QStringLiteral("MedicalDB.db"));
+    DatabaseManager manager = managerFor(path);
+    ASSERT_TRUE(manager.openDataBase());
+    DAO dao(manager);
+    auto queue = dao.databaseQueue();
+    ASSERT_TRUE(queue);
+    EXPECT_EQ(countRows(*queue, QStringLiteral("select count(*) from tQue")), -1) << "no table, no result";
+    bool anyRow = false;
+    queue->runWithConnection([&](SqlConnection& db) {
+        auto rows = db.executeQuery(QStringLiteral("select * from tCate"));
+        anyRow = rows && rows->next();
+    });
+    EXPECT_FALSE(anyRow);
+    manager.closeDataBase();
+    EXPECT_TRUE(QFileInfo::exists(path));
+}
+
+TEST_F(DatabaseManagerTest, MissingFolderLeavesTheManagerClosedAndDaosEmptyHanded)
+{
+    DatabaseManager manager = managerFor(m_dir.filePath(QStringLiteral("no/such/MedicalDB.db")));
+    EXPECT_FALSE(manager.openDataBase());
+    EXPECT_FALSE(manager.isDatabaseOpened());
+    EXPECT_FALSE(manager.databaseQueue());
+    DAO dao(manager);
+    EXPECT_FALSE(dao.databaseQueue()) << "the DAO retries the open, which fails again";
+    EXPECT_FALSE(QFileInfo::exists(m_dir.filePath(QStringLiteral("no"))));
+}
+
+TEST_F(DatabaseManagerTest, ReopenThroughADaoCreatesUserinfoOnce)
+{
+    const QString path = m_dir.filePath(QStringLiteral("MedicalDB.db"));
+    TestBank::write(TestBank::small(), path);
+    DatabaseManager manager = managerFor(path);
+    ASSERT_TRUE(manager.openDataBase());
+    const QString userinfo = QStringLiteral("select count(*) from sqlite_master where name = 'userinfo'");
+    EXPECT_EQ(countRows(*manager.databaseQueue(), userinfo), 0) << "an open by the manager adds nothing";
+
+    for (int round = 0; round < 2; ++round) {
+        manager.closeDataBase();
+        EXPECT_FALSE(manager.isDatabaseOpened());
+        DAO dao(manager);
+        auto queue = dao.databaseQueue();
+        ASSERT_TRUE(queue);
+        EXPECT_TRUE(manager.isDatabaseOpened());
+        EXPECT_EQ(countRows(*queue, userinfo), 1);
+        EXPECT_EQ(countRows(*queue, QStringLiteral("select count(*) from tQue")), 4);
+    }
+}
+
+TEST_F(DatabaseManagerTest, CloseLeavesTheOldQueueClosedUntilTheNextOpen)
+{
+    const QString path = m_dir.filePath(QStringLiteral("MedicalDB.db"));
+    TestBank::write(TestBank::small(), path);
+    DatabaseManager manager = managerFor(path);
+    ASSERT_TRUE(manager.openDataBase());
+    auto old = manager.databaseQueue();
+    manager.closeDataBase();
+    manager.closeDataBase(); // closing twice does nothing more
+    EXPECT_EQ(manager.databaseQueue(), old);
+    EXPECT_FALSE(old->runWithConnection([](SqlConnection&) {}));
+    ASSERT_TRUE(manager.openDataBase());
+    EXPECT_NE(manager.databaseQueue(), old);
+}
+
+TEST_F(DatabaseManagerTest, FollowsTheCurrentPathAtEveryOpen)
+{
+    const QString first = m_dir.filePath(QStringLiteral("a.db"));
+    const QString second = m_dir.filePath(QStringLiteral("b.db"));
+    BankContent other = TestBank::small();
+    other.questions.resize(1);
+    TestBank::write(TestBank::small(), first);
+    TestBank::write(other, second);
+    QString current = first;
+    DatabaseManager manager([&current] { return current; }, TestBank::passphrase());
+    ASSERT_TRUE(manager.openDataBase());
+    EXPECT_EQ(countRows(*manager.databaseQueue(), QStringLiteral("select count(*) from tQue")), 4);
+    current = second;
+    manager.closeDataBase();
+    ASSERT_TRUE(manager.openDataBase());
+    EXPECT_EQ(countRows(*manager.databaseQueue(), QStringLiteral("select count(*) from tQue")), 1);
+}
+
+} // namespace

@@ -1,0 +1,119 @@
+#include "bank/DatabaseQueue.h"
+#include "tests/support/TestBank.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+class DatabaseQueueTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QString path = m_dir.filePath(QStringLiteral("MedicalDB.db"));
+        TestBank::write(TestBank::small(), path);
+        m_queue = DatabaseQueue::open(path, TestBank::passphrase());
+        ASSERT_TRUE(m_queue);
+    }
+
+    int count(const QString& sql)
+    {
+        int n = -1;
+        m_queue->runWithConnection([&](SqlConnection& db) {
+            auto rows = db.executeQuery(sql);
+            if (rows && rows->next())
+                n = rows->stringForColumnIndex(0).toInt();
+        });
+        return n;
+    }
+
+    QTemporaryDir m_dir;
+    std::shared_ptr<DatabaseQueue> m_queue;
+};
+
+TEST_F(DatabaseQueueTest, UnitsOfWorkFromTwoThreadsNeverInterleave)
+{
+    std::atomic<int> inside{0};
+    std::atomic<bool> overlapped{false};
+    auto worker = [&] {
+        for (int i = 0; i < 50; ++i) {
+            m_queue->runWithConnection([&](SqlConnection& db) {
+                if (inside.fetch_add(1) != 0)
+                    overlapped = true;
+                auto rows = db.executeQuery(QStringLiteral("select * from tQueOpt"));
+                while (rows && rows->next()) {
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                inside.fetch_sub(1);
+            });
+        }
+    };
+    std::thread a(worker), b(worker);
+    a.join();
+    b.join();
+    EXPECT_FALSE(overlapped);
+}
+
+TEST_F(DatabaseQueueTest, NeitherThreadSeesHalfOfTheOthersTransaction)
+{
+    std::atomic<bool> writing{true};
+    std::thread writer([&] {
+        for (int round = 0; round < 20; ++round) {
+            m_queue->runInTransaction([&](SqlConnection& db, bool&) {
+                for (int i = 0; i < 4; ++i) {
+                    db.executeUpdate(QStringLiteral("update tQue set userStatus = ? where queId = ?"),
+                                     {QString::number(round % 2 + 1), qint64(100 + i)});
+                    std::this_thread::sleep_for(std::chrono::microseconds(100));
+                }
+            });
+        }
+        writing = false;
+    });
+    std::vector<int> seen;
+    while (writing) {
+        const int distinct = count(QStringLiteral("select count(distinct coalesce(userStatus, 0)) from tQue"));
+        seen.push_back(distinct);
+    }
+    writer.join();
+    for (int distinct : seen)
+        EXPECT_EQ(distinct, 1) << "a half-written transaction was visible";
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tQue where userStatus = 2")), 4);
+}
+
+TEST_F(DatabaseQueueTest, RollbackWhenTheWorkAsksForIt)
+{
+    m_queue->runInTransaction([](SqlConnection& db, bool& rollback) {
+        db.executeUpdate(QStringLiteral("update tQue set userFav = 1"));
+        rollback = true;
+    });
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tQue where userFav = 1")), 0);
+}
+
+TEST_F(DatabaseQueueTest, SubmittingToItsOwnQueueIsRefusedNotADeadlock)
+{
+    bool innerRan = false;
+    bool innerAccepted = true;
+    const bool outerAccepted = m_queue->runWithConnection([&](SqlConnection&) {
+        innerAccepted = m_queue->runInTransaction([&](SqlConnection&, bool&) { innerRan = true; });
+    });
+    EXPECT_TRUE(outerAccepted);
+    EXPECT_FALSE(innerAccepted);
+    EXPECT_FALSE(innerRan);
+    // The queue is still usable afterwards.
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tQue")), 4);
+}
+
+TEST_F(DatabaseQueueTest, AClosedQueueRunsNothing)
+{
+    m_queue->close();
+    bool ran = false;
+    EXPECT_FALSE(m_queue->runWithConnection([&](SqlConnection&) { ran = true; }));
+    EXPECT_FALSE(ran);
+}
+
+} // namespace

@@ -1,0 +1,185 @@
+#include "workspace/BankLocation.h"
+#include "workspace/DBPathModel.h"
+#include "workspace/PropertyList.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DBPathModelTest : public ::testing::Test {
+protected:
+    QString documents() const { return m_dir.filePath(QStringLiteral("Documents")); }
+
+    QByteArray fileContent(const QString& user) const
+    {
+        QFile file(DBPathModel::settingsFilePath(documents(), user));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    void writeFile(const QString& user, const QByteArray& content) const
+    {
+        QDir().mkpath(documents());
+        QFile file(DBPathModel::settingsFilePath(documents(), user));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(DBPathModelTest, FirstSignInMakesAnEmptyFileNamedAfterTheUser)
+{
+    DBPathModel model(QStringLiteral("li_ming"), documents());
+    EXPECT_EQ(model.filePath(), QDir(documents()).filePath(QStringLiteral("li_ming.plist")));
+    EXPECT_TRUE(QFile::exists(model.filePath()));
+    EXPECT_EQ(PropertyList::parseDictionary(fileContent(QStringLiteral("li_ming"))), QVariantMap());
+    EXPECT_FALSE(model.currentPath().has_value());
+    EXPECT_FALSE(model.categoryName().has_value());
+    EXPECT_FALSE(model.typeSetDic().has_value());
+    EXPECT_EQ(model.categoryRecordId(QStringLiteral("3")), u"1");
+}
+
+TEST_F(DBPathModelTest, EveryChangeIsInTheFileAtOnce)
+{
+    DBPathModel model(QStringLiteral("u1"), documents());
+    model.saveCurrentDBPath(QStringLiteral("zy_zyys"));
+    model.saveDownPath(QStringLiteral("http://h/install_1.zip"));
+    model.saveDBName(QStringLiteral("中医执业医师"));
+    model.saveDBVersion(QStringLiteral("zy_zyys"), QStringLiteral("3"));
+    model.savejson(QStringLiteral("[{\"a\":1}]"));
+    model.saveTypeSet({{QStringLiteral("1"), QStringLiteral("30")}, {QStringLiteral("3"), QStringLiteral("2")}});
+    model.saveCategorySet({{QStringLiteral("12"), QStringLiteral("1")}, {QStringLiteral("13"), QStringLiteral("0")}});
+
+    DBPathModel reloaded(QStringLiteral("u1"), documents());
+    EXPECT_EQ(reloaded.ksDic(), model.ksDic());
+    EXPECT_EQ(reloaded.currentPath(), QStringLiteral("zy_zyys"));
+    EXPECT_EQ(reloaded.downPath(), QStringLiteral("http://h/install_1.zip"));
+    EXPECT_EQ(reloaded.categoryName(), QStringLiteral("中医执业医师"));
+    EXPECT_EQ(reloaded.currentDBVersion(), QStringLiteral("3"));
+    EXPECT_EQ(reloaded.typeSetDic()->value(QStringLiteral("1")), u"30");
+    EXPECT_EQ(reloaded.categoryDic()->value(QStringLiteral("13")), u"0");
+    EXPECT_EQ(reloaded.ksDic().value(QStringLiteral("jsonString")), QStringLiteral("[{\"a\":1}]"));
+}
+
+TEST_F(DBPathModelTest, ReturningToASubjectFindsItsSettingsAgain)
+{
+    DBPathModel model(QStringLiteral("u1"), documents());
+    model.saveCurrentDBPath(QStringLiteral("A_a"));
+    model.saveTypeSet({{QStringLiteral("1"), QStringLiteral("10")}});
+    model.saveCategorySet({{QStringLiteral("5"), QStringLiteral("1")}});
+    model.saveCategory(QStringLiteral("5"), QStringLiteral("7"), QStringLiteral("第五章"));
+
+    model.saveCurrentDBPath(QStringLiteral("B_b"));
+    EXPECT_FALSE(model.typeSetDic().has_value());
+    EXPECT_EQ(model.categoryRecordId(QStringLiteral("5")), u"1");
+    model.saveTypeSet({{QStringLiteral("1"), QStringLiteral("99")}});
+
+    model.saveCurrentDBPath(QStringLiteral("A_a"));
+    EXPECT_EQ(model.typeSetDic()->value(QStringLiteral("1")), u"10");
+    EXPECT_EQ(model.categoryDic()->value(QStringLiteral("5")), u"1");
+    EXPECT_EQ(model.categoryRecordId(QStringLiteral("5")), u"7");
+}
+
+TEST_F(DBPathModelTest, StudyRecordsKeepOtherChaptersAndTakeTheNewestPosition)
+{
+    DBPathModel model(QStringLiteral("u1"), documents());
+    model.saveCurrentDBPath(QStringLiteral("A_a"));
+    model.saveCategory(QStringLiteral("1"), QStringLiteral("4"), QStringLiteral("一"));
+    model.saveCategory(QStringLiteral("2"), QStringLiteral("9"), QStringLiteral("二"));
+    model.saveCategory(QStringLiteral("1"), QStringLiteral("6"), QStringLiteral("一"));
+
+    DBPathModel reloaded(QStringLiteral("u1"), documents());
+    EXPECT_EQ(reloaded.categoryRecordId(QStringLiteral("1")), u"6");
+    EXPECT_EQ(reloaded.categoryRecordId(QStringLiteral("2")), u"9");
+    EXPECT_EQ(reloaded.categoryRecordId(QStringLiteral("3")), u"1");
+    const QVariantMap entry = reloaded.ksDic()[QStringLiteral("db")].toMap()[QStringLiteral("A_a")]
+                                  .toMap()[QStringLiteral("catrgory")].toMap()[QStringLiteral("2")].toMap();
+    EXPECT_EQ(entry.value(QStringLiteral("name")), QStringLiteral("二"));
+}
+
+TEST_F(DBPathModelTest, EmptyStoredPositionReadsAsOne)
+{
+    DBPathModel model(QStringLiteral("u1"), documents());
+    model.saveCurrentDBPath(QStringLiteral("A_a"));
+    model.saveCategory(QStringLiteral("1"), QStringLiteral(""), QStringLiteral("一"));
+    EXPECT_EQ(model.categoryRecordId(QStringLiteral("1")), u"1");
+}
+
+TEST_F(DBPathModelTest, VersionOfAnotherFolderCreatesOnlyThatEntry)
+{
+    DBPathModel model(QStringLiteral("u1"), documents());
+    model.saveCurrentDBPath(QStringLiteral("A_a"));
+    model.saveDBVersion(QStringLiteral("B_b"), QStringLiteral("5"));
+    const QVariantMap banks = model.ksDic().value(QStringLiteral("db")).toMap();
+    EXPECT_EQ(banks.value(QStringLiteral("B_b")).toMap(), (QVariantMap{{QStringLiteral("dbversion"), QStringLiteral("5")}}));
+    EXPECT_FALSE(banks.contains(QStringLiteral("A_a")));
+    EXPECT_EQ(model.dbVersion(QStringLiteral("B_b")), QStringLiteral("5"));
+    EXPECT_FALSE(model.currentDBVersion().has_value());
+}
+
+TEST_F(DBPathModelTest, PerBankWritesWithoutACurrentBankChangeNothing)
+{
+    DBPathModel model(QStringLiteral("u1"), documents());
+    model.saveDBName(QStringLiteral("x"));
+    model.saveTypeSet({{QStringLiteral("1"), QStringLiteral("1")}});
+    model.saveCategory(QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("n"));
+    EXPECT_TRUE(model.ksDic().isEmpty());
+}
+
+TEST_F(DBPathModelTest, UnreadableFileIsAnEmptyDictionaryAndIsRepairedOnWrite)
+{
+    writeFile(QStringLiteral("u2"), "{ currentdbpath = ");
+    DBPathModel model(QStringLiteral("u2"), documents());
+    EXPECT_TRUE(model.ksDic().isEmpty());
+    EXPECT_FALSE(model.currentPath().has_value());
+    EXPECT_EQ(model.categoryRecordId(QStringLiteral("1")), u"1");
+
+    model.saveCurrentDBPath(QStringLiteral("C_c"));
+    EXPECT_EQ(PropertyList::parseDictionary(fileContent(QStringLiteral("u2"))),
+              (QVariantMap{{QStringLiteral("currentdbpath"), QStringLiteral("C_c")}}));
+}
+
+TEST_F(DBPathModelTest, ValuesOfTheWrongShapeReadAsMissing)
+{
+    writeFile(QStringLiteral("u3"), "{ currentdbpath = { x = y; }; db = oops; }");
+    DBPathModel model(QStringLiteral("u3"), documents());
+    EXPECT_FALSE(model.currentPath().has_value());
+    EXPECT_FALSE(model.dbVersion(QStringLiteral("x")).has_value());
+    model.saveDBVersion(QStringLiteral("A_a"), QStringLiteral("1"));
+    EXPECT_EQ(model.dbVersion(QStringLiteral("A_a")), QStringLiteral("1"));
+}
+
+TEST_F(DBPathModelTest, TwoUsersKeepTheirOwnFiles)
+{
+    DBPathModel first(QStringLiteral("first"), documents());
+    DBPathModel second(QStringLiteral("second"), documents());
+    first.saveCurrentDBPath(QStringLiteral("A_a"));
+    second.saveCurrentDBPath(QStringLiteral("B_b"));
+    EXPECT_EQ(DBPathModel(QStringLiteral("first"), documents()).currentPath(), QStringLiteral("A_a"));
+    EXPECT_EQ(DBPathModel(QStringLiteral("second"), documents()).currentPath(), QStringLiteral("B_b"));
+}
+
+TEST(BankLocationTest, PathsOfTheCurrentBank)
+{
+    QTemporaryDir caches;
+    const BankLocation bank(caches.path(), QStringLiteral("zy_zyys"));
+    const QString root = caches.path() + QStringLiteral("/zy_zyys");
+    EXPECT_EQ(bank.downPath(), root);
+    EXPECT_EQ(bank.zipPath(), root + QStringLiteral("/MedicalDB.zip"));
+    EXPECT_EQ(bank.DBPath(), root + QStringLiteral("/MedicalDB/MedicalDB.db"));
+    EXPECT_EQ(bank.imgPath(), root + QStringLiteral("/MedicalDB/images"));
+    EXPECT_FALSE(bank.hasDB());
+    QDir().mkpath(root + QStringLiteral("/MedicalDB/MedicalDB.db")); // a folder is no database
+    EXPECT_FALSE(bank.hasDB());
+    QDir().rmdir(bank.DBPath());
+    QFile file(bank.DBPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    EXPECT_TRUE(bank.hasDB());
+}
+
+} // namespace
