@@ -1,5 +1,7 @@
 #include "bank/DAO.h"
 
+#include "bank/QuestionRows.h"
+
 DAO::DAO(DatabaseManager& manager) : m_manager(manager), m_databaseQueue(manager.databaseQueue())
 {
 }
@@ -25,4 +27,59 @@ void DAO::createTablesNeeded(DatabaseManager& manager)
             "CREATE TABLE IF NOT EXISTS userinfo (userid INTEGER PRIMARY KEY NOT NULL,username "
             "TEXT NOT NULL,age integer NOT NULL,marray bit(1) NOT NULL)"));
     });
+}
+
+void DAO::getqueTypeNameByqueTypeId(Question& question, SqlConnection& db)
+{
+    std::optional<ResultSet> rows =
+        db.executeQuery(QStringLiteral("select queTypeName from tQueType where queTypeId = ? "),
+                        {question.categoryTypeId});
+    if (rows && rows->next())
+        question.queTypeName = rows->stringForColumn(QStringLiteral("queTypeName"));
+}
+
+void DAO::parse(Question& question, SqlConnection& db)
+{
+    std::optional<ResultSet> options = db.executeQuery(
+        QStringLiteral("select * from tQueOpt where queId = ? "), {question.medicalId});
+    if (!options)
+        return;
+    getqueTypeNameByqueTypeId(question, db);
+    QStringList texts;
+    while (options->next())
+        texts.append(options->stringForColumn(QStringLiteral("optName")) + u'.' +
+                     options->stringForColumn(QStringLiteral("optText")));
+    question.answerArray = texts;
+}
+
+// The questions of one group, in table order, as the group's children. Shared
+// stems put the group's text first and the question's own text second.
+void DAO::expandGroup(Question& group, SqlConnection& db, bool sharedStem, bool restoreAnswers)
+{
+    group.childQArray.clear();
+    std::optional<ResultSet> rows = db.executeQuery(
+        sharedStem ? QStringLiteral("select * from tQue where cateListId = ?")
+                   : QStringLiteral("select * from tQue where cateListId = ? "),
+        {group.subCategory});
+    if (!rows)
+        return;
+    while (rows->next()) {
+        auto question = std::make_shared<Question>();
+        question->categoryTypeId = group.categoryTypeId;
+        const QString ownText = rows->stringForColumn(QStringLiteral("queText"));
+        if (sharedStem) {
+            question->questionText = group.questionText;
+            question->subQuestionText = ownText;
+        } else {
+            question->questionText = ownText;
+        }
+        question->medicalId = rows->stringForColumn(QStringLiteral("queId"));
+        question->subCategory = rows->stringForColumn(QStringLiteral("cateListId"));
+        question->answer = rows->stringForColumn(QStringLiteral("answer"));
+        question->prompt = rows->stringForColumn(QStringLiteral("prompt"));
+        if (restoreAnswers)
+            question->currentAnswer = QuestionRows::optionalText(*rows, QStringLiteral("userAnswer"));
+        parse(*question, db);
+        group.childQArray.append(question);
+    }
 }

@@ -1,10 +1,26 @@
 #pragma once
 
 #include "bank/DatabaseManager.h"
+#include "engine/records/CategoryDTO.h"
+#include "engine/records/CategoryType.h"
+#include "engine/records/Question.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
 
 #include <memory>
 
-// The query object: made for one bank call, used once and dropped.
+// One section of the examination guide.
+struct GuideSection {
+    QString title;
+    QString content;
+};
+
+// The query object: made for one bank call, used once and dropped. Every
+// operation runs in one unit of work on the bank's queue; a bank that cannot
+// be opened or read gives empty lists and leaves records as they were.
 class DAO {
 public:
     explicit DAO(DatabaseManager& manager = DatabaseManager::currentManager());
@@ -15,13 +31,63 @@ public:
 
     static void createTablesNeeded(DatabaseManager& manager);
 
-    // The practice mode a question loader works for.
+    // The practice mode a question loader works for; modes 4 and 7 restore
+    // stored answers.
     int ExamModelType = 0;
 
-protected:
-    DatabaseManager& manager() { return m_manager; }
+    // --- Question loaders -------------------------------------------------
+    QList<QuestionPtr> getQWithCategoryId(const QString& chapterId, int mode);
+    QList<QuestionPtr> getCollectQWithCategoryId(const QString& chapterId);
+    QList<QuestionPtr> getErrorQuestion(const QString& chapterId);
+    QList<QuestionPtr> getNote(const QString& chapterId);
+    // Twenty questions drawn at random from the whole bank.
+    QList<QuestionPtr> randomQuestion();
+
+    // --- Progress written back --------------------------------------------
+    // Refreshes favourite flag and note of the question (or of its children).
+    void getHistoryInfo(const QuestionPtr& question);
+    void resultUpdateQ(const QuestionPtr& question, bool right);
+    void collect(const QuestionPtr& question);
+    void note(const QuestionPtr& question);
+
+    // --- Chapters, counts, guide ------------------------------------------
+    QList<CategoryDTOPtr> getCategoryWithID(const QString& parentId);
+    void getNumber(const QList<CategoryDTOPtr>& chapters, int mode);
+    void collectNumber(const QList<CategoryDTOPtr>& chapters);
+    void errorNumber(const QList<CategoryDTOPtr>& chapters);
+    void noteNumber(const QList<CategoryDTOPtr>& chapters);
+    void getRecord(const QList<CategoryDTOPtr>& chapters);
+    QList<QuestionPtr> getCategoryTip(const QString& chapterId);
+    QList<CategoryTypePtr> categoryType();
+    QList<CategoryDTOPtr> getAllCategory();
+    // Title to text, in table order; a later section with an equal title replaces the earlier one.
+    QList<GuideSection> getGuideArr();
+
+    // --- Search -------------------------------------------------------------
+    QList<CategoryDTOPtr> getTotalCategory(const QString& likePattern);
+    // The first 50 question ids, in table order from page firstPage of 200
+    // rows on, whose text holds the keyword (case-sensitive).
+    QStringList getQuestionBy(int firstPage, const QString& keyword);
+    QList<QuestionPtr> getQuestionBySearchResult(const QStringList& questionIds);
+
+    // --- Mock papers ----------------------------------------------------------
+    // Draws a paper: for each type id (key order) its count of questions, or of
+    // whole groups for shared-stem types, from the chapters whose setting is
+    // not "0".
+    QList<QuestionPtr> getTestQ(const QMap<QString, QString>& chapterSettings,
+                                const QMap<QString, QString>& typeSettings);
 
 private:
+    enum class ListKind { Favourites, Wrong, Notes, Random };
+    QList<QuestionPtr> loadList(ListKind kind, const QString& sql, const SqlArguments& arguments);
+
+    // Nested steps, run with the connection of the unit of work they are in.
+    void expandGroup(Question& group, SqlConnection& db, bool sharedStem, bool restoreAnswers);
+    static void parse(Question& question, SqlConnection& db);
+    static void getqueTypeNameByqueTypeId(Question& question, SqlConnection& db);
+    void countEach(const QList<CategoryDTOPtr>& chapters, const QString& sql, int parameters,
+                   void (*fill)(CategoryDTO&, const class ResultSet&));
+
     DatabaseManager& m_manager;
     std::shared_ptr<DatabaseQueue> m_databaseQueue;
 };

@@ -14,20 +14,28 @@ ResultSet::~ResultSet()
     close();
 }
 
-ResultSet::ResultSet(ResultSet&& other) noexcept : m_statement(std::move(other.m_statement)) {}
+ResultSet::ResultSet(ResultSet&& other) noexcept
+    : m_statement(std::move(other.m_statement)), m_failed(other.m_failed)
+{
+}
 
 ResultSet& ResultSet::operator=(ResultSet&& other) noexcept
 {
     if (this != &other) {
         close();
         m_statement = std::move(other.m_statement);
+        m_failed = other.m_failed;
     }
     return *this;
 }
 
 bool ResultSet::next()
 {
-    return m_statement && sqlite3_step(m_statement->handle) == SQLITE_ROW;
+    if (!m_statement || m_failed)
+        return false;
+    const int rc = sqlite3_step(m_statement->handle);
+    m_failed = rc != SQLITE_ROW && rc != SQLITE_DONE;
+    return rc == SQLITE_ROW;
 }
 
 int ResultSet::indexOf(const QString& name) const

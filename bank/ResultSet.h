@@ -20,6 +20,8 @@ public:
 
     // Steps to the next row; false at the end or on an error.
     bool next();
+    // Whether stepping stopped on an error rather than at the end of the rows.
+    bool failed() const { return m_failed; }
     QString stringForColumn(const QString& name) const;
     QString stringForColumnIndex(int index) const;
     bool columnIsNull(const QString& name) const;
@@ -31,4 +33,5 @@ private:
     int indexOf(const QString& name) const;
 
     std::shared_ptr<SqlStatement> m_statement;
+    bool m_failed = false;
 };

@@ -1,0 +1,279 @@
+// The DAO's chapter tree, per-chapter counts, answer card, settings lists,
+// guide and search.
+#include "bank/DAO.h"
+
+#include "bank/QuestionRows.h"
+#include "engine/records/DisplayGroups.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kSearchPageRows = 200;
+constexpr int kSearchLimit = 50;
+
+CategoryDTOPtr chapterFromRow(const ResultSet& row)
+{
+    auto chapter = std::make_shared<CategoryDTO>();
+    chapter->categoryName = row.stringForColumn(QStringLiteral("cateName"));
+    chapter->categoryId = row.stringForColumn(QStringLiteral("cateId"));
+    return chapter;
+}
+
+} // namespace
+
+QList<CategoryDTOPtr> DAO::getCategoryWithID(const QString& parentId)
+{
+    QList<CategoryDTOPtr> chapters;
+    if (const std::shared_ptr<DatabaseQueue> queue = databaseQueue()) {
+        queue->runWithConnection([&](SqlConnection& db) {
+            std::optional<ResultSet> rows = db.executeQuery(
+                QStringLiteral("select * from tCate where faid = ? order by ord "), {parentId});
+            while (rows && rows->next())
+                chapters.append(chapterFromRow(*rows));
+        });
+    }
+    return chapters;
+}
+
+// One statement per chapter, all in one transaction; the first statement that
+// cannot run leaves the remaining chapters as they were.
+void DAO::countEach(const QList<CategoryDTOPtr>& chapters, const QString& sql, int parameters,
+                    void (*fill)(CategoryDTO&, const ResultSet&))
+{
+    const std::shared_ptr<DatabaseQueue> queue = databaseQueue();
+    if (!queue)
+        return;
+    queue->runInTransaction([&](SqlConnection& db, bool&) {
+        for (const CategoryDTOPtr& chapter : chapters) {
+            const SqlArguments arguments(size_t(parameters), chapter->categoryId);
+            std::optional<ResultSet> rows = db.executeQuery(sql, arguments);
+            if (!rows)
+                return;
+            if (rows->next())
+                fill(*chapter, *rows);
+        }
+    });
+}
+
+void DAO::getNumber(const QList<CategoryDTOPtr>& chapters, int mode)
+{
+    if (mode == 4) {
+        countEach(chapters,
+                  QStringLiteral("select * from (select count(a.queId)totalnum from tQue a,tCateList b "
+                                 "where a.cateListId = b.cateListId and cateId = ? )a,(select "
+                                 "count(a.queId)currentAmount from tQue a,tCateList b where a.cateListId "
+                                 "= b.cateListId and b.cateId = ? and a.userStatus != 0 )b "),
+                  2, [](CategoryDTO& chapter, const ResultSet& row) {
+                      chapter.qAmount = row.stringForColumn(QStringLiteral("totalnum"));
+                      chapter.currentAmount = row.stringForColumn(QStringLiteral("currentAmount"));
+                  });
+        return;
+    }
+    countEach(chapters,
+              QStringLiteral("select count(a.queId)totalnum from tQue a,tCateList b where a.cateListId "
+                             "= b.cateListId and cateId = ? "),
+              1, [](CategoryDTO& chapter, const ResultSet& row) {
+                  chapter.qAmount = row.stringForColumn(QStringLiteral("totalnum"));
+              });
+}
+
+namespace {
+
+void fillTotal(CategoryDTO& chapter, const ResultSet& row)
+{
+    chapter.qAmount = row.stringForColumn(QStringLiteral("totalnum"));
+}
+
+} // namespace
+
+void DAO::collectNumber(const QList<CategoryDTOPtr>& chapters)
+{
+    countEach(chapters,
+              QStringLiteral("select count(*) totalnum from tQue  c, tCateList a where a.cateListId = "
+                             "c.cateListId and a.cateId = ? and c.userFav = '1' "),
+              1, fillTotal);
+}
+
+void DAO::errorNumber(const QList<CategoryDTOPtr>& chapters)
+{
+    countEach(chapters,
+              QStringLiteral("select count(*) totalnum from tQue  c, tCateList a where a.cateListId = "
+                             "c.cateListId and a.cateId = ? and c.userStatus = '1' "),
+              1, fillTotal);
+}
+
+void DAO::noteNumber(const QList<CategoryDTOPtr>& chapters)
+{
+    countEach(chapters,
+              QStringLiteral("select count(*) totalnum from tQue  c, tCateList a where a.cateListId = "
+                             "c.cateListId and a.cateId = ? and length(c.userNote)> 0"),
+              1, fillTotal);
+}
+
+void DAO::getRecord(const QList<CategoryDTOPtr>& chapters)
+{
+    countEach(chapters,
+              QStringLiteral("select *from (select count(a.queId)totalcount from tQue a,tCate b,tCateList "
+                             "c where b.cateId = c.cateId and c.cateListId = a.cateListId and "
+                             "a.userStatus != '0' and b.cateId = ? )a ,(select count(a.queId)errorcount "
+                             "from tQue a,tCate b,tCateList c where b.cateId = c.cateId and c.cateListId "
+                             "= a.cateListId and a.userStatus = '1' and b.cateId = ? )"),
+              2, [](CategoryDTO& chapter, const ResultSet& row) {
+                  const QString errors = row.stringForColumn(QStringLiteral("errorcount"));
+                  const QString done = row.stringForColumn(QStringLiteral("totalcount"));
+                  if (!errors.isEmpty())
+                      chapter.cdNumber = errors;
+                  if (!done.isEmpty())
+                      chapter.ydNumber = done;
+              });
+}
+
+QList<QuestionPtr> DAO::getCategoryTip(const QString& chapterId)
+{
+    QList<QuestionPtr> questions;
+    const std::shared_ptr<DatabaseQueue> queue = databaseQueue();
+    if (!queue)
+        return questions;
+    queue->runWithConnection([&](SqlConnection& db) {
+        std::optional<ResultSet> rows = db.executeQuery(
+            QStringLiteral("select *from tQue a,tCateList b where a.cateListId = b.cateListId and "
+                           "b.cateId = ? order by a.ord "),
+            {chapterId});
+        if (!rows)
+            return;
+        while (rows->next()) {
+            QuestionPtr question = QuestionRows::fromJoinedRow(*rows, true);
+            question->medicalId = rows->stringForColumnIndex(0);
+            const QString status = rows->stringForColumn(QStringLiteral("userStatus"));
+            question->iStatus = status == u"1" ? 2 : status == u"2" ? 1 : 0;
+            questions.append(question);
+        }
+        rows->close();
+        for (const QuestionPtr& question : questions)
+            parse(*question, db);
+    });
+    numberDisplayGroups(questions);
+    return questions;
+}
+
+QList<CategoryTypePtr> DAO::categoryType()
+{
+    QList<CategoryTypePtr> types;
+    if (const std::shared_ptr<DatabaseQueue> queue = databaseQueue()) {
+        queue->runWithConnection([&](SqlConnection& db) {
+            std::optional<ResultSet> rows = db.executeQuery(
+                QStringLiteral("select DISTINCT (a.queTypeId),b.queTypeName from tCateList a,tQueType b "
+                               "where a.queTypeId = b.queTypeId ORDER BY a.queTypeId "));
+            while (rows && rows->next()) {
+                auto type = std::make_shared<CategoryType>();
+                type->typeId = rows->stringForColumn(QStringLiteral("queTypeId"));
+                type->typeName = rows->stringForColumn(QStringLiteral("queTypeName"));
+                types.append(type);
+            }
+        });
+    }
+    return types;
+}
+
+QList<CategoryDTOPtr> DAO::getAllCategory()
+{
+    QList<CategoryDTOPtr> chapters;
+    if (const std::shared_ptr<DatabaseQueue> queue = databaseQueue()) {
+        queue->runWithConnection([&](SqlConnection& db) {
+            std::optional<ResultSet> rows = db.executeQuery(
+                QStringLiteral("select a.cateListId,a.cateId,e.cateName,count(a.cateId)amount from "
+                               "(select * from tQue ) d, tCateList a,tCate e where a.cateListId = "
+                               "d.cateListId  and e.cateId = a.cateId group by a.cateId "));
+            while (rows && rows->next()) {
+                CategoryDTOPtr chapter = chapterFromRow(*rows);
+                chapter->qAmount = rows->stringForColumn(QStringLiteral("amount"));
+                chapters.append(chapter);
+            }
+        });
+    }
+    return chapters;
+}
+
+QList<GuideSection> DAO::getGuideArr()
+{
+    QList<GuideSection> sections;
+    if (const std::shared_ptr<DatabaseQueue> queue = databaseQueue()) {
+        queue->runWithConnection([&](SqlConnection& db) {
+            std::optional<ResultSet> rows = db.executeQuery(QStringLiteral("select * from examOutline "));
+            while (rows && rows->next()) {
+                const GuideSection section{rows->stringForColumn(QStringLiteral("title")),
+                                           rows->stringForColumn(QStringLiteral("content"))};
+                auto same = std::find_if(sections.begin(), sections.end(), [&](const GuideSection& s) {
+                    return s.title == section.title;
+                });
+                if (same == sections.end())
+                    sections.append(section);
+                else
+                    same->content = section.content;
+            }
+        });
+    }
+    return sections;
+}
+
+QList<CategoryDTOPtr> DAO::getTotalCategory(const QString& likePattern)
+{
+    QList<CategoryDTOPtr> chapters;
+    if (const std::shared_ptr<DatabaseQueue> queue = databaseQueue()) {
+        queue->runWithConnection([&](SqlConnection& db) {
+            std::optional<ResultSet> rows = db.executeQuery(
+                QStringLiteral("select * from tCate where faid < 10000 and cateName like ?"), {likePattern});
+            while (rows && rows->next())
+                chapters.append(chapterFromRow(*rows));
+        });
+    }
+    return chapters;
+}
+
+// One pass over the question table in table order, from row firstPage × 200 on,
+// stopping at the fiftieth match. instr() is a plain case-sensitive substring
+// test on the UTF-8 text, the same test as QString::contains.
+QStringList DAO::getQuestionBy(int firstPage, const QString& keyword)
+{
+    QStringList ids;
+    const std::shared_ptr<DatabaseQueue> queue = databaseQueue();
+    if (!queue || keyword.isEmpty())
+        return ids;
+    queue->runInTransaction([&](SqlConnection& db, bool&) {
+        std::optional<ResultSet> rows = db.executeQuery(
+            QStringLiteral("select queId from (select queId, queText from tQue limit -1 offset ?) "
+                           "where instr(queText, ?) > 0 limit ?"),
+            {qint64(std::max(firstPage, 0)) * kSearchPageRows, keyword, qint64(kSearchLimit)});
+        while (rows && rows->next())
+            ids.append(rows->stringForColumn(QStringLiteral("queId")));
+    });
+    return ids;
+}
+
+QList<QuestionPtr> DAO::getQuestionBySearchResult(const QStringList& questionIds)
+{
+    QList<QuestionPtr> questions;
+    const std::shared_ptr<DatabaseQueue> queue = databaseQueue();
+    if (!queue)
+        return questions;
+    queue->runInTransaction([&](SqlConnection& db, bool&) {
+        for (const QString& id : questionIds) {
+            std::optional<ResultSet> rows = db.executeQuery(
+                QStringLiteral("select a.*,b.* from tQue a,tCateList b where a.cateListId = "
+                               "b.cateListId and a.queId = ? "),
+                {id});
+            if (!rows)
+                return;
+            QList<QuestionPtr> found;
+            while (rows->next())
+                found.append(QuestionRows::fromJoinedRow(*rows, true));
+            rows->close();
+            for (const QuestionPtr& question : found) {
+                parse(*question, db);
+                questions.append(question);
+            }
+        }
+    });
+    return questions;
+}

@@ -1,0 +1,183 @@
+// The DAO's question loaders and the writes that store the user's progress.
+#include "bank/DAO.h"
+
+#include "bank/QuestionRows.h"
+#include "engine/records/QuestionType.h"
+
+QList<QuestionPtr> DAO::getQWithCategoryId(const QString& chapterId, int mode)
+{
+    ExamModelType = mode;
+    const bool restoreAnswers = mode == 4 || mode == 7;
+    QList<QuestionPtr> questions;
+    const std::shared_ptr<DatabaseQueue> queue = databaseQueue();
+    if (!queue)
+        return questions;
+    queue->runWithConnection([&](SqlConnection& db) {
+        std::optional<ResultSet> groups = db.executeQuery(
+            QStringLiteral("select * from tCateList where cateId = ? order by cateListId "), {chapterId});
+        if (!groups)
+            return;
+        // Collect the groups first: expanding one runs statements of its own.
+        QList<Question> records;
+        while (groups->next()) {
+            Question group;
+            group.categoryTypeId = groups->stringForColumn(QStringLiteral("queTypeId"));
+            group.subCategory = groups->stringForColumn(QStringLiteral("cateListId"));
+            group.questionText = groups->stringForColumn(QStringLiteral("publicQueText"));
+            records.append(group);
+        }
+        groups->close();
+        for (Question& group : records) {
+            const QuestionTypeTraits traits = questionTypeTraits(group.categoryTypeId);
+            if (!traits.loaded)
+                continue;
+            expandGroup(group, db, traits.sharedStem, restoreAnswers);
+            questions.append(group.childQArray);
+        }
+    });
+    return questions;
+}
+
+// One statement joining questions to their groups; one record per row, in the
+// order the database returns them.
+QList<QuestionPtr> DAO::loadList(ListKind kind, const QString& sql, const SqlArguments& arguments)
+{
+    QList<QuestionPtr> questions;
+    const std::shared_ptr<DatabaseQueue> queue = databaseQueue();
+    if (!queue)
+        return questions;
+    queue->runWithConnection([&](SqlConnection& db) {
+        std::optional<ResultSet> rows = db.executeQuery(sql, arguments);
+        if (!rows)
+            return;
+        while (rows->next()) {
+            QuestionPtr question = QuestionRows::fromJoinedRow(*rows, kind != ListKind::Notes);
+            if (kind == ListKind::Notes)
+                question->noteStr = rows->stringForColumn(QStringLiteral("userNote"));
+            if (kind == ListKind::Favourites)
+                question->isCollect = true;
+            questions.append(question);
+        }
+        rows->close();
+        if (kind != ListKind::Notes) {
+            for (const QuestionPtr& question : questions)
+                parse(*question, db);
+        }
+    });
+    return questions;
+}
+
+QList<QuestionPtr> DAO::getCollectQWithCategoryId(const QString& chapterId)
+{
+    return loadList(ListKind::Favourites,
+                    QStringLiteral("select a.queTypeId,a.publicQueText,d.* from (select b.* from tQue b "
+                                   "where  b.userFav = '1' ) d, tCateList a where a.cateListId = "
+                                   "d.cateListId and a.cateId = ?"),
+                    {chapterId});
+}
+
+QList<QuestionPtr> DAO::getErrorQuestion(const QString& chapterId)
+{
+    return loadList(ListKind::Wrong,
+                    QStringLiteral("select a.queTypeId,a.publicQueText,d.* from (select b.* from tQue b "
+                                   "where b.userStatus = ?) d, tCateList a where a.cateListId = "
+                                   "d.cateListId and a.cateId = ?"),
+                    {QStringLiteral("1"), chapterId});
+}
+
+QList<QuestionPtr> DAO::getNote(const QString& chapterId)
+{
+    return loadList(ListKind::Notes,
+                    QStringLiteral("select a.queTypeId,a.publicQueText,d.* from (select b.* from tQue b "
+                                   "where  length(b.userNote)>0 ) d, tCateList a where a.cateListId = "
+                                   "d.cateListId and a.cateId = ?"),
+                    {chapterId});
+}
+
+QList<QuestionPtr> DAO::randomQuestion()
+{
+    return loadList(ListKind::Random,
+                    QStringLiteral("select a.queTypeId,a.publicQueText,a.cateId,e.cateName,a.cateId,d.*  "
+                                   "from (select * from tQue  order by random() limit 20 ) d, tCateList "
+                                   "a,tCate e where a.cateListId = d.cateListId  and e.cateId = a.cateId "),
+                    {});
+}
+
+namespace {
+
+// The records a write or refresh applies to: the group's children, or the record itself.
+QList<QuestionPtr> targetsOf(const QuestionPtr& question)
+{
+    return question->childQArray.isEmpty() ? QList<QuestionPtr>{question} : question->childQArray;
+}
+
+QString flag(bool on)
+{
+    return on ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+} // namespace
+
+void DAO::getHistoryInfo(const QuestionPtr& question)
+{
+    const std::shared_ptr<DatabaseQueue> queue = databaseQueue();
+    if (!queue || !question)
+        return;
+    queue->runInTransaction([&](SqlConnection& db, bool&) {
+        for (const QuestionPtr& target : targetsOf(question)) {
+            std::optional<ResultSet> rows = db.executeQuery(
+                QStringLiteral("select * from tQue where queId = ?"), {target->medicalId});
+            if (!rows)
+                return;
+            if (rows->next()) {
+                const QString note = rows->stringForColumn(QStringLiteral("userNote"));
+                target->noteStr = note.isEmpty() ? QStringLiteral("") : note;
+                target->isCollect = rows->stringForColumn(QStringLiteral("userFav")) == u"1";
+            }
+        }
+    });
+}
+
+void DAO::resultUpdateQ(const QuestionPtr& question, bool right)
+{
+    const std::shared_ptr<DatabaseQueue> queue = databaseQueue();
+    if (!queue || !question)
+        return;
+    queue->runInTransaction([&](SqlConnection& db, bool&) {
+        for (const QuestionPtr& target : targetsOf(question)) {
+            db.executeUpdate(
+                QStringLiteral("update tQue set userStatus = ?,userAnswer = ? ,userFav = ? where queId = ?"),
+                {right ? QStringLiteral("2") : QStringLiteral("1"),
+                 target->currentAnswer.value_or(QString()), flag(target->isCollect),
+                 target->medicalId});
+        }
+    });
+}
+
+void DAO::collect(const QuestionPtr& question)
+{
+    const std::shared_ptr<DatabaseQueue> queue = databaseQueue();
+    if (!queue || !question)
+        return;
+    queue->runInTransaction([&](SqlConnection& db, bool&) {
+        for (const QuestionPtr& target : targetsOf(question)) {
+            target->isCollect = question->isCollect;
+            db.executeUpdate(QStringLiteral("update tQue set userFav = ? where queId = ?"),
+                             {flag(target->isCollect), target->medicalId});
+        }
+    });
+}
+
+void DAO::note(const QuestionPtr& question)
+{
+    const std::shared_ptr<DatabaseQueue> queue = databaseQueue();
+    if (!queue || !question)
+        return;
+    queue->runInTransaction([&](SqlConnection& db, bool&) {
+        for (const QuestionPtr& target : targetsOf(question)) {
+            target->noteStr = question->noteStr;
+            db.executeUpdate(QStringLiteral("update tQue set userNote = ? where queId = ?"),
+                             {target->noteStr, target->medicalId});
+        }
+    });
+}
