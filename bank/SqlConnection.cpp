@@ -3,6 +3,7 @@
 #include "bank/SqlStatement.h"
 
 #include <QLoggingCategory>
+#include <QRegularExpression>
 
 #define SQLITE_HAS_CODEC 1
 #include <sqlcipher/sqlite3.h>
@@ -12,11 +13,17 @@ Q_LOGGING_CATEGORY(lcSql, "orvane.bank.sql")
 SqlStatement::SqlStatement(sqlite3_stmt* statementHandle, QString statementSql)
     : handle(statementHandle), sql(std::move(statementSql))
 {
+    // A column taken from a table is found by its plain name even where this
+    // SQLite reports it as "alias.name" (it does so for queries that select
+    // from a subquery).
+    static const QRegularExpression qualified(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*\\.([A-Za-z_][A-Za-z0-9_]*)$"));
     const int count = sqlite3_column_count(handle);
     for (int i = 0; i < count; ++i) {
         const QString name = QString::fromUtf8(sqlite3_column_name(handle, i)).toLower();
-        if (!columnByName.contains(name))
-            columnByName.insert(name, i);
+        const QRegularExpressionMatch match = qualified.match(name);
+        const QString plain = match.hasMatch() ? match.captured(1) : name;
+        if (!columnByName.contains(plain))
+            columnByName.insert(plain, i);
     }
 }
 

@@ -190,7 +190,12 @@ void ExamModel::checkQuestion(const QuestionPtr& question)
     if (!question)
         return;
     const bool right = isAnswerRight(*question);
-    DAO(m_manager()).resultUpdateQ(question, right);
+    DAO dao(m_manager());
+    // The marking write stores the record's favourite flag too. Records from
+    // the loaders carry none until they are refreshed, and favourite changes
+    // are written at once, so the bank's flag is the one to keep.
+    dao.getHistoryInfo(question);
+    dao.resultUpdateQ(question, right);
     question->isAnswerRight = right;
 }
 

@@ -42,6 +42,20 @@ TEST_F(SqlConnectionTest, ColumnsByResultNameInAnyCaseOrByPosition)
     EXPECT_FALSE(rows->next());
 }
 
+TEST_F(SqlConnectionTest, AliasedColumnsKeepTheirPlainNameBesideASubquery)
+{
+    // SQLite names such columns "a.queTypeId" when selecting from a subquery.
+    auto rows = m_db->executeQuery(
+        QStringLiteral("select a.queTypeId, a.cateId, length(d.queText) len, d.* from (select * from tQue) d, "
+                       "tCateList a where a.cateListId = d.cateListId and d.queId = 101"));
+    ASSERT_TRUE(rows && rows->next());
+    EXPECT_EQ(rows->columnName(0), u"a.queTypeId");
+    EXPECT_EQ(rows->stringForColumn(QStringLiteral("queTypeId")), u"3");
+    EXPECT_EQ(rows->stringForColumn(QStringLiteral("cateId")), u"2");
+    EXPECT_EQ(rows->stringForColumn(QStringLiteral("len")), u"7");
+    EXPECT_FALSE(rows->stringForColumn(QStringLiteral("queText")).isNull());
+}
+
 TEST_F(SqlConnectionTest, EmptyTextIsNotNull)
 {
     ASSERT_TRUE(m_db->executeUpdate(QStringLiteral("update tQue set userNote = ? where queId = ?"),

@@ -1,0 +1,203 @@
+#include "bank/DAO.h"
+#include "tests/support/TestBank.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Chapter 2 holds, in group order: a type-1 group, a type-0 group, a shared-stem
+// group of three, a type-20 group and a type-8 group.
+BankContent mixedChapter()
+{
+    TestBank::Builder bank;
+    bank.chapter(1, QStringLiteral("基础"))
+        .chapter(2, QStringLiteral("阴阳"), 1)
+        .group(10, 2, 1)
+        .question(100, 10, QStringLiteral("单选题"), QStringLiteral("B"))
+        .group(11, 2, 0)
+        .question(110, 11, QStringLiteral("类型0"))
+        .group(12, 2, 3, QStringLiteral("共用题干"))
+        .question(120, 12, QStringLiteral("问一"))
+        .question(121, 12, QStringLiteral("问二"))
+        .question(122, 12, QStringLiteral("问三"))
+        .group(13, 2, 20)
+        .question(130, 13, QStringLiteral("类型20"))
+        .group(14, 2, 8)
+        .question(140, 14, QStringLiteral("判断题"), QString());
+    return bank.content;
+}
+
+class QuestionLoadersTest : public BankTest {
+protected:
+    void SetUp() override { openBank(mixedChapter()); }
+    QStringList ids(const QList<QuestionPtr>& questions)
+    {
+        QStringList out;
+        for (const QuestionPtr& q : questions)
+            out.append(q->medicalId);
+        return out;
+    }
+};
+
+TEST_F(QuestionLoadersTest, ChapterLoaderSkipsTypes0And20AndExpandsGroups)
+{
+    const QList<QuestionPtr> questions = DAO(*m_manager).getQWithCategoryId(QStringLiteral("2"), 1);
+    EXPECT_EQ(ids(questions), (QStringList{QStringLiteral("100"), QStringLiteral("120"), QStringLiteral("121"),
+                                           QStringLiteral("122"), QStringLiteral("140")}));
+    const Question& single = *questions[0];
+    EXPECT_EQ(single.categoryTypeId, u"1");
+    EXPECT_EQ(single.subCategory, u"10");
+    EXPECT_EQ(single.questionText, QStringLiteral("单选题"));
+    EXPECT_TRUE(single.subQuestionText.isNull());
+    EXPECT_EQ(single.answer, u"B");
+    EXPECT_EQ(single.prompt, QStringLiteral("解析100"));
+    EXPECT_EQ(single.queTypeName, QStringLiteral("A1型题"));
+    EXPECT_EQ(single.answerArray, (QStringList{QStringLiteral("A.选项A100"), QStringLiteral("B.选项B100"),
+                                               QStringLiteral("C.选项C100")}));
+    EXPECT_TRUE(single.childQArray.isEmpty());
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_EQ(questions[i]->questionText, QStringLiteral("共用题干"));
+        EXPECT_EQ(questions[i]->categoryTypeId, u"3");
+        EXPECT_EQ(questions[i]->queTypeName, QStringLiteral("A3型题"));
+    }
+    EXPECT_EQ(questions[1]->subQuestionText, QStringLiteral("问一"));
+    EXPECT_EQ(questions[3]->subQuestionText, QStringLiteral("问三"));
+    EXPECT_TRUE(questions[4]->answer.isNull()) << "absent texts stay absent";
+}
+
+TEST_F(QuestionLoadersTest, StoredAnswersComeBackInModes4And7Only)
+{
+    exec(QStringLiteral("update tQue set userAnswer = 'A,C', userStatus = 1 where queId = 100"));
+    for (int mode = 1; mode <= 8; ++mode) {
+        const QList<QuestionPtr> questions = DAO(*m_manager).getQWithCategoryId(QStringLiteral("2"), mode);
+        ASSERT_FALSE(questions.isEmpty());
+        const bool restored = mode == 4 || mode == 7;
+        EXPECT_EQ(questions[0]->currentAnswer.has_value(), restored) << mode;
+        if (restored)
+            EXPECT_EQ(*questions[0]->currentAnswer, u"A,C");
+        EXPECT_FALSE(questions[1]->currentAnswer.has_value()) << "never answered";
+    }
+}
+
+TEST_F(QuestionLoadersTest, ListLoadersFillTheirFields)
+{
+    exec(QStringLiteral("update tQue set userFav = 1 where queId in (121, 140)"));
+    exec(QStringLiteral("update tQue set userStatus = 1 where queId in (100, 122)"));
+    exec(QStringLiteral("update tQue set userStatus = 2 where queId = 120"));
+    exec(QStringLiteral("update tQue set userNote = '记住' where queId = 120"));
+    exec(QStringLiteral("update tQue set userNote = '' where queId = 100"));
+
+    const QList<QuestionPtr> favourites = DAO(*m_manager).getCollectQWithCategoryId(QStringLiteral("2"));
+    ASSERT_EQ(ids(favourites), (QStringList{QStringLiteral("121"), QStringLiteral("140")}));
+    const Question& shared = *favourites[0];
+    EXPECT_TRUE(shared.isCollect);
+    EXPECT_EQ(shared.questionText, QStringLiteral("共用题干"));
+    EXPECT_EQ(shared.subQuestionText, QStringLiteral("问二"));
+    EXPECT_EQ(shared.categoryTypeId, u"3");
+    EXPECT_EQ(shared.queTypeName, QStringLiteral("A3型题"));
+    EXPECT_EQ(shared.answerArray.size(), 3);
+    EXPECT_EQ(shared.answer, u"A");
+    EXPECT_TRUE(shared.noteStr.isNull());
+
+    const QList<QuestionPtr> wrong = DAO(*m_manager).getErrorQuestion(QStringLiteral("2"));
+    EXPECT_EQ(ids(wrong), (QStringList{QStringLiteral("100"), QStringLiteral("122")}));
+    EXPECT_FALSE(wrong[0]->isCollect);
+    EXPECT_EQ(wrong[0]->subQuestionText, QStringLiteral("单选题"));
+    EXPECT_EQ(wrong[0]->queTypeName, QStringLiteral("A1型题"));
+
+    const QList<QuestionPtr> notes = DAO(*m_manager).getNote(QStringLiteral("2"));
+    ASSERT_EQ(ids(notes), QStringList{QStringLiteral("120")}) << "an empty note is no note";
+    EXPECT_EQ(notes[0]->noteStr, QStringLiteral("记住"));
+    EXPECT_TRUE(notes[0]->answer.isNull());
+    EXPECT_TRUE(notes[0]->prompt.isNull());
+    EXPECT_TRUE(notes[0]->answerArray.isEmpty());
+    EXPECT_TRUE(notes[0]->queTypeName.isNull());
+    EXPECT_EQ(notes[0]->questionText, QStringLiteral("共用题干"));
+
+    EXPECT_TRUE(DAO(*m_manager).getCollectQWithCategoryId(QStringLiteral("1")).isEmpty());
+}
+
+class RandomLoaderTest : public BankTest {};
+
+TEST_F(RandomLoaderTest, DrawsAtMostTwentyAndNeverAnOrphan)
+{
+    TestBank::Builder bank;
+    bank.chapter(1, QStringLiteral("章"));
+    bank.group(1, 1, 1);
+    for (int id = 1; id <= 30; ++id)
+        bank.question(id, 1, QStringLiteral("题%1").arg(id));
+    bank.question(99, 77, QStringLiteral("孤题")); // its group does not exist
+    openBank(bank.content);
+    for (int round = 0; round < 10; ++round) {
+        const QList<QuestionPtr> drawn = DAO(*m_manager).randomQuestion();
+        EXPECT_LE(drawn.size(), 20);
+        EXPECT_GE(drawn.size(), 19);
+        for (const QuestionPtr& q : drawn) {
+            EXPECT_NE(q->medicalId, u"99");
+            EXPECT_EQ(q->queTypeName, QStringLiteral("A1型题"));
+            EXPECT_EQ(q->answerArray.size(), 3);
+        }
+    }
+}
+
+TEST_F(QuestionLoadersTest, MarkingStoresVerdictAnswerAndFavouriteFlag)
+{
+    DAO dao(*m_manager);
+    QList<QuestionPtr> questions = dao.getQWithCategoryId(QStringLiteral("2"), 1);
+    questions[0]->currentAnswer = QStringLiteral("B");
+    questions[0]->isCollect = true;
+    dao.resultUpdateQ(questions[0], true);
+    EXPECT_EQ(exec(QStringLiteral("select userStatus || '|' || userAnswer || '|' || userFav from tQue where queId = 100")),
+              QStringLiteral("2|B|1"));
+    dao.resultUpdateQ(questions[1], false);
+    EXPECT_EQ(exec(QStringLiteral("select userStatus from tQue where queId = 120")), u"1");
+    EXPECT_EQ(exec(QStringLiteral("select userAnswer is null from tQue where queId = 120")), u"1");
+    EXPECT_EQ(exec(QStringLiteral("select userFav from tQue where queId = 120")), u"0");
+}
+
+TEST_F(QuestionLoadersTest, WritesOnAGroupRecordReachEveryChild)
+{
+    DAO dao(*m_manager);
+    auto group = std::make_shared<Question>();
+    for (const char* id : {"120", "121"}) {
+        auto child = std::make_shared<Question>();
+        child->medicalId = QString::fromLatin1(id);
+        group->childQArray.append(child);
+    }
+    group->isCollect = true;
+    group->noteStr = QStringLiteral("组笔记");
+    dao.collect(group);
+    dao.note(group);
+    EXPECT_TRUE(group->childQArray[1]->isCollect);
+    EXPECT_EQ(exec(QStringLiteral("select count(*) from tQue where userFav = 1 and userNote = '组笔记'")), u"2");
+
+    dao.getHistoryInfo(group);
+    EXPECT_EQ(group->childQArray[0]->noteStr, QStringLiteral("组笔记"));
+
+    auto single = std::make_shared<Question>();
+    single->medicalId = QStringLiteral("100");
+    dao.getHistoryInfo(single);
+    EXPECT_FALSE(single->noteStr.isNull()) << "no note refreshes to the empty text";
+    EXPECT_TRUE(single->noteStr.isEmpty());
+    EXPECT_FALSE(single->isCollect);
+}
+
+TEST_F(QuestionLoadersTest, AnUnreadableBankGivesEmptyLists)
+{
+    DatabaseManager wrongKey([path = m_path] { return path; }, QByteArrayLiteral("wrong"));
+    ASSERT_TRUE(wrongKey.openDataBase());
+    DAO dao(wrongKey);
+    EXPECT_TRUE(dao.getQWithCategoryId(QStringLiteral("2"), 1).isEmpty());
+    EXPECT_TRUE(dao.getErrorQuestion(QStringLiteral("2")).isEmpty());
+    EXPECT_TRUE(dao.randomQuestion().isEmpty());
+    EXPECT_TRUE(dao.getCategoryWithID(QStringLiteral("0")).isEmpty());
+    auto chapter = std::make_shared<CategoryDTO>();
+    chapter->categoryId = QStringLiteral("2");
+    dao.getNumber({chapter}, 4);
+    EXPECT_TRUE(chapter->qAmount.isEmpty());
+    EXPECT_TRUE(chapter->currentAmount.isEmpty());
+    dao.getRecord({chapter});
+    EXPECT_EQ(chapter->ydNumber, u"0");
+}
+
+} // namespace

@@ -1,0 +1,240 @@
+#include "engine/ExamModel.h"
+#include "tests/support/TestBank.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+
+namespace {
+
+const QString kChapter = QStringLiteral("2");
+
+// Chapter 2: ten single-choice questions, ids 1 to 10, answer "A".
+BankContent tenQuestions()
+{
+    TestBank::Builder bank;
+    bank.chapter(1, QStringLiteral("基础")).chapter(2, QStringLiteral("阴阳"), 1).group(20, 2, 1);
+    for (int id = 1; id <= 10; ++id)
+        bank.question(id, 20, QStringLiteral("题%1").arg(id));
+    return bank.content;
+}
+
+class ExamModelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_manager = std::make_unique<DatabaseManager>([this] { return m_model->DBPath(); },
+                                                      TestBank::passphrase());
+        m_model = std::make_unique<ExamModel>([this]() -> DatabaseManager& { return *m_manager; },
+                                              m_dir.filePath(QStringLiteral("Documents")),
+                                              m_dir.filePath(QStringLiteral("Caches")));
+        m_model->setUserName(QStringLiteral("tester"));
+    }
+
+    void installBank(const BankContent& content)
+    {
+        m_model->dbModel().saveCurrentDBPath(QStringLiteral("zy_demo"));
+        QDir().mkpath(QFileInfo(m_model->DBPath()).absolutePath());
+        TestBank::write(content, m_model->DBPath());
+    }
+
+    // Starts a run and waits for its list.
+    void run(int mode, int start = 1, const QString& chapter = kChapter)
+    {
+        m_model->setQuestionModel(mode);
+        m_model->setCategortID(chapter);
+        m_model->setCategortName(QStringLiteral("阴阳"));
+        QSignalSpy over(m_model.get(), &ExamModel::over);
+        m_model->getQuestion(start);
+        ASSERT_TRUE(over.wait(10000)) << "no over for mode " << mode;
+    }
+
+    QString exec(const QString& sql)
+    {
+        QString value;
+        DAO(*m_manager).databaseQueue()->runWithConnection([&](SqlConnection& db) {
+            std::optional<ResultSet> rows = db.executeQuery(sql);
+            if (rows && rows->next())
+                value = rows->stringForColumnIndex(0);
+        });
+        return value;
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<DatabaseManager> m_manager;
+    std::unique_ptr<ExamModel> m_model;
+};
+
+TEST_F(ExamModelTest, PathsFollowTheCurrentBankFolder)
+{
+    EXPECT_TRUE(m_model->DBPath().isEmpty()) << "no current bank";
+    EXPECT_FALSE(m_model->hasDB());
+    installBank(tenQuestions());
+    const QString root = m_dir.filePath(QStringLiteral("Caches/zy_demo"));
+    EXPECT_EQ(m_model->downPath(), root);
+    EXPECT_EQ(m_model->zipPath(), root + QStringLiteral("/MedicalDB.zip"));
+    EXPECT_EQ(m_model->DBPath(), root + QStringLiteral("/MedicalDB/MedicalDB.db"));
+    EXPECT_EQ(m_model->imgPath(), root + QStringLiteral("/MedicalDB/images"));
+    EXPECT_TRUE(m_model->hasDB());
+    EXPECT_TRUE(QFile::exists(m_dir.filePath(QStringLiteral("Documents/tester.plist"))));
+}
+
+TEST_F(ExamModelTest, LearningRecordStartsAtTheGivenPosition)
+{
+    installBank(tenQuestions());
+    run(LearningRecord, 5);
+    ASSERT_EQ(m_model->questionArray().size(), 10);
+    const QuestionPtr fifth = m_model->getNextQuestion();
+    ASSERT_TRUE(fifth);
+    EXPECT_EQ(fifth->medicalId, u"5");
+    EXPECT_EQ(fifth->questionNum, u"5");
+    EXPECT_EQ(exec(QStringLiteral("select userStatus from tQue where queId = 5")), u"1") << "marked when shown";
+    const QuestionPtr fourth = m_model->getPreQuestion();
+    ASSERT_TRUE(fourth);
+    EXPECT_EQ(fourth->medicalId, u"4");
+    EXPECT_EQ(m_model->currentIndex(), 4);
+}
+
+TEST_F(ExamModelTest, ChapterPracticeIgnoresTheStartPosition)
+{
+    installBank(tenQuestions());
+    run(ChapterPractice, 5);
+    EXPECT_EQ(m_model->getNextQuestion()->medicalId, u"1");
+    EXPECT_FALSE(m_model->getPreQuestion()) << "already the first";
+}
+
+TEST_F(ExamModelTest, AStartPastTheEndStartsAtTheLastQuestion)
+{
+    installBank(tenQuestions());
+    run(Statistics, 25);
+    const QuestionPtr last = m_model->getNextQuestion();
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->medicalId, u"10");
+    EXPECT_FALSE(m_model->getNextQuestion());
+    EXPECT_EQ(m_model->currentIndex(), 10);
+}
+
+TEST_F(ExamModelTest, WalkingPastTheEndHandsOutNothing)
+{
+    installBank(tenQuestions());
+    run(ChapterPractice);
+    for (int i = 1; i <= 10; ++i)
+        ASSERT_EQ(m_model->getNextQuestion()->questionNum, QString::number(i));
+    EXPECT_FALSE(m_model->getNextQuestion());
+    EXPECT_EQ(m_model->currentIndex(), 10);
+    EXPECT_EQ(m_model->currentQuestion()->medicalId, u"10");
+}
+
+TEST_F(ExamModelTest, RandomPracticeNeverMarksWhatWasNotConfirmed)
+{
+    installBank(tenQuestions());
+    run(RandomPractice);
+    ASSERT_EQ(m_model->questionArray().size(), 10);
+    while (m_model->getNextQuestion()) {
+    }
+    EXPECT_EQ(exec(QStringLiteral("select count(*) from tQue where userStatus is not null")), u"0");
+    const QuestionPtr confirmed = m_model->currentQuestion();
+    confirmed->currentAnswer = QStringLiteral("A");
+    m_model->checkQuestion(confirmed);
+    EXPECT_TRUE(confirmed->isAnswerRight);
+    EXPECT_EQ(exec(QStringLiteral("select userStatus from tQue where queId = %1").arg(confirmed->medicalId)), u"2");
+}
+
+TEST_F(ExamModelTest, HandingInCountsObjectiveQuestions)
+{
+    TestBank::Builder bank;
+    bank.chapter(1, QStringLiteral("章"))
+        .group(1, 1, 1).question(1, 1, QStringLiteral("一")).question(2, 1, QStringLiteral("二"))
+        .question(3, 1, QStringLiteral("三"))
+        .group(2, 1, 8).question(4, 2, QStringLiteral("四")).question(5, 2, QStringLiteral("五"));
+    installBank(bank.content);
+    m_model->dbModel().saveCategorySet({{QStringLiteral("1"), QStringLiteral("1")}});
+    m_model->dbModel().saveTypeSet({{QStringLiteral("1"), QStringLiteral("3")}, {QStringLiteral("8"), QStringLiteral("2")}});
+    exec(QStringLiteral("update tQue set userFav = 1 where queId = 3"));
+    run(MockExam);
+    ASSERT_EQ(m_model->questionArray().size(), 5);
+    for (const QuestionPtr& question : m_model->questionArray()) {
+        if (question->medicalId == u"2")
+            question->currentAnswer = QStringLiteral("A");
+    }
+    m_model->handPaper();
+    EXPECT_EQ(m_model->allQNumber(), 3);
+    EXPECT_EQ(m_model->cdQNumber(), 2);
+    EXPECT_EQ(m_model->kaoResult(), QStringLiteral("考试结果如下：一共3道选择题，答错2道"));
+    EXPECT_EQ(exec(QStringLiteral("select group_concat(userStatus) from (select userStatus from tQue order by queId)")),
+              QStringLiteral("1,2,1,2,2"));
+    EXPECT_EQ(exec(QStringLiteral("select userFav from tQue where queId = 3")), u"1") << "a favourite survives marking";
+}
+
+TEST_F(ExamModelTest, AnEmptyRunStillAnnouncesOver)
+{
+    installBank(tenQuestions());
+    run(Notes);
+    EXPECT_TRUE(m_model->questionArray().isEmpty());
+    EXPECT_FALSE(m_model->getNextQuestion());
+    run(MockExam); // no exam settings yet
+    EXPECT_TRUE(m_model->questionArray().isEmpty());
+    run(42);
+    EXPECT_TRUE(m_model->questionArray().isEmpty());
+}
+
+TEST_F(ExamModelTest, HandedOutQuestionsAreRefreshedAndFavouritesStored)
+{
+    installBank(tenQuestions());
+    exec(QStringLiteral("update tQue set userFav = 1, userNote = '旧笔记' where queId = 1"));
+    run(ChapterPractice);
+    const QuestionPtr first = m_model->getNextQuestion();
+    EXPECT_TRUE(first->isCollect);
+    EXPECT_EQ(first->noteStr, QStringLiteral("旧笔记"));
+    first->isCollect = false;
+    m_model->collect(first);
+    first->noteStr = QStringLiteral("新笔记");
+    m_model->saveNote(first);
+    EXPECT_EQ(exec(QStringLiteral("select userFav || userNote from tQue where queId = 1")), QStringLiteral("0新笔记"));
+}
+
+TEST_F(ExamModelTest, PositionIsSavedInChapterPracticeAndLearningRecordOnly)
+{
+    installBank(tenQuestions());
+    for (int mode : {ChapterPractice, LearningRecord, Favourites, Statistics}) {
+        m_model->dbModel().saveCategory(kChapter, QStringLiteral("1"), QString());
+        run(mode, 1);
+        for (int i = 0; i < 3; ++i)
+            m_model->getNextQuestion();
+        m_model->saveStudyRecord();
+        const bool saved = mode == ChapterPractice || mode == LearningRecord;
+        EXPECT_EQ(m_model->dbModel().categoryRecordId(kChapter), saved ? u"3" : u"1") << mode;
+    }
+}
+
+TEST_F(ExamModelTest, BackgroundLoadNeverSeesHalfATransaction)
+{
+    installBank(tenQuestions());
+    // While loads run, the main thread rewrites every stored answer in one
+    // transaction at a time, statement by statement.
+    for (int round = 0; round < 5; ++round) {
+        m_model->setQuestionModel(LearningRecord);
+        m_model->setCategortID(kChapter);
+        QSignalSpy over(m_model.get(), &ExamModel::over);
+        m_model->getQuestion(1);
+        int writes = 0;
+        while (over.isEmpty()) {
+            const QString answer = writes++ % 2 ? QStringLiteral("B") : QStringLiteral("C");
+            DAO(*m_manager).databaseQueue()->runInTransaction([&](SqlConnection& db, bool&) {
+                for (int id = 1; id <= 10; ++id)
+                    db.executeUpdate(QStringLiteral("update tQue set userAnswer = ? where queId = ?"),
+                                     {answer, qint64(id)});
+            });
+            QCoreApplication::processEvents();
+        }
+        const QList<QuestionPtr> loaded = m_model->questionArray();
+        ASSERT_EQ(loaded.size(), 10);
+        for (const QuestionPtr& question : loaded)
+            EXPECT_EQ(question->currentAnswer, loaded.first()->currentAnswer);
+    }
+}
+
+} // namespace
