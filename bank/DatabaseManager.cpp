@@ -1,5 +1,6 @@
 #include "bank/DatabaseManager.h"
 
+#include "bank/BankKeyCache.h"
 #include "workspace/Configuration.h"
 
 #include <QLoggingCategory>
@@ -53,7 +54,7 @@ bool DatabaseManager::openDataBase()
     if (path.isEmpty())
         qCInfo(lcManager) << "no current bank to open";
     else
-        queue = DatabaseQueue::open(path, m_passphrase);
+        queue = DatabaseQueue::open(path, BankKeyCache::keyFor(path, m_passphrase));
     if (queue)
         queue->runWithConnection(
             [](SqlConnection& connection) { connection.setShouldCacheStatements(true); });
