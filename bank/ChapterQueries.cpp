@@ -136,6 +136,7 @@ QList<QuestionPtr> DAO::getCategoryTip(const QString& chapterId)
     if (!queue)
         return questions;
     queue->runWithConnection([&](SqlConnection& db) {
+        TypeNames typeNames;
         std::optional<ResultSet> rows = db.executeQuery(
             QStringLiteral("select *from tQue a,tCateList b where a.cateListId = b.cateListId and "
                            "b.cateId = ? order by a.ord "),
@@ -151,7 +152,7 @@ QList<QuestionPtr> DAO::getCategoryTip(const QString& chapterId)
         }
         rows->close();
         for (const QuestionPtr& question : questions)
-            parse(*question, db);
+            parse(*question, db, typeNames);
     });
     numberDisplayGroups(questions);
     return questions;
@@ -258,6 +259,7 @@ QList<QuestionPtr> DAO::getQuestionBySearchResult(const QStringList& questionIds
     if (!queue)
         return questions;
     queue->runInTransaction([&](SqlConnection& db, bool&) {
+        TypeNames typeNames;
         for (const QString& id : questionIds) {
             std::optional<ResultSet> rows = db.executeQuery(
                 QStringLiteral("select a.*,b.* from tQue a,tCateList b where a.cateListId = "
@@ -270,7 +272,7 @@ QList<QuestionPtr> DAO::getQuestionBySearchResult(const QStringList& questionIds
                 found.append(QuestionRows::fromJoinedRow(*rows, true));
             rows->close();
             for (const QuestionPtr& question : found) {
-                parse(*question, db);
+                parse(*question, db, typeNames);
                 questions.append(question);
             }
         }

@@ -29,22 +29,31 @@ void DAO::createTablesNeeded(DatabaseManager& manager)
     });
 }
 
-void DAO::getqueTypeNameByqueTypeId(Question& question, SqlConnection& db)
+// A type's name is read once per unit of work; the bank cannot change within one.
+void DAO::getqueTypeNameByqueTypeId(Question& question, SqlConnection& db, TypeNames& typeNames)
 {
+    const auto known = typeNames.constFind(question.categoryTypeId);
+    if (known != typeNames.cend()) {
+        question.queTypeName = *known;
+        return;
+    }
     std::optional<ResultSet> rows =
         db.executeQuery(QStringLiteral("select queTypeName from tQueType where queTypeId = ? "),
                         {question.categoryTypeId});
-    if (rows && rows->next())
+    if (!rows)
+        return;
+    if (rows->next())
         question.queTypeName = rows->stringForColumn(QStringLiteral("queTypeName"));
+    typeNames.insert(question.categoryTypeId, question.queTypeName);
 }
 
-void DAO::parse(Question& question, SqlConnection& db)
+void DAO::parse(Question& question, SqlConnection& db, TypeNames& typeNames)
 {
     std::optional<ResultSet> options = db.executeQuery(
         QStringLiteral("select * from tQueOpt where queId = ? "), {question.medicalId});
     if (!options)
         return;
-    getqueTypeNameByqueTypeId(question, db);
+    getqueTypeNameByqueTypeId(question, db, typeNames);
     QStringList texts;
     while (options->next())
         texts.append(options->stringForColumn(QStringLiteral("optName")) + u'.' +
@@ -54,7 +63,8 @@ void DAO::parse(Question& question, SqlConnection& db)
 
 // The questions of one group, in table order, as the group's children. Shared
 // stems put the group's text first and the question's own text second.
-void DAO::expandGroup(Question& group, SqlConnection& db, bool sharedStem, bool restoreAnswers)
+void DAO::expandGroup(Question& group, SqlConnection& db, bool sharedStem, bool restoreAnswers,
+                      TypeNames& typeNames)
 {
     group.childQArray.clear();
     std::optional<ResultSet> rows = db.executeQuery(
@@ -79,7 +89,7 @@ void DAO::expandGroup(Question& group, SqlConnection& db, bool sharedStem, bool 
         question->prompt = rows->stringForColumn(QStringLiteral("prompt"));
         if (restoreAnswers)
             question->currentAnswer = QuestionRows::optionalText(*rows, QStringLiteral("userAnswer"));
-        parse(*question, db);
+        parse(*question, db, typeNames);
         group.childQArray.append(question);
     }
 }

@@ -5,6 +5,7 @@
 #include "engine/records/CategoryType.h"
 #include "engine/records/Question.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -81,10 +82,14 @@ private:
     enum class ListKind { Favourites, Wrong, Notes, Random };
     QList<QuestionPtr> loadList(ListKind kind, const QString& sql, const SqlArguments& arguments);
 
+    // Type names already read in the current unit of work, by type id.
+    using TypeNames = QHash<QString, QString>;
+
     // Nested steps, run with the connection of the unit of work they are in.
-    void expandGroup(Question& group, SqlConnection& db, bool sharedStem, bool restoreAnswers);
-    static void parse(Question& question, SqlConnection& db);
-    static void getqueTypeNameByqueTypeId(Question& question, SqlConnection& db);
+    static void expandGroup(Question& group, SqlConnection& db, bool sharedStem, bool restoreAnswers,
+                            TypeNames& typeNames);
+    static void parse(Question& question, SqlConnection& db, TypeNames& typeNames);
+    static void getqueTypeNameByqueTypeId(Question& question, SqlConnection& db, TypeNames& typeNames);
     void countEach(const QList<CategoryDTOPtr>& chapters, const QString& sql, int parameters,
                    void (*fill)(CategoryDTO&, const class ResultSet&));
 

@@ -13,6 +13,7 @@ QList<QuestionPtr> DAO::getQWithCategoryId(const QString& chapterId, int mode)
     if (!queue)
         return questions;
     queue->runWithConnection([&](SqlConnection& db) {
+        TypeNames typeNames;
         std::optional<ResultSet> groups = db.executeQuery(
             QStringLiteral("select * from tCateList where cateId = ? order by cateListId "), {chapterId});
         if (!groups)
@@ -31,7 +32,7 @@ QList<QuestionPtr> DAO::getQWithCategoryId(const QString& chapterId, int mode)
             const QuestionTypeTraits traits = questionTypeTraits(group.categoryTypeId);
             if (!traits.loaded)
                 continue;
-            expandGroup(group, db, traits.sharedStem, restoreAnswers);
+            expandGroup(group, db, traits.sharedStem, restoreAnswers, typeNames);
             questions.append(group.childQArray);
         }
     });
@@ -47,6 +48,7 @@ QList<QuestionPtr> DAO::loadList(ListKind kind, const QString& sql, const SqlArg
     if (!queue)
         return questions;
     queue->runWithConnection([&](SqlConnection& db) {
+        TypeNames typeNames;
         std::optional<ResultSet> rows = db.executeQuery(sql, arguments);
         if (!rows)
             return;
@@ -61,7 +63,7 @@ QList<QuestionPtr> DAO::loadList(ListKind kind, const QString& sql, const SqlArg
         rows->close();
         if (kind != ListKind::Notes) {
             for (const QuestionPtr& question : questions)
-                parse(*question, db);
+                parse(*question, db, typeNames);
         }
     });
     return questions;

@@ -46,6 +46,7 @@ QList<QuestionPtr> DAO::getTestQ(const QMap<QString, QString>& chapterSettings,
         return paper;
 
     queue->runInTransaction([&](SqlConnection& db, bool&) {
+        TypeNames typeNames;
         for (auto it = typeSettings.cbegin(); it != typeSettings.cend(); ++it) {
             const QString& typeId = it.key();
             const QString& count = it.value();
@@ -78,7 +79,7 @@ QList<QuestionPtr> DAO::getTestQ(const QMap<QString, QString>& chapterSettings,
                     const QuestionTypeTraits traits = questionTypeTraits(group.categoryTypeId);
                     if (!traits.loaded)
                         continue;
-                    expandGroup(group, db, true, false);
+                    expandGroup(group, db, true, false, typeNames);
                     paper.append(group.childQArray);
                 }
             } else {
@@ -96,7 +97,7 @@ QList<QuestionPtr> DAO::getTestQ(const QMap<QString, QString>& chapterSettings,
                     return;
                 rows->close();
                 for (const QuestionPtr& question : drawn) {
-                    parse(*question, db);
+                    parse(*question, db, typeNames);
                     paper.append(question);
                 }
             }

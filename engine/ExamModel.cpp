@@ -8,7 +8,13 @@
 #include <QCoreApplication>
 #include <QPointer>
 
-#include <thread>
+#include <QSemaphore>
+
+namespace {
+
+constexpr int kHandOverPollMs = 50;
+
+} // namespace
 
 // What one background load needs, copied on the main thread when the run starts.
 struct ExamModel::LoadRequest {
@@ -23,9 +29,17 @@ ExamModel::ExamModel(ManagerSource manager, QString documentsFolder, QString cac
     : QObject(parent), m_manager(std::move(manager)), m_documentsFolder(std::move(documentsFolder)),
       m_cachesFolder(std::move(cachesFolder))
 {
+    // One loading thread, kept for the model's life: a fresh thread per run
+    // pays again for the per-thread set-up of the crypto library.
+    m_loader.setMaxThreadCount(1);
+    m_loader.setExpiryTimeout(-1);
 }
 
-ExamModel::~ExamModel() = default;
+ExamModel::~ExamModel()
+{
+    m_closing->store(true);
+    m_loader.waitForDone();
+}
 
 ExamModel& ExamModel::shareModel()
 {
@@ -106,19 +120,26 @@ QList<QuestionPtr> ExamModel::getQuestion(int startPosition)
 
     // The loading thread hands its list to the main thread and waits until it
     // is stored. The hand-over goes through the application object, which
-    // outlives any model, and checks that the model is still there.
+    // outlives any model, and checks that the model is still there; a model
+    // going away tells the waiting thread to stop waiting.
     QPointer<ExamModel> self(this);
-    std::thread([self, request, managerSource = m_manager] {
+    m_loader.start([self, request, managerSource = m_manager, closing = m_closing] {
         QList<QuestionPtr> questions = load(managerSource(), request);
         numberDisplayGroups(questions);
+        auto stored = std::make_shared<QSemaphore>();
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self, questions = std::move(questions), mode = request.mode]() mutable {
+            [self, stored, questions = std::move(questions), mode = request.mode]() mutable {
                 if (self)
                     self->handOver(std::move(questions), mode);
+                stored->release();
             },
-            Qt::BlockingQueuedConnection);
-    }).detach();
+            Qt::QueuedConnection);
+        while (!stored->tryAcquire(1, kHandOverPollMs)) {
+            if (closing->load())
+                return;
+        }
+    });
 
     if (m_questionModel == LearningRecord || m_questionModel == Statistics)
         m_currentIndex = std::max(startPosition, 1) - 1;

@@ -8,7 +8,9 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -114,4 +116,7 @@ private:
     int m_allQNumber = 0;
     int m_cdQNumber = 0;
     QString m_userName;
+
+    QThreadPool m_loader;
+    std::shared_ptr<std::atomic<bool>> m_closing = std::make_shared<std::atomic<bool>>(false);
 };

@@ -1,0 +1,180 @@
+// Practice-engine timings on a synthetic bank of 50,000 questions in 500
+// chapters, each beside a baseline of plain SQL doing the same work.
+#include "bank/DAO.h"
+#include "engine/ExamModel.h"
+#include "tools/BankDatabase.h"
+#include "tools/SyntheticBank.h"
+#include "workspace/Configuration.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// The bank, its manager and a model, made once for all benchmarks.
+struct Fixture {
+    Fixture()
+    {
+        model = std::make_unique<ExamModel>([this]() -> DatabaseManager& { return *manager; },
+                                            dir.filePath(QStringLiteral("Documents")),
+                                            dir.filePath(QStringLiteral("Caches")));
+        model->setUserName(QStringLiteral("bench"));
+        model->dbModel().saveCurrentDBPath(QStringLiteral("synth_bank"));
+        QDir().mkpath(QFileInfo(model->DBPath()).absolutePath());
+        const QString error = BankDatabase::write(synthesizeBank({50000, 500, 1}), model->DBPath(),
+                                                  Configuration::bankPassphrase());
+        if (!error.isEmpty())
+            qFatal("cannot write the synthetic bank: %s", qPrintable(error));
+        manager = std::make_unique<DatabaseManager>([this] { return model->DBPath(); },
+                                                    Configuration::bankPassphrase());
+        manager->openDataBase();
+        chapterIds = [this] {
+            QStringList ids;
+            for (const CategoryDTOPtr& chapter : DAO(*manager).getAllCategory())
+                ids.append(chapter->categoryId);
+            return ids;
+        }();
+    }
+
+    // Runs one unit of work reading every row of a statement.
+    qint64 readAll(const QString& sql, const SqlArguments& arguments)
+    {
+        qint64 cells = 0;
+        manager->databaseQueue()->runWithConnection([&](SqlConnection& db) {
+            std::optional<ResultSet> rows = db.executeQuery(sql, arguments);
+            while (rows && rows->next()) {
+                for (int i = 0; i < rows->columnCount(); ++i)
+                    cells += rows->stringForColumnIndex(i).size();
+            }
+        });
+        return cells;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<DatabaseManager> manager;
+    std::unique_ptr<ExamModel> model;
+    QStringList chapterIds;
+};
+
+Fixture& fixture()
+{
+    static Fixture shared;
+    return shared;
+}
+
+void BM_RunStartToOver(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    f.model->setQuestionModel(ChapterPractice);
+    f.model->setCategortID(f.chapterIds.at(250));
+    for (auto _ : state) {
+        QEventLoop loop;
+        QObject::connect(f.model.get(), &ExamModel::over, &loop, &QEventLoop::quit);
+        f.model->getQuestion(1);
+        loop.exec();
+        benchmark::DoNotOptimize(f.model->questionArray().size());
+    }
+    state.counters["questions"] = double(f.model->questionArray().size());
+}
+BENCHMARK(BM_RunStartToOver)->Unit(benchmark::kMillisecond);
+
+void BM_RunStartBaseline_PlainJoin(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    const SqlArguments chapter{f.chapterIds.at(250)};
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(f.readAll(
+            QStringLiteral("select g.queTypeId, g.publicQueText, q.*, o.optName, o.optText, t.queTypeName "
+                           "from tCateList g join tQue q on q.cateListId = g.cateListId "
+                           "left join tQueOpt o on o.queId = q.queId "
+                           "left join tQueType t on t.queTypeId = g.queTypeId "
+                           "where g.cateId = ? order by g.cateListId"),
+            chapter));
+    }
+}
+BENCHMARK(BM_RunStartBaseline_PlainJoin)->Unit(benchmark::kMillisecond);
+
+void BM_SearchNoMatch(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DAO(*f.manager).getQuestionBy(0, QStringLiteral("不存在的关键词")));
+}
+BENCHMARK(BM_SearchNoMatch)->Unit(benchmark::kMillisecond);
+
+void BM_SearchBaseline_InstrScan(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(f.readAll(QStringLiteral("select queId from tQue where instr(queText, ?) > 0"),
+                                           {QStringLiteral("不存在的关键词")}));
+    }
+}
+BENCHMARK(BM_SearchBaseline_InstrScan)->Unit(benchmark::kMillisecond);
+
+void BM_ChapterCounts200(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        QList<CategoryDTOPtr> chapters;
+        for (const QString& id : f.chapterIds.mid(0, 200)) {
+            auto chapter = std::make_shared<CategoryDTO>();
+            chapter->categoryId = id;
+            chapters.append(chapter);
+        }
+        DAO(*f.manager).getNumber(chapters, LearningRecord);
+        benchmark::DoNotOptimize(chapters.back()->qAmount);
+    }
+}
+BENCHMARK(BM_ChapterCounts200)->Unit(benchmark::kMillisecond);
+
+void BM_ChapterCountsBaseline_GroupedCount(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    const qint64 last = f.chapterIds.at(199).toLongLong();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(f.readAll(
+            QStringLiteral("select b.cateId, count(a.queId), sum(a.userStatus != 0) from tQue a, tCateList b "
+                           "where a.cateListId = b.cateListId and b.cateId <= ? group by b.cateId"),
+            {last}));
+    }
+}
+BENCHMARK(BM_ChapterCountsBaseline_GroupedCount)->Unit(benchmark::kMillisecond);
+
+void BM_ReopenBank(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        f.manager->closeDataBase();
+        f.manager->openDataBase();
+        benchmark::DoNotOptimize(f.readAll(QStringLiteral("select count(*) from tCate"), {}));
+    }
+}
+BENCHMARK(BM_ReopenBank)->Unit(benchmark::kMillisecond);
+
+void BM_ReopenBaseline_PassphraseOpen(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    const QString path = f.model->DBPath();
+    for (auto _ : state) {
+        std::unique_ptr<SqlConnection> db = SqlConnection::open(path, Configuration::bankPassphrase());
+        std::optional<ResultSet> rows = db->executeQuery(QStringLiteral("select count(*) from tCate"));
+        benchmark::DoNotOptimize(rows && rows->next());
+    }
+}
+BENCHMARK(BM_ReopenBaseline_PassphraseOpen)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
