@@ -1,3 +1,4 @@
+#include "bank/CategoryModel.h"
 #include "bank/DAO.h"
 #include "tests/support/TestBank.h"
 
@@ -52,15 +53,16 @@ protected:
 
 TEST_F(ChapterQueriesTest, ChapterTreeInOrdOrder)
 {
-    const QList<CategoryDTOPtr> top = DAO(*m_manager).getCategoryWithID(QStringLiteral("0"));
+    CategoryModel tree(*m_manager);
+    const QList<CategoryDTOPtr> top = tree.firstCategory();
     ASSERT_EQ(top.size(), 2);
     EXPECT_EQ(top[0]->categoryId, u"5");
     EXPECT_EQ(top[1]->categoryName, QStringLiteral("基础理论"));
-    const QList<CategoryDTOPtr> children = DAO(*m_manager).getCategoryWithID(QStringLiteral("1"));
+    const QList<CategoryDTOPtr> children = tree.getChild(QStringLiteral("1"));
     ASSERT_EQ(children.size(), 2);
     EXPECT_EQ(children[0]->categoryId, u"4");
     EXPECT_EQ(children[1]->categoryId, u"2");
-    EXPECT_TRUE(DAO(*m_manager).getCategoryWithID(QStringLiteral("4")).isEmpty()) << "a leaf";
+    EXPECT_TRUE(tree.getChild(QStringLiteral("4")).isEmpty()) << "a leaf";
 }
 
 TEST_F(ChapterQueriesTest, CountsOfTheChapterItselfOnly)

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "bank/DatabaseManager.h"
+#include "engine/records/CategoryDTO.h"
+
+#include <QList>
+
+// Walks the chapter tree of the current bank; an empty list of children marks a leaf.
+class CategoryModel {
+public:
+    explicit CategoryModel(DatabaseManager& manager = DatabaseManager::currentManager());
+
+    QList<CategoryDTOPtr> firstCategory();
+    QList<CategoryDTOPtr> getChild(const QString& chapterId);
+
+private:
+    DatabaseManager& m_manager;
+};
