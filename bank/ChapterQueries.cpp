@@ -22,17 +22,24 @@ CategoryDTOPtr chapterFromRow(const ResultSet& row)
 
 } // namespace
 
+void DAO::forEachRow(const QString& sql, const SqlArguments& arguments,
+                     const std::function<void(const ResultSet&)>& readRow)
+{
+    const std::shared_ptr<DatabaseQueue> queue = databaseQueue();
+    if (!queue)
+        return;
+    queue->runWithConnection([&](SqlConnection& db) {
+        std::optional<ResultSet> rows = db.executeQuery(sql, arguments);
+        while (rows && rows->next())
+            readRow(*rows);
+    });
+}
+
 QList<CategoryDTOPtr> DAO::getCategoryWithID(const QString& parentId)
 {
     QList<CategoryDTOPtr> chapters;
-    if (const std::shared_ptr<DatabaseQueue> queue = databaseQueue()) {
-        queue->runWithConnection([&](SqlConnection& db) {
-            std::optional<ResultSet> rows = db.executeQuery(
-                QStringLiteral("select * from tCate where faid = ? order by ord "), {parentId});
-            while (rows && rows->next())
-                chapters.append(chapterFromRow(*rows));
-        });
-    }
+    forEachRow(QStringLiteral("select * from tCate where faid = ? order by ord "), {parentId},
+               [&](const ResultSet& row) { chapters.append(chapterFromRow(row)); });
     return chapters;
 }
 
@@ -161,74 +168,52 @@ QList<QuestionPtr> DAO::getCategoryTip(const QString& chapterId)
 QList<CategoryTypePtr> DAO::categoryType()
 {
     QList<CategoryTypePtr> types;
-    if (const std::shared_ptr<DatabaseQueue> queue = databaseQueue()) {
-        queue->runWithConnection([&](SqlConnection& db) {
-            std::optional<ResultSet> rows = db.executeQuery(
-                QStringLiteral("select DISTINCT (a.queTypeId),b.queTypeName from tCateList a,tQueType b "
-                               "where a.queTypeId = b.queTypeId ORDER BY a.queTypeId "));
-            while (rows && rows->next()) {
-                auto type = std::make_shared<CategoryType>();
-                type->typeId = rows->stringForColumn(QStringLiteral("queTypeId"));
-                type->typeName = rows->stringForColumn(QStringLiteral("queTypeName"));
-                types.append(type);
-            }
-        });
-    }
+    forEachRow(QStringLiteral("select DISTINCT (a.queTypeId),b.queTypeName from tCateList a,tQueType b "
+                              "where a.queTypeId = b.queTypeId ORDER BY a.queTypeId "),
+               {}, [&](const ResultSet& row) {
+                   auto type = std::make_shared<CategoryType>();
+                   type->typeId = row.stringForColumn(QStringLiteral("queTypeId"));
+                   type->typeName = row.stringForColumn(QStringLiteral("queTypeName"));
+                   types.append(type);
+               });
     return types;
 }
 
 QList<CategoryDTOPtr> DAO::getAllCategory()
 {
     QList<CategoryDTOPtr> chapters;
-    if (const std::shared_ptr<DatabaseQueue> queue = databaseQueue()) {
-        queue->runWithConnection([&](SqlConnection& db) {
-            std::optional<ResultSet> rows = db.executeQuery(
-                QStringLiteral("select a.cateListId,a.cateId,e.cateName,count(a.cateId)amount from "
-                               "(select * from tQue ) d, tCateList a,tCate e where a.cateListId = "
-                               "d.cateListId  and e.cateId = a.cateId group by a.cateId "));
-            while (rows && rows->next()) {
-                CategoryDTOPtr chapter = chapterFromRow(*rows);
-                chapter->qAmount = rows->stringForColumn(QStringLiteral("amount"));
-                chapters.append(chapter);
-            }
-        });
-    }
+    forEachRow(QStringLiteral("select a.cateListId,a.cateId,e.cateName,count(a.cateId)amount from "
+                              "(select * from tQue ) d, tCateList a,tCate e where a.cateListId = "
+                              "d.cateListId  and e.cateId = a.cateId group by a.cateId "),
+               {}, [&](const ResultSet& row) {
+                   CategoryDTOPtr chapter = chapterFromRow(row);
+                   chapter->qAmount = row.stringForColumn(QStringLiteral("amount"));
+                   chapters.append(chapter);
+               });
     return chapters;
 }
 
 QList<GuideSection> DAO::getGuideArr()
 {
     QList<GuideSection> sections;
-    if (const std::shared_ptr<DatabaseQueue> queue = databaseQueue()) {
-        queue->runWithConnection([&](SqlConnection& db) {
-            std::optional<ResultSet> rows = db.executeQuery(QStringLiteral("select * from examOutline "));
-            while (rows && rows->next()) {
-                const GuideSection section{rows->stringForColumn(QStringLiteral("title")),
-                                           rows->stringForColumn(QStringLiteral("content"))};
-                auto same = std::find_if(sections.begin(), sections.end(), [&](const GuideSection& s) {
-                    return s.title == section.title;
-                });
-                if (same == sections.end())
-                    sections.append(section);
-                else
-                    same->content = section.content;
-            }
-        });
-    }
+    forEachRow(QStringLiteral("select * from examOutline "), {}, [&](const ResultSet& row) {
+        const GuideSection section{row.stringForColumn(QStringLiteral("title")),
+                                   row.stringForColumn(QStringLiteral("content"))};
+        auto same = std::find_if(sections.begin(), sections.end(),
+                                 [&](const GuideSection& s) { return s.title == section.title; });
+        if (same == sections.end())
+            sections.append(section);
+        else
+            same->content = section.content;
+    });
     return sections;
 }
 
 QList<CategoryDTOPtr> DAO::getTotalCategory(const QString& likePattern)
 {
     QList<CategoryDTOPtr> chapters;
-    if (const std::shared_ptr<DatabaseQueue> queue = databaseQueue()) {
-        queue->runWithConnection([&](SqlConnection& db) {
-            std::optional<ResultSet> rows = db.executeQuery(
-                QStringLiteral("select * from tCate where faid < 10000 and cateName like ?"), {likePattern});
-            while (rows && rows->next())
-                chapters.append(chapterFromRow(*rows));
-        });
-    }
+    forEachRow(QStringLiteral("select * from tCate where faid < 10000 and cateName like ?"), {likePattern},
+               [&](const ResultSet& row) { chapters.append(chapterFromRow(row)); });
     return chapters;
 }
 

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 // One section of the examination guide.
@@ -79,6 +80,14 @@ public:
                                 const QMap<QString, QString>& typeSettings);
 
 private:
+    // One statement in its own unit of work, each row handed to readRow.
+    void forEachRow(const QString& sql, const SqlArguments& arguments,
+                    const std::function<void(const ResultSet&)>& readRow);
+    // The records a write or refresh applies to (a group record's children, or
+    // the record itself), in one transaction; stops when work returns false.
+    void forEachTarget(const QuestionPtr& question,
+                       const std::function<bool(SqlConnection&, Question&)>& work);
+
     enum class ListKind { Favourites, Wrong, Notes, Random };
     QList<QuestionPtr> loadList(ListKind kind, const QString& sql, const SqlArguments& arguments);
 

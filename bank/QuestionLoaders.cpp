@@ -107,12 +107,6 @@ QList<QuestionPtr> DAO::randomQuestion()
 
 namespace {
 
-// The records a write or refresh applies to: the group's children, or the record itself.
-QList<QuestionPtr> targetsOf(const QuestionPtr& question)
-{
-    return question->childQArray.isEmpty() ? QList<QuestionPtr>{question} : question->childQArray;
-}
-
 QString flag(bool on)
 {
     return on ? QStringLiteral("1") : QStringLiteral("0");
@@ -120,66 +114,67 @@ QString flag(bool on)
 
 } // namespace
 
-void DAO::getHistoryInfo(const QuestionPtr& question)
+void DAO::forEachTarget(const QuestionPtr& question,
+                        const std::function<bool(SqlConnection&, Question&)>& work)
 {
     const std::shared_ptr<DatabaseQueue> queue = databaseQueue();
     if (!queue || !question)
         return;
+    const QList<QuestionPtr> targets =
+        question->childQArray.isEmpty() ? QList<QuestionPtr>{question} : question->childQArray;
     queue->runInTransaction([&](SqlConnection& db, bool&) {
-        for (const QuestionPtr& target : targetsOf(question)) {
-            std::optional<ResultSet> rows = db.executeQuery(
-                QStringLiteral("select * from tQue where queId = ?"), {target->medicalId});
-            if (!rows)
+        for (const QuestionPtr& target : targets) {
+            if (!work(db, *target))
                 return;
-            if (rows->next()) {
-                const QString note = rows->stringForColumn(QStringLiteral("userNote"));
-                target->noteStr = note.isEmpty() ? QStringLiteral("") : note;
-                target->isCollect = rows->stringForColumn(QStringLiteral("userFav")) == u"1";
-            }
         }
+    });
+}
+
+void DAO::getHistoryInfo(const QuestionPtr& question)
+{
+    forEachTarget(question, [](SqlConnection& db, Question& target) {
+        std::optional<ResultSet> rows =
+            db.executeQuery(QStringLiteral("select * from tQue where queId = ?"), {target.medicalId});
+        if (!rows)
+            return false;
+        if (rows->next()) {
+            const QString note = rows->stringForColumn(QStringLiteral("userNote"));
+            target.noteStr = note.isEmpty() ? QStringLiteral("") : note;
+            target.isCollect = rows->stringForColumn(QStringLiteral("userFav")) == u"1";
+        }
+        return true;
     });
 }
 
 void DAO::resultUpdateQ(const QuestionPtr& question, bool right)
 {
-    const std::shared_ptr<DatabaseQueue> queue = databaseQueue();
-    if (!queue || !question)
-        return;
-    queue->runInTransaction([&](SqlConnection& db, bool&) {
-        for (const QuestionPtr& target : targetsOf(question)) {
-            db.executeUpdate(
-                QStringLiteral("update tQue set userStatus = ?,userAnswer = ? ,userFav = ? where queId = ?"),
-                {right ? QStringLiteral("2") : QStringLiteral("1"),
-                 target->currentAnswer.value_or(QString()), flag(target->isCollect),
-                 target->medicalId});
-        }
+    forEachTarget(question, [right](SqlConnection& db, Question& target) {
+        db.executeUpdate(
+            QStringLiteral("update tQue set userStatus = ?,userAnswer = ? ,userFav = ? where queId = ?"),
+            {right ? QStringLiteral("2") : QStringLiteral("1"), target.currentAnswer.value_or(QString()),
+             flag(target.isCollect), target.medicalId});
+        return true;
     });
 }
 
 void DAO::collect(const QuestionPtr& question)
 {
-    const std::shared_ptr<DatabaseQueue> queue = databaseQueue();
-    if (!queue || !question)
-        return;
-    queue->runInTransaction([&](SqlConnection& db, bool&) {
-        for (const QuestionPtr& target : targetsOf(question)) {
-            target->isCollect = question->isCollect;
-            db.executeUpdate(QStringLiteral("update tQue set userFav = ? where queId = ?"),
-                             {flag(target->isCollect), target->medicalId});
-        }
+    const bool favourite = question ? question->isCollect : false;
+    forEachTarget(question, [favourite](SqlConnection& db, Question& target) {
+        target.isCollect = favourite;
+        db.executeUpdate(QStringLiteral("update tQue set userFav = ? where queId = ?"),
+                         {flag(favourite), target.medicalId});
+        return true;
     });
 }
 
 void DAO::note(const QuestionPtr& question)
 {
-    const std::shared_ptr<DatabaseQueue> queue = databaseQueue();
-    if (!queue || !question)
-        return;
-    queue->runInTransaction([&](SqlConnection& db, bool&) {
-        for (const QuestionPtr& target : targetsOf(question)) {
-            target->noteStr = question->noteStr;
-            db.executeUpdate(QStringLiteral("update tQue set userNote = ? where queId = ?"),
-                             {target->noteStr, target->medicalId});
-        }
+    const QString note = question ? question->noteStr : QString();
+    forEachTarget(question, [&note](SqlConnection& db, Question& target) {
+        target.noteStr = note;
+        db.executeUpdate(QStringLiteral("update tQue set userNote = ? where queId = ?"),
+                         {note, target.medicalId});
+        return true;
     });
 }

@@ -73,8 +73,9 @@ TEST_F(QuestionLoadersTest, StoredAnswersComeBackInModes4And7Only)
         ASSERT_FALSE(questions.isEmpty());
         const bool restored = mode == 4 || mode == 7;
         EXPECT_EQ(questions[0]->currentAnswer.has_value(), restored) << mode;
-        if (restored)
+        if (restored) {
             EXPECT_EQ(*questions[0]->currentAnswer, u"A,C");
+        }
         EXPECT_FALSE(questions[1]->currentAnswer.has_value()) << "never answered";
     }
 }

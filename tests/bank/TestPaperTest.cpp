@@ -20,15 +20,19 @@ protected:
         for (int chapter = 1; chapter <= 3; ++chapter) {
             bank.chapter(chapter, QStringLiteral("章%1").arg(chapter));
             for (int i = 0; i < 8; ++i) {
-                bank.group(++group, chapter, 1).question(group * 10, group, QStringLiteral("单%1").arg(group));
+                ++group;
+                bank.group(group, chapter, 1).question(group * 10, group, QStringLiteral("单%1").arg(group));
             }
             for (int i = 0; i < 4; ++i) {
-                bank.group(++group, chapter, 3, QStringLiteral("病例%1").arg(group));
+                ++group;
+                bank.group(group, chapter, 3, QStringLiteral("病例%1").arg(group));
                 for (int k = 0; k < 3; ++k)
                     bank.question(group * 10 + k, group, QStringLiteral("问%1").arg(k));
             }
-            for (int i = 0; i < 2; ++i)
-                bank.group(++group, chapter, 6).question(group * 10, group, QStringLiteral("多%1").arg(group));
+            for (int i = 0; i < 2; ++i) {
+                ++group;
+                bank.group(group, chapter, 6).question(group * 10, group, QStringLiteral("多%1").arg(group));
+            }
         }
         openBank(bank.content);
     }
