@@ -48,7 +48,8 @@ std::unique_ptr<SqlConnection> SqlConnection::open(const QString& path,
         sqlite3_close_v2(db);
         return nullptr;
     }
-    const int keyed = sqlite3_key(db, passphrase.constData(), int(passphrase.size()));
+    const int keyed =
+        passphrase.isEmpty() ? SQLITE_OK : sqlite3_key(db, passphrase.constData(), int(passphrase.size()));
     if (keyed != SQLITE_OK) {
         qCWarning(lcSql) << "cannot key database" << path << sqlite3_errmsg(db);
         sqlite3_close_v2(db);

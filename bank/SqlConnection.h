@@ -20,7 +20,8 @@ public:
     // Opens the file (read-write, created when its folder exists) and keys the
     // connection with the passphrase before anything else runs. Nothing when
     // opening or keying fails. A wrong passphrase is not noticed here: it
-    // shows itself when statements fail.
+    // shows itself when statements fail. An empty passphrase opens a plain,
+    // unencrypted SQLite file.
     static std::unique_ptr<SqlConnection> open(const QString& path, const QByteArray& passphrase);
 
     ~SqlConnection();

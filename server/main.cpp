@@ -1,0 +1,84 @@
+// orvane-server: the account service (and, on the same routes table, the
+// catalogue service) on one address.
+#include "server/AccountService.h"
+#include "server/AccountStore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTextStream>
+
+#include <httplib.h>
+
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+httplib::Server* g_server = nullptr;
+
+void stopOnSignal(int)
+{
+    if (g_server)
+        g_server->stop();
+}
+
+int usage()
+{
+    QTextStream(stderr) << "usage: orvane-server --listen HOST:PORT --data DIR   (PORT 0 picks a free port)\n";
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QString listen;
+    QString data;
+    const QStringList args = app.arguments().mid(1);
+    for (qsizetype i = 0; i + 1 < args.size(); i += 2) {
+        if (args.at(i) == u"--listen")
+            listen = args.at(i + 1);
+        else if (args.at(i) == u"--data")
+            data = args.at(i + 1);
+        else
+            return usage();
+    }
+    const qsizetype colon = listen.lastIndexOf(u':');
+    bool portOk = false;
+    const int port = colon > 0 ? listen.mid(colon + 1).toInt(&portOk) : 0;
+    if (args.size() % 2 != 0 || data.isEmpty() || !portOk || port < 0 || port > 65535)
+        return usage();
+    const std::string host = listen.left(colon).toStdString();
+
+    if (!QDir().mkpath(data)) {
+        QTextStream(stderr) << "orvane-server: cannot create " << data << "\n";
+        return 1;
+    }
+    std::unique_ptr<AccountStore> accounts = AccountStore::open(QDir(data).filePath(QStringLiteral("accounts.db")));
+    if (!accounts) {
+        QTextStream(stderr) << "orvane-server: cannot open the account store in " << data << "\n";
+        return 1;
+    }
+
+    httplib::Server server;
+    AccountService accountService(*accounts);
+    accountService.install(server);
+    server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
+        if (response.body.empty())
+            response.set_content("not found", "text/plain; charset=utf-8");
+    });
+
+    const int bound = port == 0 ? server.bind_to_any_port(host) : (server.bind_to_port(host, port) ? port : -1);
+    if (bound <= 0) {
+        QTextStream(stderr) << "orvane-server: cannot listen on " << listen << "\n";
+        return 1;
+    }
+    std::printf("listening on http://%s:%d\n", host.c_str(), bound);
+    std::fflush(stdout);
+
+    g_server = &server;
+    std::signal(SIGTERM, stopOnSignal);
+    std::signal(SIGINT, stopOnSignal);
+    return server.listen_after_bind() ? 0 : 1;
+}
