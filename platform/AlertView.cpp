@@ -1,0 +1,129 @@
+#include "platform/AlertView.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kBoxWidth = 270;
+
+QWidget* defaultWindow()
+{
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    const QList<QWidget*> windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows) {
+        if (window->isVisible() && !qobject_cast<AlertView*>(window))
+            return window;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+AlertView::AlertView(const QString& title, const QString& message, const QStringList& buttons)
+    : m_box(new QWidget(this)), m_title(new QLabel(title, m_box)), m_message(new QLabel(message, m_box))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_box->setObjectName(QStringLiteral("alertBox"));
+    m_box->setStyleSheet(QStringLiteral("#alertBox { background: #F7F7F7; border-radius: 8px; }"));
+    QFont titleFont = m_title->font();
+    titleFont.setPixelSize(17);
+    titleFont.setBold(true);
+    m_title->setFont(titleFont);
+    m_title->setAlignment(Qt::AlignCenter);
+    QFont messageFont = m_message->font();
+    messageFont.setPixelSize(14);
+    m_message->setFont(messageFont);
+    m_message->setAlignment(Qt::AlignCenter);
+    m_message->setWordWrap(true);
+
+    auto* layout = new QVBoxLayout(m_box);
+    layout->setContentsMargins(16, 18, 16, 0);
+    layout->addWidget(m_title);
+    layout->addWidget(m_message);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 12, 0, 0);
+    for (qsizetype i = 0; i < buttons.size(); ++i) {
+        auto* button = new QPushButton(buttons.at(i), m_box);
+        button->setFlat(true);
+        button->setMinimumHeight(44);
+        button->setStyleSheet(QStringLiteral("color: #007AFF; font-size: 17px; border: none; border-top: 1px solid #D0D0D0;"));
+        connect(button, &QPushButton::clicked, this, [this, i] { press(int(i)); });
+        row->addWidget(button);
+        m_buttons.append(button);
+    }
+    layout->addLayout(row);
+}
+
+QString AlertView::title() const
+{
+    return m_title->text();
+}
+
+QString AlertView::message() const
+{
+    return m_message->text();
+}
+
+QPushButton* AlertView::button(int index) const
+{
+    return index >= 0 && index < m_buttons.size() ? m_buttons.at(index) : nullptr;
+}
+
+void AlertView::show(QWidget* window)
+{
+    QWidget* host = window ? window : defaultWindow();
+    setParent(host);
+    if (host)
+        setGeometry(host->rect());
+    raise();
+    QWidget::show();
+}
+
+AlertView* AlertView::showNotice(const QString& message, QWidget* window)
+{
+    auto* alert = new AlertView(QStringLiteral("提示"), message, {QStringLiteral("确定")});
+    alert->show(window);
+    return alert;
+}
+
+QList<AlertView*> AlertView::visibleAlerts(QWidget* window)
+{
+    QList<AlertView*> visible;
+    if (!window)
+        return visible;
+    for (AlertView* alert : window->findChildren<AlertView*>()) {
+        if (alert->isVisible())
+            visible.append(alert);
+    }
+    return visible;
+}
+
+void AlertView::press(int index)
+{
+    if (m_clicked)
+        m_clicked(index);
+    hide();
+    if (m_dismissed)
+        m_dismissed(index);
+    close();
+}
+
+void AlertView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0, 0, 0, 100));
+}
+
+void AlertView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_box->setFixedWidth(kBoxWidth);
+    m_box->adjustSize();
+    m_box->move((width() - m_box->width()) / 2, (height() - m_box->height()) / 2);
+}

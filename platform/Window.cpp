@@ -1,0 +1,40 @@
+#include "platform/Window.h"
+
+#include "platform/Geometry.h"
+#include "platform/NavigationController.h"
+
+Window::Window(QWidget* parent) : QWidget(parent)
+{
+    setFixedSize(Geometry::kScreenWidth, Geometry::kScreenHeight);
+    setWindowTitle(QStringLiteral("Orvane"));
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    setPalette(palette);
+}
+
+void Window::setRootViewController(NavigationController* root)
+{
+    if (m_root == root)
+        return;
+    NavigationController* previous = m_root;
+    m_root = root;
+    if (root) {
+        root->setParent(this);
+        root->setGeometry(rect());
+        root->show();
+        root->raise();
+        root->didBecomeVisible();
+    }
+    if (previous) {
+        previous->hide();
+        previous->deleteLater();
+    }
+}
+
+void Window::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_root)
+        m_root->setGeometry(rect());
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class NavigationController;
+
+// The application's single window, 320 × 568 points, showing one navigation
+// stack at a time.
+class Window : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit Window(QWidget* parent = nullptr);
+
+    // Shows the stack and deletes the one shown before.
+    void setRootViewController(NavigationController* root);
+    NavigationController* rootViewController() const { return m_root; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QPointer<NavigationController> m_root;
+};
