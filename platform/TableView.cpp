@@ -1,7 +1,7 @@
 #include "platform/TableView.h"
 
 #include <QMouseEvent>
-#include <QScrollBar>
+#include <QWheelEvent>
 
 namespace {
 
@@ -57,7 +57,9 @@ void TableViewCell::mouseReleaseEvent(QMouseEvent* event)
 TableView::TableView(Style style, QWidget* parent) : QScrollArea(parent), m_style(style)
 {
     setFrameShape(QFrame::NoFrame);
+    // Phone tables scroll by dragging or the wheel and show no bar.
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidget(new QWidget);
     widget()->setAutoFillBackground(false);
     setWidgetResizable(false);
@@ -74,14 +76,29 @@ void TableView::setBackgroundColour(const QColor& colour)
 
 void TableView::setScrollEnabled(bool enabled)
 {
-    setVerticalScrollBarPolicy(enabled ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    verticalScrollBar()->setEnabled(enabled);
+    m_scrollEnabled = enabled;
 }
 
-void TableView::setContentInsetTop(int inset)
+void TableView::wheelEvent(QWheelEvent* event)
 {
-    m_contentInsetTop = inset;
-    reloadData();
+    if (m_scrollEnabled)
+        QScrollArea::wheelEvent(event);
+    else
+        event->ignore();
+}
+
+void TableView::resizeEvent(QResizeEvent* event)
+{
+    QScrollArea::resizeEvent(event);
+    applyWidth();
+}
+
+void TableView::applyWidth()
+{
+    const int width = viewport()->width();
+    for (const Placement& placement : std::as_const(m_placements))
+        placement.widget->setGeometry(placement.x, placement.y, width - placement.x, placement.height);
+    widget()->resize(width, m_contentHeight);
 }
 
 TableViewCell* TableView::dequeueReusableCell(const QString& identifier)
@@ -110,25 +127,28 @@ void TableView::reloadData()
     m_cells.clear();
     qDeleteAll(m_decorations);
     m_decorations.clear();
+    m_placements.clear();
     if (!m_dataSource)
         return;
 
     QWidget* content = widget();
-    const int width = viewport()->width() > 0 ? viewport()->width() : this->width();
-    int y = m_contentInsetTop;
-    const auto place = [&](QWidget* decoration, int height) {
+    int y = 0;
+    const auto place = [&](QWidget* widget, int x, int top, int height) {
+        widget->setParent(content);
+        widget->show();
+        m_placements.append({widget, x, top, height});
+    };
+    const auto decorate = [&](QWidget* decoration, int x, int top, int height) {
         if (!decoration)
             return;
-        decoration->setParent(content);
-        decoration->setGeometry(0, y, width, height);
-        decoration->show();
+        place(decoration, x, top, height);
         m_decorations.append(decoration);
     };
 
     const int sections = m_dataSource->numberOfSections(this);
     for (int s = 0; s < sections; ++s) {
         const int headerHeight = qRound(m_dataSource->heightForHeader(this, s));
-        place(m_dataSource->viewForHeader(this, s), headerHeight);
+        decorate(m_dataSource->viewForHeader(this, s), 0, y, headerHeight);
         y += headerHeight;
 
         QList<TableViewCell*> rows;
@@ -136,9 +156,7 @@ void TableView::reloadData()
         for (int r = 0; r < count; ++r) {
             TableViewCell* cell = m_dataSource->cellForRow(this, s, r);
             const int height = m_dataSource->heightForRow(this, s, r);
-            cell->setParent(content);
-            cell->setGeometry(0, y, width, height);
-            cell->show();
+            place(cell, 0, y, height);
             connect(cell, &TableViewCell::tapped, this, [this, s, r] {
                 if (m_dataSource)
                     m_dataSource->didSelectRow(this, s, r);
@@ -151,15 +169,15 @@ void TableView::reloadData()
                 QPalette palette = line->palette();
                 palette.setColor(QPalette::Window, kSeparatorColour);
                 line->setPalette(palette);
-                place(line, 1);
-                line->setGeometry(15, y - 1, width - 15, 1);
+                decorate(line, 15, y - 1, 1);
             }
         }
         m_cells.append(rows);
 
         const int footerHeight = qRound(m_dataSource->heightForFooter(this, s));
-        place(m_dataSource->viewForFooter(this, s), footerHeight);
+        decorate(m_dataSource->viewForFooter(this, s), 0, y, footerHeight);
         y += footerHeight;
     }
-    content->resize(width, y);
+    m_contentHeight = y;
+    applyWidth();
 }

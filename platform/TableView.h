@@ -69,18 +69,31 @@ public:
     void setBackgroundColour(const QColor& colour);
     void setScrollEnabled(bool enabled);
     void setSeparatorsVisible(bool visible) { m_separators = visible; }
-    // Space kept free above the first section (the bars the table lies under).
-    void setContentInsetTop(int inset);
 
     TableViewCell* cellAt(int section, int row) const;
     QWidget* contentWidget() const { return widget(); }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
 private:
+    // Where the last layout put each row, header, footer and separator.
+    struct Placement {
+        QWidget* widget;
+        int x;
+        int y;
+        int height;
+    };
+    void applyWidth();
+
     Style m_style;
     TableViewDataSource* m_dataSource = nullptr;
     QHash<QString, QList<TableViewCell*>> m_reusable;
     QList<QList<TableViewCell*>> m_cells;
     QList<QWidget*> m_decorations; // headers, footers, separators of the last layout
+    QList<Placement> m_placements;
+    int m_contentHeight = 0;
     bool m_separators = true;
-    int m_contentInsetTop = 0;
+    bool m_scrollEnabled = true;
 };

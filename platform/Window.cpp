@@ -13,6 +13,11 @@ Window::Window(QWidget* parent) : QWidget(parent)
     setPalette(palette);
 }
 
+NavigationController* Window::rootViewController() const
+{
+    return m_root;
+}
+
 void Window::setRootViewController(NavigationController* root)
 {
     if (m_root == root)

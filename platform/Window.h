@@ -15,7 +15,7 @@ public:
 
     // Shows the stack and deletes the one shown before.
     void setRootViewController(NavigationController* root);
-    NavigationController* rootViewController() const { return m_root; }
+    NavigationController* rootViewController() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -9,17 +9,35 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
+#include <pthread.h>
+#include <thread>
 
 namespace {
 
-httplib::Server* g_server = nullptr;
+constexpr std::chrono::milliseconds kStopGrace{300};
 
-void stopOnSignal(int)
+// SIGTERM and SIGINT are taken by one thread that stops the server; every
+// other thread has them blocked. Idle keep-alive connections would hold the
+// stop for their whole time-out, so after a short grace the process ends:
+// every write of the service is already committed by then.
+std::thread stopOnSignals(httplib::Server& server)
 {
-    if (g_server)
-        g_server->stop();
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    return std::thread([&server, stopSignals] {
+        int received = 0;
+        sigwait(&stopSignals, &received);
+        server.stop();
+        std::this_thread::sleep_for(kStopGrace);
+        std::_Exit(0);
+    });
 }
 
 int usage()
@@ -62,6 +80,8 @@ int main(int argc, char** argv)
     }
 
     httplib::Server server;
+    std::thread signalWatcher = stopOnSignals(server);
+    signalWatcher.detach();
     AccountService accountService(*accounts);
     accountService.install(server);
     server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
@@ -77,8 +97,5 @@ int main(int argc, char** argv)
     std::printf("listening on http://%s:%d\n", host.c_str(), bound);
     std::fflush(stdout);
 
-    g_server = &server;
-    std::signal(SIGTERM, stopOnSignal);
-    std::signal(SIGINT, stopOnSignal);
     return server.listen_after_bind() ? 0 : 1;
 }

@@ -44,4 +44,13 @@ QString preferencesFile()
                   QStringLiteral("orvane.ini"));
 }
 
+QString crashReports()
+{
+    const QString h = home();
+    if (!h.isEmpty())
+        return joined(h, QStringLiteral("Library/CrashReports"));
+    return joined(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
+                  QStringLiteral("CrashReports"));
+}
+
 } // namespace AppFolders

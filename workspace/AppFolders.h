@@ -12,5 +12,7 @@ inline constexpr char kHomeVariable[] = "ORVANE_HOME";
 QString documents();
 QString caches();
 QString preferencesFile();
+// Where crash reports are written.
+QString crashReports();
 
 } // namespace AppFolders

@@ -34,3 +34,28 @@ QByteArray bankPassphrase()
 }
 
 } // namespace Configuration
+
+namespace Configuration {
+
+QString accountServiceUrl()
+{
+    return value("ORVANE_ACCOUNT_URL", QStringLiteral("services/account"),
+                 QStringLiteral("http://127.0.0.1:8080"));
+}
+
+QString catalogueServiceUrl()
+{
+    return value("ORVANE_CATALOGUE_URL", QStringLiteral("services/catalogue"),
+                 QStringLiteral("http://127.0.0.1:8080"));
+}
+
+int requestTimeoutMs()
+{
+    bool ok = false;
+    const int ms = value("ORVANE_REQUEST_TIMEOUT_MS", QStringLiteral("network/requestTimeoutMs"),
+                         QStringLiteral("15000"))
+                       .toInt(&ok);
+    return ok && ms > 0 ? ms : 15000;
+}
+
+} // namespace Configuration

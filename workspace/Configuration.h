@@ -13,4 +13,16 @@ namespace Configuration {
 // Environment: ORVANE_BANK_PASSPHRASE; file: bank/passphrase.
 QByteArray bankPassphrase();
 
+// Base URL of the account service (sign-in, registration).
+// Environment: ORVANE_ACCOUNT_URL; file: services/account.
+QString accountServiceUrl();
+
+// Base URL of the catalogue service (catalogue, version, bank archives).
+// Environment: ORVANE_CATALOGUE_URL; file: services/catalogue.
+QString catalogueServiceUrl();
+
+// Time-out of sign-in and registration requests, in milliseconds (15 s).
+// Environment: ORVANE_REQUEST_TIMEOUT_MS; file: network/requestTimeoutMs.
+int requestTimeoutMs();
+
 } // namespace Configuration

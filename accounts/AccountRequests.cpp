@@ -1,0 +1,82 @@
+#include "accounts/AccountRequests.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+namespace AccountRequests {
+namespace {
+
+QByteArray encoded(const QString& value)
+{
+    return QUrl::toPercentEncoding(value);
+}
+
+QUrl withQuery(const QString& serviceUrl, const QByteArray& query)
+{
+    QByteArray base = serviceUrl.toUtf8();
+    while (base.endsWith('/'))
+        base.chop(1);
+    return QUrl::fromEncoded(base + "/mobile/register.php?" + query, QUrl::StrictMode);
+}
+
+std::optional<QString> strictUtf8(const QByteArray& body)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(body);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+} // namespace
+
+bool validateChineseName(const QString& account)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[0-9a-zA-Z_]+$"));
+    return !account.isEmpty() && pattern.match(account).hasMatch();
+}
+
+QUrl loginUrl(const QString& serviceUrl, const QString& account, const QString& passwordDigest)
+{
+    return withQuery(serviceUrl, "command=login&account=" + encoded(account) + "&md5=" + encoded(passwordDigest));
+}
+
+QUrl registerUrl(const QString& serviceUrl, const QString& account, const QString& passwordDigest,
+                 const QString& name, const QString& phone, const QString& qq)
+{
+    return withQuery(serviceUrl, "command=register&account=" + encoded(account) + "&md5=" +
+                                     encoded(passwordDigest) + "&name=" + encoded(name) + "&phone=" +
+                                     encoded(phone) + "&qq=" + encoded(qq));
+}
+
+bool loginReplyMatches(const QByteArray& body, const QString& account, const QString& passwordDigest)
+{
+    const std::optional<QString> text = strictUtf8(body);
+    if (!text)
+        return false;
+    const qsizetype open = text->indexOf(u'[');
+    const qsizetype close = open < 0 ? -1 : text->indexOf(u']', open);
+    if (close < 0)
+        return false;
+    const QJsonDocument document = QJsonDocument::fromJson(text->mid(open, close - open + 1).toUtf8());
+    if (!document.isArray() || document.array().isEmpty() || !document.array().first().isObject())
+        return false;
+    const QJsonObject first = document.array().first().toObject();
+    const QJsonValue replyAccount = first.value(QStringLiteral("Account"));
+    const QJsonValue replyDigest = first.value(QStringLiteral("md5"));
+    return replyAccount.isString() && replyDigest.isString() && replyAccount.toString() == account &&
+           replyDigest.toString() == passwordDigest;
+}
+
+RegisterReply readRegisterReply(const QByteArray& body)
+{
+    const std::optional<QString> text = strictUtf8(body);
+    if (!text)
+        return {false, QString()};
+    return {text->contains(QStringLiteral("true")), *text};
+}
+
+} // namespace AccountRequests

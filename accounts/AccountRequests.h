@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+// The account service's two requests and the rules for reading their replies.
+namespace AccountRequests {
+
+// Account names are digits, Latin letters and the underscore, at least one.
+bool validateChineseName(const QString& account);
+
+// "/mobile/register.php?command=login&account=…&md5=…". Every value is
+// percent-encoded, so "&" or "=" in a value cannot change the request.
+QUrl loginUrl(const QString& serviceUrl, const QString& account, const QString& passwordDigest);
+// "…?command=register&account=…&md5=…&name=…&phone=…&qq=…", encoded the same way.
+QUrl registerUrl(const QString& serviceUrl, const QString& account, const QString& passwordDigest,
+                 const QString& name, const QString& phone, const QString& qq);
+
+// A login reply signs in when the text from its first "[" to the first "]"
+// after it is a JSON array whose first element is an object with "Account"
+// and "md5" equal to the typed account and the password digest.
+bool loginReplyMatches(const QByteArray& body, const QString& account, const QString& passwordDigest);
+
+struct RegisterReply {
+    bool registered = false;
+    QString text; // the service's words; empty when the body is not UTF-8
+};
+// A registration succeeded when the reply contains "true" (that letter case).
+RegisterReply readRegisterReply(const QByteArray& body);
+
+} // namespace AccountRequests

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QString>
+
+class TableViewCell;
+
+// The controls the sign-in and registration forms share.
+namespace FormWidgets {
+
+// A text field at (50, 15), 250 × 35, system font 15, clear background.
+QLineEdit* makeField(const QString& placeholder, bool secure);
+
+// Empties the row, then shows the image (when named) and the field in it.
+void fillRow(TableViewCell* cell, const QString& imageName, QLineEdit* field);
+
+// The orange button with a white title.
+QPushButton* makeOrangeButton(const QString& title, const QRect& frame, QWidget* parent);
+
+} // namespace FormWidgets

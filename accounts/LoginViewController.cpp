@@ -1,0 +1,130 @@
+#include "accounts/LoginViewController.h"
+
+#include "accounts/AccountRequests.h"
+#include "accounts/FormWidgets.h"
+#include "accounts/RegisterViewController.h"
+#include "accounts/SignIn.h"
+#include "platform/AlertView.h"
+#include "platform/NavigationController.h"
+#include "workspace/Configuration.h"
+#include "workspace/Digest.h"
+
+LoginViewController::LoginViewController(std::shared_ptr<CredentialStore> credentials, QObject* parent)
+    : BaseViewController(parent), m_credentials(std::move(credentials))
+{
+    setUserTable(true);
+    setTitle(QStringLiteral("登录"));
+    setShowBackBtn(false);
+}
+
+LoginViewController::~LoginViewController()
+{
+    if (m_loginRequest)
+        m_loginRequest->clearDelegate();
+}
+
+QLineEdit* LoginViewController::nameTF()
+{
+    if (!m_nameTF)
+        m_nameTF = FormWidgets::makeField(QStringLiteral("请输入您的账号"), false);
+    return m_nameTF;
+}
+
+QLineEdit* LoginViewController::passwordTF()
+{
+    if (!m_passwordTF)
+        m_passwordTF = FormWidgets::makeField(QStringLiteral("请输入您的密码"), true);
+    return m_passwordTF;
+}
+
+void LoginViewController::viewDidLoad()
+{
+    TableView* table = tableView();
+    table->setDataSource(this);
+    table->setBackgroundColour(QColor(242, 242, 242));
+    table->setScrollEnabled(false);
+    const StoredCredentials stored = m_credentials->load();
+    nameTF()->setText(stored.userName);
+    passwordTF()->setText(stored.password);
+}
+
+TableViewCell* LoginViewController::cellForRow(TableView* table, int, int row)
+{
+    const QString identifier = QStringLiteral("loginIdentifier");
+    TableViewCell* cell = table->dequeueReusableCell(identifier);
+    if (!cell)
+        cell = new TableViewCell(identifier);
+    cell->setSelectionHighlight(false);
+    if (row == 0)
+        FormWidgets::fillRow(cell, QStringLiteral("Login_uers.png"), nameTF());
+    else
+        FormWidgets::fillRow(cell, QStringLiteral("Login_Password.png"), passwordTF());
+    return cell;
+}
+
+QWidget* LoginViewController::viewForFooter(TableView*, int)
+{
+    auto* footer = new QWidget;
+    footer->resize(320, 200);
+    m_loginBtn = FormWidgets::makeOrangeButton(QStringLiteral("登陆"), QRect(15, 15, 290, 40), footer);
+    connect(m_loginBtn, &QPushButton::clicked, this, &LoginViewController::loginBtnAction);
+
+    m_regiestBtn = new QPushButton(QStringLiteral("免费注册"), footer);
+    m_regiestBtn->setGeometry(220, 60, 100, 40);
+    m_regiestBtn->setFlat(true);
+    m_regiestBtn->setStyleSheet(
+        QStringLiteral("QPushButton { background: transparent; border: none; color: rgb(37, 78, 125); font-size: 14px; }"));
+    connect(m_regiestBtn, &QPushButton::clicked, this, &LoginViewController::registerAction);
+    return footer;
+}
+
+void LoginViewController::endEditing()
+{
+    nameTF()->clearFocus();
+    passwordTF()->clearFocus();
+}
+
+void LoginViewController::loginBtnAction()
+{
+    const QString account = nameTF()->text();
+    if (!AccountRequests::validateChineseName(account)) {
+        AlertView::showNotice(QStringLiteral("用户名只能是数字字母下划线！"));
+        return;
+    }
+    if (passwordTF()->text().isEmpty()) {
+        AlertView::showNotice(QStringLiteral("密码不能为空！"));
+        return;
+    }
+    endEditing();
+    showProgress();
+    m_loginRequest = std::make_unique<HttpRequest>(AccountRequests::loginUrl(
+        Configuration::accountServiceUrl(), account, md5HexDigest(passwordTF()->text())));
+    m_loginRequest->setTimeout(Configuration::requestTimeoutMs());
+    m_loginRequest->setDelegate(this);
+    m_loginRequest->startAsynchronous();
+}
+
+void LoginViewController::requestFinished(HttpRequest* request)
+{
+    hideProgress();
+    const QString account = nameTF()->text();
+    const QString password = passwordTF()->text();
+    if (!AccountRequests::loginReplyMatches(request->responseData(), account, md5HexDigest(password))) {
+        AlertView::showNotice(QStringLiteral("登录失败"));
+        return;
+    }
+    SignIn::complete(account, password, *m_credentials);
+}
+
+void LoginViewController::requestFailed(HttpRequest*)
+{
+    hideProgress();
+    AlertView::showNotice(QStringLiteral("登录失败"));
+}
+
+void LoginViewController::registerAction()
+{
+    endEditing();
+    if (NavigationController* navigation = navigationController())
+        navigation->pushViewController(new RegisterViewController(m_credentials));
+}

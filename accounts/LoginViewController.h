@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/HttpRequest.h"
+#include "platform/TableView.h"
+#include "shell/BaseViewController.h"
+#include "workspace/CredentialStore.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+#include <memory>
+
+// The first screen: account and password, "登陆" to sign in against the
+// account service, "免费注册" to open the registration form.
+class LoginViewController : public BaseViewController,
+                            private TableViewDataSource,
+                            private HttpRequestDelegate {
+    Q_OBJECT
+
+public:
+    explicit LoginViewController(std::shared_ptr<CredentialStore> credentials, QObject* parent = nullptr);
+    ~LoginViewController() override;
+
+    QLineEdit* nameTF();
+    QLineEdit* passwordTF();
+    QPushButton* loginBtn() const { return m_loginBtn; }
+    QPushButton* regiestBtn() const { return m_regiestBtn; }
+
+    void loginBtnAction();
+    void registerAction();
+
+protected:
+    void viewDidLoad() override;
+
+private:
+    int numberOfRows(TableView*, int) override { return 2; }
+    TableViewCell* cellForRow(TableView* table, int section, int row) override;
+    int heightForRow(TableView*, int, int) override { return 64; }
+    qreal heightForHeader(TableView*, int) override { return 20; }
+    qreal heightForFooter(TableView*, int) override { return 200; }
+    QWidget* viewForFooter(TableView*, int) override;
+
+    void requestFinished(HttpRequest* request) override;
+    void requestFailed(HttpRequest* request) override;
+    void endEditing();
+
+    std::shared_ptr<CredentialStore> m_credentials;
+    QPointer<QLineEdit> m_nameTF;
+    QPointer<QLineEdit> m_passwordTF;
+    QPointer<QPushButton> m_loginBtn;
+    QPointer<QPushButton> m_regiestBtn;
+    std::unique_ptr<HttpRequest> m_loginRequest;
+};

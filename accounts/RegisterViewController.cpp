@@ -1,0 +1,156 @@
+#include "accounts/RegisterViewController.h"
+
+#include "accounts/AccountRequests.h"
+#include "accounts/FormWidgets.h"
+#include "accounts/SignIn.h"
+#include "platform/AlertView.h"
+#include "shell/KeyboardFollower.h"
+#include "workspace/Configuration.h"
+#include "workspace/Digest.h"
+
+#include <QEvent>
+#include <QLabel>
+
+namespace {
+
+constexpr int kMinimumPasswordLength = 6;
+
+} // namespace
+
+RegisterViewController::RegisterViewController(std::shared_ptr<CredentialStore> credentials, QObject* parent)
+    : BaseViewController(parent), m_credentials(std::move(credentials))
+{
+    setUserTable(true);
+}
+
+RegisterViewController::~RegisterViewController()
+{
+    if (m_request)
+        m_request->clearDelegate();
+}
+
+QLineEdit* RegisterViewController::field(QPointer<QLineEdit>& slot, const QString& placeholder, bool secure)
+{
+    if (!slot)
+        slot = FormWidgets::makeField(placeholder, secure);
+    return slot;
+}
+
+QLineEdit* RegisterViewController::userTextFld() { return field(m_userTextFld, QStringLiteral("请输入用户名"), false); }
+QLineEdit* RegisterViewController::passwdTextFld() { return field(m_passwdTextFld, QStringLiteral("请输入6位以上密码"), true); }
+QLineEdit* RegisterViewController::againpswdTextFld() { return field(m_againpswdTextFld, QStringLiteral("请再输入一次密码"), true); }
+QLineEdit* RegisterViewController::emalTextFld() { return field(m_emalTextFld, QStringLiteral("请输入常用QQ"), false); }
+QLineEdit* RegisterViewController::telTextFld() { return field(m_telTextFld, QStringLiteral("请输入本人手机号码"), false); }
+QLineEdit* RegisterViewController::nameTF() { return field(m_nameTF, QStringLiteral("请输入姓名"), false); }
+
+void RegisterViewController::viewDidLoad()
+{
+    TableView* table = tableView();
+    KeyboardFollower::setup(table);
+    setTitle(QStringLiteral("免费注册"));
+    table->setDataSource(this);
+    table->setBackgroundColour(QColor(242, 242, 242));
+    table->setScrollEnabled(true);
+    // A tap anywhere ends editing; the tapped control still gets its tap.
+    view()->installEventFilter(this);
+    table->viewport()->installEventFilter(this);
+}
+
+bool RegisterViewController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress)
+        keyboardHide();
+    return BaseViewController::eventFilter(watched, event);
+}
+
+void RegisterViewController::keyboardHide()
+{
+    for (QLineEdit* edit : {userTextFld(), passwdTextFld(), againpswdTextFld(), emalTextFld(), telTextFld(), nameTF()})
+        edit->clearFocus();
+}
+
+TableViewCell* RegisterViewController::cellForRow(TableView* table, int section, int row)
+{
+    const QString identifier = QStringLiteral("evalutionListIdentifier");
+    TableViewCell* cell = table->dequeueReusableCell(identifier);
+    if (!cell)
+        cell = new TableViewCell(identifier);
+    cell->setSelectionHighlight(false);
+    struct Row {
+        const char* image;
+        QLineEdit* field;
+    };
+    const Row rows[2][3] = {
+        {{"Login_uers.png", userTextFld()}, {"Login_Password.png", passwdTextFld()}, {"", againpswdTextFld()}},
+        {{"Register_qq.png", emalTextFld()}, {"Register_telePhone.png", telTextFld()}, {"", nameTF()}},
+    };
+    const Row& entry = rows[section][row];
+    FormWidgets::fillRow(cell, QString::fromLatin1(entry.image), entry.field);
+    return cell;
+}
+
+QWidget* RegisterViewController::viewForHeader(TableView*, int section)
+{
+    if (section != 1)
+        return nullptr;
+    auto* header = new QWidget;
+    header->resize(320, 50);
+    auto* label = new QLabel(QStringLiteral("请输入个人信息，用于新用户注册"), header);
+    label->setGeometry(15, 15, 290, 20);
+    label->setStyleSheet(QStringLiteral("background: transparent; color: rgb(78, 78, 78); font-size: 14px;"));
+    return header;
+}
+
+QWidget* RegisterViewController::viewForFooter(TableView*, int section)
+{
+    if (section != 1)
+        return nullptr;
+    auto* footer = new QWidget;
+    footer->resize(320, 100);
+    m_reginstBtn = FormWidgets::makeOrangeButton(QStringLiteral("立即注册"), QRect(15, 15, 290, 50), footer);
+    connect(m_reginstBtn, &QPushButton::clicked, this, &RegisterViewController::submit);
+    return footer;
+}
+
+void RegisterViewController::submit()
+{
+    const QString account = userTextFld()->text();
+    if (!AccountRequests::validateChineseName(account)) {
+        AlertView::showNotice(QStringLiteral("用户名只能是数字字母下划线！"));
+        return;
+    }
+    const QString password = passwdTextFld()->text();
+    if (password.size() < kMinimumPasswordLength) {
+        AlertView::showNotice(QStringLiteral("密码不能少于6位！"));
+        return;
+    }
+    if (againpswdTextFld()->text() != password) {
+        AlertView::showNotice(QStringLiteral("两次输入的密码不一致！"));
+        return;
+    }
+    keyboardHide();
+    showProgress();
+    m_request = std::make_unique<HttpRequest>(AccountRequests::registerUrl(
+        Configuration::accountServiceUrl(), account, md5HexDigest(password), nameTF()->text(),
+        telTextFld()->text(), emalTextFld()->text()));
+    m_request->setTimeout(Configuration::requestTimeoutMs());
+    m_request->setDelegate(this);
+    m_request->startAsynchronous();
+}
+
+void RegisterViewController::requestFinished(HttpRequest* request)
+{
+    hideProgress();
+    const AccountRequests::RegisterReply reply = AccountRequests::readRegisterReply(request->responseData());
+    if (!reply.registered) {
+        AlertView::showNotice(QStringLiteral("注册失败![%1]").arg(reply.text));
+        return;
+    }
+    SignIn::complete(userTextFld()->text(), passwdTextFld()->text(), *m_credentials);
+}
+
+void RegisterViewController::requestFailed(HttpRequest*)
+{
+    hideProgress();
+    AlertView::showNotice(QStringLiteral("网络连接错误，注册失败!"));
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/HttpRequest.h"
+#include "platform/TableView.h"
+#include "shell/BaseViewController.h"
+#include "workspace/CredentialStore.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+#include <memory>
+
+// The registration form: account, password twice, QQ, mobile and name; a new
+// account is signed in at once.
+class RegisterViewController : public BaseViewController,
+                               private TableViewDataSource,
+                               private HttpRequestDelegate {
+    Q_OBJECT
+
+public:
+    explicit RegisterViewController(std::shared_ptr<CredentialStore> credentials, QObject* parent = nullptr);
+    ~RegisterViewController() override;
+
+    QLineEdit* userTextFld();
+    QLineEdit* passwdTextFld();
+    QLineEdit* againpswdTextFld();
+    QLineEdit* emalTextFld();
+    QLineEdit* telTextFld();
+    QLineEdit* nameTF();
+    QPushButton* reginstBtn() const { return m_reginstBtn; }
+
+    void submit();
+    void keyboardHide();
+
+protected:
+    void viewDidLoad() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    int numberOfSections(TableView*) override { return 2; }
+    int numberOfRows(TableView*, int) override { return 3; }
+    TableViewCell* cellForRow(TableView* table, int section, int row) override;
+    int heightForRow(TableView*, int, int) override { return 64; }
+    qreal heightForHeader(TableView*, int section) override { return section == 0 ? 20 : 50; }
+    qreal heightForFooter(TableView*, int section) override { return section == 0 ? 0.1 : 100; }
+    QWidget* viewForHeader(TableView*, int section) override;
+    QWidget* viewForFooter(TableView*, int section) override;
+
+    void requestFinished(HttpRequest* request) override;
+    void requestFailed(HttpRequest* request) override;
+    QLineEdit* field(QPointer<QLineEdit>& slot, const QString& placeholder, bool secure);
+
+    std::shared_ptr<CredentialStore> m_credentials;
+    QPointer<QLineEdit> m_userTextFld, m_passwdTextFld, m_againpswdTextFld, m_emalTextFld, m_telTextFld, m_nameTF;
+    QPointer<QPushButton> m_reginstBtn;
+    std::unique_ptr<HttpRequest> m_request;
+};

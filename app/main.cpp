@@ -1,0 +1,25 @@
+// Orvane: hands control to the application loop with the shell's delegate.
+#include "accounts/LoginViewController.h"
+#include "accounts/SignIn.h"
+#include "engine/ExamModel.h"
+#include "screens/MainViewController.h"
+#include "shell/AppDelegate.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Orvane"));
+    QApplication::setOrganizationName(QStringLiteral("Orvane"));
+    QApplication::setApplicationVersion(QStringLiteral(ORVANE_VERSION));
+
+    ExamModel::shareModel(); // makes the bank store follow the current user's bank
+
+    AppDelegate delegate;
+    const std::shared_ptr<CredentialStore> credentials = SignIn::defaultCredentialStore();
+    delegate.setLoginScreenFactory([credentials] { return new LoginViewController(credentials); });
+    delegate.setHomeScreenFactory([] { return new MainViewController; });
+    delegate.didFinishLaunching();
+    return app.exec();
+}

@@ -1,0 +1,107 @@
+#!/usr/bin/env python3
+"""Draws the application's interface images (PNG, RGBA) into images/.
+
+Shapes are described as functions (x, y) -> inside?, sampled 4 x 4 per pixel
+for smooth edges. Run it again after changing a shape; the PNGs are committed.
+"""
+import math
+import os
+import struct
+import zlib
+
+SUB = 4
+
+
+def write_png(path, width, height, pixel):
+    rows = bytearray()
+    for y in range(height):
+        rows.append(0)
+        for x in range(width):
+            rows.extend(pixel(x, y))
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
+                + chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b""))
+
+
+def shape_image(path, width, height, colour, inside):
+    def pixel(x, y):
+        hits = sum(inside(x + (i + 0.5) / SUB, y + (j + 0.5) / SUB)
+                   for i in range(SUB) for j in range(SUB))
+        alpha = round(255 * hits / (SUB * SUB))
+        return (*colour, alpha)
+    write_png(path, width, height, pixel)
+
+
+def segment_distance(px, py, ax, ay, bx, by):
+    dx, dy = bx - ax, by - ay
+    t = max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy)))
+    return math.hypot(px - (ax + t * dx), py - (ay + t * dy))
+
+
+def rounded_rect(x, y, left, top, right, bottom, radius):
+    cx = min(max(x, left + radius), right - radius)
+    cy = min(max(y, top + radius), bottom - radius)
+    return left <= x <= right and top <= y <= bottom and math.hypot(x - cx, y - cy) <= radius
+
+
+def back(x, y):
+    return (segment_distance(x, y, 22, 10, 13, 19) <= 1.6
+            or segment_distance(x, y, 13, 19, 22, 28) <= 1.6)
+
+
+def user(x, y):
+    head = math.hypot(x - 12.5, y - 8) <= 4.6
+    shoulders = y >= 14 and math.hypot((x - 12.5) / 9.0, (y - 23) / 8.5) <= 1.0 and y <= 22.5
+    return head or shoulders
+
+
+def lock(x, y):
+    body = rounded_rect(x, y, 5, 11, 20, 22, 2)
+    hole = math.hypot(x - 12.5, y - 15.5) <= 1.6 or (11.8 <= x <= 13.2 and 15.5 <= y <= 19)
+    ring = abs(math.hypot(x - 12.5, y - 11) - 5) <= 1.3 and y <= 11
+    legs = (abs(x - 7.5) <= 1.3 or abs(x - 17.5) <= 1.3) and 10.5 <= y <= 12
+    return (body and not hole) or ring or legs
+
+
+def bubble(x, y):
+    oval = math.hypot((x - 12.5) / 10.0, (y - 11) / 8.0) <= 1.0
+    tail = segment_distance(x, y, 8, 16, 5, 22) <= 1.5
+    dots = any(math.hypot(x - cx, y - 11) <= 1.3 for cx in (8.5, 12.5, 16.5))
+    return (oval or tail) and not dots
+
+
+def phone(x, y):
+    outer = rounded_rect(x, y, 7, 2, 18, 23, 2.5)
+    screen = 8.8 <= x <= 16.2 and 5 <= y <= 18.5
+    button = math.hypot(x - 12.5, y - 20.7) <= 1.0
+    return outer and not screen and not button
+
+
+def button(colour, shade):
+    def pixel(x, y):
+        hits = sum(rounded_rect(x + (i + 0.5) / SUB, y + (j + 0.5) / SUB, 0, 0, 290, 40, 5)
+                   for i in range(SUB) for j in range(SUB))
+        t = y / 40
+        rgb = tuple(round(c * (1 - t) + s * t) for c, s in zip(colour, shade))
+        return (*rgb, round(255 * hits / (SUB * SUB)))
+    return pixel
+
+
+here = os.path.join(os.path.dirname(os.path.abspath(__file__)), "images")
+os.makedirs(here, exist_ok=True)
+GREY_BLUE = (0x5A, 0x78, 0x9E)
+shape_image(os.path.join(here, "back.png"), 38, 38, (255, 255, 255), back)
+shape_image(os.path.join(here, "Login_uers.png"), 25, 25, GREY_BLUE, user)
+shape_image(os.path.join(here, "Login_Password.png"), 25, 25, GREY_BLUE, lock)
+shape_image(os.path.join(here, "Register_qq.png"), 25, 25, GREY_BLUE, bubble)
+shape_image(os.path.join(here, "Register_telePhone.png"), 25, 25, GREY_BLUE, phone)
+write_png(os.path.join(here, "button_orange_normal.png"), 290, 40,
+          button((0xF5, 0x9A, 0x3C), (0xE0, 0x78, 0x1E)))
+write_png(os.path.join(here, "button_orange_click.png"), 290, 40,
+          button((0xD0, 0x74, 0x1C), (0xB8, 0x5E, 0x10)))

@@ -1,0 +1,133 @@
+#include "shell/AppDelegate.h"
+
+#include "platform/NavigationController.h"
+#include "platform/NotificationCenter.h"
+#include "shell/CrashReporter.h"
+#include "shell/KeyboardFollower.h"
+#include "shell/UpdateChecker.h"
+#include "workspace/AppFolders.h"
+#include "workspace/Configuration.h"
+
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QLoggingCategory>
+#include <QNetworkInformation>
+#include <QPushButton>
+#include <QScrollArea>
+
+Q_LOGGING_CATEGORY(lcApp, "orvane.app")
+
+namespace {
+
+AppDelegate* g_current = nullptr;
+
+} // namespace
+
+AppDelegate::AppDelegate()
+{
+    g_current = this;
+}
+
+AppDelegate::~AppDelegate()
+{
+    if (g_current == this)
+        g_current = nullptr;
+}
+
+AppDelegate* AppDelegate::currentAppDelegate()
+{
+    return g_current;
+}
+
+void AppDelegate::didFinishLaunching()
+{
+    startReachabilityWatch();
+    m_window = std::make_unique<Window>();
+    m_commonFontSize = 14.0f;
+    m_isNightOn = false;
+    if (m_loginScreen)
+        m_window->setRootViewController(new NavigationController(m_loginScreen()));
+    m_window->show();
+    followInputPanel();
+
+    CrashReporter::install(AppFolders::crashReports());
+    m_updateChecker = new UpdateChecker(Configuration::catalogueServiceUrl(), AppFolders::preferencesFile(), this);
+    m_updateChecker->checkUpdate();
+}
+
+void AppDelegate::showHomeScreen()
+{
+    if (m_homeScreen && m_window)
+        m_window->setRootViewController(new NavigationController(m_homeScreen()));
+}
+
+void AppDelegate::startReachabilityWatch()
+{
+    if (!QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
+        return;
+    connect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged, this,
+            [](QNetworkInformation::Reachability reachability) {
+                qCInfo(lcApp, "--%d--", int(reachability));
+            });
+}
+
+// An on-screen keyboard coming and going is told to keyboard-aware views.
+void AppDelegate::followInputPanel()
+{
+    QInputMethod* input = QGuiApplication::inputMethod();
+    connect(input, &QInputMethod::visibleChanged, this, [input] {
+        if (input->isVisible()) {
+            NotificationCenter::defaultCenter().post(
+                QString::fromLatin1(KeyboardFollower::kWillShow), nullptr,
+                {{QString::fromLatin1(KeyboardFollower::kKeyboardHeight), int(input->keyboardRectangle().height())}});
+        } else {
+            NotificationCenter::defaultCenter().post(QString::fromLatin1(KeyboardFollower::kWillHide));
+        }
+    });
+}
+
+QScrollArea* AppDelegate::backView()
+{
+    if (!m_backView) {
+        m_backView = new QScrollArea;
+        m_backView->setObjectName(QStringLiteral("imageOverlay"));
+        m_backView->setFrameShape(QFrame::NoFrame);
+        m_backView->setStyleSheet(QStringLiteral("QScrollArea#imageOverlay, QScrollArea#imageOverlay > QWidget "
+                                                 "{ background: rgba(51, 51, 51, 230); }"));
+    }
+    return m_backView;
+}
+
+QPushButton* AppDelegate::imgBtn()
+{
+    if (!m_imgBtn) {
+        m_imgBtn = new QPushButton;
+        m_imgBtn->setFlat(true);
+        m_imgBtn->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
+        connect(m_imgBtn, &QPushButton::clicked, this, &AppDelegate::dismissImage);
+        backView()->setWidget(m_imgBtn);
+    }
+    return m_imgBtn;
+}
+
+void AppDelegate::showimage(const QPixmap& image)
+{
+    if (!m_window)
+        return;
+    const QSize size(qMax(m_window->width(), image.width()), qMax(m_window->height(), image.height()));
+    QPushButton* button = imgBtn();
+    button->setIcon(QIcon(image));
+    button->setIconSize(image.size());
+    button->setFixedSize(size);
+    QScrollArea* overlay = backView();
+    overlay->setParent(m_window.get());
+    overlay->setGeometry(m_window->rect());
+    overlay->show();
+    overlay->raise();
+}
+
+void AppDelegate::dismissImage()
+{
+    if (m_backView)
+        m_backView->hide();
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/ViewController.h"
+#include "platform/Window.h"
+
+#include <QObject>
+#include <QPixmap>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+
+#include <functional>
+#include <memory>
+
+class UpdateChecker;
+
+// The application context: the window, the display settings every question
+// screen reads, the full-screen image overlay, and the launch sequence.
+class AppDelegate : public QObject {
+    Q_OBJECT
+
+public:
+    using ScreenFactory = std::function<ViewController*()>;
+
+    AppDelegate();
+    ~AppDelegate() override;
+
+    // The running application's delegate.
+    static AppDelegate* currentAppDelegate();
+
+    // The screens the shell opens without knowing them: registered at start-up.
+    void setLoginScreenFactory(ScreenFactory factory) { m_loginScreen = std::move(factory); }
+    void setHomeScreenFactory(ScreenFactory factory) { m_homeScreen = std::move(factory); }
+
+    // Launch: reachability watch, window with the login screen, crash reports,
+    // update check. Nothing here blocks or fails the launch.
+    void didFinishLaunching();
+
+    // A new stack with the home screen replaces whatever the window shows.
+    void showHomeScreen();
+
+    Window* window() const { return m_window.get(); }
+
+    float commonFontSize() const { return m_commonFontSize; }
+    void setCommonFontSize(float size) { m_commonFontSize = size; }
+    bool isNightOn() const { return m_isNightOn; }
+    void setIsNightOn(bool on) { m_isNightOn = on; }
+
+    void showimage(const QPixmap& image);
+    void dismissImage();
+    QScrollArea* imageOverlay() const { return m_backView; }
+
+private:
+    void startReachabilityWatch();
+    void followInputPanel();
+    QScrollArea* backView();
+    QPushButton* imgBtn();
+
+    std::unique_ptr<Window> m_window;
+    float m_commonFontSize = 14.0f;
+    bool m_isNightOn = false;
+    ScreenFactory m_loginScreen;
+    ScreenFactory m_homeScreen;
+    QPointer<QScrollArea> m_backView;
+    QPointer<QPushButton> m_imgBtn;
+    UpdateChecker* m_updateChecker = nullptr;
+};

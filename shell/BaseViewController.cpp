@@ -1,0 +1,124 @@
+#include "shell/BaseViewController.h"
+
+#include "platform/Geometry.h"
+#include "platform/NavigationController.h"
+#include "shell/IndicatorView.h"
+#include "shell/PubliceHelper.h"
+
+#include <QPushButton>
+
+namespace {
+
+void fill(QWidget* widget, const QColor& colour)
+{
+    widget->setAutoFillBackground(true);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    widget->setPalette(palette);
+}
+
+} // namespace
+
+BaseViewController::BaseViewController(QObject* parent) : ViewController(parent) {}
+
+QWidget* BaseViewController::loadView()
+{
+    auto* view = new QWidget;
+    view->resize(Geometry::kScreenWidth, Geometry::kScreenHeight);
+    fill(view, PubliceHelper::colorWithRGBHex(0xF2F2F2));
+    if (m_showBackBtn) {
+        auto* back = new QPushButton;
+        back->setObjectName(QStringLiteral("backButton"));
+        back->setGeometry(15, 5, 38, 38);
+        back->setFlat(true);
+        back->setIcon(QIcon(QStringLiteral(":/images/back.png")));
+        back->setIconSize(QSize(38, 38));
+        back->setStyleSheet(QStringLiteral("border: none;"));
+        connect(back, &QPushButton::clicked, this, &BaseViewController::backAction);
+        setLeftBarItem(back);
+        setHidesBackButton(true);
+    }
+    return view;
+}
+
+QScrollArea* BaseViewController::scrollView()
+{
+    if (!m_scrollView) {
+        m_scrollView = new QScrollArea(view());
+        m_scrollView->setFrameShape(QFrame::NoFrame);
+        m_scrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_scrollView->setWidget(new QWidget);
+        m_scrollView->widget()->resize(Geometry::kScreenWidth, 0);
+        fill(m_scrollView->viewport(), PubliceHelper::colorWithRGBHex(0xF2F2F2));
+        m_scrollView->widget()->setAutoFillBackground(false);
+        m_scrollView->show();
+    }
+    return m_scrollView;
+}
+
+TableView* BaseViewController::tableView()
+{
+    if (!m_tableView) {
+        m_tableView = new TableView(TableView::Style::Grouped, view());
+        m_tableView->setGeometry(0, 0, 0, 0);
+        m_tableView->show();
+    }
+    return m_tableView;
+}
+
+QWidget* BaseViewController::contentView()
+{
+    return m_userTable ? static_cast<QWidget*>(tableView()) : static_cast<QWidget*>(scrollView());
+}
+
+void BaseViewController::viewWillAppear()
+{
+    if (NavigationController* navigation = navigationController())
+        navigation->setNavigationBarHidden(false);
+    // Content lies below the status and navigation bars.
+    contentView()->setGeometry(view()->rect().adjusted(0, Geometry::kTopBarsHeight, 0, 0));
+    if (m_userTable)
+        tableView()->reloadData();
+    indicatorView()->setGeometry(135, 200, 30, 30);
+}
+
+QWidget* BaseViewController::backView()
+{
+    if (!m_backView) {
+        m_backView = new QWidget(view());
+        m_backView->hide();
+        m_backView->setObjectName(QStringLiteral("busyOverlay"));
+        fill(m_backView, QColor(0, 0, 0, 77));
+    }
+    return m_backView;
+}
+
+IndicatorView* BaseViewController::indicatorView()
+{
+    if (!m_indicatorView)
+        m_indicatorView = new IndicatorView(backView());
+    return m_indicatorView;
+}
+
+void BaseViewController::showProgress()
+{
+    indicatorView()->startAnimating();
+    QWidget* overlay = backView();
+    overlay->setGeometry(view()->rect());
+    overlay->show();
+    overlay->raise();
+}
+
+void BaseViewController::hideProgress()
+{
+    if (!m_backView)
+        return;
+    indicatorView()->stopAnimating();
+    m_backView->hide();
+}
+
+void BaseViewController::backAction()
+{
+    if (NavigationController* navigation = navigationController())
+        navigation->popViewController();
+}

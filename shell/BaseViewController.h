@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/TableView.h"
+#include "platform/ViewController.h"
+
+#include <QPointer>
+#include <QScrollArea>
+
+class IndicatorView;
+
+// The frame every screen shares: background F2F2F2, the blue navigation bar
+// with a white title, an image back button, one content view (a grouped
+// table or a scroll view) below the bars, and a busy overlay with a spinner.
+class BaseViewController : public ViewController {
+    Q_OBJECT
+
+public:
+    explicit BaseViewController(QObject* parent = nullptr);
+
+    // Set before the view loads: table content instead of the scroll view,
+    // and whether to place the back button.
+    void setUserTable(bool table) { m_userTable = table; }
+    bool userTable() const { return m_userTable; }
+    void setShowBackBtn(bool show) { m_showBackBtn = show; }
+    bool showBackBtn() const { return m_showBackBtn; }
+
+    QScrollArea* scrollView();
+    TableView* tableView();
+    QWidget* backView();
+    IndicatorView* indicatorView();
+
+    void showProgress();
+    void hideProgress();
+    void backAction();
+
+    void viewWillAppear() override;
+
+protected:
+    QWidget* loadView() override;
+    QWidget* contentView();
+
+private:
+    bool m_userTable = false;
+    bool m_showBackBtn = true;
+    QPointer<QScrollArea> m_scrollView;
+    QPointer<TableView> m_tableView;
+    QPointer<QWidget> m_backView;
+    QPointer<IndicatorView> m_indicatorView;
+};

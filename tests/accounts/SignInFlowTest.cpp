@@ -1,0 +1,251 @@
+#include "accounts/LoginViewController.h"
+#include "accounts/RegisterViewController.h"
+#include "engine/ExamModel.h"
+#include "platform/AlertView.h"
+#include "platform/NavigationController.h"
+#include "screens/MainViewController.h"
+#include "shell/AppDelegate.h"
+#include "tests/support/ServerProcess.h"
+#include "workspace/AppFolders.h"
+#include "workspace/Digest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTcpServer>
+#include <QInputMethodEvent>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MemorySecretStore : public SecretStore {
+public:
+    bool writeSecret(const QString& key, const QString& secret) override
+    {
+        secrets.insert(key, secret);
+        return true;
+    }
+    std::optional<QString> readSecret(const QString& key) override
+    {
+        return secrets.contains(key) ? std::optional(secrets.value(key)) : std::nullopt;
+    }
+    QHash<QString, QString> secrets;
+};
+
+// The application launched against a real account service on 127.0.0.1.
+class SignInFlowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_server.isRunning());
+        launch(m_server.url());
+    }
+
+    void launch(const QString& serviceUrl)
+    {
+        qputenv("ORVANE_ACCOUNT_URL", serviceUrl.toUtf8());
+        qputenv("ORVANE_CATALOGUE_URL", serviceUrl.toUtf8());
+        qputenv("ORVANE_REQUEST_TIMEOUT_MS", "1500");
+        m_app = std::make_unique<AppDelegate>();
+        m_credentials = std::make_shared<CredentialStore>(m_dir.filePath(QStringLiteral("prefs.ini")), m_secrets);
+        m_app->setLoginScreenFactory([this] { return new LoginViewController(m_credentials); });
+        m_app->setHomeScreenFactory([] { return new MainViewController; });
+        m_app->didFinishLaunching();
+    }
+
+    ViewController* top() const { return m_app->window()->rootViewController()->topViewController(); }
+    LoginViewController* login() const { return qobject_cast<LoginViewController*>(top()); }
+
+    // Registers an account directly with the service.
+    void registerAccount(const QString& account, const QString& password)
+    {
+        QNetworkAccessManager network;
+        QNetworkReply* reply = network.get(QNetworkRequest(QUrl(
+            m_server.url() + QStringLiteral("/mobile/register.php?command=register&account=%1&md5=%2&name=&phone=&qq=")
+                                 .arg(account, md5HexDigest(password)))));
+        ASSERT_TRUE(waitUntil([reply] { return reply->isFinished(); }));
+        ASSERT_EQ(reply->readAll(), "true");
+        reply->deleteLater();
+    }
+
+    // Types as a user would: keys for plain ASCII, an input method's commit otherwise.
+    static void type(QLineEdit* field, const QString& text)
+    {
+        bool ascii = true;
+        for (QChar c : text)
+            ascii = ascii && c.unicode() < 0x80;
+        if (ascii) {
+            QTest::keyClicks(field, text);
+            return;
+        }
+        field->setFocus();
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QCoreApplication::sendEvent(field, &commit);
+    }
+
+    void signIn(const QString& account, const QString& password)
+    {
+        LoginViewController* screen = login();
+        ASSERT_TRUE(screen);
+        screen->nameTF()->clear();
+        screen->passwordTF()->clear();
+        type(screen->nameTF(), account);
+        type(screen->passwordTF(), password);
+        QTest::mouseClick(screen->loginBtn(), Qt::LeftButton);
+    }
+
+    // Waits for an alert, checks its text and presses "确定".
+    void expectAlert(const QString& message, int timeoutMs = 10000)
+    {
+        ASSERT_TRUE(waitUntil([this] { return !AlertView::visibleAlerts(m_app->window()).isEmpty(); }, timeoutMs))
+            << "no alert; expected " << message.toStdString();
+        AlertView* alert = AlertView::visibleAlerts(m_app->window()).first();
+        EXPECT_EQ(alert->title(), QStringLiteral("提示"));
+        EXPECT_EQ(alert->message(), message);
+        EXPECT_EQ(alert->button(0)->text(), QStringLiteral("确定"));
+        QTest::mouseClick(alert->button(0), Qt::LeftButton);
+        EXPECT_TRUE(waitUntil([this] { return AlertView::visibleAlerts(m_app->window()).isEmpty(); }));
+    }
+
+    bool showsHome() const { return qobject_cast<MainViewController*>(top()) != nullptr; }
+
+    void saveScreenshot(const QString& name)
+    {
+        const QString folder = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
+        if (!folder.isEmpty()) {
+            QCoreApplication::processEvents();
+            m_app->window()->grab().save(QDir(folder).filePath(name));
+        }
+    }
+
+    ServerProcess m_server;
+    QTemporaryDir m_dir;
+    std::shared_ptr<MemorySecretStore> m_secrets = std::make_shared<MemorySecretStore>();
+    std::shared_ptr<CredentialStore> m_credentials;
+    std::unique_ptr<AppDelegate> m_app;
+};
+
+TEST_F(SignInFlowTest, LaunchShowsTheLoginScreenWithDisplayDefaults)
+{
+    ASSERT_TRUE(login());
+    EXPECT_EQ(login()->title(), QStringLiteral("登录"));
+    EXPECT_EQ(m_app->commonFontSize(), 14.0f);
+    EXPECT_FALSE(m_app->isNightOn());
+    EXPECT_EQ(m_app->window()->size(), QSize(320, 568));
+    EXPECT_EQ(login()->nameTF()->placeholderText(), QStringLiteral("请输入您的账号"));
+    EXPECT_EQ(login()->loginBtn()->text(), QStringLiteral("登陆"));
+    saveScreenshot(QStringLiteral("login.png"));
+}
+
+TEST_F(SignInFlowTest, RightPasswordOpensTheUsersWorkspace)
+{
+    registerAccount(QStringLiteral("zhang_san"), QStringLiteral("secret88"));
+    signIn(QStringLiteral("zhang_san"), QStringLiteral("secret88"));
+    ASSERT_TRUE(waitUntil([this] { return showsHome(); }));
+    EXPECT_EQ(top()->title(), QStringLiteral("Orvane"));
+    EXPECT_EQ(ExamModel::shareModel().userName(), u"zhang_san");
+    EXPECT_TRUE(QFile::exists(QDir(AppFolders::documents()).filePath(QStringLiteral("zhang_san.plist"))));
+    const StoredCredentials stored = m_credentials->load();
+    EXPECT_EQ(stored.userName, u"zhang_san");
+    EXPECT_EQ(stored.password, u"secret88");
+
+    // The next launch fills the fields with the stored account.
+    launch(m_server.url());
+    EXPECT_EQ(login()->nameTF()->text(), u"zhang_san");
+    EXPECT_EQ(login()->passwordTF()->text(), u"secret88");
+}
+
+TEST_F(SignInFlowTest, WrongPasswordFails)
+{
+    registerAccount(QStringLiteral("li_si"), QStringLiteral("right-one"));
+    signIn(QStringLiteral("li_si"), QStringLiteral("wrong-one"));
+    expectAlert(QStringLiteral("登录失败"));
+    EXPECT_TRUE(login());
+    EXPECT_TRUE(m_credentials->load().userName.isEmpty()) << "nothing stored";
+}
+
+TEST_F(SignInFlowTest, AccountNamesAreCheckedBeforeAnythingIsSent)
+{
+    for (const QString& name : {QStringLiteral("li si"), QStringLiteral("李四"), QStringLiteral("li-si")}) {
+        signIn(name, QStringLiteral("whatever"));
+        expectAlert(QStringLiteral("用户名只能是数字字母下划线！"));
+    }
+    signIn(QStringLiteral("li_si"), QString());
+    expectAlert(QStringLiteral("密码不能为空！"));
+}
+
+TEST_F(SignInFlowTest, RegistrationSignsInAtOnce)
+{
+    QTest::mouseClick(login()->regiestBtn(), Qt::LeftButton);
+    auto* form = qobject_cast<RegisterViewController*>(top());
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->title(), QStringLiteral("免费注册"));
+    saveScreenshot(QStringLiteral("register.png"));
+    QTest::keyClicks(form->userTextFld(), QStringLiteral("wang_wu"));
+    QTest::keyClicks(form->passwdTextFld(), QStringLiteral("pass1234"));
+    QTest::keyClicks(form->againpswdTextFld(), QStringLiteral("pass1234"));
+    type(form->nameTF(), QStringLiteral("王五 & 朋友"));
+    QTest::mouseClick(form->reginstBtn(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([this] { return showsHome(); }));
+    EXPECT_EQ(ExamModel::shareModel().userName(), u"wang_wu");
+    EXPECT_EQ(m_credentials->load().userName, u"wang_wu");
+}
+
+TEST_F(SignInFlowTest, ATakenNameShowsTheServicesWords)
+{
+    registerAccount(QStringLiteral("zhao_liu"), QStringLiteral("pass1234"));
+    QTest::mouseClick(login()->regiestBtn(), Qt::LeftButton);
+    auto* form = qobject_cast<RegisterViewController*>(top());
+    ASSERT_TRUE(form);
+    QTest::keyClicks(form->userTextFld(), QStringLiteral("zhao_liu"));
+    QTest::keyClicks(form->passwdTextFld(), QStringLiteral("other123"));
+    QTest::keyClicks(form->againpswdTextFld(), QStringLiteral("other123"));
+    QTest::mouseClick(form->reginstBtn(), Qt::LeftButton);
+    expectAlert(QStringLiteral("注册失败![该用户名已被注册]"));
+    EXPECT_EQ(top(), form);
+}
+
+TEST_F(SignInFlowTest, RegistrationChecksThePasswordTwiceBeforeSending)
+{
+    QTest::mouseClick(login()->regiestBtn(), Qt::LeftButton);
+    auto* form = qobject_cast<RegisterViewController*>(top());
+    ASSERT_TRUE(form);
+    QTest::keyClicks(form->userTextFld(), QStringLiteral("sun_qi"));
+    QTest::keyClicks(form->passwdTextFld(), QStringLiteral("12345"));
+    QTest::keyClicks(form->againpswdTextFld(), QStringLiteral("12345"));
+    QTest::mouseClick(form->reginstBtn(), Qt::LeftButton);
+    expectAlert(QStringLiteral("密码不能少于6位！"));
+    QTest::keyClicks(form->passwdTextFld(), QStringLiteral("6"));
+    QTest::mouseClick(form->reginstBtn(), Qt::LeftButton);
+    expectAlert(QStringLiteral("两次输入的密码不一致！"));
+}
+
+TEST_F(SignInFlowTest, ASilentServiceTimesOut)
+{
+    // Accepts connections and never answers.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    launch(QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()));
+    QTest::mouseClick(login()->regiestBtn(), Qt::LeftButton);
+    auto* form = qobject_cast<RegisterViewController*>(top());
+    ASSERT_TRUE(form);
+    QTest::keyClicks(form->userTextFld(), QStringLiteral("zhou_ba"));
+    QTest::keyClicks(form->passwdTextFld(), QStringLiteral("pass1234"));
+    QTest::keyClicks(form->againpswdTextFld(), QStringLiteral("pass1234"));
+    QTest::mouseClick(form->reginstBtn(), Qt::LeftButton);
+    EXPECT_TRUE(form->backView()->isVisible()) << "busy while waiting";
+    expectAlert(QStringLiteral("网络连接错误，注册失败!"));
+    EXPECT_FALSE(form->backView()->isVisible());
+
+    QTest::mouseClick(m_app->window()->findChild<QPushButton*>(QStringLiteral("backButton")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([this] { return login() != nullptr; }));
+    signIn(QStringLiteral("zhou_ba"), QStringLiteral("pass1234"));
+    expectAlert(QStringLiteral("登录失败"));
+}
+
+} // namespace

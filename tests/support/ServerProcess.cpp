@@ -1,0 +1,48 @@
+#include "tests/support/ServerProcess.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <csignal>
+#include <sys/prctl.h>
+
+ServerProcess::ServerProcess()
+{
+    m_process.setProgram(QStringLiteral(ORVANE_SERVER_EXE));
+    m_process.setArguments({QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--data"),
+                            m_data.path()});
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // The service goes with the test process, even when that one crashes.
+    m_process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    m_process.start();
+    if (!m_process.waitForStarted(10000))
+        return;
+    // The first line names the address listened on.
+    QDeadlineTimer deadline(10000);
+    while (!m_process.canReadLine() && !deadline.hasExpired())
+        m_process.waitForReadyRead(100);
+    const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
+    const QString prefix = QStringLiteral("listening on ");
+    if (line.startsWith(prefix))
+        m_url = line.mid(prefix.size());
+}
+
+ServerProcess::~ServerProcess()
+{
+    m_process.terminate();
+    if (!m_process.waitForFinished(5000))
+        m_process.kill();
+}
+
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
