@@ -39,11 +39,13 @@ void HttpRequest::cancel()
         m_reply->disconnect(this);
         m_reply->abort();
         m_reply->deleteLater();
+        m_reply = nullptr;
     }
 }
 
 void HttpRequest::finish(QNetworkReply* reply)
 {
+    m_reply = nullptr;
     reply->deleteLater();
     m_status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     m_body = reply->readAll();

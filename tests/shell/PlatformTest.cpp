@@ -1,0 +1,140 @@
+#include "platform/AlertView.h"
+#include "platform/HttpRequest.h"
+#include "platform/NotificationCenter.h"
+#include "platform/TableView.h"
+#include "tests/support/ServerProcess.h"
+
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTest>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+TEST(NotificationCenterTest, DeliversOnTheMainThreadAndForgetsDeadObservers)
+{
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    auto observer = std::make_unique<QObject>();
+    QThread* deliveredOn = nullptr;
+    int deliveries = 0;
+    center.addObserver(observer.get(), QStringLiteral("over"), [&](const Notification&) {
+        deliveredOn = QThread::currentThread();
+        ++deliveries;
+    });
+    std::thread poster([&] { center.post(QStringLiteral("over")); });
+    poster.join();
+    ASSERT_TRUE(waitUntil([&] { return deliveries == 1; }));
+    EXPECT_EQ(deliveredOn, QCoreApplication::instance()->thread());
+    center.post(QStringLiteral("other"));
+    EXPECT_EQ(deliveries, 1);
+    observer.reset();
+    center.post(QStringLiteral("over"));
+    EXPECT_EQ(deliveries, 1);
+}
+
+class Recorder : public HttpRequestDelegate {
+public:
+    void requestFinished(HttpRequest*) override { ++finished; }
+    void requestFailed(HttpRequest*) override { ++failed; }
+    int finished = 0;
+    int failed = 0;
+};
+
+TEST(HttpRequestTest, TimeOutAndClearedDelegates)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    const QUrl url(QStringLiteral("http://127.0.0.1:%1/x").arg(silent.serverPort()));
+
+    Recorder recorder;
+    HttpRequest timed(url);
+    timed.setTimeout(300);
+    timed.setDelegate(&recorder);
+    timed.startAsynchronous();
+    ASSERT_TRUE(waitUntil([&] { return recorder.failed == 1; }, 5000));
+
+    Recorder cleared;
+    HttpRequest quiet(url);
+    quiet.setTimeout(300);
+    quiet.setDelegate(&cleared);
+    quiet.startAsynchronous();
+    quiet.clearDelegate();
+    waitUntil([] { return false; }, 600);
+    EXPECT_EQ(cleared.failed + cleared.finished, 0);
+}
+
+TEST(HttpRequestTest, StatusOutsideSuccessFails)
+{
+    ServerProcess server;
+    ASSERT_TRUE(server.isRunning());
+    Recorder recorder;
+    HttpRequest request(QUrl(server.url() + QStringLiteral("/no/such/page")));
+    request.setDelegate(&recorder);
+    request.startAsynchronous();
+    ASSERT_TRUE(waitUntil([&] { return recorder.failed + recorder.finished == 1; }));
+    EXPECT_EQ(recorder.failed, 1);
+    EXPECT_EQ(request.responseStatusCode(), 404);
+}
+
+class Rows : public TableViewDataSource {
+public:
+    int numberOfSections(TableView*) override { return 2; }
+    int numberOfRows(TableView*, int section) override { return section == 0 ? 3 : 1; }
+    TableViewCell* cellForRow(TableView* table, int, int) override
+    {
+        TableViewCell* cell = table->dequeueReusableCell(QStringLiteral("row"));
+        if (!cell) {
+            cell = new TableViewCell(QStringLiteral("row"));
+            ++made;
+        }
+        return cell;
+    }
+    int heightForRow(TableView*, int, int) override { return 64; }
+    qreal heightForHeader(TableView*, int) override { return 20; }
+    void didSelectRow(TableView*, int section, int row) override { selected = {section, row}; }
+    int made = 0;
+    std::pair<int, int> selected{-1, -1};
+};
+
+TEST(TableViewTest, LaysOutSectionsReusesCellsAndReportsTaps)
+{
+    Rows rows;
+    TableView table(TableView::Style::Grouped);
+    table.resize(320, 500);
+    table.setDataSource(&rows);
+    table.show();
+    table.reloadData();
+    EXPECT_EQ(rows.made, 4);
+    EXPECT_EQ(table.cellAt(0, 0)->geometry(), QRect(0, 20, 320, 64));
+    EXPECT_EQ(table.cellAt(1, 0)->geometry(), QRect(0, 20 + 3 * 64 + 20, 320, 64));
+    table.reloadData();
+    EXPECT_EQ(rows.made, 4) << "cells come back from the reuse pool";
+    QTest::mouseClick(table.cellAt(0, 2), Qt::LeftButton);
+    EXPECT_EQ(rows.selected, std::make_pair(0, 2));
+}
+
+TEST(AlertViewTest, TellsThePressedButton)
+{
+    QWidget window;
+    window.resize(320, 568);
+    window.show();
+    auto* alert = new AlertView(QStringLiteral("提示"), QStringLiteral("保存成功"),
+                                {QStringLiteral("取消"), QStringLiteral("确定")});
+    int clicked = -1;
+    int dismissed = -1;
+    alert->onClicked([&](int index) { clicked = index; });
+    alert->onDismissed([&](int index) { dismissed = index; });
+    alert->show(&window);
+    ASSERT_EQ(AlertView::visibleAlerts(&window).size(), 1);
+    EXPECT_EQ(alert->geometry(), window.rect());
+    QTest::mouseClick(alert->button(1), Qt::LeftButton);
+    EXPECT_EQ(clicked, 1);
+    EXPECT_EQ(dismissed, 1);
+    EXPECT_TRUE(AlertView::visibleAlerts(&window).isEmpty());
+}
+
+} // namespace

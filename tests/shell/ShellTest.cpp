@@ -1,0 +1,200 @@
+#include "platform/NavigationController.h"
+#include "platform/NotificationCenter.h"
+#include "shell/AppDelegate.h"
+#include "shell/BaseViewController.h"
+#include "shell/CrashReporter.h"
+#include "shell/FrameHelpers.h"
+#include "shell/IndicatorView.h"
+#include "shell/KeyboardFollower.h"
+#include "shell/PubliceHelper.h"
+#include "shell/UpdateChecker.h"
+#include "tests/support/ServerProcess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+TEST(PubliceHelperTest, ColourFromHex)
+{
+    const QColor bar = PubliceHelper::colorWithRGBHex(0x0F47AC);
+    EXPECT_EQ(bar.red(), 15);
+    EXPECT_EQ(bar.green(), 71);
+    EXPECT_EQ(bar.blue(), 172);
+    EXPECT_EQ(bar.alpha(), 255);
+    EXPECT_EQ(PubliceHelper::colorWithRGBHex(0xF2F2F2), QColor(242, 242, 242));
+}
+
+TEST(PubliceHelperTest, TextSizeWrapsWithinTheBound)
+{
+    QFont font;
+    font.setPixelSize(15);
+    EXPECT_EQ(PubliceHelper::sizeWithString(QString(), QSize(290, 400), font), QSize(0, 0));
+    const QSize one = PubliceHelper::sizeWithString(QStringLiteral("阴阳"), QSize(290, 400), font);
+    const QSize many = PubliceHelper::sizeWithString(QString(200, u'阴'), QSize(290, 400), font);
+    EXPECT_GT(one.height(), 0);
+    EXPECT_LE(many.width(), 290);
+    EXPECT_GT(many.height(), 5 * one.height()) << "long text wraps between characters";
+    EXPECT_EQ(PubliceHelper::sizeWithString(QString(2000, u'阴'), QSize(290, 400), font).height(), 400);
+}
+
+TEST(FrameHelpersTest, BottomMovesKeepingSize)
+{
+    QWidget view;
+    view.setGeometry(10, 20, 100, 30);
+    EXPECT_EQ(bottom(&view), 50);
+    setBottom(&view, 200);
+    EXPECT_EQ(view.geometry(), QRect(10, 170, 100, 30));
+}
+
+TEST(IndicatorViewTest, SpinnersShareOneStageCounter)
+{
+    IndicatorView first, second;
+    first.resize(30, 30);
+    const quint64 before = IndicatorView::stage();
+    first.startAnimating();
+    first.startAnimating();
+    second.startAnimating();
+    EXPECT_EQ(IndicatorView::stage(), before + 3);
+    EXPECT_TRUE(first.isAnimating());
+    first.grab(); // a redraw turns the fan by one spoke
+    EXPECT_EQ(IndicatorView::stage(), before + 4);
+    first.stopAnimating();
+    EXPECT_FALSE(first.isAnimating());
+    EXPECT_TRUE(first.isHidden());
+    // Spoke ends lie on circles of radius h/2 and h/4 around the centre.
+    const QPointF outer = first.pointOnOuterCirecleWithAngel(0);
+    const QPointF inner = first.pointOnInnerCirecleWithAngel(5);
+    EXPECT_DOUBLE_EQ(outer.x(), 30.0);
+    EXPECT_DOUBLE_EQ(outer.y(), 15.0);
+    EXPECT_NEAR(inner.x(), 15.0, 1e-9);
+    EXPECT_NEAR(inner.y(), 22.5, 1e-9);
+}
+
+TEST(BaseViewControllerTest, BusyOverlayComesOnceAndGoes)
+{
+    auto* screen = new BaseViewController;
+    screen->setTitle(QStringLiteral("测试"));
+    NavigationController navigation(screen);
+    navigation.show();
+    screen->hideProgress(); // nothing to hide yet
+    EXPECT_FALSE(screen->backView()->isVisible());
+    screen->showProgress();
+    screen->showProgress();
+    EXPECT_TRUE(screen->backView()->isVisible());
+    EXPECT_TRUE(screen->indicatorView()->isAnimating());
+    EXPECT_EQ(screen->view()->findChildren<QWidget*>(QStringLiteral("busyOverlay")).size(), 1);
+    EXPECT_EQ(screen->view()->childAt(160, 300), screen->backView()) << "the overlay takes the touches";
+    screen->hideProgress();
+    EXPECT_FALSE(screen->backView()->isVisible());
+    EXPECT_FALSE(screen->indicatorView()->isAnimating());
+}
+
+TEST(BaseViewControllerTest, BackButtonPopsTheScreen)
+{
+    NavigationController navigation(new BaseViewController);
+    navigation.show();
+    auto* second = new BaseViewController;
+    navigation.pushViewController(second);
+    EXPECT_EQ(navigation.topViewController(), second);
+    auto* back = navigation.findChild<QPushButton*>(QStringLiteral("backButton"));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->geometry(), QRect(15, 25, 38, 38));
+    QTest::mouseClick(back, Qt::LeftButton);
+    EXPECT_EQ(navigation.viewControllers().size(), 1);
+}
+
+TEST(AppDelegateTest, ImageOverlayIsReusedAndClosesOnTap)
+{
+    AppDelegate app;
+    app.didFinishLaunching();
+    EXPECT_EQ(AppDelegate::currentAppDelegate(), &app);
+    QPixmap small(40, 30);
+    small.fill(Qt::red);
+    app.showimage(small);
+    QScrollArea* overlay = app.imageOverlay();
+    ASSERT_TRUE(overlay);
+    EXPECT_TRUE(overlay->isVisible());
+    auto* button = qobject_cast<QPushButton*>(overlay->widget());
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->size(), QSize(320, 568)) << "a small picture: the button covers the window";
+
+    QPixmap large(1000, 300);
+    large.fill(Qt::blue);
+    app.showimage(large);
+    EXPECT_EQ(app.imageOverlay(), overlay);
+    EXPECT_EQ(button->size(), QSize(1000, 568));
+    EXPECT_EQ(button->iconSize(), QSize(1000, 300));
+
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(overlay->isVisible());
+}
+
+TEST(KeyboardFollowerTest, RemembersTheFirstFrameUntilTheKeyboardHides)
+{
+    QWidget table;
+    table.setGeometry(0, 64, 320, 504);
+    KeyboardFollower::setup(&table);
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    const QVariantMap keyboard{{QString::fromLatin1(KeyboardFollower::kKeyboardHeight), 216}};
+    center.post(QString::fromLatin1(KeyboardFollower::kWillShow), nullptr, keyboard);
+    EXPECT_EQ(table.geometry(), QRect(0, 64, 320, 504 - 216 + 44));
+    center.post(QString::fromLatin1(KeyboardFollower::kWillShow), nullptr,
+                {{QString::fromLatin1(KeyboardFollower::kKeyboardHeight), 100}});
+    EXPECT_EQ(table.geometry(), QRect(0, 64, 320, 504 - 100 + 44)) << "measured from the first frame";
+    center.post(QString::fromLatin1(KeyboardFollower::kWillHide));
+    EXPECT_EQ(table.geometry(), QRect(0, 64, 320, 504));
+}
+
+TEST(UpdateCheckerTest, VersionOrder)
+{
+    EXPECT_TRUE(UpdateChecker::isNewer(QStringLiteral("1.10.0"), QStringLiteral("1.9.3")));
+    EXPECT_TRUE(UpdateChecker::isNewer(QStringLiteral("0.2"), QStringLiteral("0.1.9")));
+    EXPECT_FALSE(UpdateChecker::isNewer(QStringLiteral("0.1.0"), QStringLiteral("0.1.0")));
+    EXPECT_FALSE(UpdateChecker::isNewer(QStringLiteral("garbage"), QStringLiteral("0.1.0")));
+}
+
+TEST(UpdateCheckerTest, AMissingVersionServiceIsSilent)
+{
+    ServerProcess server; // serves no version answer yet
+    ASSERT_TRUE(server.isRunning());
+    QTemporaryDir dir;
+    UpdateChecker checker(server.url(), dir.filePath(QStringLiteral("prefs.ini")));
+    bool offered = false;
+    QObject::connect(&checker, &UpdateChecker::updateOffered, [&] { offered = true; });
+    checker.checkUpdate();
+    waitUntil([] { return false; }, 500);
+    EXPECT_FALSE(offered);
+}
+
+TEST(CrashReporterTest, ACrashLeavesAReport)
+{
+    QTemporaryDir dir;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        CrashReporter::install(dir.path());
+        std::raise(SIGSEGV);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    const QStringList reports = QDir(dir.path()).entryList({QStringLiteral("crash-*.txt")});
+    ASSERT_EQ(reports.size(), 1);
+    QFile report(QDir(dir.path()).filePath(reports.first()));
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(report.readAll().startsWith("Orvane crashed with signal 11"));
+}
+
+} // namespace
