@@ -49,7 +49,7 @@ void HttpRequest::finish(QNetworkReply* reply)
     reply->deleteLater();
     m_status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     m_body = reply->readAll();
-    const bool ok = reply->error() == QNetworkReply::NoError && m_status >= 200 && m_status < 300;
+    const bool ok = m_status > 0;
     m_error = ok ? QString() : reply->errorString();
     if (!ok)
         qCInfo(lcHttp) << "request failed:" << m_url.toDisplayString() << m_error;

@@ -17,8 +17,8 @@ public:
 };
 
 // One asynchronous GET with a time-out; the body is kept in memory.
-// A finished request is one that got an HTTP answer of status 200-299;
-// everything else (no connection, time-out, other statuses) has failed.
+// A request has finished when an HTTP answer came back, whatever its status;
+// it has failed when none did (no connection, time-out, cancelled).
 class HttpRequest : public QObject {
     Q_OBJECT
 

@@ -35,6 +35,8 @@ void UpdateChecker::checkUpdate()
 
 void UpdateChecker::requestFinished(HttpRequest* request)
 {
+    if (request->responseStatusCode() != 200)
+        return;
     const QJsonObject reply = QJsonDocument::fromJson(request->responseData()).object();
     const QString version = reply.value(QStringLiteral("version")).toString();
     const QString downloadURL = reply.value(QStringLiteral("downloadURL")).toString();

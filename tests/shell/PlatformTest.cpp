@@ -67,7 +67,7 @@ TEST(HttpRequestTest, TimeOutAndClearedDelegates)
     EXPECT_EQ(cleared.failed + cleared.finished, 0);
 }
 
-TEST(HttpRequestTest, StatusOutsideSuccessFails)
+TEST(HttpRequestTest, AnyHttpAnswerCountsAsFinished)
 {
     ServerProcess server;
     ASSERT_TRUE(server.isRunning());
@@ -76,8 +76,9 @@ TEST(HttpRequestTest, StatusOutsideSuccessFails)
     request.setDelegate(&recorder);
     request.startAsynchronous();
     ASSERT_TRUE(waitUntil([&] { return recorder.failed + recorder.finished == 1; }));
-    EXPECT_EQ(recorder.failed, 1);
+    EXPECT_EQ(recorder.finished, 1);
     EXPECT_EQ(request.responseStatusCode(), 404);
+    EXPECT_EQ(request.responseData(), "not found");
 }
 
 class Rows : public TableViewDataSource {
