@@ -1,0 +1,69 @@
+#include "catalogue/CatalogueRecords.h"
+
+#include <QJsonDocument>
+#include <QStringEncoder>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+AllDto parse(const char* json)
+{
+    AllDto all;
+    all.encodeWith(QJsonDocument::fromJson(json).array());
+    return all;
+}
+
+TEST(CatalogueRecordsTest, ReadsProfessionsRegionsAndSubjectsInOrder)
+{
+    const AllDto all = parse(R"([
+        {"name": "中医", "imgType": "zhongyi", "extra": 1, "address": [
+            {"DQname": "全国", "subject": [
+                {"Subname": "中医执业医师", "ver": 3, "dir1": "zy", "dir2": "zyys",
+                 "downlink": "http://h/banks/zy_zyys.zip", "kejian": "k", "unknown": [1]},
+                {"Subname": "中医助理医师", "ver": "1.2", "dir1": "zy", "dir2": "zyzl"}]},
+            "not an object",
+            {"DQname": "北京"}]},
+        {"name": "西医"}
+    ])");
+    ASSERT_EQ(all.subject.size(), 2);
+    const Doctor& tcm = *all.subject[0];
+    EXPECT_EQ(tcm.doctoeName, QStringLiteral("中医"));
+    EXPECT_EQ(tcm.imgType, u"zhongyi");
+    ASSERT_EQ(tcm.addressArray.size(), 2) << "a non-object region is skipped";
+    EXPECT_EQ(tcm.addressArray[0]->DQname, QStringLiteral("全国"));
+    ASSERT_EQ(tcm.addressArray[0]->keMuArray.size(), 2);
+    const KeMuDTO& first = *tcm.addressArray[0]->keMuArray[0];
+    EXPECT_EQ(first.subname, QStringLiteral("中医执业医师"));
+    EXPECT_EQ(first.ver, u"3") << "numbers are read as text";
+    EXPECT_EQ(first.folderName(), u"zy_zyys");
+    EXPECT_EQ(first.downlink, u"http://h/banks/zy_zyys.zip");
+    EXPECT_TRUE(first.imgType.isNull()) << "subjects carry no icon of their own";
+    const KeMuDTO& second = *tcm.addressArray[0]->keMuArray[1];
+    EXPECT_EQ(second.ver, u"1.2");
+    EXPECT_TRUE(second.downlink.isNull());
+    EXPECT_TRUE(tcm.addressArray[1]->keMuArray.isEmpty());
+
+    const Doctor& western = *all.subject[1];
+    EXPECT_TRUE(western.addressArray.isEmpty()) << "no \"address\": no regions, still listed";
+    EXPECT_TRUE(western.imgType.isNull());
+}
+
+TEST(CatalogueRecordsTest, DocumentsThatAreNotAProfessionList)
+{
+    for (const char* json : {"[]", "{\"name\": \"x\"}", "<html>error</html>", "", "[1, \"a\", null]"})
+        EXPECT_TRUE(parse(json).subject.isEmpty()) << json;
+}
+
+TEST(CatalogueRecordsTest, ReplyTextFollowsTheDeclaredCharacterSet)
+{
+    const QString chinese = QStringLiteral("中医执业医师");
+    EXPECT_EQ(replyText(chinese.toUtf8(), QStringLiteral("application/json")), chinese) << "no charset: UTF-8";
+    EXPECT_EQ(replyText(chinese.toUtf8(), QStringLiteral("text/plain; charset=utf-8")), chinese);
+    EXPECT_EQ(replyText(chinese.toUtf8(), QStringLiteral("text/plain; charset=\"no-such-set\"")), chinese);
+    QStringEncoder latin1(QStringEncoder::Latin1);
+    const QByteArray bytes = latin1.encode(QStringLiteral("café"));
+    EXPECT_EQ(replyText(bytes, QStringLiteral("text/html; charset=ISO-8859-1")), QStringLiteral("café"));
+}
+
+} // namespace
