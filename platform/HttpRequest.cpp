@@ -1,5 +1,7 @@
 #include "platform/HttpRequest.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -28,9 +30,61 @@ void HttpRequest::startAsynchronous()
     QNetworkRequest request(m_url);
     if (m_timeoutMs > 0)
         request.setTransferTimeout(m_timeoutMs);
+    if (!m_destination.isEmpty()) {
+        m_resumedFrom = m_allowResume ? QFileInfo(partPath()).size() : 0;
+        if (m_resumedFrom > 0)
+            request.setRawHeader("Range", "bytes=" + QByteArray::number(m_resumedFrom) + '-');
+    }
     QNetworkReply* reply = network().get(request);
     m_reply = reply;
     connect(reply, &QNetworkReply::finished, this, [this, reply] { finish(reply); });
+    if (!m_destination.isEmpty()) {
+        connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] { onMetaData(reply); });
+        connect(reply, &QNetworkReply::readyRead, this, [this, reply] { onReadyRead(reply); });
+    }
+}
+
+// The answer's status decides whether the part is continued (206), started
+// again (200) or left alone (anything else).
+void HttpRequest::onMetaData(QNetworkReply* reply)
+{
+    if (m_part)
+        return;
+    m_status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+    if (m_status != 200 && m_status != 206)
+        return;
+    QDir().mkpath(QFileInfo(m_destination).absolutePath());
+    m_part = std::make_unique<QFile>(partPath());
+    const bool resuming = m_status == 206 && m_resumedFrom > 0;
+    if (!m_part->open(resuming ? QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate)) {
+        m_error = m_part->errorString();
+        m_part.reset();
+        reply->abort();
+        return;
+    }
+    m_received = resuming ? m_resumedFrom : 0;
+    m_expected = length > 0 ? m_received + length : -1;
+}
+
+void HttpRequest::onReadyRead(QNetworkReply* reply)
+{
+    if (!m_part) {
+        reply->readAll(); // not a body to keep
+        return;
+    }
+    const QByteArray chunk = reply->readAll();
+    if (m_part->write(chunk) != chunk.size()) {
+        m_error = m_part->errorString();
+        reply->abort();
+        return;
+    }
+    m_received += chunk.size();
+    if (m_progress) {
+        if (m_expected > 0)
+            m_progress->setProgress(float(double(m_received) / double(m_expected)));
+        m_progress->didReceiveBytes(m_received, m_expected);
+    }
 }
 
 void HttpRequest::cancel()
@@ -48,11 +102,36 @@ void HttpRequest::finish(QNetworkReply* reply)
     m_reply = nullptr;
     reply->deleteLater();
     m_status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    m_body = reply->readAll();
-    const bool ok = m_status > 0;
-    m_error = ok ? QString() : reply->errorString();
+    if (m_destination.isEmpty()) {
+        m_body = reply->readAll();
+        m_error = m_status > 0 ? QString() : reply->errorString();
+        report(m_status > 0);
+        return;
+    }
+    onReadyRead(reply);
+    bool ok = m_part && reply->error() == QNetworkReply::NoError;
+    if (m_part) {
+        ok = m_part->flush() && ok;
+        m_part->close();
+        m_part.reset();
+    }
+    // The part is kept after a broken transfer so that the next start resumes it.
+    if (ok) {
+        QFile::remove(m_destination);
+        ok = QFile::rename(partPath(), m_destination);
+    }
+    if (!ok && m_error.isEmpty())
+        m_error = m_status > 0 ? QStringLiteral("HTTP %1").arg(m_status) : reply->errorString();
+    report(ok);
+}
+
+void HttpRequest::report(bool ok)
+{
+    m_done = true;
     if (!ok)
         qCInfo(lcHttp) << "request failed:" << m_url.toDisplayString() << m_error;
+    if (ok && m_progress)
+        m_progress->requestComplete();
     if (!m_delegate)
         return;
     if (ok)

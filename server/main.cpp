@@ -1,7 +1,7 @@
-// orvane-server: the account service (and, on the same routes table, the
-// catalogue service) on one address.
+// orvane-server: the account service and the catalogue service on one address.
 #include "server/AccountService.h"
 #include "server/AccountStore.h"
+#include "server/CatalogueService.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -42,7 +42,10 @@ std::thread stopOnSignals(httplib::Server& server)
 
 int usage()
 {
-    QTextStream(stderr) << "usage: orvane-server --listen HOST:PORT --data DIR   (PORT 0 picks a free port)\n";
+    QTextStream(stderr) << "usage: orvane-server --listen HOST:PORT --data DIR [--public-url URL]\n"
+                           "  PORT 0 picks a free port; links in the catalogue point at URL when given,\n"
+                           "  else at the address a request came in on.\n"
+                           "  --cut-after BYTES (tests) ends every archive transfer after BYTES bytes.\n";
     return 2;
 }
 
@@ -53,12 +56,17 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QString listen;
     QString data;
+    CatalogueService::Options catalogueOptions;
     const QStringList args = app.arguments().mid(1);
     for (qsizetype i = 0; i + 1 < args.size(); i += 2) {
         if (args.at(i) == u"--listen")
             listen = args.at(i + 1);
         else if (args.at(i) == u"--data")
             data = args.at(i + 1);
+        else if (args.at(i) == u"--public-url")
+            catalogueOptions.publicBaseUrl = args.at(i + 1);
+        else if (args.at(i) == u"--cut-after")
+            catalogueOptions.cutAfterBytes = args.at(i + 1).toLongLong();
         else
             return usage();
     }
@@ -84,6 +92,8 @@ int main(int argc, char** argv)
     signalWatcher.detach();
     AccountService accountService(*accounts);
     accountService.install(server);
+    CatalogueService catalogueService(data, catalogueOptions);
+    catalogueService.install(server);
     server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
         if (response.body.empty())
             response.set_content("not found", "text/plain; charset=utf-8");

@@ -2,11 +2,13 @@
 #include "tools/BankArchive.h"
 #include "tools/BankDatabase.h"
 #include "tools/BankSource.h"
+#include "server/PublishedCatalogue.h"
 #include "tools/SyntheticBank.h"
 #include "workspace/Configuration.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QMap>
 #include <QSaveFile>
 #include <QStringList>
 #include <QTextStream>
@@ -18,6 +20,8 @@ constexpr char kUsage[] =
     "  orvane-bank build SOURCE OUT.zip      SOURCE: bank.json, or a folder with bank.json and images/\n"
     "  orvane-bank export BANK.db OUT.json   the rows of a bank database as a source document\n"
     "  orvane-bank synth OUT.zip|OUT.db [--questions N] [--chapters M] [--seed S]\n"
+    "  orvane-bank publish ARCHIVE --data DIR --profession NAME --subject NAME --dir1 A --dir2 B --ver V\n"
+    "                      [--region NAME] [--icon STEM]   adds or replaces one subject of a service\n"
     "The bank passphrase is the configured one (ORVANE_BANK_PASSPHRASE overrides it).\n";
 
 QTextStream& err()
@@ -98,6 +102,31 @@ int synth(const QStringList& args)
     return error.isEmpty() ? 0 : fail(error);
 }
 
+int publish(const QStringList& args)
+{
+    if (args.isEmpty() || args.size() % 2 != 1)
+        return usage();
+    QMap<QString, QString> options;
+    for (qsizetype i = 1; i + 1 < args.size(); i += 2)
+        options.insert(args.at(i), args.at(i + 1));
+    const QStringList required{QStringLiteral("--data"), QStringLiteral("--profession"), QStringLiteral("--subject"),
+                               QStringLiteral("--dir1"), QStringLiteral("--dir2"), QStringLiteral("--ver")};
+    for (const QString& option : required) {
+        if (options.value(option).isEmpty())
+            return fail(QStringLiteral("publish needs %1").arg(option));
+    }
+    PublishedCatalogue::Subject subject;
+    subject.profession = options.value(QStringLiteral("--profession"));
+    subject.region = options.value(QStringLiteral("--region"), QStringLiteral("全国"));
+    subject.icon = options.value(QStringLiteral("--icon"));
+    subject.name = options.value(QStringLiteral("--subject"));
+    subject.dir1 = options.value(QStringLiteral("--dir1"));
+    subject.dir2 = options.value(QStringLiteral("--dir2"));
+    subject.version = options.value(QStringLiteral("--ver"));
+    const QString error = PublishedCatalogue(options.value(QStringLiteral("--data"))).publish(args.at(0), subject);
+    return error.isEmpty() ? 0 : fail(error);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -113,5 +142,7 @@ int main(int argc, char** argv)
         return exportBank(args);
     if (command == u"synth")
         return synth(args);
+    if (command == u"publish")
+        return publish(args);
     return usage();
 }

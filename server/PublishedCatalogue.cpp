@@ -1,0 +1,135 @@
+#include "server/PublishedCatalogue.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+namespace {
+
+const QString kBanks = QStringLiteral("banks");
+
+QJsonObject findOrAdd(QJsonArray& list, const QString& key, const QString& value, QJsonObject fresh)
+{
+    for (const QJsonValue& item : list) {
+        if (item.toObject().value(key).toString() == value)
+            return item.toObject();
+    }
+    fresh.insert(key, value);
+    return fresh;
+}
+
+void store(QJsonArray& list, const QString& key, const QJsonObject& item)
+{
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (list.at(i).toObject().value(key) == item.value(key)) {
+            list.replace(i, item);
+            return;
+        }
+    }
+    list.append(item);
+}
+
+} // namespace
+
+PublishedCatalogue::PublishedCatalogue(QString dataFolder) : m_dataFolder(std::move(dataFolder)) {}
+
+QString PublishedCatalogue::indexPath() const
+{
+    return QDir(m_dataFolder).filePath(QStringLiteral("catalogue.json"));
+}
+
+QJsonArray PublishedCatalogue::readIndex() const
+{
+    QFile file(indexPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).array();
+}
+
+bool PublishedCatalogue::isPlainFileName(const QString& name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_.-]*$"));
+    return plain.match(name).hasMatch() && !name.contains(QStringLiteral(".."));
+}
+
+QString PublishedCatalogue::publish(const QString& archivePath, const Subject& subject)
+{
+    const QString fileName = QStringLiteral("%1_%2.zip").arg(subject.dir1, subject.dir2);
+    if (!isPlainFileName(fileName))
+        return QStringLiteral("dir1 and dir2 may hold only letters, digits, '_', '-' and '.'");
+    QFile source(archivePath);
+    if (!source.open(QIODevice::ReadOnly))
+        return QStringLiteral("cannot read %1").arg(archivePath);
+    QDir(m_dataFolder).mkpath(kBanks);
+    QSaveFile copy(QDir(m_dataFolder).filePath(kBanks + u'/' + fileName));
+    if (!copy.open(QIODevice::WriteOnly))
+        return QStringLiteral("cannot write into %1").arg(m_dataFolder);
+    while (!source.atEnd())
+        copy.write(source.read(1 << 20));
+    if (!copy.commit())
+        return QStringLiteral("cannot write into %1").arg(m_dataFolder);
+
+    QJsonArray professions = readIndex();
+    QJsonObject profession = findOrAdd(professions, QStringLiteral("name"), subject.profession, {});
+    if (!subject.icon.isEmpty())
+        profession.insert(QStringLiteral("imgType"), subject.icon);
+    QJsonArray regions = profession.value(QStringLiteral("address")).toArray();
+    QJsonObject region = findOrAdd(regions, QStringLiteral("DQname"), subject.region, {});
+    QJsonArray subjects = region.value(QStringLiteral("subject")).toArray();
+    QJsonObject entry{{QStringLiteral("Subname"), subject.name}, {QStringLiteral("ver"), subject.version},
+                      {QStringLiteral("dir1"), subject.dir1},     {QStringLiteral("dir2"), subject.dir2},
+                      {QStringLiteral("file"), fileName}};
+    // One subject per folder name: a newer publication replaces the older one.
+    for (qsizetype i = subjects.size() - 1; i >= 0; --i) {
+        const QJsonObject old = subjects.at(i).toObject();
+        if (old.value(QStringLiteral("file")).toString() == fileName)
+            subjects.removeAt(i);
+    }
+    subjects.append(entry);
+    region.insert(QStringLiteral("subject"), subjects);
+    store(regions, QStringLiteral("DQname"), region);
+    profession.insert(QStringLiteral("address"), regions);
+    store(professions, QStringLiteral("name"), profession);
+
+    QSaveFile index(indexPath());
+    if (!index.open(QIODevice::WriteOnly))
+        return QStringLiteral("cannot write %1").arg(indexPath());
+    index.write(QJsonDocument(professions).toJson(QJsonDocument::Indented));
+    return index.commit() ? QString() : QStringLiteral("cannot write %1").arg(indexPath());
+}
+
+QJsonArray PublishedCatalogue::document(const QString& baseUrl) const
+{
+    QJsonArray professions = readIndex();
+    for (qsizetype p = 0; p < professions.size(); ++p) {
+        QJsonObject profession = professions.at(p).toObject();
+        QJsonArray regions = profession.value(QStringLiteral("address")).toArray();
+        for (qsizetype r = 0; r < regions.size(); ++r) {
+            QJsonObject region = regions.at(r).toObject();
+            QJsonArray subjects = region.value(QStringLiteral("subject")).toArray();
+            for (qsizetype s = 0; s < subjects.size(); ++s) {
+                QJsonObject subject = subjects.at(s).toObject();
+                const QString file = subject.take(QStringLiteral("file")).toString();
+                subject.insert(QStringLiteral("downlink"), baseUrl + QStringLiteral("/banks/") + file);
+                subjects.replace(s, subject);
+            }
+            region.insert(QStringLiteral("subject"), subjects);
+            regions.replace(r, region);
+        }
+        profession.insert(QStringLiteral("address"), regions);
+        professions.replace(p, profession);
+    }
+    return professions;
+}
+
+QString PublishedCatalogue::archivePath(const QString& fileName) const
+{
+    if (!isPlainFileName(fileName))
+        return QString();
+    const QString path = QDir(m_dataFolder).filePath(kBanks + u'/' + fileName);
+    return QFileInfo(path).isFile() ? path : QString();
+}
