@@ -55,6 +55,7 @@ public:
     QString DBPath();
     QString imgPath();
     bool hasDB();
+    QString cachesFolder() const { return m_cachesFolder; }
 
     const QList<QuestionPtr>& questionArray() const { return m_questionArray; }
     void setQuestionArray(const QList<QuestionPtr>& questions) { m_questionArray = questions; }

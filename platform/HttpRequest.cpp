@@ -121,7 +121,8 @@ void HttpRequest::finish(QNetworkReply* reply)
         ok = QFile::rename(partPath(), m_destination);
     }
     if (!ok && m_error.isEmpty())
-        m_error = m_status > 0 ? QStringLiteral("HTTP %1").arg(m_status) : reply->errorString();
+        m_error = reply->error() != QNetworkReply::NoError ? reply->errorString()
+                                                            : QStringLiteral("HTTP %1").arg(m_status);
     report(ok);
 }
 

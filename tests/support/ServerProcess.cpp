@@ -7,11 +7,12 @@
 #include <csignal>
 #include <sys/prctl.h>
 
-ServerProcess::ServerProcess()
+ServerProcess::ServerProcess(const QStringList& extraArguments)
 {
     m_process.setProgram(QStringLiteral(ORVANE_SERVER_EXE));
-    m_process.setArguments({QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--data"),
-                            m_data.path()});
+    m_process.setArguments(QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
+                                       QStringLiteral("--data"), m_data.path()} +
+                           extraArguments);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // The service goes with the test process, even when that one crashes.
     m_process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });

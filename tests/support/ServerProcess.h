@@ -8,7 +8,7 @@
 // life of the object.
 class ServerProcess {
 public:
-    ServerProcess();
+    explicit ServerProcess(const QStringList& extraArguments = {});
     ~ServerProcess();
 
     bool isRunning() const { return !m_url.isEmpty(); }

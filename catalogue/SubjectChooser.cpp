@@ -1,0 +1,65 @@
+#include "catalogue/SubjectChooser.h"
+
+#include "catalogue/BankInstaller.h"
+
+#include <QLoggingCategory>
+#include <QVersionNumber>
+
+Q_LOGGING_CATEGORY(lcChoose, "orvane.catalogue")
+
+namespace {
+
+bool isNewerVersion(const QString& offered, const QString& installed)
+{
+    if (installed.isEmpty())
+        return false;
+    const QVersionNumber a = QVersionNumber::fromString(offered);
+    const QVersionNumber b = QVersionNumber::fromString(installed);
+    if (a.isNull() || b.isNull())
+        return offered != installed;
+    return QVersionNumber::compare(a, b) > 0;
+}
+
+} // namespace
+
+SubjectChooser::SubjectChooser(ExamModel& model, DatabaseManager& manager, DownLoadModel& downloads)
+    : m_model(model), m_manager(manager), m_downloads(downloads)
+{
+}
+
+bool SubjectChooser::isSafeFolderName(const QString& folderName)
+{
+    return !folderName.isEmpty() && !folderName.contains(u'/') && !folderName.contains(u'\\') &&
+           folderName != u"." && folderName != u"..";
+}
+
+void SubjectChooser::chooseSubject(const KeMuDTO& subject)
+{
+    const QString folder = subject.folderName();
+    qCInfo(lcChoose, "文件名：%s", qUtf8Printable(folder));
+    if (!isSafeFolderName(folder)) {
+        qCWarning(lcChoose) << "refused folder name" << folder;
+        return;
+    }
+    DBPathModel& settings = m_model.dbModel();
+    // The version the bank on disk was installed as: its stamp, else what was recorded.
+    QString installed = BankInstaller::installedVersion(BankLocation(m_model.cachesFolder(), folder).downPath());
+    if (installed.isEmpty())
+        installed = settings.dbVersion(folder).value_or(QString());
+
+    settings.saveCurrentDBPath(folder);
+    settings.saveDownPath(subject.downlink);
+    settings.saveDBName(subject.subname);
+    settings.saveDBVersion(folder, subject.ver);
+    m_manager.closeDataBase();
+    m_manager.openDataBase();
+
+    const bool upgrade = !subject.ver.isNull() && isNewerVersion(subject.ver, installed);
+    if (!subject.ver.isNull() && m_model.hasDB() && !upgrade) {
+        m_manager.closeDataBase();
+        m_manager.openDataBase();
+        return;
+    }
+    settings.saveDBName(subject.subname);
+    m_downloads.beginDownLoad(subject.downlink, folder, subject.subname, subject.ver);
+}

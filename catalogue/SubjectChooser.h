@@ -1,0 +1,24 @@
+#pragma once
+
+#include "bank/DatabaseManager.h"
+#include "catalogue/CatalogueRecords.h"
+#include "catalogue/DownLoadModel.h"
+#include "engine/ExamModel.h"
+
+// Choosing a subject: it is recorded in the user's settings as the current
+// bank, the bank store switches to it, and its bank is downloaded when it is
+// missing or the catalogue offers a newer version than the installed one.
+class SubjectChooser {
+public:
+    SubjectChooser(ExamModel& model, DatabaseManager& manager, DownLoadModel& downloads);
+
+    void chooseSubject(const KeMuDTO& subject);
+
+    // A folder name from the catalogue names one folder in the caches folder.
+    static bool isSafeFolderName(const QString& folderName);
+
+private:
+    ExamModel& m_model;
+    DatabaseManager& m_manager;
+    DownLoadModel& m_downloads;
+};

@@ -1,0 +1,221 @@
+#include "bank/DatabaseManager.h"
+#include "bank/SqlConnection.h"
+#include "catalogue/DownLoadModel.h"
+#include "catalogue/SubjectChooser.h"
+#include "engine/ExamModel.h"
+#include "platform/AlertView.h"
+#include "platform/NotificationCenter.h"
+#include "server/PublishedCatalogue.h"
+#include "tests/support/ServerProcess.h"
+#include "tools/BankArchive.h"
+#include "tools/BankSource.h"
+#include "workspace/Configuration.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A real catalogue service with the demo bank published as three subjects.
+class DownloadTest : public ::testing::Test {
+protected:
+    void start(const QStringList& serverArguments = {})
+    {
+        m_server = std::make_unique<ServerProcess>(serverArguments);
+        ASSERT_TRUE(m_server->isRunning());
+        const BankSource::ReadResult source = BankSource::read(QStringLiteral(ORVANE_DEMO_BANK));
+        ASSERT_TRUE(source.content);
+        m_bank = *source.content;
+        publish(QStringLiteral("zyys"), QStringLiteral("中医执业医师"), QStringLiteral("1"), m_bank);
+        publish(QStringLiteral("zyzl"), QStringLiteral("中医助理医师"), QStringLiteral("1"), m_bank);
+
+        m_manager = std::make_unique<DatabaseManager>([this] { return m_model->DBPath(); }, Configuration::bankPassphrase());
+        m_model = std::make_unique<ExamModel>([this]() -> DatabaseManager& { return *m_manager; },
+                                              m_dir.filePath(QStringLiteral("Documents")),
+                                              m_dir.filePath(QStringLiteral("Caches")));
+        m_model->setUserName(QStringLiteral("tester"));
+        m_downloads = std::make_unique<DownLoadModel>(m_model->cachesFolder(), Configuration::bankPassphrase());
+        m_chooser = std::make_unique<SubjectChooser>(*m_model, *m_manager, *m_downloads);
+        m_window.resize(320, 568);
+        m_window.show();
+        NotificationCenter::defaultCenter().addObserver(&m_window, QString::fromLatin1(DownLoadModel::kDownLoadComplete),
+                                                        [this](const Notification&) { ++m_completions; });
+    }
+
+    void publish(const QString& dir2, const QString& name, const QString& version, const BankContent& bank)
+    {
+        const QString archive = m_dir.filePath(QStringLiteral("build/%1-%2.zip").arg(dir2, version));
+        ASSERT_EQ(BankArchive::build(bank, archive, Configuration::bankPassphrase()), QString());
+        PublishedCatalogue::Subject subject{QStringLiteral("中医"), QStringLiteral("全国"), QStringLiteral("zhongyi"),
+                                            name, QStringLiteral("zy"), dir2, version};
+        ASSERT_EQ(PublishedCatalogue(m_server->dataFolder()).publish(archive, subject), QString());
+    }
+
+    KeMuDTO subject(const QString& dir2)
+    {
+        QNetworkAccessManager network;
+        QNetworkReply* reply = network.get(QNetworkRequest(QUrl(m_server->url() + QStringLiteral("/mobi/verData.php?type=iphone"))));
+        EXPECT_TRUE(waitUntil([reply] { return reply->isFinished(); }));
+        AllDto all;
+        all.encodeWith(QJsonDocument::fromJson(reply->readAll()).array());
+        reply->deleteLater();
+        for (const AddressKeMuPtr& region : all.subject.value(0)->addressArray) {
+            for (const KeMuDTOPtr& entry : region->keMuArray) {
+                if (entry->dir2 == dir2)
+                    return *entry;
+            }
+        }
+        ADD_FAILURE() << "no subject " << dir2.toStdString();
+        return {};
+    }
+
+    QString databaseOf(const QString& folder) const
+    {
+        return QDir(m_model->cachesFolder()).filePath(folder + QStringLiteral("/MedicalDB/MedicalDB.db"));
+    }
+
+    QString exec(const QString& folder, const QString& sql)
+    {
+        std::unique_ptr<SqlConnection> db = SqlConnection::open(databaseOf(folder), Configuration::bankPassphrase());
+        std::optional<ResultSet> rows = db ? db->executeQuery(sql) : std::nullopt;
+        return rows && rows->next() ? rows->stringForColumnIndex(0) : QStringLiteral("<none>");
+    }
+
+    bool idle() const { return m_downloads->downLoadList().isEmpty(); }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<ServerProcess> m_server;
+    BankContent m_bank;
+    std::unique_ptr<DatabaseManager> m_manager;
+    std::unique_ptr<ExamModel> m_model;
+    std::unique_ptr<DownLoadModel> m_downloads;
+    std::unique_ptr<SubjectChooser> m_chooser;
+    QWidget m_window;
+    int m_completions = 0;
+};
+
+TEST_F(DownloadTest, ChoosingAMissingSubjectDownloadsAndInstallsIt)
+{
+    start();
+    const KeMuDTO zyys = subject(QStringLiteral("zyys"));
+    m_chooser->chooseSubject(zyys);
+    EXPECT_EQ(m_model->dbModel().currentPath(), QStringLiteral("zy_zyys"));
+    EXPECT_EQ(m_model->dbModel().categoryName(), QStringLiteral("中医执业医师"));
+    EXPECT_EQ(m_model->dbModel().currentDBVersion(), QStringLiteral("1"));
+    EXPECT_EQ(m_model->dbModel().downPath(), zyys.downlink);
+    ASSERT_EQ(m_downloads->downLoadList().size(), 1);
+    ASSERT_TRUE(waitUntil([this] { return idle(); }, 20000));
+    EXPECT_EQ(m_completions, 1);
+    EXPECT_TRUE(m_model->hasDB());
+    EXPECT_EQ(exec(QStringLiteral("zy_zyys"), QStringLiteral("select count(*) from tQue")),
+              QString::number(m_bank.questions.size()));
+    EXPECT_TRUE(QFile::exists(QDir(m_model->imgPath()).filePath(QStringLiteral("taiji.png"))));
+    EXPECT_FALSE(QFile::exists(m_model->zipPath())) << "the archive is gone once unpacked";
+
+    // Chosen again while installed: no request.
+    m_chooser->chooseSubject(zyys);
+    EXPECT_TRUE(idle());
+}
+
+TEST_F(DownloadTest, TwoSubjectsAtOnceEndInTheirOwnFolders)
+{
+    start();
+    const KeMuDTO first = subject(QStringLiteral("zyys"));
+    const KeMuDTO second = subject(QStringLiteral("zyzl"));
+    m_chooser->chooseSubject(first);
+    m_chooser->chooseSubject(second);
+    EXPECT_EQ(m_downloads->downLoadList().size(), 2);
+    ASSERT_TRUE(waitUntil([this] { return idle(); }, 20000));
+    for (const char* folder : {"zy_zyys", "zy_zyzl"})
+        EXPECT_TRUE(QFile::exists(databaseOf(QString::fromLatin1(folder)))) << folder;
+}
+
+TEST_F(DownloadTest, ChoosingARunningDownloadSaysSo)
+{
+    start({QStringLiteral("--cut-after"), QStringLiteral("0")}); // transfers never complete
+    const KeMuDTO zyys = subject(QStringLiteral("zyys"));
+    m_chooser->chooseSubject(zyys);
+    m_chooser->chooseSubject(zyys);
+    const QList<AlertView*> alerts = AlertView::visibleAlerts(&m_window);
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.first()->message(), QStringLiteral("中医执业医师正在下载中"));
+    QTest::mouseClick(alerts.first()->button(0), Qt::LeftButton);
+    EXPECT_EQ(m_downloads->downLoadList().size(), 1);
+}
+
+TEST_F(DownloadTest, ABrokenTransferResumesAndInstallsTheSameBank)
+{
+    start();
+    const KeMuDTO zyys = subject(QStringLiteral("zyys"));
+    const QString archive = PublishedCatalogue(m_server->dataFolder()).archivePath(QStringLiteral("zy_zyys.zip"));
+    const qint64 half = QFileInfo(archive).size() / 2 + 1;
+    // The same data folder served by a second service that breaks every transfer after half the bytes.
+    ServerProcess cutting({QStringLiteral("--cut-after"), QString::number(half)});
+    ASSERT_TRUE(cutting.isRunning());
+    ASSERT_TRUE(QFile::copy(archive, QDir(cutting.dataFolder()).filePath(QStringLiteral("x"))));
+    QDir(cutting.dataFolder()).mkpath(QStringLiteral("banks"));
+    ASSERT_TRUE(QFile::rename(QDir(cutting.dataFolder()).filePath(QStringLiteral("x")),
+                              QDir(cutting.dataFolder()).filePath(QStringLiteral("banks/zy_zyys.zip"))));
+    KeMuDTO viaCutting = zyys;
+    viaCutting.downlink = cutting.url() + QStringLiteral("/banks/zy_zyys.zip");
+
+    m_chooser->chooseSubject(viaCutting);
+    ASSERT_TRUE(waitUntil([this] { return m_completions == 1; }, 20000));
+    ASSERT_EQ(m_downloads->downLoadList().size(), 1);
+    EXPECT_TRUE(m_downloads->downLoadList().first()->failed);
+    EXPECT_FALSE(m_model->hasDB());
+    const QString part = m_model->zipPath() + QStringLiteral(".part");
+    EXPECT_EQ(QFileInfo(part).size(), half) << "the part is kept";
+
+    m_chooser->chooseSubject(viaCutting); // a failed download no longer blocks a new start
+    ASSERT_TRUE(waitUntil([this] { return idle(); }, 20000));
+    ASSERT_TRUE(m_model->hasDB());
+
+    // Byte for byte the bank a straight download installs.
+    QTemporaryDir straight;
+    ExamModel other([this]() -> DatabaseManager& { return *m_manager; }, straight.filePath(QStringLiteral("D")),
+                    straight.filePath(QStringLiteral("C")));
+    DownLoadModel otherDownloads(other.cachesFolder(), Configuration::bankPassphrase());
+    otherDownloads.beginDownLoad(zyys.downlink, QStringLiteral("zy_zyys"), zyys.subname);
+    ASSERT_TRUE(waitUntil([&] { return otherDownloads.downLoadList().isEmpty(); }, 20000));
+    QFile resumed(databaseOf(QStringLiteral("zy_zyys")));
+    QFile direct(QDir(other.cachesFolder()).filePath(QStringLiteral("zy_zyys/MedicalDB/MedicalDB.db")));
+    ASSERT_TRUE(resumed.open(QIODevice::ReadOnly) && direct.open(QIODevice::ReadOnly));
+    EXPECT_EQ(resumed.readAll(), direct.readAll());
+}
+
+TEST_F(DownloadTest, ANewerVersionKeepsTheUsersAnswersFavouritesAndNotes)
+{
+    start();
+    m_chooser->chooseSubject(subject(QStringLiteral("zyys")));
+    ASSERT_TRUE(waitUntil([this] { return idle(); }, 20000));
+    const QString firstId = m_bank.questions.front().queId;
+    {
+        std::unique_ptr<SqlConnection> db = SqlConnection::open(databaseOf(QStringLiteral("zy_zyys")), Configuration::bankPassphrase());
+        ASSERT_TRUE(db->executeUpdate(QStringLiteral("update tQue set userStatus = 1, userAnswer = 'B', userFav = 1, "
+                                                     "userNote = '易错' where queId = ?"), {firstId}));
+    }
+    BankContent newer = m_bank;
+    newer.questions.front().prompt = QStringLiteral("新版解析");
+    publish(QStringLiteral("zyys"), QStringLiteral("中医执业医师"), QStringLiteral("2"), newer);
+
+    m_chooser->chooseSubject(subject(QStringLiteral("zyys")));
+    ASSERT_EQ(m_downloads->downLoadList().size(), 1) << "a newer version downloads again";
+    ASSERT_TRUE(waitUntil([this] { return idle(); }, 20000));
+    const QString row = QStringLiteral("select prompt || '|' || userStatus || '|' || userAnswer || '|' || userFav || '|' "
+                                       "|| userNote from tQue where queId = %1").arg(firstId);
+    EXPECT_EQ(exec(QStringLiteral("zy_zyys"), row), QStringLiteral("新版解析|1|B|1|易错"));
+
+    m_chooser->chooseSubject(subject(QStringLiteral("zyys")));
+    EXPECT_TRUE(idle()) << "the installed version is current";
+}
+
+} // namespace
