@@ -102,6 +102,7 @@ void HttpRequest::finish(QNetworkReply* reply)
     m_reply = nullptr;
     reply->deleteLater();
     m_status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    m_contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
     if (m_destination.isEmpty()) {
         m_body = reply->readAll();
         m_error = m_status > 0 ? QString() : reply->errorString();

@@ -58,6 +58,7 @@ public:
     QUrl url() const { return m_url; }
     QByteArray responseData() const { return m_body; }
     int responseStatusCode() const { return m_status; }
+    QString responseContentType() const { return m_contentType; }
     QString errorText() const { return m_error; }
     QString downloadDestinationPath() const { return m_destination; }
     bool isFinished() const { return m_done; }
@@ -75,6 +76,7 @@ private:
     QPointer<QNetworkReply> m_reply;
     QByteArray m_body;
     int m_status = 0;
+    QString m_contentType;
     QString m_error;
     QString m_destination;
     bool m_allowResume = false;

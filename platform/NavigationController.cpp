@@ -113,6 +113,14 @@ void NavigationController::updateBar()
         m_leftItem->move(top->leftBarItemPosition() + QPoint(0, Geometry::kStatusBarHeight));
         m_leftItem->show();
     }
+    if (m_rightItem && m_rightItem != top->rightBarItem())
+        m_rightItem->hide();
+    m_rightItem = top->rightBarItem();
+    if (m_rightItem) {
+        m_rightItem->setParent(m_bar);
+        m_rightItem->move(width() - 15 - m_rightItem->width(), Geometry::kStatusBarHeight + 5);
+        m_rightItem->show();
+    }
     m_backButton->setVisible(!m_leftItem && m_stack.size() > 1 && !top->hidesBackButton());
 }
 

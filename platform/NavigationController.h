@@ -45,4 +45,5 @@ private:
     QLabel* m_titleLabel;
     QPushButton* m_backButton;
     QWidget* m_leftItem = nullptr;
+    QWidget* m_rightItem = nullptr;
 };

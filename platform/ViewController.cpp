@@ -1,5 +1,7 @@
 #include "platform/ViewController.h"
 
+#include "platform/Window.h"
+
 ViewController::ViewController(QObject* parent) : QObject(parent) {}
 
 ViewController::~ViewController()
@@ -31,4 +33,16 @@ void ViewController::setLeftBarItem(QWidget* item)
 {
     m_leftBarItem = item;
     m_leftBarItemPosition = item ? item->pos() : QPoint();
+}
+
+void ViewController::presentViewController(NavigationController* stack)
+{
+    if (auto* window = qobject_cast<Window*>(view()->window()))
+        window->presentModal(stack);
+}
+
+void ViewController::dismissViewController()
+{
+    if (auto* window = qobject_cast<Window*>(view()->window()))
+        window->dismissModal();
 }

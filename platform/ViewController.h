@@ -25,12 +25,20 @@ public:
 
     NavigationController* navigationController() const { return m_navigationController; }
 
+    // Shows a whole stack over the window's content, and closes the stack
+    // this screen is part of when it was shown so.
+    void presentViewController(NavigationController* stack);
+    void dismissViewController();
+
     // Bar items shown while this screen is on top; the left one replaces the
     // back button and keeps its position within the 44-point bar.
     QWidget* leftBarItem() const { return m_leftBarItem; }
     QPoint leftBarItemPosition() const { return m_leftBarItemPosition; }
     void setLeftBarItem(QWidget* item);
     bool hidesBackButton() const { return m_hidesBackButton; }
+    // Shown at the bar's right edge, keeping its position within the bar.
+    QWidget* rightBarItem() const { return m_rightBarItem; }
+    void setRightBarItem(QWidget* item) { m_rightBarItem = item; }
     void setHidesBackButton(bool hide) { m_hidesBackButton = hide; }
 
     virtual void viewWillAppear() {}
@@ -51,6 +59,7 @@ private:
     QPointer<QWidget> m_view;
     QString m_title;
     QPointer<QWidget> m_leftBarItem;
+    QPointer<QWidget> m_rightBarItem;
     QPoint m_leftBarItemPosition;
     bool m_hidesBackButton = false;
     NavigationController* m_navigationController = nullptr;

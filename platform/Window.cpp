@@ -43,3 +43,36 @@ void Window::resizeEvent(QResizeEvent* event)
     if (m_root)
         m_root->setGeometry(rect());
 }
+
+void Window::presentModal(NavigationController* stack)
+{
+    dismissModal();
+    m_presented = stack;
+    stack->setParent(this);
+    stack->setGeometry(rect());
+    stack->show();
+    stack->raise();
+    stack->didBecomeVisible();
+}
+
+void Window::dismissModal()
+{
+    if (!m_presented)
+        return;
+    if (ViewController* top = m_presented->topViewController())
+        top->viewWillDisappear();
+    m_presented->hide();
+    m_presented->deleteLater();
+    m_presented = nullptr;
+    if (m_root) {
+        if (ViewController* top = m_root->topViewController()) {
+            top->viewWillAppear();
+            top->viewDidAppear();
+        }
+    }
+}
+
+NavigationController* Window::presentedViewController() const
+{
+    return m_presented;
+}

@@ -17,9 +17,15 @@ public:
     void setRootViewController(NavigationController* root);
     NavigationController* rootViewController() const;
 
+    // One stack shown over the root (a second replaces the first) and its closing.
+    void presentModal(NavigationController* stack);
+    void dismissModal();
+    NavigationController* presentedViewController() const;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     QPointer<NavigationController> m_root;
+    QPointer<NavigationController> m_presented;
 };

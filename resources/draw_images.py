@@ -83,6 +83,52 @@ def phone(x, y):
     return outer and not screen and not button
 
 
+def close_cross(x, y):
+    return (segment_distance(x, y, 12, 12, 26, 26) <= 1.6
+            or segment_distance(x, y, 26, 12, 12, 26) <= 1.6)
+
+
+def arrow_right(x, y):
+    return (segment_distance(x, y, 1, 1, 5, 5.5) <= 0.9
+            or segment_distance(x, y, 5, 5.5, 1, 10) <= 0.9)
+
+
+def disc_icon(colour, glyph):
+    """A 40 x 40 round icon of one colour with a white glyph in it."""
+    def pixel(x, y):
+        disc = glyph_hits = 0
+        for i in range(SUB):
+            for j in range(SUB):
+                sx, sy = x + (i + 0.5) / SUB, y + (j + 0.5) / SUB
+                if math.hypot(sx - 20, sy - 20) <= 19:
+                    disc += 1
+                    glyph_hits += glyph(sx, sy)
+        if disc == 0:
+            return (0, 0, 0, 0)
+        w = glyph_hits / disc
+        rgb = tuple(round(c * (1 - w) + 255 * w) for c in colour)
+        return (*rgb, round(255 * disc / (SUB * SUB)))
+    return pixel
+
+
+def leaf(x, y):
+    """A leaf with its vein: herbal medicine."""
+    body = math.hypot((x - 20) / 7.5, (y - 20) / 12.5) <= 1.0
+    vein = abs(x - 20) <= 0.8 and 10 <= y <= 31
+    return body and not vein
+
+
+def cross(x, y):
+    """A medical cross."""
+    return (abs(x - 20) <= 4 and 10 <= y <= 30) or (abs(y - 20) <= 4 and 10 <= x <= 30)
+
+
+def leaf_and_cross(x, y):
+    small_leaf = math.hypot((x - 15) / 5.5, (y - 20) / 10) <= 1.0
+    small_cross = (abs(x - 26) <= 2.5 and 14 <= y <= 26) or (abs(y - 20) <= 2.5 and 20 <= x <= 32)
+    return small_leaf or small_cross
+
+
 def button(colour, shade):
     def pixel(x, y):
         hits = sum(rounded_rect(x + (i + 0.5) / SUB, y + (j + 0.5) / SUB, 0, 0, 290, 40, 5)
@@ -101,6 +147,11 @@ shape_image(os.path.join(here, "Login_uers.png"), 25, 25, GREY_BLUE, user)
 shape_image(os.path.join(here, "Login_Password.png"), 25, 25, GREY_BLUE, lock)
 shape_image(os.path.join(here, "Register_qq.png"), 25, 25, GREY_BLUE, bubble)
 shape_image(os.path.join(here, "Register_telePhone.png"), 25, 25, GREY_BLUE, phone)
+shape_image(os.path.join(here, "back_bottom.png"), 38, 38, (255, 255, 255), close_cross)
+shape_image(os.path.join(here, "arrow_right_gray.png"), 6, 11, (0xA0, 0xA0, 0xA0), arrow_right)
+write_png(os.path.join(here, "zhongyi.png"), 40, 40, disc_icon((0x3C, 0x9A, 0x5F), leaf))
+write_png(os.path.join(here, "xiyi.png"), 40, 40, disc_icon((0x2F, 0x6F, 0xC8), cross))
+write_png(os.path.join(here, "zhongxiyi.png"), 40, 40, disc_icon((0x8A, 0x5C, 0xC0), leaf_and_cross))
 write_png(os.path.join(here, "button_orange_normal.png"), 290, 40,
           button((0xF5, 0x9A, 0x3C), (0xE0, 0x78, 0x1E)))
 write_png(os.path.join(here, "button_orange_click.png"), 290, 40,

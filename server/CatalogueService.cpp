@@ -9,6 +9,8 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <fstream>
 #include <memory>
 
@@ -55,15 +57,21 @@ void CatalogueService::install(httplib::Server& server)
         }
         const qint64 size = QFileInfo(path).size();
         const qint64 cutAfter = m_options.cutAfterBytes;
+        const qint64 rate = m_options.bytesPerSecond;
         auto sent = std::make_shared<qint64>(0);
         // Streamed from the file; httplib answers range requests from it.
         response.set_content_provider(
             size_t(size), "application/zip",
-            [path = QFile::encodeName(path).toStdString(), cutAfter, sent](size_t offset, size_t length,
-                                                                              httplib::DataSink& sink) {
+            [path = QFile::encodeName(path).toStdString(), cutAfter, rate, sent](size_t offset, size_t length,
+                                                                                    httplib::DataSink& sink) {
                 std::ifstream file(path, std::ios::binary);
                 file.seekg(std::streamoff(offset));
-                std::vector<char> buffer(std::min<size_t>(length, 1 << 16));
+                size_t chunk = std::min<size_t>(length, 1 << 16);
+                if (rate > 0) { // about ten chunks a second
+                    chunk = std::min<size_t>(chunk, size_t(std::max<qint64>(rate / 10, 1)));
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                }
+                std::vector<char> buffer(chunk);
                 file.read(buffer.data(), std::streamsize(buffer.size()));
                 size_t count = size_t(file.gcount());
                 if (cutAfter >= 0) {

@@ -18,6 +18,7 @@ public:
     struct Options {
         QString publicBaseUrl;      // links point here when set, else at the request's host
         qint64 cutAfterBytes = -1;  // tests: end every archive transfer after this many bytes
+        qint64 bytesPerSecond = -1; // tests and demos: send archives no faster than this
     };
 
     CatalogueService(QString dataFolder, Options options);

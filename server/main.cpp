@@ -45,7 +45,8 @@ int usage()
     QTextStream(stderr) << "usage: orvane-server --listen HOST:PORT --data DIR [--public-url URL]\n"
                            "  PORT 0 picks a free port; links in the catalogue point at URL when given,\n"
                            "  else at the address a request came in on.\n"
-                           "  --cut-after BYTES (tests) ends every archive transfer after BYTES bytes.\n";
+                           "  --cut-after BYTES (tests) ends every archive transfer after BYTES bytes;\n"
+                           "  --bytes-per-second N (tests, demos) sends archives no faster than N.\n";
     return 2;
 }
 
@@ -67,6 +68,8 @@ int main(int argc, char** argv)
             catalogueOptions.publicBaseUrl = args.at(i + 1);
         else if (args.at(i) == u"--cut-after")
             catalogueOptions.cutAfterBytes = args.at(i + 1).toLongLong();
+        else if (args.at(i) == u"--bytes-per-second")
+            catalogueOptions.bytesPerSecond = args.at(i + 1).toLongLong();
         else
             return usage();
     }

@@ -1,0 +1,94 @@
+#include "catalogue/CategoryViewController.h"
+
+#include "catalogue/SubjectRow.h"
+#include "catalogue/ThirdCategoryViewController.h"
+#include "engine/ExamModel.h"
+#include "platform/NavigationController.h"
+#include "workspace/Configuration.h"
+
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QPushButton>
+
+Q_LOGGING_CATEGORY(lcCatalogue, "orvane.catalogue")
+
+CategoryViewController::CategoryViewController(QObject* parent) : BaseViewController(parent)
+{
+    setTitle(QStringLiteral("科目选择"));
+    setUserTable(true);
+}
+
+CategoryViewController::~CategoryViewController()
+{
+    for (HttpRequest* request : {m_versionRequest.get(), m_categoryRequest.get()}) {
+        if (request)
+            request->clearDelegate();
+    }
+}
+
+void CategoryViewController::present(ViewController* from)
+{
+    auto* root = new CategoryViewController;
+    root->setShowBackBtn(false);
+    from->presentViewController(new NavigationController(root));
+}
+
+void CategoryViewController::viewDidLoad()
+{
+    tableView()->setDataSource(this);
+    QPushButton* close = SubjectRow::makeCloseButton();
+    connect(close, &QPushButton::clicked, this, &ViewController::dismissViewController);
+    setRightBarItem(close);
+    m_versionRequest = makeRequest(QStringLiteral("/mobi/verProgram.php?type=iphone"));
+}
+
+std::unique_ptr<HttpRequest> CategoryViewController::makeRequest(const QString& path)
+{
+    auto request = std::make_unique<HttpRequest>(QUrl(Configuration::catalogueServiceUrl() + path));
+    request->setTimeout(Configuration::requestTimeoutMs());
+    request->setDelegate(this);
+    showProgress();
+    request->startAsynchronous();
+    return request;
+}
+
+void CategoryViewController::requestFinished(HttpRequest* request)
+{
+    const QString text = replyText(request->responseData(), request->responseContentType());
+    qCInfo(lcCatalogue) << "科目下载完毕";
+    qCInfo(lcCatalogue, "---%s--", qUtf8Printable(text));
+    hideProgress();
+    if (request == m_versionRequest.get()) {
+        m_categoryRequest = makeRequest(QStringLiteral("/mobi/verData.php?type=iphone"));
+        return;
+    }
+    ExamModel::shareModel().dbModel().savejson(text);
+    AllDto all;
+    all.encodeWith(QJsonDocument::fromJson(text.toUtf8()).array());
+    m_subjectList.append(all.subject);
+    tableView()->reloadData();
+}
+
+void CategoryViewController::requestFailed(HttpRequest*)
+{
+    hideProgress();
+}
+
+TableViewCell* CategoryViewController::cellForRow(TableView* table, int, int row)
+{
+    const Doctor& profession = *m_subjectList.at(row);
+    return SubjectRow::fill(table, profession.imgType, profession.doctoeName, 16, true);
+}
+
+void CategoryViewController::didSelectRow(TableView*, int, int row)
+{
+    const Doctor& profession = *m_subjectList.at(row);
+    QList<KeMuDTOPtr> subjects;
+    if (!profession.addressArray.isEmpty())
+        subjects = profession.addressArray.first()->keMuArray;
+    for (const KeMuDTOPtr& subject : subjects)
+        subject->imgType = profession.imgType;
+    auto* list = new ThirdCategoryViewController(subjects);
+    list->setTitle(profession.doctoeName);
+    navigationController()->pushViewController(list);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "catalogue/CatalogueRecords.h"
+#include "platform/HttpRequest.h"
+#include "platform/TableView.h"
+#include "shell/BaseViewController.h"
+
+#include <memory>
+
+// The profession list, first screen of subject selection: loads the
+// catalogue (version request, then the document) each time it opens.
+class CategoryViewController : public BaseViewController,
+                               private TableViewDataSource,
+                               private HttpRequestDelegate {
+    Q_OBJECT
+
+public:
+    explicit CategoryViewController(QObject* parent = nullptr);
+    ~CategoryViewController() override;
+
+    const QList<DoctorPtr>& subjectList() const { return m_subjectList; }
+    // Opens the selection as a stack over the window.
+    static void present(ViewController* from);
+
+protected:
+    void viewDidLoad() override;
+
+private:
+    int numberOfRows(TableView*, int) override { return int(m_subjectList.size()); }
+    TableViewCell* cellForRow(TableView* table, int section, int row) override;
+    int heightForRow(TableView*, int, int) override { return 60; }
+    qreal heightForHeader(TableView*, int) override { return 0.1; }
+    void didSelectRow(TableView* table, int section, int row) override;
+
+    void requestFinished(HttpRequest* request) override;
+    void requestFailed(HttpRequest* request) override;
+    std::unique_ptr<HttpRequest> makeRequest(const QString& path);
+
+    QList<DoctorPtr> m_subjectList;
+    std::unique_ptr<HttpRequest> m_versionRequest;
+    std::unique_ptr<HttpRequest> m_categoryRequest;
+};

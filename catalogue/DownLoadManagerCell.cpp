@@ -1,0 +1,74 @@
+#include "catalogue/DownLoadManagerCell.h"
+
+DownLoadManagerCell::DownLoadManagerCell(QWidget* parent)
+    : TableViewCell(QStringLiteral("evalutionListIdentifier"), parent)
+{
+    setSelectionHighlight(false);
+}
+
+QLabel* DownLoadManagerCell::titleLabel()
+{
+    if (!m_titleLabel) {
+        m_titleLabel = new QLabel(contentView());
+        m_titleLabel->setGeometry(15, 10, 200, 20);
+        m_titleLabel->setStyleSheet(QStringLiteral("background: transparent; font-size: 15px;"));
+    }
+    return m_titleLabel;
+}
+
+QLabel* DownLoadManagerCell::byetsLbl()
+{
+    if (!m_byetsLbl) {
+        m_byetsLbl = new QLabel(contentView());
+        m_byetsLbl->setGeometry(210, 25, 120, 30);
+        m_byetsLbl->setStyleSheet(QStringLiteral("background: transparent; font-size: 12px;"));
+    }
+    return m_byetsLbl;
+}
+
+QProgressBar* DownLoadManagerCell::progressView()
+{
+    if (!m_progressView) {
+        m_progressView = new QProgressBar(contentView());
+        m_progressView->setGeometry(15, 40, 185, 30);
+        m_progressView->setRange(0, 1000);
+        m_progressView->setTextVisible(false);
+        m_progressView->setFixedHeight(4);
+        m_progressView->move(15, 40);
+    }
+    return m_progressView;
+}
+
+void DownLoadManagerCell::showEntry(HttpManage* entry)
+{
+    if (m_httpManeger && m_httpManeger->request && m_httpManeger->request->downloadProgressDelegate() == this)
+        m_httpManeger->request->setDownloadProgressDelegate(nullptr);
+    m_httpManeger = entry;
+    titleLabel()->setText(entry->titleStr);
+    progressView()->setValue(int(m_progress * 1000));
+    if (entry->failed)
+        byetsLbl()->setText(QStringLiteral("下载失败"));
+    else if (entry->request)
+        entry->request->setDownloadProgressDelegate(this);
+    for (QWidget* child : {static_cast<QWidget*>(titleLabel()), static_cast<QWidget*>(byetsLbl()),
+                           static_cast<QWidget*>(progressView())})
+        child->show();
+}
+
+void DownLoadManagerCell::setProgress(float fraction)
+{
+    m_progress = fraction;
+    progressView()->setValue(int(fraction * 1000));
+}
+
+void DownLoadManagerCell::didReceiveBytes(qint64 received, qint64 expected)
+{
+    constexpr double kMegabyte = 1048576.0;
+    byetsLbl()->setText(QString::asprintf("%.2fMB/%.2fMB", double(received) / kMegabyte,
+                                          double(qMax<qint64>(expected, 0)) / kMegabyte));
+}
+
+void DownLoadManagerCell::requestComplete()
+{
+    byetsLbl()->setText(QStringLiteral("完成"));
+}

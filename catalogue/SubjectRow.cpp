@@ -1,0 +1,45 @@
+#include "catalogue/SubjectRow.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace SubjectRow {
+
+TableViewCell* fill(TableView* table, const QString& iconStem, const QString& text, int fontSize, bool arrow)
+{
+    const QString identifier = QStringLiteral("evalutionListIdentifier");
+    TableViewCell* cell = table->dequeueReusableCell(identifier);
+    if (!cell)
+        cell = new TableViewCell(identifier);
+    cell->setSelectionHighlight(false);
+    cell->clearContent();
+
+    auto* icon = new QLabel(cell->contentView());
+    icon->setGeometry(15, 10, 40, 40);
+    icon->setPixmap(QPixmap(QStringLiteral(":/images/%1.png").arg(iconStem))); // a missing icon leaves it empty
+    auto* label = new QLabel(text, cell->contentView());
+    label->setGeometry(70, 18, 240, 24);
+    label->setStyleSheet(QStringLiteral("background: transparent; color: black; font-size: %1px;").arg(fontSize));
+    if (arrow) {
+        auto* next = new QLabel(cell->contentView());
+        next->setGeometry(300, 27, 6, 11);
+        next->setPixmap(QPixmap(QStringLiteral(":/images/arrow_right_gray.png")));
+    }
+    for (QWidget* child : cell->contentView()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        child->show();
+    return cell;
+}
+
+QPushButton* makeCloseButton()
+{
+    auto* close = new QPushButton;
+    close->setObjectName(QStringLiteral("closeButton"));
+    close->setGeometry(15, 5, 38, 38);
+    close->setFlat(true);
+    close->setIcon(QIcon(QStringLiteral(":/images/back_bottom.png")));
+    close->setIconSize(QSize(38, 38));
+    close->setStyleSheet(QStringLiteral("border: none;"));
+    return close;
+}
+
+} // namespace SubjectRow

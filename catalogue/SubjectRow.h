@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/TableView.h"
+
+#include <QPushButton>
+#include <QString>
+
+// Fills a catalogue row: the 40 × 40 icon "<stem>.png", the name, and the
+// grey arrow when the row leads on. The row is emptied first.
+namespace SubjectRow {
+
+TableViewCell* fill(TableView* table, const QString& iconStem, const QString& text, int fontSize, bool arrow);
+
+// The close button both selection screens carry: it closes the whole stack.
+QPushButton* makeCloseButton();
+
+} // namespace SubjectRow

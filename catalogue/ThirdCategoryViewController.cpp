@@ -1,0 +1,36 @@
+#include "catalogue/ThirdCategoryViewController.h"
+
+#include "catalogue/DownLoadModel.h"
+#include "catalogue/SubjectChooser.h"
+#include "catalogue/SubjectRow.h"
+#include "engine/ExamModel.h"
+
+#include <QPushButton>
+
+ThirdCategoryViewController::ThirdCategoryViewController(QList<KeMuDTOPtr> subjects, QObject* parent)
+    : BaseViewController(parent), m_thirdSubjList(std::move(subjects))
+{
+    setUserTable(true);
+}
+
+void ThirdCategoryViewController::viewDidLoad()
+{
+    QPushButton* close = SubjectRow::makeCloseButton();
+    connect(close, &QPushButton::clicked, this, &ViewController::dismissViewController);
+    setRightBarItem(close);
+    tableView()->setDataSource(this);
+}
+
+TableViewCell* ThirdCategoryViewController::cellForRow(TableView* table, int, int row)
+{
+    const KeMuDTO& subject = *m_thirdSubjList.at(row);
+    return SubjectRow::fill(table, subject.imgType, subject.subname, 15, false);
+}
+
+void ThirdCategoryViewController::didSelectRow(TableView*, int, int row)
+{
+    SubjectChooser(ExamModel::shareModel(), DatabaseManager::currentManager(), DownLoadModel::shareModel())
+        .chooseSubject(*m_thirdSubjList.at(row));
+    hideProgress();
+    dismissViewController();
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "catalogue/CatalogueRecords.h"
+#include "platform/TableView.h"
+#include "shell/BaseViewController.h"
+
+// The subjects of one profession; choosing one installs or switches to its
+// bank and closes the selection.
+class ThirdCategoryViewController : public BaseViewController, private TableViewDataSource {
+    Q_OBJECT
+
+public:
+    explicit ThirdCategoryViewController(QList<KeMuDTOPtr> subjects, QObject* parent = nullptr);
+
+    const QList<KeMuDTOPtr>& thirdSubjList() const { return m_thirdSubjList; }
+
+protected:
+    void viewDidLoad() override;
+
+private:
+    int numberOfRows(TableView*, int) override { return int(m_thirdSubjList.size()); }
+    TableViewCell* cellForRow(TableView* table, int section, int row) override;
+    int heightForRow(TableView*, int, int) override { return 60; }
+    qreal heightForHeader(TableView*, int) override { return 0.1; }
+    void didSelectRow(TableView* table, int section, int row) override;
+
+    QList<KeMuDTOPtr> m_thirdSubjList;
+};

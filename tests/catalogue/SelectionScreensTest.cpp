@@ -1,0 +1,140 @@
+#include "catalogue/CategoryViewController.h"
+#include "catalogue/DownLoadManagerCell.h"
+#include "catalogue/DownLoadManagerViewController.h"
+#include "catalogue/ThirdCategoryViewController.h"
+#include "engine/ExamModel.h"
+#include "platform/NavigationController.h"
+#include "platform/Window.h"
+#include "screens/MainViewController.h"
+#include "server/PublishedCatalogue.h"
+#include "tests/support/ServerProcess.h"
+#include "tools/BankArchive.h"
+#include "tools/BankSource.h"
+#include "workspace/Configuration.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The home screen's entries, the selection stack and the downloads screen
+// against a real catalogue service that sends archives slowly.
+class SelectionScreensTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_server = std::make_unique<ServerProcess>(QStringList{QStringLiteral("--bytes-per-second"), QStringLiteral("15000")});
+        ASSERT_TRUE(m_server->isRunning());
+        const BankSource::ReadResult source = BankSource::read(QStringLiteral(ORVANE_DEMO_BANK));
+        ASSERT_TRUE(source.content);
+        const QString archive = m_dir.filePath(QStringLiteral("demo.zip"));
+        ASSERT_EQ(BankArchive::build(*source.content, archive, Configuration::bankPassphrase()), QString());
+        PublishedCatalogue catalogue(m_server->dataFolder());
+        const auto publish = [&](const char* profession, const char* icon, const char* name, const char* dir2) {
+            ASSERT_EQ(catalogue.publish(archive, {QString::fromUtf8(profession), QStringLiteral("全国"),
+                                                  QString::fromLatin1(icon), QString::fromUtf8(name),
+                                                  QStringLiteral("demo"), QString::fromLatin1(dir2), QStringLiteral("1")}),
+                      QString());
+        };
+        publish("中医", "zhongyi", "中医执业医师", "zyys");
+        publish("中医", "zhongyi", "中医执业助理医师", "zyzl");
+        publish("中西医结合", "zhongxiyi", "中西医结合执业医师", "zxyys");
+        qputenv("ORVANE_CATALOGUE_URL", m_server->url().toUtf8());
+
+        ExamModel::shareModel().setUserName(QStringLiteral("viewer"));
+        m_home = new MainViewController;
+        m_window.setRootViewController(new NavigationController(m_home));
+        m_window.show();
+    }
+
+    template <typename Screen>
+    Screen* presentedTop() const
+    {
+        NavigationController* stack = m_window.presentedViewController();
+        return stack ? qobject_cast<Screen*>(stack->topViewController()) : nullptr;
+    }
+
+    void saveScreenshot(const QString& name)
+    {
+        const QString folder = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
+        if (!folder.isEmpty()) {
+            QCoreApplication::processEvents();
+            m_window.grab().save(QDir(folder).filePath(name));
+        }
+    }
+
+    CategoryViewController* openSelection()
+    {
+        QTest::mouseClick(m_home->subjectEntry(), Qt::LeftButton);
+        CategoryViewController* professions = presentedTop<CategoryViewController>();
+        EXPECT_TRUE(professions);
+        EXPECT_TRUE(waitUntil([&] { return professions && professions->tableView()->cellAt(0, 1); }));
+        return professions;
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<ServerProcess> m_server;
+    Window m_window;
+    MainViewController* m_home = nullptr;
+};
+
+TEST_F(SelectionScreensTest, ChoosingASubjectStartsItsDownloadWhichTheDownloadsScreenFollows)
+{
+    CategoryViewController* professions = openSelection();
+    ASSERT_TRUE(professions);
+    EXPECT_EQ(professions->title(), QStringLiteral("科目选择"));
+    ASSERT_EQ(professions->subjectList().size(), 2);
+    EXPECT_TRUE(ExamModel::shareModel().dbModel().ksDic().value(QStringLiteral("jsonString")).toString().contains(
+        QStringLiteral("中西医结合")));
+    saveScreenshot(QStringLiteral("subject-professions.png"));
+
+    QTest::mouseClick(professions->tableView()->cellAt(0, 0), Qt::LeftButton);
+    auto* subjects = presentedTop<ThirdCategoryViewController>();
+    ASSERT_TRUE(subjects);
+    EXPECT_EQ(subjects->title(), QStringLiteral("中医"));
+    ASSERT_EQ(subjects->thirdSubjList().size(), 2);
+    EXPECT_EQ(subjects->thirdSubjList().first()->imgType, u"zhongyi") << "the profession's icon";
+    saveScreenshot(QStringLiteral("subject-list.png"));
+
+    QTest::mouseClick(subjects->tableView()->cellAt(0, 0), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return m_window.presentedViewController() == nullptr; }));
+    EXPECT_EQ(ExamModel::shareModel().dbModel().currentPath(), QStringLiteral("demo_zyys"));
+    ASSERT_EQ(DownLoadModel::shareModel().downLoadList().size(), 1);
+
+    QTest::mouseClick(m_home->downloadsEntry(), Qt::LeftButton);
+    auto* downloads = qobject_cast<DownLoadManagerViewController*>(m_window.rootViewController()->topViewController());
+    ASSERT_TRUE(downloads);
+    EXPECT_EQ(downloads->title(), QStringLiteral("正在下载"));
+    auto* row = static_cast<DownLoadManagerCell*>(downloads->tableView()->cellAt(0, 0));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->titleLabel()->text(), QStringLiteral("中医执业医师"));
+    ASSERT_TRUE(waitUntil([&] { return row->byetsLbl()->text().contains(QStringLiteral("MB/")); }));
+    EXPECT_TRUE(row->byetsLbl()->text().endsWith(QStringLiteral("MB")));
+    saveScreenshot(QStringLiteral("downloads.png"));
+
+    ASSERT_TRUE(waitUntil([] { return DownLoadModel::shareModel().downLoadList().isEmpty(); }, 30000));
+    EXPECT_FALSE(downloads->tableView()->cellAt(0, 0)) << "a finished download leaves the screen";
+    EXPECT_TRUE(ExamModel::shareModel().hasDB());
+}
+
+TEST_F(SelectionScreensTest, TheCloseButtonClosesTheWholeStack)
+{
+    CategoryViewController* professions = openSelection();
+    ASSERT_TRUE(professions);
+    QTest::mouseClick(professions->tableView()->cellAt(0, 1), Qt::LeftButton);
+    ASSERT_TRUE(presentedTop<ThirdCategoryViewController>());
+    const QList<QPushButton*> close = m_window.presentedViewController()->findChildren<QPushButton*>(QStringLiteral("closeButton"));
+    QPushButton* visibleClose = nullptr;
+    for (QPushButton* button : close) {
+        if (button->isVisible())
+            visibleClose = button;
+    }
+    ASSERT_TRUE(visibleClose);
+    QTest::mouseClick(visibleClose, Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return m_window.presentedViewController() == nullptr; }));
+}
+
+} // namespace
