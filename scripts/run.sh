@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, starts orvane-server on 127.0.0.1 with a
-# throwaway data folder and opens the application pointed at it. Without a
-# display the window opens under Xvfb.
+# Installs what is missing, builds, publishes the demo bank as three subjects
+# of two professions, starts orvane-server on 127.0.0.1 with that throwaway
+# data folder and opens the application pointed at it. Without a display the
+# window opens under Xvfb.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ORVANE_BUILD_DIR:-$root/build}
 
 "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --parallel "$(nproc)" --target orvane orvane-server
+cmake --build "$build" --parallel "$(nproc)" --target orvane orvane-server orvane-bank
 
 scratch=$(mktemp -d)
 server_pid=""
@@ -18,6 +19,13 @@ cleanup() {
 }
 trap cleanup EXIT
 trap "exit 130" INT TERM
+
+bank="$build/tools/orvane-bank"
+"$bank" build "$root/demo/bank" "$scratch/demo.zip" >/dev/null
+publish() { "$bank" publish "$scratch/demo.zip" --data "$scratch/service" --dir1 demo --ver 1 "$@"; }
+publish --profession 中医 --icon zhongyi --subject 中医执业医师 --dir2 zyys
+publish --profession 中医 --icon zhongyi --subject 中医执业助理医师 --dir2 zyzl
+publish --profession 中西医结合 --icon zhongxiyi --subject 中西医结合执业医师 --dir2 zxyys
 
 "$build/server/orvane-server" --listen 127.0.0.1:0 --data "$scratch/service" >"$scratch/server.out" &
 server_pid=$!
