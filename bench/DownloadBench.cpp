@@ -1,0 +1,99 @@
+// Download and installation of a 50,000-question bank archive from the local
+// service, beside curl writing the same archive and unzip unpacking both archives.
+#include "catalogue/DownLoadModel.h"
+#include "server/PublishedCatalogue.h"
+#include "tools/BankArchive.h"
+#include "tools/SyntheticBank.h"
+#include "workspace/Configuration.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+struct Service {
+    Service()
+    {
+        const QString archive = dir.filePath(QStringLiteral("bank.zip"));
+        const QString error = BankArchive::build(synthesizeBank({50000, 500, 1}), archive, Configuration::bankPassphrase());
+        if (!error.isEmpty())
+            qFatal("cannot build the bank: %s", qPrintable(error));
+        PublishedCatalogue(dir.filePath(QStringLiteral("service")))
+            .publish(archive, {QStringLiteral("p"), QStringLiteral("r"), QString(), QStringLiteral("s"),
+                               QStringLiteral("synth"), QStringLiteral("bank"), QStringLiteral("1")});
+        server.start(QStringLiteral(ORVANE_SERVER_EXE), {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
+                                                         QStringLiteral("--data"), dir.filePath(QStringLiteral("service"))});
+        server.waitForReadyRead(10000);
+        url = QString::fromUtf8(server.readLine()).trimmed().mid(QStringLiteral("listening on ").size()) +
+              QStringLiteral("/banks/synth_bank.zip");
+    }
+    ~Service()
+    {
+        server.terminate();
+        server.waitForFinished(5000);
+    }
+    QTemporaryDir dir;
+    QProcess server;
+    QString url;
+};
+
+Service& service()
+{
+    static Service shared;
+    return shared;
+}
+
+void BM_DownloadAndInstall(benchmark::State& state)
+{
+    Service& s = service();
+    const QString caches = s.dir.filePath(QStringLiteral("caches"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        QDir(caches).removeRecursively();
+        DownLoadModel downloads(caches, Configuration::bankPassphrase());
+        state.ResumeTiming();
+        downloads.beginDownLoad(s.url, QStringLiteral("synth_bank"), QStringLiteral("s"));
+        while (!downloads.downLoadList().isEmpty())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        if (!QFileInfo::exists(caches + QStringLiteral("/synth_bank/MedicalDB/MedicalDB.db"))) {
+            state.SkipWithError("the bank was not installed");
+            break;
+        }
+    }
+    state.counters["archive_MB"] =
+        double(QFileInfo(s.dir.filePath(QStringLiteral("service/banks/synth_bank.zip"))).size()) / 1048576.0;
+}
+BENCHMARK(BM_DownloadAndInstall)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_DownloadBaseline_CurlAndUnzip(benchmark::State& state)
+{
+    Service& s = service();
+    const QString work = s.dir.filePath(QStringLiteral("baseline"));
+    const QString script = QStringLiteral("curl -s -o '%1/MedicalDB.zip' '%2' && unzip -q -o '%1/MedicalDB.zip' -d "
+                                          "'%1/MedicalDB' && unzip -q -o '%1/MedicalDB/images.zip' -d '%1/MedicalDB'")
+                               .arg(work, s.url);
+    for (auto _ : state) {
+        state.PauseTiming();
+        QDir(work).removeRecursively();
+        QDir().mkpath(work);
+        state.ResumeTiming();
+        QProcess::execute(QStringLiteral("bash"), {QStringLiteral("-c"), script});
+    }
+}
+BENCHMARK(BM_DownloadBaseline_CurlAndUnzip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv); // the download model may show an alert
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
