@@ -67,3 +67,29 @@ TEST(CatalogueRecordsTest, ReplyTextFollowsTheDeclaredCharacterSet)
 }
 
 } // namespace
+
+#include "catalogue/HttpManage.h"
+#include "catalogue/SubjectChooser.h"
+
+namespace {
+
+TEST(DownloadLinkTest, InstallPrefixesAndSchemes)
+{
+    EXPECT_EQ(HttpManage::downloadUrl(QStringLiteral("http://h/install_a/install_b.zip")).toString(),
+              u"http://h/installnew_a/installnew_b.zip");
+    EXPECT_EQ(HttpManage::downloadUrl(QStringLiteral("https://h/banks/zy.zip")).toString(), u"https://h/banks/zy.zip");
+    EXPECT_EQ(HttpManage::downloadUrl(QStringLiteral("http://h/题库 1.zip")).toEncoded(),
+              "http://h/%E9%A2%98%E5%BA%93%201.zip");
+    for (const char* refused : {"file:///etc/passwd", "ftp://h/a.zip", "javascript:alert(1)", "/banks/a.zip", ""})
+        EXPECT_TRUE(HttpManage::downloadUrl(QString::fromLatin1(refused)).isEmpty()) << refused;
+}
+
+TEST(DownloadLinkTest, FolderNamesNameOneFolder)
+{
+    for (const char* safe : {"zy_zyys", "a.b_c"})
+        EXPECT_TRUE(SubjectChooser::isSafeFolderName(QString::fromLatin1(safe))) << safe;
+    for (const char* unsafe : {"", ".", "..", "../x_y", "a/b_c", "a\\b_c"})
+        EXPECT_FALSE(SubjectChooser::isSafeFolderName(QString::fromLatin1(unsafe))) << unsafe;
+}
+
+} // namespace
