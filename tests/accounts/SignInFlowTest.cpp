@@ -11,30 +11,17 @@
 
 #include <QDir>
 #include <QFile>
-#include <QHash>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTcpServer>
 #include <QInputMethodEvent>
 #include <QTest>
 
+#include "tests/support/MemorySecretStore.h"
+
 #include <gtest/gtest.h>
 
 namespace {
-
-class MemorySecretStore : public SecretStore {
-public:
-    bool writeSecret(const QString& key, const QString& secret) override
-    {
-        secrets.insert(key, secret);
-        return true;
-    }
-    std::optional<QString> readSecret(const QString& key) override
-    {
-        return secrets.contains(key) ? std::optional(secrets.value(key)) : std::nullopt;
-    }
-    QHash<QString, QString> secrets;
-};
 
 // The application launched against a real account service on 127.0.0.1.
 class SignInFlowTest : public ::testing::Test {
@@ -110,6 +97,19 @@ protected:
         EXPECT_EQ(alert->button(0)->text(), QStringLiteral("确定"));
         QTest::mouseClick(alert->button(0), Qt::LeftButton);
         EXPECT_TRUE(waitUntil([this] { return AlertView::visibleAlerts(m_app->window()).isEmpty(); }));
+    }
+
+    // Opens the registration form and fills its account and password rows.
+    RegisterViewController* fillRegistration(const QString& account, const QString& password, const QString& again)
+    {
+        QTest::mouseClick(login()->regiestBtn(), Qt::LeftButton);
+        auto* form = qobject_cast<RegisterViewController*>(top());
+        if (!form)
+            return nullptr;
+        QTest::keyClicks(form->userTextFld(), account);
+        QTest::keyClicks(form->passwdTextFld(), password);
+        QTest::keyClicks(form->againpswdTextFld(), again);
+        return form;
     }
 
     bool showsHome() const { return qobject_cast<MainViewController*>(top()) != nullptr; }
@@ -199,12 +199,9 @@ TEST_F(SignInFlowTest, RegistrationSignsInAtOnce)
 TEST_F(SignInFlowTest, ATakenNameShowsTheServicesWords)
 {
     registerAccount(QStringLiteral("zhao_liu"), QStringLiteral("pass1234"));
-    QTest::mouseClick(login()->regiestBtn(), Qt::LeftButton);
-    auto* form = qobject_cast<RegisterViewController*>(top());
+    RegisterViewController* form =
+        fillRegistration(QStringLiteral("zhao_liu"), QStringLiteral("other123"), QStringLiteral("other123"));
     ASSERT_TRUE(form);
-    QTest::keyClicks(form->userTextFld(), QStringLiteral("zhao_liu"));
-    QTest::keyClicks(form->passwdTextFld(), QStringLiteral("other123"));
-    QTest::keyClicks(form->againpswdTextFld(), QStringLiteral("other123"));
     QTest::mouseClick(form->reginstBtn(), Qt::LeftButton);
     expectAlert(QStringLiteral("注册失败![该用户名已被注册]"));
     EXPECT_EQ(top(), form);
@@ -212,12 +209,8 @@ TEST_F(SignInFlowTest, ATakenNameShowsTheServicesWords)
 
 TEST_F(SignInFlowTest, RegistrationChecksThePasswordTwiceBeforeSending)
 {
-    QTest::mouseClick(login()->regiestBtn(), Qt::LeftButton);
-    auto* form = qobject_cast<RegisterViewController*>(top());
+    RegisterViewController* form = fillRegistration(QStringLiteral("sun_qi"), QStringLiteral("12345"), QStringLiteral("12345"));
     ASSERT_TRUE(form);
-    QTest::keyClicks(form->userTextFld(), QStringLiteral("sun_qi"));
-    QTest::keyClicks(form->passwdTextFld(), QStringLiteral("12345"));
-    QTest::keyClicks(form->againpswdTextFld(), QStringLiteral("12345"));
     QTest::mouseClick(form->reginstBtn(), Qt::LeftButton);
     expectAlert(QStringLiteral("密码不能少于6位！"));
     QTest::keyClicks(form->passwdTextFld(), QStringLiteral("6"));
@@ -231,12 +224,9 @@ TEST_F(SignInFlowTest, ASilentServiceTimesOut)
     QTcpServer silent;
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
     launch(QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()));
-    QTest::mouseClick(login()->regiestBtn(), Qt::LeftButton);
-    auto* form = qobject_cast<RegisterViewController*>(top());
+    RegisterViewController* form =
+        fillRegistration(QStringLiteral("zhou_ba"), QStringLiteral("pass1234"), QStringLiteral("pass1234"));
     ASSERT_TRUE(form);
-    QTest::keyClicks(form->userTextFld(), QStringLiteral("zhou_ba"));
-    QTest::keyClicks(form->passwdTextFld(), QStringLiteral("pass1234"));
-    QTest::keyClicks(form->againpswdTextFld(), QStringLiteral("pass1234"));
     QTest::mouseClick(form->reginstBtn(), Qt::LeftButton);
     EXPECT_TRUE(form->backView()->isVisible()) << "busy while waiting";
     expectAlert(QStringLiteral("网络连接错误，注册失败!"));

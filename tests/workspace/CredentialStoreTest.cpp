@@ -2,26 +2,13 @@
 #include "workspace/Digest.h"
 
 #include <QFile>
-#include <QHash>
 #include <QTemporaryDir>
+
+#include "tests/support/MemorySecretStore.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-class MemorySecretStore : public SecretStore {
-public:
-    bool writeSecret(const QString& key, const QString& secret) override
-    {
-        secrets.insert(key, secret);
-        return true;
-    }
-    std::optional<QString> readSecret(const QString& key) override
-    {
-        return secrets.contains(key) ? std::optional(secrets.value(key)) : std::nullopt;
-    }
-    QHash<QString, QString> secrets;
-};
 
 class FailingSecretStore : public SecretStore {
 public:
