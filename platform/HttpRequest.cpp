@@ -116,7 +116,10 @@ void HttpRequest::finish(QNetworkReply* reply)
         m_part->close();
         m_part.reset();
     }
-    // The part is kept after a broken transfer so that the next start resumes it.
+    // The part is kept after a broken transfer so that the next start resumes
+    // it, unless the server cannot continue it (416): then the next start begins anew.
+    if (m_status == 416)
+        QFile::remove(partPath());
     if (ok) {
         QFile::remove(m_destination);
         ok = QFile::rename(partPath(), m_destination);
