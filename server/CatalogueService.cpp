@@ -56,6 +56,15 @@ void CatalogueService::install(httplib::Server& server)
             return;
         }
         const qint64 size = QFileInfo(path).size();
+        // A range that starts past the end cannot be served (this httplib would
+        // answer it with a broken 206).
+        for (const auto& [first, last] : request.ranges) {
+            if (first >= size || (first < 0 && last <= 0)) {
+                response.status = 416;
+                response.set_header("Content-Range", "bytes */" + std::to_string(size));
+                return;
+            }
+        }
         const qint64 cutAfter = m_options.cutAfterBytes;
         const qint64 rate = m_options.bytesPerSecond;
         auto sent = std::make_shared<qint64>(0);

@@ -192,6 +192,26 @@ TEST_F(DownloadTest, ABrokenTransferResumesAndInstallsTheSameBank)
     EXPECT_EQ(resumed.readAll(), direct.readAll());
 }
 
+TEST_F(DownloadTest, APartTheServiceCannotContinueIsStartedAnew)
+{
+    start();
+    const KeMuDTO zyys = subject(QStringLiteral("zyys"));
+    const QString folder = QDir(m_model->cachesFolder()).filePath(QStringLiteral("zy_zyys"));
+    QDir().mkpath(folder);
+    QFile stale(QDir(folder).filePath(QStringLiteral("MedicalDB.zip.part")));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.write(QByteArray(10'000'000, 'x')); // longer than the archive: no range can continue it
+    stale.close();
+
+    m_chooser->chooseSubject(zyys);
+    ASSERT_TRUE(waitUntil([this] { return m_completions == 1; }, 20000));
+    EXPECT_TRUE(m_downloads->downLoadList().first()->failed);
+    EXPECT_FALSE(QFile::exists(stale.fileName()));
+    m_chooser->chooseSubject(zyys);
+    ASSERT_TRUE(waitUntil([this] { return idle(); }, 20000));
+    EXPECT_TRUE(m_model->hasDB());
+}
+
 TEST_F(DownloadTest, ANewerVersionKeepsTheUsersAnswersFavouritesAndNotes)
 {
     start();

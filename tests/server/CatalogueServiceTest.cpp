@@ -83,6 +83,11 @@ TEST_F(CatalogueServiceTest, ArchivesWithRangesAndNothingOutsideTheFolder)
     EXPECT_EQ(tail->status, 206);
     EXPECT_EQ(QByteArray::fromStdString(tail->body), bytes.mid(100));
 
+    auto pastTheEnd = m_client->Get("/banks/zy_zyys.zip", httplib::Headers{{"Range", "bytes=999999-"}});
+    ASSERT_TRUE(pastTheEnd);
+    EXPECT_EQ(pastTheEnd->status, 416);
+    EXPECT_EQ(pastTheEnd->get_header_value("Content-Range"), "bytes */" + std::to_string(bytes.size()));
+
     for (const char* path : {"/banks/..%2Fcatalogue.json", "/banks/../catalogue.json", "/banks/%2e%2e",
                              "/banks/catalogue.json", "/catalogue.json", "/banks/", "/accounts.db"}) {
         auto refused = m_client->Get(path);
