@@ -100,7 +100,7 @@ private:
     static void parse(Question& question, SqlConnection& db, TypeNames& typeNames);
     static void getqueTypeNameByqueTypeId(Question& question, SqlConnection& db, TypeNames& typeNames);
     void countEach(const QList<CategoryDTOPtr>& chapters, const QString& sql, int parameters,
-                   void (*fill)(CategoryDTO&, const class ResultSet&));
+                   void (*fill)(CategoryDTO&, const ResultSet&));
 
     DatabaseManager& m_manager;
     std::shared_ptr<DatabaseQueue> m_databaseQueue;
