@@ -139,11 +139,7 @@ void DAO::getRecord(const QList<CategoryDTOPtr>& chapters)
 QList<QuestionPtr> DAO::getCategoryTip(const QString& chapterId)
 {
     QList<QuestionPtr> questions;
-    const std::shared_ptr<DatabaseQueue> queue = databaseQueue();
-    if (!queue)
-        return questions;
-    queue->runWithConnection([&](SqlConnection& db) {
-        TypeNames typeNames;
+    withQuestionConnection([&](SqlConnection& db, TypeNames& typeNames) {
         std::optional<ResultSet> rows = db.executeQuery(
             QStringLiteral("select *from tQue a,tCateList b where a.cateListId = b.cateListId and "
                            "b.cateId = ? order by a.ord "),

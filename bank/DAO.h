@@ -80,6 +80,11 @@ public:
                                 const QMap<QString, QString>& typeSettings);
 
 private:
+    // Type names already read in the current unit of work, by type id.
+    using TypeNames = QHash<QString, QString>;
+
+    // A question loader's unit of work, with the type names it has read so far.
+    void withQuestionConnection(const std::function<void(SqlConnection&, TypeNames&)>& work);
     // One statement in its own unit of work, each row handed to readRow.
     void forEachRow(const QString& sql, const SqlArguments& arguments,
                     const std::function<void(const ResultSet&)>& readRow);
@@ -90,9 +95,6 @@ private:
 
     enum class ListKind { Favourites, Wrong, Notes, Random };
     QList<QuestionPtr> loadList(ListKind kind, const QString& sql, const SqlArguments& arguments);
-
-    // Type names already read in the current unit of work, by type id.
-    using TypeNames = QHash<QString, QString>;
 
     // Nested steps, run with the connection of the unit of work they are in.
     static void expandGroup(Question& group, SqlConnection& db, bool sharedStem, bool restoreAnswers,

@@ -4,29 +4,31 @@
 #include "bank/QuestionRows.h"
 #include "engine/records/QuestionType.h"
 
+void DAO::withQuestionConnection(const std::function<void(SqlConnection&, TypeNames&)>& work)
+{
+    const std::shared_ptr<DatabaseQueue> queue = databaseQueue();
+    if (!queue)
+        return;
+    queue->runWithConnection([&](SqlConnection& db) {
+        TypeNames typeNames;
+        work(db, typeNames);
+    });
+}
+
 QList<QuestionPtr> DAO::getQWithCategoryId(const QString& chapterId, int mode)
 {
     ExamModelType = mode;
     const bool restoreAnswers = mode == 4 || mode == 7;
     QList<QuestionPtr> questions;
-    const std::shared_ptr<DatabaseQueue> queue = databaseQueue();
-    if (!queue)
-        return questions;
-    queue->runWithConnection([&](SqlConnection& db) {
-        TypeNames typeNames;
+    withQuestionConnection([&](SqlConnection& db, TypeNames& typeNames) {
         std::optional<ResultSet> groups = db.executeQuery(
             QStringLiteral("select * from tCateList where cateId = ? order by cateListId "), {chapterId});
         if (!groups)
             return;
         // Collect the groups first: expanding one runs statements of its own.
         QList<Question> records;
-        while (groups->next()) {
-            Question group;
-            group.categoryTypeId = groups->stringForColumn(QStringLiteral("queTypeId"));
-            group.subCategory = groups->stringForColumn(QStringLiteral("cateListId"));
-            group.questionText = groups->stringForColumn(QStringLiteral("publicQueText"));
-            records.append(group);
-        }
+        while (groups->next())
+            records.append(QuestionRows::groupFromRow(*groups));
         groups->close();
         for (Question& group : records) {
             const QuestionTypeTraits traits = questionTypeTraits(group.categoryTypeId);
@@ -44,11 +46,7 @@ QList<QuestionPtr> DAO::getQWithCategoryId(const QString& chapterId, int mode)
 QList<QuestionPtr> DAO::loadList(ListKind kind, const QString& sql, const SqlArguments& arguments)
 {
     QList<QuestionPtr> questions;
-    const std::shared_ptr<DatabaseQueue> queue = databaseQueue();
-    if (!queue)
-        return questions;
-    queue->runWithConnection([&](SqlConnection& db) {
-        TypeNames typeNames;
+    withQuestionConnection([&](SqlConnection& db, TypeNames& typeNames) {
         std::optional<ResultSet> rows = db.executeQuery(sql, arguments);
         if (!rows)
             return;

@@ -25,4 +25,13 @@ QuestionPtr fromJoinedRow(const ResultSet& row, bool withAnswerAndPrompt)
     return question;
 }
 
+Question groupFromRow(const ResultSet& row)
+{
+    Question group;
+    group.categoryTypeId = row.stringForColumn(QStringLiteral("queTypeId"));
+    group.subCategory = row.stringForColumn(QStringLiteral("cateListId"));
+    group.questionText = row.stringForColumn(QStringLiteral("publicQueText"));
+    return group;
+}
+
 } // namespace QuestionRows

@@ -15,4 +15,7 @@ std::optional<QString> optionalText(const ResultSet& row, const QString& column)
 // publicQueText: the group's text first, the question's own second.
 QuestionPtr fromJoinedRow(const ResultSet& row, bool withAnswerAndPrompt);
 
+// The transient group record of a tCateList row: type id, group id and shared text.
+Question groupFromRow(const ResultSet& row);
+
 } // namespace QuestionRows

@@ -65,13 +65,8 @@ QList<QuestionPtr> DAO::getTestQ(const QMap<QString, QString>& chapterSettings,
                 if (!rows)
                     return;
                 QList<Question> groups;
-                while (rows->next()) {
-                    Question group;
-                    group.categoryTypeId = rows->stringForColumn(QStringLiteral("queTypeId"));
-                    group.subCategory = rows->stringForColumn(QStringLiteral("cateListId"));
-                    group.questionText = rows->stringForColumn(QStringLiteral("publicQueText"));
-                    groups.append(group);
-                }
+                while (rows->next())
+                    groups.append(QuestionRows::groupFromRow(*rows));
                 if (rows->failed())
                     return;
                 rows->close();
