@@ -1,5 +1,7 @@
 #include "catalogue/SubjectRow.h"
 
+#include "shell/BaseViewController.h"
+
 #include <QLabel>
 #include <QPushButton>
 
@@ -32,14 +34,7 @@ TableViewCell* fill(TableView* table, const QString& iconStem, const QString& te
 
 QPushButton* makeCloseButton()
 {
-    auto* close = new QPushButton;
-    close->setObjectName(QStringLiteral("closeButton"));
-    close->setGeometry(15, 5, 38, 38);
-    close->setFlat(true);
-    close->setIcon(QIcon(QStringLiteral(":/images/back_bottom.png")));
-    close->setIconSize(QSize(38, 38));
-    close->setStyleSheet(QStringLiteral("border: none;"));
-    return close;
+    return BaseViewController::makeBarButton(QStringLiteral("back_bottom.png"), QStringLiteral("closeButton"));
 }
 
 } // namespace SubjectRow

@@ -27,18 +27,24 @@ QWidget* BaseViewController::loadView()
     view->resize(Geometry::kScreenWidth, Geometry::kScreenHeight);
     fill(view, PubliceHelper::colorWithRGBHex(0xF2F2F2));
     if (m_showBackBtn) {
-        auto* back = new QPushButton;
-        back->setObjectName(QStringLiteral("backButton"));
-        back->setGeometry(15, 5, 38, 38);
-        back->setFlat(true);
-        back->setIcon(QIcon(QStringLiteral(":/images/back.png")));
-        back->setIconSize(QSize(38, 38));
-        back->setStyleSheet(QStringLiteral("border: none;"));
+        QPushButton* back = makeBarButton(QStringLiteral("back.png"), QStringLiteral("backButton"));
         connect(back, &QPushButton::clicked, this, &BaseViewController::backAction);
         setLeftBarItem(back);
         setHidesBackButton(true);
     }
     return view;
+}
+
+QPushButton* BaseViewController::makeBarButton(const QString& imageName, const QString& objectName)
+{
+    auto* button = new QPushButton;
+    button->setObjectName(objectName);
+    button->setGeometry(15, 5, 38, 38);
+    button->setFlat(true);
+    button->setIcon(QIcon(QStringLiteral(":/images/") + imageName));
+    button->setIconSize(QSize(38, 38));
+    button->setStyleSheet(QStringLiteral("border: none;"));
+    return button;
 }
 
 QScrollArea* BaseViewController::scrollView()

@@ -4,6 +4,7 @@
 #include "platform/ViewController.h"
 
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 
 class IndicatorView;
@@ -28,6 +29,9 @@ public:
     TableView* tableView();
     QWidget* backView();
     IndicatorView* indicatorView();
+
+    // A 38 × 38 bar button showing an image resource, at (15, 5) in the bar.
+    static QPushButton* makeBarButton(const QString& imageName, const QString& objectName);
 
     void showProgress();
     void hideProgress();
