@@ -6,9 +6,10 @@
 
 namespace FormWidgets {
 
-QLineEdit* makeField(const QString& placeholder, bool secure)
+QLineEdit* makeField(const QString& placeholder, bool secure, QWidget* owner)
 {
-    auto* field = new QLineEdit;
+    auto* field = new QLineEdit(owner);
+    field->hide();
     field->setGeometry(50, 15, 250, 35);
     field->setPlaceholderText(placeholder);
     QFont font = field->font();
@@ -32,8 +33,7 @@ void fillRow(TableViewCell* cell, const QString& imageName, QLineEdit* field)
         image->setGeometry(15, 20, 25, 25);
         image->show();
     }
-    field->setParent(cell->contentView());
-    field->show();
+    cell->borrowSubview(field);
 }
 
 QPushButton* makeOrangeButton(const QString& title, const QRect& frame, QWidget* parent)

@@ -17,23 +17,17 @@ LoginViewController::LoginViewController(std::shared_ptr<CredentialStore> creden
     setShowBackBtn(false);
 }
 
-LoginViewController::~LoginViewController()
-{
-    if (m_loginRequest)
-        m_loginRequest->clearDelegate();
-}
-
 QLineEdit* LoginViewController::nameTF()
 {
     if (!m_nameTF)
-        m_nameTF = FormWidgets::makeField(QStringLiteral("请输入您的账号"), false);
+        m_nameTF = FormWidgets::makeField(QStringLiteral("请输入您的账号"), false, view());
     return m_nameTF;
 }
 
 QLineEdit* LoginViewController::passwordTF()
 {
     if (!m_passwordTF)
-        m_passwordTF = FormWidgets::makeField(QStringLiteral("请输入您的密码"), true);
+        m_passwordTF = FormWidgets::makeField(QStringLiteral("请输入您的密码"), true, view());
     return m_passwordTF;
 }
 
@@ -43,9 +37,13 @@ void LoginViewController::viewDidLoad()
     table->setDataSource(this);
     table->setBackgroundColour(QColor(242, 242, 242));
     table->setScrollEnabled(false);
-    const StoredCredentials stored = m_credentials->load();
-    nameTF()->setText(stored.userName);
-    passwordTF()->setText(stored.password);
+    // The secret store answers later; what the user typed meanwhile stays.
+    m_credentials->load(this, [this](const StoredCredentials& stored) {
+        if (nameTF()->text().isEmpty() && passwordTF()->text().isEmpty()) {
+            nameTF()->setText(stored.userName);
+            passwordTF()->setText(stored.password);
+        }
+    });
 }
 
 TableViewCell* LoginViewController::cellForRow(TableView* table, int, int row)
@@ -53,7 +51,7 @@ TableViewCell* LoginViewController::cellForRow(TableView* table, int, int row)
     const QString identifier = QStringLiteral("loginIdentifier");
     TableViewCell* cell = table->dequeueReusableCell(identifier);
     if (!cell)
-        cell = new TableViewCell(identifier);
+        cell = new TableViewCell(identifier, table);
     cell->setSelectionHighlight(false);
     if (row == 0)
         FormWidgets::fillRow(cell, QStringLiteral("Login_uers.png"), nameTF());
@@ -100,7 +98,8 @@ void LoginViewController::loginBtnAction()
     m_loginRequest = std::make_unique<HttpRequest>(AccountRequests::loginUrl(
         Configuration::accountServiceUrl(), account, md5HexDigest(passwordTF()->text())));
     m_loginRequest->setTimeout(Configuration::requestTimeoutMs());
-    m_loginRequest->setDelegate(this);
+    connect(m_loginRequest.get(), &HttpRequest::finished, this, &LoginViewController::requestFinished);
+    connect(m_loginRequest.get(), &HttpRequest::failed, this, &LoginViewController::requestFailed);
     m_loginRequest->startAsynchronous();
 }
 

@@ -14,13 +14,11 @@
 // The first screen: account and password, "登陆" to sign in against the
 // account service, "免费注册" to open the registration form.
 class LoginViewController : public BaseViewController,
-                            private TableViewDataSource,
-                            private HttpRequestDelegate {
+                            private TableViewDataSource {
     Q_OBJECT
 
 public:
     explicit LoginViewController(std::shared_ptr<CredentialStore> credentials, QObject* parent = nullptr);
-    ~LoginViewController() override;
 
     QLineEdit* nameTF();
     QLineEdit* passwordTF();
@@ -41,8 +39,8 @@ private:
     qreal heightForFooter(TableView*, int) override { return 200; }
     QWidget* viewForFooter(TableView*, int) override;
 
-    void requestFinished(HttpRequest* request) override;
-    void requestFailed(HttpRequest* request) override;
+    void requestFinished(HttpRequest* request);
+    void requestFailed(HttpRequest* request);
     void endEditing();
 
     std::shared_ptr<CredentialStore> m_credentials;

@@ -23,16 +23,10 @@ RegisterViewController::RegisterViewController(std::shared_ptr<CredentialStore> 
     setUserTable(true);
 }
 
-RegisterViewController::~RegisterViewController()
-{
-    if (m_request)
-        m_request->clearDelegate();
-}
-
 QLineEdit* RegisterViewController::field(QPointer<QLineEdit>& slot, const QString& placeholder, bool secure)
 {
     if (!slot)
-        slot = FormWidgets::makeField(placeholder, secure);
+        slot = FormWidgets::makeField(placeholder, secure, view());
     return slot;
 }
 
@@ -53,7 +47,8 @@ void RegisterViewController::viewDidLoad()
     table->setScrollEnabled(true);
     // A tap anywhere ends editing; the tapped control still gets its tap.
     view()->installEventFilter(this);
-    table->viewport()->installEventFilter(this);
+    table->installEventFilter(this);
+    table->contentView()->installEventFilter(this);
 }
 
 bool RegisterViewController::eventFilter(QObject* watched, QEvent* event)
@@ -74,7 +69,7 @@ TableViewCell* RegisterViewController::cellForRow(TableView* table, int section,
     const QString identifier = QStringLiteral("evalutionListIdentifier");
     TableViewCell* cell = table->dequeueReusableCell(identifier);
     if (!cell)
-        cell = new TableViewCell(identifier);
+        cell = new TableViewCell(identifier, table);
     cell->setSelectionHighlight(false);
     struct Row {
         const char* image;
@@ -134,7 +129,8 @@ void RegisterViewController::submit()
         Configuration::accountServiceUrl(), account, md5HexDigest(password), nameTF()->text(),
         telTextFld()->text(), emalTextFld()->text()));
     m_request->setTimeout(Configuration::requestTimeoutMs());
-    m_request->setDelegate(this);
+    connect(m_request.get(), &HttpRequest::finished, this, &RegisterViewController::requestFinished);
+    connect(m_request.get(), &HttpRequest::failed, this, &RegisterViewController::requestFailed);
     m_request->startAsynchronous();
 }
 

@@ -14,13 +14,11 @@
 // The registration form: account, password twice, QQ, mobile and name; a new
 // account is signed in at once.
 class RegisterViewController : public BaseViewController,
-                               private TableViewDataSource,
-                               private HttpRequestDelegate {
+                               private TableViewDataSource {
     Q_OBJECT
 
 public:
     explicit RegisterViewController(std::shared_ptr<CredentialStore> credentials, QObject* parent = nullptr);
-    ~RegisterViewController() override;
 
     QLineEdit* userTextFld();
     QLineEdit* passwdTextFld();
@@ -47,8 +45,8 @@ private:
     QWidget* viewForHeader(TableView*, int section) override;
     QWidget* viewForFooter(TableView*, int section) override;
 
-    void requestFinished(HttpRequest* request) override;
-    void requestFailed(HttpRequest* request) override;
+    void requestFinished(HttpRequest* request);
+    void requestFailed(HttpRequest* request);
     QLineEdit* field(QPointer<QLineEdit>& slot, const QString& placeholder, bool secure);
 
     std::shared_ptr<CredentialStore> m_credentials;

@@ -18,14 +18,6 @@ CategoryViewController::CategoryViewController(QObject* parent) : BaseViewContro
     setUserTable(true);
 }
 
-CategoryViewController::~CategoryViewController()
-{
-    for (HttpRequest* request : {m_versionRequest.get(), m_categoryRequest.get()}) {
-        if (request)
-            request->clearDelegate();
-    }
-}
-
 void CategoryViewController::present(ViewController* from)
 {
     auto* root = new CategoryViewController;
@@ -36,7 +28,7 @@ void CategoryViewController::present(ViewController* from)
 void CategoryViewController::viewDidLoad()
 {
     tableView()->setDataSource(this);
-    QPushButton* close = SubjectRow::makeCloseButton();
+    QPushButton* close = SubjectRow::makeCloseButton(view());
     connect(close, &QPushButton::clicked, this, &ViewController::dismissViewController);
     setRightBarItem(close);
     m_versionRequest = makeRequest(QStringLiteral("/mobi/verProgram.php?type=iphone"));
@@ -46,7 +38,8 @@ std::unique_ptr<HttpRequest> CategoryViewController::makeRequest(const QString& 
 {
     auto request = std::make_unique<HttpRequest>(QUrl(Configuration::catalogueServiceUrl() + path));
     request->setTimeout(Configuration::requestTimeoutMs());
-    request->setDelegate(this);
+    connect(request.get(), &HttpRequest::finished, this, &CategoryViewController::requestFinished);
+    connect(request.get(), &HttpRequest::failed, this, &CategoryViewController::requestFailed);
     showProgress();
     request->startAsynchronous();
     return request;

@@ -10,13 +10,11 @@
 // The profession list, first screen of subject selection: loads the
 // catalogue (version request, then the document) each time it opens.
 class CategoryViewController : public BaseViewController,
-                               private TableViewDataSource,
-                               private HttpRequestDelegate {
+                               private TableViewDataSource {
     Q_OBJECT
 
 public:
     explicit CategoryViewController(QObject* parent = nullptr);
-    ~CategoryViewController() override;
 
     const QList<DoctorPtr>& subjectList() const { return m_subjectList; }
     // Opens the selection as a stack over the window.
@@ -32,8 +30,8 @@ private:
     qreal heightForHeader(TableView*, int) override { return 0.1; }
     void didSelectRow(TableView* table, int section, int row) override;
 
-    void requestFinished(HttpRequest* request) override;
-    void requestFailed(HttpRequest* request) override;
+    void requestFinished(HttpRequest* request);
+    void requestFailed(HttpRequest* request);
     std::unique_ptr<HttpRequest> makeRequest(const QString& path);
 
     QList<DoctorPtr> m_subjectList;

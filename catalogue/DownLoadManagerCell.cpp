@@ -39,17 +39,36 @@ QProgressBar* DownLoadManagerCell::progressView()
     return m_progressView;
 }
 
+void DownLoadManagerCell::stopFollowing()
+{
+    if (m_httpManeger && m_httpManeger->request)
+        m_httpManeger->request->disconnect(this);
+    m_httpManeger = nullptr;
+}
+
 void DownLoadManagerCell::showEntry(HttpManage* entry)
 {
-    if (m_httpManeger && m_httpManeger->request && m_httpManeger->request->downloadProgressDelegate() == this)
-        m_httpManeger->request->setDownloadProgressDelegate(nullptr);
+    stopFollowing();
     m_httpManeger = entry;
     titleLabel()->setText(entry->titleStr);
-    progressView()->setValue(int(m_progress * 1000));
+    HttpRequest* request = entry->request.get();
+    const qint64 received = request ? request->bytesReceived() : 0;
+    const qint64 expected = request ? request->bytesExpected() : -1;
+    setProgress(expected > 0 ? float(double(received) / double(expected)) : 0.0f);
     if (entry->failed)
         byetsLbl()->setText(QStringLiteral("下载失败"));
-    else if (entry->request)
-        entry->request->setDownloadProgressDelegate(this);
+    else if (request && request->isFinished())
+        requestComplete();
+    else
+        didReceiveBytes(received, expected);
+    if (request && !entry->failed) {
+        connect(request, &HttpRequest::progressed, this, [this](qint64 bytes, qint64 length) {
+            if (length > 0)
+                setProgress(float(double(bytes) / double(length)));
+            didReceiveBytes(bytes, length);
+        });
+        connect(request, &HttpRequest::finished, this, &DownLoadManagerCell::requestComplete);
+    }
     for (QWidget* child : {static_cast<QWidget*>(titleLabel()), static_cast<QWidget*>(byetsLbl()),
                            static_cast<QWidget*>(progressView())})
         child->show();

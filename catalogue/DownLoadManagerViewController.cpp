@@ -9,11 +9,6 @@ DownLoadManagerViewController::DownLoadManagerViewController(DownLoadModel& down
     setUserTable(true);
 }
 
-DownLoadManagerViewController::~DownLoadManagerViewController()
-{
-    stopListening();
-}
-
 void DownLoadManagerViewController::viewDidLoad()
 {
     NotificationCenter::defaultCenter().addObserver(this, QString::fromLatin1(DownLoadModel::kDownLoadComplete),
@@ -25,7 +20,7 @@ TableViewCell* DownLoadManagerViewController::cellForRow(TableView* table, int, 
 {
     auto* cell = static_cast<DownLoadManagerCell*>(table->dequeueReusableCell(QStringLiteral("evalutionListIdentifier")));
     if (!cell)
-        cell = new DownLoadManagerCell;
+        cell = new DownLoadManagerCell(table);
     cell->showEntry(downLoadArr().at(row));
     return cell;
 }
@@ -37,9 +32,9 @@ void DownLoadManagerViewController::viewWillDisappear()
 
 void DownLoadManagerViewController::stopListening()
 {
-    for (HttpManage* entry : downLoadArr()) {
-        if (entry->request)
-            entry->request->setDownloadProgressDelegate(nullptr);
-    }
+    if (!isViewLoaded())
+        return;
+    for (int row = 0; TableViewCell* cell = tableView()->cellAt(0, row); ++row)
+        static_cast<DownLoadManagerCell*>(cell)->stopFollowing();
     NotificationCenter::defaultCenter().removeObserver(this);
 }

@@ -11,7 +11,6 @@ class DownLoadManagerViewController : public BaseViewController, private TableVi
 
 public:
     explicit DownLoadManagerViewController(DownLoadModel& downloads, QObject* parent = nullptr);
-    ~DownLoadManagerViewController() override;
 
     const QList<HttpManage*>& downLoadArr() const { return m_downloads.downLoadList(); }
 

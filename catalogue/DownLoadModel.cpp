@@ -17,10 +17,6 @@ DownLoadModel::DownLoadModel(QString cachesFolder, QByteArray passphrase)
 
 DownLoadModel::~DownLoadModel()
 {
-    for (HttpManage* entry : std::as_const(m_downLoadList)) {
-        if (entry->request)
-            entry->request->clearDelegate();
-    }
     qDeleteAll(m_downLoadList);
 }
 
@@ -51,12 +47,15 @@ void DownLoadModel::beginDownLoad(const QString& link, const QString& folderName
     auto* entry = new HttpManage;
     entry->titleStr = title;
     entry->version = version;
-    if (!entry->downLoad(link, this, nullptr, folderName, m_cachesFolder)) {
+    if (!entry->prepare(link, folderName, m_cachesFolder)) {
         qCWarning(lcDownload) << "refused download link" << link;
         delete entry;
         return;
     }
+    connect(entry->request.get(), &HttpRequest::finished, this, &DownLoadModel::requestFinished);
+    connect(entry->request.get(), &HttpRequest::failed, this, &DownLoadModel::requestFailed);
     m_downLoadList.append(entry);
+    entry->request->startAsynchronous();
 }
 
 HttpManage* DownLoadModel::entryFor(HttpRequest* request) const
@@ -71,12 +70,10 @@ HttpManage* DownLoadModel::entryFor(HttpRequest* request) const
 void DownLoadModel::remove(HttpManage* entry)
 {
     m_downLoadList.removeOne(entry);
-    if (entry->request) {
-        entry->request->clearDelegate();
-        entry->request->setDownloadProgressDelegate(nullptr);
-        entry->request.release()->deleteLater(); // its callback may still be on the stack
-    }
-    delete entry;
+    // Its request's signal may still be on the stack.
+    if (entry->request)
+        entry->request.release()->deleteLater();
+    entry->deleteLater();
 }
 
 void DownLoadModel::requestFinished(HttpRequest* request)

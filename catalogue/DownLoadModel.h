@@ -13,7 +13,7 @@
 // installed in its subject folder and leaves the list; a failed one stays,
 // marked failed, until the same subject is started again (which resumes its
 // partial file). Every end of a download posts "DownLoadComplete".
-class DownLoadModel : public QObject, public HttpRequestDelegate {
+class DownLoadModel : public QObject {
     Q_OBJECT
 
 public:
@@ -34,10 +34,9 @@ public:
                        const QString& version = {});
     bool isDownloading(const QString& title) const;
 
-    void requestFinished(HttpRequest* request) override;
-    void requestFailed(HttpRequest* request) override;
-
 private:
+    void requestFinished(HttpRequest* request);
+    void requestFailed(HttpRequest* request);
     HttpManage* entryFor(HttpRequest* request) const;
     void remove(HttpManage* entry);
 

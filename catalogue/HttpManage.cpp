@@ -13,8 +13,7 @@ QUrl HttpManage::downloadUrl(const QString& link)
     return scheme == u"http" || scheme == u"https" ? url : QUrl();
 }
 
-bool HttpManage::downLoad(const QString& link, HttpRequestDelegate* delegate, HttpProgressListener* progress,
-                          const QString& folderName, const QString& cachesFolder)
+bool HttpManage::prepare(const QString& link, const QString& folderName, const QString& cachesFolder)
 {
     myPath = QDir(cachesFolder).filePath(folderName);
     QDir().mkpath(myPath);
@@ -22,10 +21,7 @@ bool HttpManage::downLoad(const QString& link, HttpRequestDelegate* delegate, Ht
     if (downLinkURL.isEmpty())
         return false;
     request = std::make_unique<HttpRequest>(downLinkURL);
-    request->setDelegate(delegate);
-    request->setDownloadProgressDelegate(progress);
     request->setDownloadDestinationPath(QDir(myPath).filePath(QStringLiteral("MedicalDB.zip")));
     request->setAllowResumeForFileDownloads(true);
-    request->startAsynchronous();
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/HttpRequest.h"
 
+#include <QObject>
 #include <QString>
 #include <QUrl>
 
@@ -9,8 +10,14 @@
 
 // One bank download: the request, the subject folder it installs into, the
 // subject's display name and the catalogue version it was started for.
-class HttpManage {
+// Rows that show an entry watch it through a QPointer: it goes away when its
+// download has been handled.
+class HttpManage : public QObject {
+    Q_OBJECT
+
 public:
+    explicit HttpManage(QObject* parent = nullptr) : QObject(parent) {}
+
     std::unique_ptr<HttpRequest> request;
     QString myPath;
     QString titleStr;
@@ -18,11 +25,11 @@ public:
     QString version;
     bool failed = false;
 
-    // Prepares the subject folder and starts the download into
-    // "<folder>/MedicalDB.zip", resuming a part left by a broken transfer.
-    // False, with nothing started, for a link that is not http or https.
-    bool downLoad(const QString& link, HttpRequestDelegate* delegate, HttpProgressListener* progress,
-                  const QString& folderName, const QString& cachesFolder);
+    // Prepares the subject folder and the request that downloads into
+    // "<folder>/MedicalDB.zip", resuming a part left by a broken transfer;
+    // the caller connects to it and starts it. False, with nothing made,
+    // for a link that is not http or https.
+    bool prepare(const QString& link, const QString& folderName, const QString& cachesFolder);
 
     // The link as requested: every "install_" becomes "installnew_", the text is
     // percent-escaped as UTF-8; nothing when it is not an http or https URL.

@@ -12,7 +12,7 @@ TableViewCell* fill(TableView* table, const QString& iconStem, const QString& te
     const QString identifier = QStringLiteral("evalutionListIdentifier");
     TableViewCell* cell = table->dequeueReusableCell(identifier);
     if (!cell)
-        cell = new TableViewCell(identifier);
+        cell = new TableViewCell(identifier, table);
     cell->setSelectionHighlight(false);
     cell->clearContent();
 
@@ -32,9 +32,9 @@ TableViewCell* fill(TableView* table, const QString& iconStem, const QString& te
     return cell;
 }
 
-QPushButton* makeCloseButton()
+QPushButton* makeCloseButton(QWidget* parent)
 {
-    return BaseViewController::makeBarButton(QStringLiteral("back_bottom.png"), QStringLiteral("closeButton"));
+    return BaseViewController::makeBarButton(QStringLiteral("back_bottom.png"), QStringLiteral("closeButton"), parent);
 }
 
 } // namespace SubjectRow

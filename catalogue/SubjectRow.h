@@ -12,6 +12,6 @@ namespace SubjectRow {
 TableViewCell* fill(TableView* table, const QString& iconStem, const QString& text, int fontSize, bool arrow);
 
 // The close button both selection screens carry: it closes the whole stack.
-QPushButton* makeCloseButton();
+QPushButton* makeCloseButton(QWidget* parent);
 
 } // namespace SubjectRow

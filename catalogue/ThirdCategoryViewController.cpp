@@ -15,7 +15,7 @@ ThirdCategoryViewController::ThirdCategoryViewController(QList<KeMuDTOPtr> subje
 
 void ThirdCategoryViewController::viewDidLoad()
 {
-    QPushButton* close = SubjectRow::makeCloseButton();
+    QPushButton* close = SubjectRow::makeCloseButton(view());
     connect(close, &QPushButton::clicked, this, &ViewController::dismissViewController);
     setRightBarItem(close);
     tableView()->setDataSource(this);

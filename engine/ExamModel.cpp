@@ -8,14 +8,6 @@
 #include <QCoreApplication>
 #include <QPointer>
 
-#include <QSemaphore>
-
-namespace {
-
-constexpr int kHandOverPollMs = 50;
-
-} // namespace
-
 // What one background load needs, copied on the main thread when the run starts.
 struct ExamModel::LoadRequest {
     int mode = 0;
@@ -37,7 +29,10 @@ ExamModel::ExamModel(ManagerSource manager, QString documentsFolder, QString cac
 
 ExamModel::~ExamModel()
 {
+    // A loader waiting for its hand-over is let go; queued runs do nothing.
     m_closing->store(true);
+    m_loader.clear();
+    m_handOverGate->release();
     m_loader.waitForDone();
 }
 
@@ -118,27 +113,30 @@ QList<QuestionPtr> ExamModel::getQuestion(int startPosition)
         request.typeSettings = dbModel().typeSetDic().value_or(StringDictionary());
     }
 
+    // A newer run makes every older one void: runs not yet started are
+    // dropped, and a list that arrives for an older run is not stored.
+    const quint64 run = ++m_run;
+    m_loader.clear();
+
     // The loading thread hands its list to the main thread and waits until it
     // is stored. The hand-over goes through the application object, which
     // outlives any model, and checks that the model is still there; a model
-    // going away tells the waiting thread to stop waiting.
+    // going away opens the gate itself.
     QPointer<ExamModel> self(this);
-    m_loader.start([self, request, managerSource = m_manager, closing = m_closing] {
+    m_loader.start([self, request, run, managerSource = m_manager, closing = m_closing, gate = m_handOverGate] {
+        if (closing->load())
+            return;
         QList<QuestionPtr> questions = load(managerSource(), request);
         numberDisplayGroups(questions);
-        auto stored = std::make_shared<QSemaphore>();
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self, stored, questions = std::move(questions), mode = request.mode]() mutable {
-                if (self)
+            [self, gate, run, questions = std::move(questions), mode = request.mode]() mutable {
+                if (self && self->m_run == run)
                     self->handOver(std::move(questions), mode);
-                stored->release();
+                gate->release();
             },
             Qt::QueuedConnection);
-        while (!stored->tryAcquire(1, kHandOverPollMs)) {
-            if (closing->load())
-                return;
-        }
+        gate->acquire();
     });
 
     if (m_questionModel == LearningRecord || m_questionModel == Statistics)

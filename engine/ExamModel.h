@@ -6,6 +6,7 @@
 #include "workspace/DBPathModel.h"
 
 #include <QList>
+#include <QSemaphore>
 #include <QObject>
 #include <QString>
 #include <QThreadPool>
@@ -71,8 +72,10 @@ public:
     int cdQNumber() const { return m_cdQNumber; }
 
     // Starts a run in the current mode: reopens the bank and loads in the
-    // background; over() follows once the new list is in questionArray. Modes 4
-    // and 7 start at startPosition (1-based). Returns the list held now.
+    // background; over() follows once the new list is in questionArray. A run
+    // started before this one has finished never reaches questionArray, so
+    // over() fires once, for the newest run. Modes 4 and 7 start at
+    // startPosition (1-based). Returns the list held now.
     QList<QuestionPtr> getQuestion(int startPosition);
 
     // The next question, marked on the way out (except in random practice)
@@ -119,5 +122,8 @@ private:
     QString m_userName;
 
     QThreadPool m_loader;
+    quint64 m_run = 0; // the newest run; only its list is stored
     std::shared_ptr<std::atomic<bool>> m_closing = std::make_shared<std::atomic<bool>>(false);
+    // Released once per stored list, so a loader waits until its list is in place.
+    std::shared_ptr<QSemaphore> m_handOverGate = std::make_shared<QSemaphore>();
 };

@@ -22,11 +22,16 @@ HttpRequest::HttpRequest(const QUrl& url, QObject* parent) : QObject(parent), m_
 
 HttpRequest::~HttpRequest()
 {
-    cancel();
+    abandon();
 }
 
 void HttpRequest::startAsynchronous()
 {
+    abandon();
+    m_done = false;
+    m_cancelled = false;
+    m_error.clear();
+    m_status = 0;
     QNetworkRequest request(m_url);
     if (m_timeoutMs > 0)
         request.setTransferTimeout(m_timeoutMs);
@@ -74,20 +79,29 @@ void HttpRequest::onReadyRead(QNetworkReply* reply)
         return;
     }
     const QByteArray chunk = reply->readAll();
+    if (chunk.isEmpty())
+        return;
     if (m_part->write(chunk) != chunk.size()) {
         m_error = m_part->errorString();
         reply->abort();
         return;
     }
     m_received += chunk.size();
-    if (m_progress) {
-        if (m_expected > 0)
-            m_progress->setProgress(float(double(m_received) / double(m_expected)));
-        m_progress->didReceiveBytes(m_received, m_expected);
-    }
+    emit progressed(m_received, m_expected);
 }
 
-void HttpRequest::cancel()
+bool HttpRequest::closePart()
+{
+    if (!m_part)
+        return false;
+    const bool flushed = m_part->flush();
+    m_part->close();
+    m_part.reset();
+    return flushed;
+}
+
+// Stops the transfer without a word: the reply is dropped and the part closed.
+void HttpRequest::abandon()
 {
     if (m_reply) {
         m_reply->disconnect(this);
@@ -95,6 +109,17 @@ void HttpRequest::cancel()
         m_reply->deleteLater();
         m_reply = nullptr;
     }
+    closePart();
+}
+
+void HttpRequest::cancel()
+{
+    if (!m_reply)
+        return;
+    abandon();
+    m_cancelled = true;
+    m_error = QStringLiteral("cancelled");
+    report(false);
 }
 
 void HttpRequest::finish(QNetworkReply* reply)
@@ -110,12 +135,8 @@ void HttpRequest::finish(QNetworkReply* reply)
         return;
     }
     onReadyRead(reply);
-    bool ok = m_part && reply->error() == QNetworkReply::NoError;
-    if (m_part) {
-        ok = m_part->flush() && ok;
-        m_part->close();
-        m_part.reset();
-    }
+    const bool received = m_part && reply->error() == QNetworkReply::NoError;
+    bool ok = closePart() && received;
     // The part is kept after a broken transfer so that the next start resumes
     // it, unless the server cannot continue it (416): then the next start begins anew.
     if (m_status == 416)
@@ -133,14 +154,10 @@ void HttpRequest::finish(QNetworkReply* reply)
 void HttpRequest::report(bool ok)
 {
     m_done = true;
-    if (!ok)
-        qCInfo(lcHttp) << "request failed:" << m_url.toDisplayString() << m_error;
-    if (ok && m_progress)
-        m_progress->requestComplete();
-    if (!m_delegate)
+    if (ok) {
+        emit finished(this);
         return;
-    if (ok)
-        m_delegate->requestFinished(this);
-    else
-        m_delegate->requestFailed(this);
+    }
+    qCInfo(lcHttp) << "request failed:" << m_url.toDisplayString() << m_error;
+    emit failed(this);
 }

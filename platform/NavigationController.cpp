@@ -1,6 +1,8 @@
 #include "platform/NavigationController.h"
 
+#include "platform/Animations.h"
 #include "platform/Geometry.h"
+#include "platform/ScrollView.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -23,7 +25,7 @@ NavigationController::NavigationController(ViewController* root, QWidget* parent
     m_backButton->setFlat(true);
     m_backButton->setStyleSheet(QStringLiteral("color: white; border: none; font-size: 16px;"));
     m_backButton->setGeometry(8, Geometry::kStatusBarHeight + 7, 60, 30);
-    connect(m_backButton, &QPushButton::clicked, this, &NavigationController::popViewController);
+    connect(m_backButton, &QPushButton::clicked, this, [this] { popViewController(true); });
     pushViewController(root);
 }
 
@@ -54,39 +56,88 @@ ViewController* NavigationController::topViewController() const
     return m_stack.isEmpty() ? nullptr : m_stack.last();
 }
 
-void NavigationController::pushViewController(ViewController* controller)
+void NavigationController::pushViewController(ViewController* controller, bool animated)
 {
     if (!controller)
         return;
-    if (ViewController* previous = topViewController()) {
-        previous->viewWillDisappear();
-        previous->view()->hide();
-    }
+    ViewController* previous = topViewController();
     controller->setParent(nullptr);
     controller->m_navigationController = this;
     connect(controller, &ViewController::titleChanged, this, &NavigationController::updateBar);
+    connect(controller, &ViewController::barItemsChanged, this, &NavigationController::updateBar);
     m_stack.append(controller);
+    if (previous)
+        previous->viewWillDisappear();
     showOnTop(controller);
+    if (!previous)
+        return;
+    QWidget* previousView = previous->view();
+    if (!animated) {
+        previousView->hide();
+        return;
+    }
+    QWidget* entering = controller->view();
+    const QRect target = entering->geometry();
+    entering->setGeometry(target.translated(width(), 0));
+    Animations::animateGeometry(entering, target, kSlideMs, [previousView = QPointer<QWidget>(previousView), this] {
+        // The screen below may have come back on top in the meantime.
+        if (previousView && topViewController() && topViewController()->view() != previousView)
+            previousView->hide();
+    });
 }
 
-void NavigationController::popViewController()
+void NavigationController::popViewController(bool animated)
 {
     if (m_stack.size() < 2)
         return;
     ViewController* leaving = m_stack.takeLast();
+    disconnect(leaving, nullptr, this, nullptr);
     leaving->viewWillDisappear();
-    leaving->view()->hide();
-    leaving->deleteLater();
+    QWidget* leavingView = leaving->view();
     showOnTop(m_stack.last());
+    if (!animated) {
+        leavingView->hide();
+        leaving->deleteLater();
+        return;
+    }
+    leaving->setParent(this); // gone with the stack if it goes first
+    leavingView->raise();
+    m_bar->raise();
+    Animations::animateGeometry(leavingView, leavingView->geometry().translated(width(), 0), kSlideMs,
+                                [leaving] { leaving->deleteLater(); });
+}
+
+QRect NavigationController::frameFor(ViewController* controller) const
+{
+    if (controller->extendsUnderBars() || m_bar->isHidden())
+        return rect();
+    return rect().adjusted(0, Geometry::kTopBarsHeight, 0, 0);
+}
+
+// The first scroll view of a screen that extends under the bars starts its
+// content below them.
+void NavigationController::adjustInsets(ViewController* controller)
+{
+    if (!controller->extendsUnderBars() || !controller->automaticallyAdjustsScrollViewInsets())
+        return;
+    auto* scrollView = controller->view()->findChild<ScrollView*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!scrollView || scrollView->y() != 0)
+        return;
+    QMargins inset = scrollView->contentInset();
+    inset.setTop(m_bar->isHidden() ? 0 : Geometry::kTopBarsHeight);
+    scrollView->setContentInset(inset);
 }
 
 void NavigationController::showOnTop(ViewController* controller)
 {
     QWidget* view = controller->view();
     view->setParent(this);
-    view->setGeometry(rect());
+    Animations::finishGeometry(view);
+    view->setGeometry(frameFor(controller));
     controller->viewWillAppear();
+    adjustInsets(controller);
     view->show();
+    view->raise();
     m_bar->raise();
     updateBar();
     if (isVisible())
@@ -99,29 +150,38 @@ void NavigationController::didBecomeVisible()
         top->viewDidAppear();
 }
 
+void NavigationController::showInBar(QWidget* item, const QPoint& position)
+{
+    item->setParent(m_bar);
+    item->move(position);
+    item->show();
+    m_shownItems.append(item);
+}
+
 void NavigationController::updateBar()
 {
     ViewController* top = topViewController();
     if (!top)
         return;
+    for (const QPointer<QWidget>& item : std::as_const(m_shownItems)) {
+        if (item)
+            item->hide();
+    }
+    m_shownItems.clear();
+
+    QWidget* titleView = top->titleView();
+    m_titleLabel->setVisible(!titleView);
     m_titleLabel->setText(top->title());
-    if (m_leftItem && m_leftItem != top->leftBarItem())
-        m_leftItem->hide();
-    m_leftItem = top->leftBarItem();
-    if (m_leftItem) {
-        m_leftItem->setParent(m_bar);
-        m_leftItem->move(top->leftBarItemPosition() + QPoint(0, Geometry::kStatusBarHeight));
-        m_leftItem->show();
+    if (titleView) {
+        const int x = (width() - titleView->width()) / 2;
+        const int y = Geometry::kStatusBarHeight + (Geometry::kNavigationBarHeight - titleView->height()) / 2;
+        showInBar(titleView, QPoint(x, y));
     }
-    if (m_rightItem && m_rightItem != top->rightBarItem())
-        m_rightItem->hide();
-    m_rightItem = top->rightBarItem();
-    if (m_rightItem) {
-        m_rightItem->setParent(m_bar);
-        m_rightItem->move(width() - 15 - m_rightItem->width(), Geometry::kStatusBarHeight + 5);
-        m_rightItem->show();
-    }
-    m_backButton->setVisible(!m_leftItem && m_stack.size() > 1 && !top->hidesBackButton());
+    if (QWidget* left = top->leftBarItem())
+        showInBar(left, top->leftBarItemPosition() + QPoint(0, Geometry::kStatusBarHeight));
+    if (QWidget* right = top->rightBarItem())
+        showInBar(right, QPoint(width() - 15 - right->width(), Geometry::kStatusBarHeight + 5));
+    m_backButton->setVisible(!top->leftBarItem() && m_stack.size() > 1 && !top->hidesBackButton());
 }
 
 void NavigationController::resizeEvent(QResizeEvent* event)
@@ -130,5 +190,5 @@ void NavigationController::resizeEvent(QResizeEvent* event)
     m_bar->setGeometry(0, 0, width(), Geometry::kTopBarsHeight);
     m_titleLabel->setGeometry(70, Geometry::kStatusBarHeight, width() - 140, Geometry::kNavigationBarHeight);
     if (ViewController* top = topViewController())
-        top->view()->setGeometry(rect());
+        top->view()->setGeometry(frameFor(top));
 }

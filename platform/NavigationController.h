@@ -4,30 +4,38 @@
 
 #include <QColor>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
 class QPushButton;
 
 // A stack of screens under a navigation bar. The top screen's view fills the
-// whole controller; the bar (status bar included) lies over its top 64 points.
+// whole controller, the bar (status bar included) lying over its top 64
+// points, unless the screen asks to start below the bars. The bar shows the
+// top screen's title (or title view) and bar items, which the screen owns.
 class NavigationController : public QWidget {
     Q_OBJECT
 
 public:
+    static constexpr int kSlideMs = 300;
+
     // Takes ownership of the root screen.
     explicit NavigationController(ViewController* root, QWidget* parent = nullptr);
     ~NavigationController() override;
 
-    void pushViewController(ViewController* controller);
-    // Pops the top screen (never the root) and deletes it later.
-    void popViewController();
+    // An animated push slides the new screen in from the right; the stack
+    // itself changes at once either way.
+    void pushViewController(ViewController* controller, bool animated = false);
+    // Pops the top screen (never the root) and deletes it once it is off screen.
+    void popViewController(bool animated = false);
     ViewController* topViewController() const;
     QList<ViewController*> viewControllers() const { return m_stack; }
 
     void setNavigationBarHidden(bool hidden);
     bool isNavigationBarHidden() const;
     void setBarTintColor(const QColor& colour);
+    QWidget* navigationBar() const { return m_bar; }
 
     // Calls the appearance callbacks of the top screen; the window does this
     // when the controller becomes its root.
@@ -38,12 +46,14 @@ protected:
 
 private:
     void showOnTop(ViewController* controller);
+    QRect frameFor(ViewController* controller) const;
+    void adjustInsets(ViewController* controller);
     void updateBar();
+    void showInBar(QWidget* item, const QPoint& position);
 
     QList<ViewController*> m_stack;
     QWidget* m_bar;
     QLabel* m_titleLabel;
     QPushButton* m_backButton;
-    QWidget* m_leftItem = nullptr;
-    QWidget* m_rightItem = nullptr;
+    QList<QPointer<QWidget>> m_shownItems;
 };

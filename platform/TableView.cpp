@@ -1,12 +1,18 @@
 #include "platform/TableView.h"
 
+#include "platform/ImageCache.h"
+
+#include <QLabel>
 #include <QMouseEvent>
-#include <QWheelEvent>
+#include <QVariantAnimation>
 
 namespace {
 
 const QColor kSeparatorColour(0xC8, 0xC7, 0xCC);
 const QColor kHighlightColour(0xD9, 0xD9, 0xD9);
+constexpr int kDeselectMs = 300;
+constexpr int kAccessorySize = 15;
+constexpr int kAccessoryMargin = 15;
 
 } // namespace
 
@@ -14,10 +20,16 @@ TableViewCell::TableViewCell(const QString& reuseIdentifier, QWidget* parent)
     : QWidget(parent), m_reuseIdentifier(reuseIdentifier), m_contentView(new QWidget(this))
 {
     setAutoFillBackground(true);
-    setBackgroundColour(Qt::white);
+    paintBackground(m_background);
 }
 
 void TableViewCell::setBackgroundColour(const QColor& colour)
+{
+    m_background = colour;
+    paintBackground(m_selected ? kHighlightColour : colour);
+}
+
+void TableViewCell::paintBackground(const QColor& colour)
 {
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, colour);
@@ -26,79 +38,107 @@ void TableViewCell::setBackgroundColour(const QColor& colour)
 
 void TableViewCell::clearContent()
 {
-    const QList<QWidget*> children = m_contentView->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    for (QWidget* child : children) {
-        child->hide();
-        child->setParent(nullptr);
+    for (const Borrowed& borrowed : std::as_const(m_borrowed)) {
+        if (borrowed.view && borrowed.view->parentWidget() == m_contentView) {
+            borrowed.view->hide();
+            borrowed.view->setParent(borrowed.owner);
+        }
     }
+    m_borrowed.clear();
+    const QList<QWidget*> children = m_contentView->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    qDeleteAll(children);
+}
+
+void TableViewCell::borrowSubview(QWidget* view)
+{
+    m_borrowed.append(Borrowed{view, view->parentWidget()});
+    view->setParent(m_contentView);
+    view->show();
+}
+
+void TableViewCell::setSelected(bool selected, bool animated)
+{
+    m_selected = selected;
+    if (selected || !animated) {
+        paintBackground(selected && m_highlight ? kHighlightColour : m_background);
+        return;
+    }
+    auto* fade = new QVariantAnimation(this);
+    fade->setDuration(kDeselectMs);
+    fade->setStartValue(palette().color(QPalette::Window));
+    fade->setEndValue(m_background);
+    connect(fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& colour) {
+        if (!m_selected)
+            paintBackground(colour.value<QColor>());
+    });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void TableViewCell::setAccessoryType(Accessory accessory)
+{
+    m_accessory = accessory;
+    if (accessory == Accessory::None) {
+        delete m_accessoryView;
+        m_accessoryView = nullptr;
+        return;
+    }
+    if (!m_accessoryView) {
+        m_accessoryView = new QLabel(this);
+        m_accessoryView->setObjectName(QStringLiteral("disclosureIndicator"));
+        m_accessoryView->setPixmap(ImageCache::named(QStringLiteral("arrow_right_gray.png")));
+        m_accessoryView->setScaledContents(true);
+    }
+    layoutAccessory();
+    m_accessoryView->show();
+    m_accessoryView->raise();
+}
+
+void TableViewCell::layoutAccessory()
+{
+    if (m_accessoryView)
+        m_accessoryView->setGeometry(width() - kAccessoryMargin - kAccessorySize, (height() - kAccessorySize) / 2,
+                                     kAccessorySize, kAccessorySize);
 }
 
 void TableViewCell::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     m_contentView->setGeometry(rect());
+    layoutAccessory();
 }
 
 void TableViewCell::mousePressEvent(QMouseEvent* event)
 {
     if (m_highlight)
-        setBackgroundColour(kHighlightColour);
+        paintBackground(kHighlightColour);
     event->accept();
 }
 
 void TableViewCell::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (m_highlight)
-        setBackgroundColour(Qt::white);
+    if (!m_selected)
+        paintBackground(m_background);
     if (rect().contains(event->position().toPoint()))
         emit tapped();
 }
 
-TableView::TableView(Style style, QWidget* parent) : QScrollArea(parent), m_style(style)
+TableView::TableView(Style style, QWidget* parent) : ScrollView(parent), m_style(style)
 {
-    setFrameShape(QFrame::NoFrame);
-    // Phone tables scroll by dragging or the wheel and show no bar.
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setWidget(new QWidget);
-    widget()->setAutoFillBackground(false);
-    setWidgetResizable(false);
     setBackgroundColour(m_style == Style::Grouped ? QColor(0xF2, 0xF2, 0xF2) : QColor(Qt::white));
-}
-
-void TableView::setBackgroundColour(const QColor& colour)
-{
-    QPalette palette = viewport()->palette();
-    palette.setColor(QPalette::Window, colour);
-    viewport()->setPalette(palette);
-    viewport()->setAutoFillBackground(true);
-}
-
-void TableView::setScrollEnabled(bool enabled)
-{
-    m_scrollEnabled = enabled;
-}
-
-void TableView::wheelEvent(QWheelEvent* event)
-{
-    if (m_scrollEnabled)
-        QScrollArea::wheelEvent(event);
-    else
-        event->ignore();
 }
 
 void TableView::resizeEvent(QResizeEvent* event)
 {
-    QScrollArea::resizeEvent(event);
+    ScrollView::resizeEvent(event);
     applyWidth();
 }
 
 void TableView::applyWidth()
 {
-    const int width = viewport()->width();
+    const int viewWidth = width();
     for (const Placement& placement : std::as_const(m_placements))
-        placement.widget->setGeometry(placement.x, placement.y, width - placement.x, placement.height);
-    widget()->resize(width, m_contentHeight);
+        placement.widget->setGeometry(placement.x, placement.y, viewWidth - placement.x, placement.height);
+    setContentSize(QSize(viewWidth, m_contentHeight));
 }
 
 TableViewCell* TableView::dequeueReusableCell(const QString& identifier)
@@ -114,12 +154,25 @@ TableViewCell* TableView::cellAt(int section, int row) const
     return m_cells[section][row];
 }
 
+void TableView::selectRow(int section, int row)
+{
+    if (TableViewCell* cell = cellAt(section, row))
+        cell->setSelected(true);
+}
+
+void TableView::deselectRow(int section, int row, bool animated)
+{
+    if (TableViewCell* cell = cellAt(section, row))
+        cell->setSelected(false, animated);
+}
+
 void TableView::reloadData()
 {
     // Lay the current cells aside for reuse; drop the old decorations.
     for (const QList<TableViewCell*>& section : std::as_const(m_cells)) {
         for (TableViewCell* cell : section) {
             cell->hide();
+            cell->setSelected(false);
             disconnect(cell, &TableViewCell::tapped, this, nullptr);
             m_reusable[cell->reuseIdentifier()].append(cell);
         }
@@ -131,7 +184,7 @@ void TableView::reloadData()
     if (!m_dataSource)
         return;
 
-    QWidget* content = widget();
+    QWidget* content = contentView();
     int y = 0;
     const auto place = [&](QWidget* widget, int x, int top, int height) {
         widget->setParent(content);
@@ -158,13 +211,14 @@ void TableView::reloadData()
             const int height = m_dataSource->heightForRow(this, s, r);
             place(cell, 0, y, height);
             connect(cell, &TableViewCell::tapped, this, [this, s, r] {
+                selectRow(s, r);
                 if (m_dataSource)
                     m_dataSource->didSelectRow(this, s, r);
             });
             rows.append(cell);
             y += height;
             if (m_separators && r + 1 < count) {
-                auto* line = new QWidget;
+                auto* line = new QWidget(content);
                 line->setAutoFillBackground(true);
                 QPalette palette = line->palette();
                 palette.setColor(QPalette::Window, kSeparatorColour);

@@ -6,7 +6,11 @@ ViewController::ViewController(QObject* parent) : QObject(parent) {}
 
 ViewController::~ViewController()
 {
-    delete m_view; // a view still shown belongs to its screen, not to the stack
+    // The bar only borrowed these; a view still shown belongs to its screen.
+    delete m_titleView;
+    delete m_leftBarItem;
+    delete m_rightBarItem;
+    delete m_view;
 }
 
 QWidget* ViewController::view()
@@ -29,10 +33,31 @@ void ViewController::setTitle(const QString& title)
     emit titleChanged(title);
 }
 
+void ViewController::replaceBarWidget(QPointer<QWidget>& slot, QWidget* item)
+{
+    if (slot == item)
+        return;
+    delete slot;
+    slot = item;
+    if (item)
+        item->hide(); // shown by the bar while this screen is on top
+    emit barItemsChanged();
+}
+
+void ViewController::setTitleView(QWidget* view)
+{
+    replaceBarWidget(m_titleView, view);
+}
+
 void ViewController::setLeftBarItem(QWidget* item)
 {
-    m_leftBarItem = item;
     m_leftBarItemPosition = item ? item->pos() : QPoint();
+    replaceBarWidget(m_leftBarItem, item);
+}
+
+void ViewController::setRightBarItem(QWidget* item)
+{
+    replaceBarWidget(m_rightBarItem, item);
 }
 
 void ViewController::presentViewController(NavigationController* stack)

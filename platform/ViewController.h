@@ -8,7 +8,9 @@
 class NavigationController;
 
 // One screen: owns a view made on first use, shown by a NavigationController
-// that tells it when it appears and disappears.
+// that tells it when it appears and disappears. The screen also owns its bar
+// items and title view; the navigation bar only shows them while the screen
+// is on top.
 class ViewController : public QObject {
     Q_OBJECT
 
@@ -22,6 +24,9 @@ public:
 
     QString title() const { return m_title; }
     void setTitle(const QString& title);
+    // Shown centred in the bar instead of the title; the screen owns it.
+    QWidget* titleView() const { return m_titleView; }
+    void setTitleView(QWidget* view);
 
     NavigationController* navigationController() const { return m_navigationController; }
 
@@ -31,15 +36,25 @@ public:
     void dismissViewController();
 
     // Bar items shown while this screen is on top; the left one replaces the
-    // back button and keeps its position within the 44-point bar.
+    // back button and keeps its position within the 44-point bar. The screen
+    // owns them (a replaced item is deleted).
     QWidget* leftBarItem() const { return m_leftBarItem; }
     QPoint leftBarItemPosition() const { return m_leftBarItemPosition; }
     void setLeftBarItem(QWidget* item);
     bool hidesBackButton() const { return m_hidesBackButton; }
     // Shown at the bar's right edge, keeping its position within the bar.
     QWidget* rightBarItem() const { return m_rightBarItem; }
-    void setRightBarItem(QWidget* item) { m_rightBarItem = item; }
+    void setRightBarItem(QWidget* item);
     void setHidesBackButton(bool hide) { m_hidesBackButton = hide; }
+
+    // Whether the view extends under the status and navigation bars (the
+    // default) or starts below them.
+    bool extendsUnderBars() const { return m_extendsUnderBars; }
+    void setExtendsUnderBars(bool extends) { m_extendsUnderBars = extends; }
+    // Whether the stack gives the view's first scroll view a top inset that
+    // keeps its content clear of the bars (the default; only while extending).
+    bool automaticallyAdjustsScrollViewInsets() const { return m_adjustsInsets; }
+    void setAutomaticallyAdjustsScrollViewInsets(bool adjusts) { m_adjustsInsets = adjusts; }
 
     virtual void viewWillAppear() {}
     virtual void viewDidAppear() {}
@@ -47,6 +62,7 @@ public:
 
 signals:
     void titleChanged(const QString& title);
+    void barItemsChanged();
 
 protected:
     // Makes the view; the default is a plain widget.
@@ -55,12 +71,16 @@ protected:
 
 private:
     friend class NavigationController;
+    void replaceBarWidget(QPointer<QWidget>& slot, QWidget* item);
 
     QPointer<QWidget> m_view;
     QString m_title;
+    QPointer<QWidget> m_titleView;
     QPointer<QWidget> m_leftBarItem;
     QPointer<QWidget> m_rightBarItem;
     QPoint m_leftBarItemPosition;
     bool m_hidesBackButton = false;
+    bool m_extendsUnderBars = true;
+    bool m_adjustsInsets = true;
     NavigationController* m_navigationController = nullptr;
 };

@@ -22,6 +22,9 @@ void Window::setRootViewController(NavigationController* root)
 {
     if (m_root == root)
         return;
+    // A stack presented over the old root goes with it (sign-out presents the
+    // login screen over the home screen; signing in then replaces the root).
+    closeModal();
     NavigationController* previous = m_root;
     m_root = root;
     if (root) {
@@ -46,7 +49,7 @@ void Window::resizeEvent(QResizeEvent* event)
 
 void Window::presentModal(NavigationController* stack)
 {
-    dismissModal();
+    closeModal();
     m_presented = stack;
     stack->setParent(this);
     stack->setGeometry(rect());
@@ -55,15 +58,22 @@ void Window::presentModal(NavigationController* stack)
     stack->didBecomeVisible();
 }
 
-void Window::dismissModal()
+bool Window::closeModal()
 {
     if (!m_presented)
-        return;
+        return false;
     if (ViewController* top = m_presented->topViewController())
         top->viewWillDisappear();
     m_presented->hide();
     m_presented->deleteLater();
     m_presented = nullptr;
+    return true;
+}
+
+void Window::dismissModal()
+{
+    if (!closeModal())
+        return;
     if (m_root) {
         if (ViewController* top = m_root->topViewController()) {
             top->viewWillAppear();

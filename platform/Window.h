@@ -26,6 +26,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Takes the presented stack away; false when there was none.
+    bool closeModal();
+
     QPointer<NavigationController> m_root;
     QPointer<NavigationController> m_presented;
 };

@@ -16,8 +16,8 @@ MainViewController::MainViewController(QObject* parent) : BaseViewController(par
 // subject selection and to the downloads list.
 void MainViewController::viewDidLoad()
 {
-    QWidget* page = scrollView()->widget();
-    page->resize(320, 200);
+    scrollView()->setContentSize(QSize(320, 200));
+    QWidget* page = scrollView()->contentView();
     const auto entry = [page](const QString& title, int y) {
         auto* button = new QPushButton(title, page);
         button->setGeometry(15, y, 290, 44);

@@ -1,6 +1,6 @@
 #include "shell/BaseViewController.h"
 
-#include "platform/Geometry.h"
+#include "platform/ImageCache.h"
 #include "platform/NavigationController.h"
 #include "shell/IndicatorView.h"
 #include "shell/PubliceHelper.h"
@@ -24,10 +24,10 @@ BaseViewController::BaseViewController(QObject* parent) : ViewController(parent)
 QWidget* BaseViewController::loadView()
 {
     auto* view = new QWidget;
-    view->resize(Geometry::kScreenWidth, Geometry::kScreenHeight);
+    view->resize(320, 568);
     fill(view, PubliceHelper::colorWithRGBHex(0xF2F2F2));
     if (m_showBackBtn) {
-        QPushButton* back = makeBarButton(QStringLiteral("back.png"), QStringLiteral("backButton"));
+        QPushButton* back = makeBarButton(QStringLiteral("back.png"), QStringLiteral("backButton"), view);
         connect(back, &QPushButton::clicked, this, &BaseViewController::backAction);
         setLeftBarItem(back);
         setHidesBackButton(true);
@@ -35,28 +35,23 @@ QWidget* BaseViewController::loadView()
     return view;
 }
 
-QPushButton* BaseViewController::makeBarButton(const QString& imageName, const QString& objectName)
+QPushButton* BaseViewController::makeBarButton(const QString& imageName, const QString& objectName, QWidget* parent)
 {
-    auto* button = new QPushButton;
+    auto* button = new QPushButton(parent);
     button->setObjectName(objectName);
     button->setGeometry(15, 5, 38, 38);
     button->setFlat(true);
-    button->setIcon(QIcon(QStringLiteral(":/images/") + imageName));
+    button->setIcon(QIcon(ImageCache::named(imageName)));
     button->setIconSize(QSize(38, 38));
     button->setStyleSheet(QStringLiteral("border: none;"));
     return button;
 }
 
-QScrollArea* BaseViewController::scrollView()
+ScrollView* BaseViewController::scrollView()
 {
     if (!m_scrollView) {
-        m_scrollView = new QScrollArea(view());
-        m_scrollView->setFrameShape(QFrame::NoFrame);
-        m_scrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_scrollView->setWidget(new QWidget);
-        m_scrollView->widget()->resize(Geometry::kScreenWidth, 0);
-        fill(m_scrollView->viewport(), PubliceHelper::colorWithRGBHex(0xF2F2F2));
-        m_scrollView->widget()->setAutoFillBackground(false);
+        m_scrollView = new ScrollView(view());
+        m_scrollView->setBackgroundColour(PubliceHelper::colorWithRGBHex(0xF2F2F2));
         m_scrollView->show();
     }
     return m_scrollView;
@@ -81,8 +76,8 @@ void BaseViewController::viewWillAppear()
 {
     if (NavigationController* navigation = navigationController())
         navigation->setNavigationBarHidden(false);
-    // Content lies below the status and navigation bars.
-    contentView()->setGeometry(view()->rect().adjusted(0, Geometry::kTopBarsHeight, 0, 0));
+    // The navigation stack keeps the content clear of the bars with an inset.
+    contentView()->setGeometry(view()->rect());
     if (m_userTable)
         tableView()->reloadData();
     indicatorView()->setGeometry(135, 200, 30, 30);

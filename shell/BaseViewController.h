@@ -1,17 +1,18 @@
 #pragma once
 
+#include "platform/ScrollView.h"
 #include "platform/TableView.h"
 #include "platform/ViewController.h"
 
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 
 class IndicatorView;
 
 // The frame every screen shares: background F2F2F2, the blue navigation bar
 // with a white title, an image back button, one content view (a grouped
-// table or a scroll view) below the bars, and a busy overlay with a spinner.
+// table or a scroll view) filling the screen, its content starting below the
+// bars, and a busy overlay with a spinner.
 class BaseViewController : public ViewController {
     Q_OBJECT
 
@@ -25,13 +26,13 @@ public:
     void setShowBackBtn(bool show) { m_showBackBtn = show; }
     bool showBackBtn() const { return m_showBackBtn; }
 
-    QScrollArea* scrollView();
+    ScrollView* scrollView();
     TableView* tableView();
     QWidget* backView();
     IndicatorView* indicatorView();
 
     // A 38 × 38 bar button showing an image resource, at (15, 5) in the bar.
-    static QPushButton* makeBarButton(const QString& imageName, const QString& objectName);
+    static QPushButton* makeBarButton(const QString& imageName, const QString& objectName, QWidget* parent);
 
     void showProgress();
     void hideProgress();
@@ -46,7 +47,7 @@ protected:
 private:
     bool m_userTable = false;
     bool m_showBackBtn = true;
-    QPointer<QScrollArea> m_scrollView;
+    QPointer<ScrollView> m_scrollView;
     QPointer<TableView> m_tableView;
     QPointer<QWidget> m_backView;
     QPointer<IndicatorView> m_indicatorView;

@@ -1,6 +1,8 @@
 #include "shell/PubliceHelper.h"
 
-#include <QFontMetrics>
+#include "platform/TextMeasure.h"
+
+#include <cmath>
 
 namespace PubliceHelper {
 
@@ -8,9 +10,8 @@ QSize sizeWithString(const QString& text, const QSize& bound, const QFont& font)
 {
     if (text.isEmpty())
         return QSize(0, 0);
-    const QRect box = QFontMetrics(font).boundingRect(QRect(QPoint(0, 0), bound),
-                                                      Qt::TextWrapAnywhere | Qt::AlignLeft, text);
-    return box.size().boundedTo(bound);
+    const QSizeF size = TextMeasure::measure(text, font, bound.width(), TextMeasure::Wrap::Anywhere).size;
+    return QSize(int(std::ceil(size.width())), int(std::ceil(size.height()))).boundedTo(bound);
 }
 
 QColor colorWithRGBHex(quint32 hex)

@@ -28,7 +28,7 @@ bool UpdateChecker::isNewer(const QString& a, const QString& b)
 void UpdateChecker::checkUpdate()
 {
     m_request = std::make_unique<HttpRequest>(QUrl(m_catalogueUrl + QStringLiteral("/mobi/verProgram.php?type=iphone")));
-    m_request->setDelegate(this);
+    connect(m_request.get(), &HttpRequest::finished, this, &UpdateChecker::requestFinished);
     m_request->setTimeout(15000);
     m_request->startAsynchronous();
 }
@@ -49,9 +49,4 @@ void UpdateChecker::requestFinished(HttpRequest* request)
     qCInfo(lcUpdate) << "a newer build is offered:" << version << "downloadURL" << downloadURL;
     preferences.setValue(kKnownVersion, version);
     emit updateOffered(version, downloadURL);
-}
-
-void UpdateChecker::requestFailed(HttpRequest*)
-{
-    qCDebug(lcUpdate) << "no version answer";
 }

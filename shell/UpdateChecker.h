@@ -11,7 +11,7 @@
 // The service answers {"version": "1.2.0", "downloadURL": "http://…"}; a
 // version newer than this build and than the one offered before is reported
 // once and recorded as known. Any failure is silent.
-class UpdateChecker : public QObject, private HttpRequestDelegate {
+class UpdateChecker : public QObject {
     Q_OBJECT
 
 public:
@@ -26,8 +26,7 @@ signals:
     void updateOffered(const QString& version, const QString& downloadURL);
 
 private:
-    void requestFinished(HttpRequest* request) override;
-    void requestFailed(HttpRequest* request) override;
+    void requestFinished(HttpRequest* request);
 
     QString m_catalogueUrl;
     QString m_preferencesFile;

@@ -1,9 +1,7 @@
 #include "workspace/CredentialStore.h"
 
-#include <QEventLoop>
 #include <QLoggingCategory>
 #include <QSettings>
-#include <QTimer>
 
 #include <qt6keychain/keychain.h>
 
@@ -13,54 +11,48 @@ namespace {
 
 const QString kService = QStringLiteral("Orvane");
 const QString kUserNameKey = QStringLiteral("user_name");
-constexpr int kKeychainWaitMs = 5000;
 
-// Runs a keychain job to its end and hands the finished job to onSuccess.
-// False when it failed or did not answer in time; the job deletes itself
-// whenever it ends, even after this call has given up on it.
-template <typename OnSuccess>
-bool runJob(QKeychain::Job* job, OnSuccess onSuccess)
+// Starts a keychain job; onEnd hears the finished job (or nothing when it
+// failed) while context exists. The job deletes itself when it ends.
+void runJob(QKeychain::Job* job, QObject* context, std::function<void(QKeychain::Job*)> onEnd)
 {
     job->setAutoDelete(true);
     job->setInsecureFallback(false);
-    QEventLoop loop;
-    std::optional<bool> succeeded;
-    QObject::connect(job, &QKeychain::Job::finished, &loop, [&](QKeychain::Job* done) {
-        succeeded = done->error() == QKeychain::NoError;
-        if (*succeeded)
-            onSuccess(done);
-        else
-            qCInfo(lcCredentials) << "secret store unavailable:" << done->errorString();
-        loop.quit();
-    });
-    QTimer::singleShot(kKeychainWaitMs, &loop, &QEventLoop::quit);
+    QObject::connect(job, &QKeychain::Job::finished, context ? context : job,
+                     [onEnd = std::move(onEnd)](QKeychain::Job* done) {
+                         const bool ok = done->error() == QKeychain::NoError;
+                         if (!ok)
+                             qCInfo(lcCredentials) << "secret store unavailable:" << done->errorString();
+                         onEnd(ok ? done : nullptr);
+                     });
     job->start();
-    if (!succeeded)
-        loop.exec();
-    if (!succeeded)
-        qCWarning(lcCredentials) << "secret store did not answer";
-    return succeeded.value_or(false);
 }
 
 } // namespace
 
-bool KeychainSecretStore::writeSecret(const QString& key, const QString& secret)
+void KeychainSecretStore::writeSecret(const QString& key, const QString& secret, QObject* context, Written done)
 {
     auto* job = new QKeychain::WritePasswordJob(kService);
     job->setKey(key);
     job->setTextData(secret);
-    return runJob(job, [](QKeychain::Job*) {});
+    runJob(job, context, [done = std::move(done)](QKeychain::Job* finished) {
+        if (done)
+            done(finished != nullptr);
+    });
 }
 
-std::optional<QString> KeychainSecretStore::readSecret(const QString& key)
+void KeychainSecretStore::readSecret(const QString& key, QObject* context, Read done)
 {
     auto* job = new QKeychain::ReadPasswordJob(kService);
     job->setKey(key);
-    std::optional<QString> secret;
-    runJob(job, [&](QKeychain::Job* done) {
-        secret = static_cast<QKeychain::ReadPasswordJob*>(done)->textData();
+    runJob(job, context, [done = std::move(done)](QKeychain::Job* finished) {
+        if (!done)
+            return;
+        if (finished)
+            done(static_cast<QKeychain::ReadPasswordJob*>(finished)->textData());
+        else
+            done(std::nullopt);
     });
-    return secret;
 }
 
 CredentialStore::CredentialStore(QString preferencesFile, std::shared_ptr<SecretStore> secrets)
@@ -73,16 +65,32 @@ void CredentialStore::save(const QString& userName, const QString& password)
     QSettings preferences(m_preferencesFile, QSettings::IniFormat);
     preferences.setValue(kUserNameKey, userName);
     preferences.sync();
-    if (!m_secrets || !m_secrets->writeSecret(userName, password))
+    if (!m_secrets) {
         qCInfo(lcCredentials) << "password not kept: no secret store";
+        return;
+    }
+    m_secrets->writeSecret(userName, password, nullptr, [](bool written) {
+        if (!written)
+            qCInfo(lcCredentials) << "password not kept: the secret store refused it";
+    });
 }
 
-StoredCredentials CredentialStore::load() const
+QString CredentialStore::storedUserName() const
 {
-    const QSettings preferences(m_preferencesFile, QSettings::IniFormat);
+    return QSettings(m_preferencesFile, QSettings::IniFormat).value(kUserNameKey).toString();
+}
+
+void CredentialStore::load(QObject* context, Loaded done) const
+{
     StoredCredentials credentials;
-    credentials.userName = preferences.value(kUserNameKey).toString();
-    if (!credentials.userName.isEmpty() && m_secrets)
-        credentials.password = m_secrets->readSecret(credentials.userName).value_or(QString());
-    return credentials;
+    credentials.userName = storedUserName();
+    if (credentials.userName.isEmpty() || !m_secrets) {
+        done(credentials);
+        return;
+    }
+    m_secrets->readSecret(credentials.userName, context,
+                          [credentials, done = std::move(done)](std::optional<QString> secret) mutable {
+                              credentials.password = secret.value_or(QString());
+                              done(credentials);
+                          });
 }

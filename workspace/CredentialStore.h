@@ -1,24 +1,31 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 // A place for secrets that is not a plain file: the desktop's secret store.
+// Every call answers later, on the main thread, and only while context
+// (when given) still exists; nothing waits for an answer.
 class SecretStore {
 public:
+    using Written = std::function<void(bool)>;
+    using Read = std::function<void(std::optional<QString>)>;
+
     virtual ~SecretStore() = default;
-    virtual bool writeSecret(const QString& key, const QString& secret) = 0;
-    virtual std::optional<QString> readSecret(const QString& key) = 0;
+    virtual void writeSecret(const QString& key, const QString& secret, QObject* context, Written done) = 0;
+    virtual void readSecret(const QString& key, QObject* context, Read done) = 0;
 };
 
-// The desktop's secret service through QtKeychain. Every call waits for its
-// answer for at most a few seconds; without a secret service it fails fast.
+// The desktop's secret service through QtKeychain; without a secret service
+// its jobs fail fast.
 class KeychainSecretStore : public SecretStore {
 public:
-    bool writeSecret(const QString& key, const QString& secret) override;
-    std::optional<QString> readSecret(const QString& key) override;
+    void writeSecret(const QString& key, const QString& secret, QObject* context, Written done) override;
+    void readSecret(const QString& key, QObject* context, Read done) override;
 };
 
 struct StoredCredentials {
@@ -32,10 +39,15 @@ struct StoredCredentials {
 // password never comes back beside another account's name.
 class CredentialStore {
 public:
+    using Loaded = std::function<void(const StoredCredentials&)>;
+
     CredentialStore(QString preferencesFile, std::shared_ptr<SecretStore> secrets);
 
+    // The name is written at once, the password handed to the secret store.
     void save(const QString& userName, const QString& password);
-    StoredCredentials load() const;
+    // Answers once the secret store has (at once without one), while context exists.
+    void load(QObject* context, Loaded done) const;
+    QString storedUserName() const;
 
 private:
     QString m_preferencesFile;

@@ -15,6 +15,11 @@ struct ReplyCase {
     bool signsIn;
 };
 
+void PrintTo(const ReplyCase& c, std::ostream* out)
+{
+    *out << c.name << " (reply " << c.body.toStdString() << ", signs in " << std::boolalpha << c.signsIn << ")";
+}
+
 class LoginReplyTest : public ::testing::TestWithParam<ReplyCase> {};
 
 TEST_P(LoginReplyTest, ReadsOnlyTheFirstBracketedArray)

@@ -150,12 +150,12 @@ TEST_F(SignInFlowTest, RightPasswordOpensTheUsersWorkspace)
     EXPECT_EQ(top()->title(), QStringLiteral("Orvane"));
     EXPECT_EQ(ExamModel::shareModel().userName(), u"zhang_san");
     EXPECT_TRUE(QFile::exists(QDir(AppFolders::documents()).filePath(QStringLiteral("zhang_san.plist"))));
-    const StoredCredentials stored = m_credentials->load();
-    EXPECT_EQ(stored.userName, u"zhang_san");
-    EXPECT_EQ(stored.password, u"secret88");
+    EXPECT_EQ(m_credentials->storedUserName(), u"zhang_san");
+    EXPECT_EQ(m_secrets->secrets.value(QStringLiteral("zhang_san")), u"secret88");
 
-    // The next launch fills the fields with the stored account.
+    // The next launch fills the fields with the stored account once the secret store answers.
     launch(m_server.url());
+    ASSERT_TRUE(waitUntil([this] { return !login()->passwordTF()->text().isEmpty(); }));
     EXPECT_EQ(login()->nameTF()->text(), u"zhang_san");
     EXPECT_EQ(login()->passwordTF()->text(), u"secret88");
 }
@@ -166,7 +166,7 @@ TEST_F(SignInFlowTest, WrongPasswordFails)
     signIn(QStringLiteral("li_si"), QStringLiteral("wrong-one"));
     expectAlert(QStringLiteral("登录失败"));
     EXPECT_TRUE(login());
-    EXPECT_TRUE(m_credentials->load().userName.isEmpty()) << "nothing stored";
+    EXPECT_TRUE(m_credentials->storedUserName().isEmpty()) << "nothing stored";
 }
 
 TEST_F(SignInFlowTest, AccountNamesAreCheckedBeforeAnythingIsSent)
@@ -193,7 +193,7 @@ TEST_F(SignInFlowTest, RegistrationSignsInAtOnce)
     QTest::mouseClick(form->reginstBtn(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([this] { return showsHome(); }));
     EXPECT_EQ(ExamModel::shareModel().userName(), u"wang_wu");
-    EXPECT_EQ(m_credentials->load().userName, u"wang_wu");
+    EXPECT_EQ(m_credentials->storedUserName(), u"wang_wu");
 }
 
 TEST_F(SignInFlowTest, ATakenNameShowsTheServicesWords)

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QSignalSpy>
+#include <QThread>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -67,6 +68,46 @@ protected:
     std::unique_ptr<DatabaseManager> m_manager;
     std::unique_ptr<ExamModel> m_model;
 };
+
+TEST_F(ExamModelTest, ANewerRunMakesTheOlderOnesListVoid)
+{
+    TestBank::Builder bank;
+    bank.chapter(1, QStringLiteral("基础")).chapter(2, QStringLiteral("阴阳"), 1).chapter(3, QStringLiteral("五行"), 1);
+    bank.group(20, 2, 1).group(30, 3, 1);
+    for (int id = 1; id <= 40; ++id)
+        bank.question(id, id <= 30 ? 20 : 30, QStringLiteral("题%1").arg(id));
+    installBank(bank.content);
+
+    QSignalSpy over(m_model.get(), &ExamModel::over);
+    QList<int> sizes;
+    QObject::connect(m_model.get(), &ExamModel::over, m_model.get(),
+            [&] { sizes.append(int(m_model->questionArray().size())); });
+    m_model->setQuestionModel(ChapterPractice);
+    m_model->setCategortID(QStringLiteral("2"));
+    m_model->getQuestion(1);
+    m_model->setCategortID(QStringLiteral("3")); // chosen while chapter 2 still loads
+    m_model->getQuestion(1);
+    ASSERT_TRUE(over.wait(10000));
+    over.wait(500); // a second announcement would come now
+    EXPECT_EQ(sizes, QList<int>{10}) << "over fires once, with chapter 3's ten questions";
+    EXPECT_EQ(m_model->getNextQuestion()->medicalId, u"31");
+}
+
+TEST_F(ExamModelTest, AModelGoingAwayMidLoadDoesNotHang)
+{
+    installBank(tenQuestions());
+    auto model = std::make_unique<ExamModel>([this]() -> DatabaseManager& { return *m_manager; },
+                                             m_dir.filePath(QStringLiteral("Documents")),
+                                             m_dir.filePath(QStringLiteral("Caches")));
+    model->setUserName(QStringLiteral("tester"));
+    model->setQuestionModel(ChapterPractice);
+    model->setCategortID(kChapter);
+    model->getQuestion(1);
+    model->getQuestion(1);
+    QThread::msleep(200); // the loader has handed over and waits
+    model.reset();         // returns: the waiting loader is let go
+    SUCCEED();
+}
 
 TEST_F(ExamModelTest, PathsFollowTheCurrentBankFolder)
 {

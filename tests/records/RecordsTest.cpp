@@ -16,6 +16,12 @@ struct MarkingCase {
     bool right;
 };
 
+void PrintTo(const MarkingCase& c, std::ostream* out)
+{
+    *out << c.name << " (type " << c.typeId << ", bank answer " << (c.correct ? c.correct : "none")
+         << ", user answer " << (c.user ? *c.user : "none") << ", right " << std::boolalpha << c.right << ")";
+}
+
 class MarkingTest : public ::testing::TestWithParam<MarkingCase> {};
 
 TEST_P(MarkingTest, MarksAsTheRuleSays)

@@ -4,7 +4,11 @@
 #include "platform/TableView.h"
 #include "tests/support/ServerProcess.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTcpServer>
 #include <QTest>
 #include <QThread>
@@ -36,15 +40,19 @@ TEST(NotificationCenterTest, DeliversOnTheMainThreadAndForgetsDeadObservers)
     EXPECT_EQ(deliveries, 1);
 }
 
-class Recorder : public HttpRequestDelegate {
+// Counts how requests end; its owner's lifetime bounds its connections.
+class Recorder : public QObject {
 public:
-    void requestFinished(HttpRequest*) override { ++finished; }
-    void requestFailed(HttpRequest*) override { ++failed; }
+    void follow(HttpRequest& request)
+    {
+        connect(&request, &HttpRequest::finished, this, [this] { ++finished; });
+        connect(&request, &HttpRequest::failed, this, [this] { ++failed; });
+    }
     int finished = 0;
     int failed = 0;
 };
 
-TEST(HttpRequestTest, TimeOutAndClearedDelegates)
+TEST(HttpRequestTest, TimeOutFailsAndAGoneOwnerHearsNothing)
 {
     QTcpServer silent;
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
@@ -53,18 +61,51 @@ TEST(HttpRequestTest, TimeOutAndClearedDelegates)
     Recorder recorder;
     HttpRequest timed(url);
     timed.setTimeout(300);
-    timed.setDelegate(&recorder);
+    recorder.follow(timed);
     timed.startAsynchronous();
     ASSERT_TRUE(waitUntil([&] { return recorder.failed == 1; }, 5000));
 
-    Recorder cleared;
+    int heard = 0;
     HttpRequest quiet(url);
     quiet.setTimeout(300);
-    quiet.setDelegate(&cleared);
-    quiet.startAsynchronous();
-    quiet.clearDelegate();
-    waitUntil([] { return false; }, 600);
-    EXPECT_EQ(cleared.failed + cleared.finished, 0);
+    {
+        QObject owner;
+        QObject::connect(&quiet, &HttpRequest::failed, &owner, [&heard] { ++heard; });
+        quiet.startAsynchronous();
+    }
+    EXPECT_TRUE(waitUntil([&] { return quiet.isFinished(); }, 5000));
+    EXPECT_EQ(heard, 0) << "the owner had gone before the time-out";
+}
+
+TEST(HttpRequestTest, CancelReportsFailureAndClosesThePartForAResume)
+{
+    ServerProcess server({QStringLiteral("--bytes-per-second"), QStringLiteral("50000")});
+    ASSERT_TRUE(server.isRunning());
+    QDir(server.dataFolder()).mkpath(QStringLiteral("banks"));
+    QFile archive(QDir(server.dataFolder()).filePath(QStringLiteral("banks/big.zip")));
+    ASSERT_TRUE(archive.open(QIODevice::WriteOnly));
+    archive.write(QByteArray(100000, 'z'));
+    archive.close();
+    QTemporaryDir dir;
+    const QString destination = dir.filePath(QStringLiteral("MedicalDB.zip"));
+    HttpRequest request(QUrl(server.url() + QStringLiteral("/banks/big.zip")));
+    request.setDownloadDestinationPath(destination);
+    request.setAllowResumeForFileDownloads(true);
+    Recorder recorder;
+    recorder.follow(request);
+    request.startAsynchronous();
+    ASSERT_TRUE(waitUntil([&] { return request.bytesReceived() > 0; }));
+    request.cancel();
+    EXPECT_EQ(recorder.failed, 1) << "cancelling reports the failure";
+    EXPECT_TRUE(request.wasCancelled());
+    const qint64 kept = QFileInfo(destination + QStringLiteral(".part")).size();
+    EXPECT_GT(kept, 0);
+
+    // A restart asks for the rest and ends with the whole file in place.
+    request.startAsynchronous();
+    ASSERT_TRUE(waitUntil([&] { return recorder.finished == 1; }, 60000));
+    EXPECT_EQ(request.responseStatusCode(), 206);
+    EXPECT_EQ(QFileInfo(destination).size(), request.bytesExpected());
 }
 
 TEST(HttpRequestTest, AnyHttpAnswerCountsAsFinished)
@@ -73,7 +114,7 @@ TEST(HttpRequestTest, AnyHttpAnswerCountsAsFinished)
     ASSERT_TRUE(server.isRunning());
     Recorder recorder;
     HttpRequest request(QUrl(server.url() + QStringLiteral("/no/such/page")));
-    request.setDelegate(&recorder);
+    recorder.follow(request);
     request.startAsynchronous();
     ASSERT_TRUE(waitUntil([&] { return recorder.failed + recorder.finished == 1; }));
     EXPECT_EQ(recorder.finished, 1);

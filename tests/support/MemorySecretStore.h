@@ -2,19 +2,34 @@
 
 #include "workspace/CredentialStore.h"
 
+#include <QCoreApplication>
 #include <QHash>
+#include <QPointer>
 
 // A secret store in memory, for tests that must not reach a desktop keychain.
+// It answers on the next turn of the event loop, as a real store does.
 class MemorySecretStore : public SecretStore {
 public:
-    bool writeSecret(const QString& key, const QString& secret) override
+    void writeSecret(const QString& key, const QString& secret, QObject* context, Written done) override
     {
         secrets.insert(key, secret);
-        return true;
+        answer(context, [done = std::move(done)] {
+            if (done)
+                done(true);
+        });
     }
-    std::optional<QString> readSecret(const QString& key) override
+    void readSecret(const QString& key, QObject* context, Read done) override
     {
-        return secrets.contains(key) ? std::optional(secrets.value(key)) : std::nullopt;
+        const std::optional<QString> secret = secrets.contains(key) ? std::optional(secrets.value(key)) : std::nullopt;
+        answer(context, [secret, done = std::move(done)] { done(secret); });
     }
     QHash<QString, QString> secrets;
+
+private:
+    template <typename Call>
+    static void answer(QObject* context, Call call)
+    {
+        QMetaObject::invokeMethod(context ? context : QCoreApplication::instance(), std::move(call),
+                                  Qt::QueuedConnection);
+    }
 };

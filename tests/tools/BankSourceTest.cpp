@@ -14,6 +14,11 @@ struct InvalidSource {
     const char* place; // expected in the message
 };
 
+void PrintTo(const InvalidSource& c, std::ostream* out)
+{
+    *out << c.name << " (message names \"" << c.place << "\")";
+}
+
 class InvalidSourceTest : public ::testing::TestWithParam<InvalidSource> {};
 
 TEST_P(InvalidSourceTest, NamesThePlaceOfTheFault)

@@ -1,8 +1,11 @@
 #include "workspace/CredentialStore.h"
 #include "workspace/Digest.h"
 
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "tests/support/MemorySecretStore.h"
 
@@ -12,9 +15,33 @@ namespace {
 
 class FailingSecretStore : public SecretStore {
 public:
-    bool writeSecret(const QString&, const QString&) override { return false; }
-    std::optional<QString> readSecret(const QString&) override { return std::nullopt; }
+    void writeSecret(const QString&, const QString&, QObject*, Written done) override { done(false); }
+    void readSecret(const QString&, QObject*, Read done) override { done(std::nullopt); }
 };
+
+// A store that never answers, like a keychain waiting on a locked session.
+class SilentSecretStore : public SecretStore {
+public:
+    void writeSecret(const QString&, const QString&, QObject*, Written) override {}
+    void readSecret(const QString&, QObject*, Read) override {}
+};
+
+// What the store answers, waiting for it up to a few seconds.
+std::optional<StoredCredentials> loaded(const CredentialStore& store)
+{
+    QObject context;
+    std::optional<StoredCredentials> answer;
+    QEventLoop loop;
+    store.load(&context, [&](const StoredCredentials& credentials) {
+        answer = credentials;
+        loop.quit();
+    });
+    if (!answer) {
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return answer;
+}
 
 class CredentialStoreTest : public ::testing::Test {
 protected:
@@ -30,7 +57,7 @@ protected:
 TEST_F(CredentialStoreTest, FreshInstallationHasNothing)
 {
     const CredentialStore store(preferences(), std::make_shared<MemorySecretStore>());
-    const StoredCredentials credentials = store.load();
+    const StoredCredentials credentials = loaded(store).value();
     EXPECT_TRUE(credentials.userName.isEmpty());
     EXPECT_TRUE(credentials.password.isEmpty());
 }
@@ -40,7 +67,7 @@ TEST_F(CredentialStoreTest, KeepsTheLastAccountWithoutWritingThePassword)
     auto secrets = std::make_shared<MemorySecretStore>();
     CredentialStore(preferences(), secrets).save(QStringLiteral("wang_fang"), QStringLiteral("s3cret密码"));
 
-    const StoredCredentials credentials = CredentialStore(preferences(), secrets).load();
+    const StoredCredentials credentials = loaded(CredentialStore(preferences(), secrets)).value();
     EXPECT_EQ(credentials.userName, u"wang_fang");
     EXPECT_EQ(credentials.password, QStringLiteral("s3cret密码"));
     EXPECT_TRUE(preferencesContent().contains("wang_fang"));
@@ -53,7 +80,7 @@ TEST_F(CredentialStoreTest, WithoutASecretStoreOnlyTheNameIsKept)
          {std::shared_ptr<SecretStore>(), std::shared_ptr<SecretStore>(std::make_shared<FailingSecretStore>())}) {
         CredentialStore store(preferences(), secrets);
         store.save(QStringLiteral("zhao"), QStringLiteral("hunter22"));
-        const StoredCredentials credentials = store.load();
+        const StoredCredentials credentials = loaded(store).value();
         EXPECT_EQ(credentials.userName, u"zhao");
         EXPECT_TRUE(credentials.password.isEmpty());
         EXPECT_FALSE(preferencesContent().contains("hunter22"));
@@ -67,7 +94,7 @@ TEST_F(CredentialStoreTest, APasswordNeverComesBackBesideAnotherName)
     // The second account's password could not be kept.
     CredentialStore(preferences(), std::make_shared<FailingSecretStore>())
         .save(QStringLiteral("second"), QStringLiteral("pw-second"));
-    const StoredCredentials credentials = CredentialStore(preferences(), secrets).load();
+    const StoredCredentials credentials = loaded(CredentialStore(preferences(), secrets)).value();
     EXPECT_EQ(credentials.userName, u"second");
     EXPECT_TRUE(credentials.password.isEmpty());
 }
@@ -78,8 +105,26 @@ TEST_F(CredentialStoreTest, DesktopKeychainWithoutASessionFailsFastAndLeaksNothi
     qunsetenv("DISPLAY");
     CredentialStore store(preferences(), std::make_shared<KeychainSecretStore>());
     store.save(QStringLiteral("chen"), QStringLiteral("plain-pw"));
-    EXPECT_EQ(store.load().userName, u"chen");
+    const std::optional<StoredCredentials> credentials = loaded(store);
+    ASSERT_TRUE(credentials.has_value()) << "the keychain answers, if only with a failure";
+    EXPECT_EQ(credentials->userName, u"chen");
     EXPECT_FALSE(preferencesContent().contains("plain-pw"));
+}
+
+TEST_F(CredentialStoreTest, NothingWaitsForASecretStoreThatDoesNotAnswer)
+{
+    CredentialStore store(preferences(), std::make_shared<SilentSecretStore>());
+    QElapsedTimer clock;
+    clock.start();
+    store.save(QStringLiteral("li"), QStringLiteral("pw-li"));
+    bool answered = false;
+    {
+        QObject context;
+        store.load(&context, [&](const StoredCredentials&) { answered = true; });
+    }
+    EXPECT_LT(clock.elapsed(), 1000) << "saving and asking return at once";
+    EXPECT_FALSE(answered);
+    EXPECT_EQ(store.storedUserName(), u"li");
 }
 
 TEST(DigestTest, PlainLowercaseMd5OfUtf8Bytes)

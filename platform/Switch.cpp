@@ -1,0 +1,25 @@
+#include "platform/Switch.h"
+
+#include <QPainter>
+
+Switch::Switch(QWidget* parent) : QAbstractButton(parent)
+{
+    setCheckable(true);
+    resize(sizeHint());
+}
+
+void Switch::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal radius = track.height() / 2;
+    painter.setPen(QColor(0xE5, 0xE5, 0xE5));
+    painter.setBrush(isOn() ? QColor(0x4C, 0xD9, 0x64) : QColor(Qt::white));
+    painter.drawRoundedRect(track, radius, radius);
+    const qreal knob = track.height() - 2;
+    const qreal x = isOn() ? track.right() - knob - 1 : track.left() + 1;
+    painter.setPen(QColor(0xD0, 0xD0, 0xD0));
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(QRectF(x, track.top() + 1, knob, knob));
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QEvent>
+#include <QPoint>
+#include <QWidget>
+
+// Drives the left mouse button the way the window system does: the press
+// goes to the deepest widget under the point, and that widget keeps every
+// move and the release until the button comes up (implicit grab).
+class PointerDriver {
+public:
+    explicit PointerDriver(QWidget* window) : m_window(window) {}
+
+    void press(QPoint windowPoint);
+    void moveTo(QPoint windowPoint);
+    void release();
+    // Press, a few moves and a release, from one point to another.
+    void drag(QPoint from, QPoint to, int steps = 8);
+    // The widget under the point that received the last press.
+    QWidget* grabber() const { return m_grabber; }
+
+private:
+    void send(QEvent::Type type, QPoint windowPoint, Qt::MouseButton button, Qt::MouseButtons buttons);
+
+    QWidget* m_window;
+    QWidget* m_grabber = nullptr;
+    QPoint m_last;
+};
