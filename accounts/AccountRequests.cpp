@@ -35,7 +35,8 @@ std::optional<QString> strictUtf8(const QByteArray& body)
 
 bool validateChineseName(const QString& account)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[0-9a-zA-Z_]+$"));
+    // Anchored to the whole text: "^…$" would also take a name ending in a newline.
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[0-9a-zA-Z_]+")));
     return !account.isEmpty() && pattern.match(account).hasMatch();
 }
 

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 #include <unzip.h>
 
@@ -53,6 +54,18 @@ bool writeEntry(unzFile zip, const QString& path, const QDateTime& time)
     return ok;
 }
 
+QString entryName(const char* raw, const unz_file_info64& info)
+{
+    // Names are UTF-8 when the archive says so (bit 11). Without the flag they
+    // are in the writer's code page: for the Chinese Windows tools publishers
+    // use, GB18030, of which plain ASCII names are a part.
+    constexpr uLong kUtf8NamesFlag = 1 << 11;
+    if (info.flag & kUtf8NamesFlag)
+        return QString::fromUtf8(raw);
+    QStringDecoder gb18030("GB18030");
+    return gb18030.isValid() ? gb18030.decode(QByteArrayView(raw)) : QString::fromUtf8(raw);
+}
+
 } // namespace
 
 bool isSafeEntryName(const QString& name)
@@ -82,8 +95,7 @@ ExtractionResult extractArchive(const QString& archivePath, const QString& targe
             result.failed.append(QString());
             continue;
         }
-        // Names are UTF-8 when the archive says so (bit 11), else taken as UTF-8 all the same.
-        const QString name = normalised(QString::fromUtf8(rawName));
+        const QString name = normalised(entryName(rawName, info));
         if (!isSafeEntryName(name)) {
             qCWarning(lcUnzip) << "refused unsafe entry" << name << "in" << archivePath;
             result.refused.append(name);

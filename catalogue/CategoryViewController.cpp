@@ -18,11 +18,13 @@ CategoryViewController::CategoryViewController(QObject* parent) : BaseViewContro
     setUserTable(true);
 }
 
-void CategoryViewController::present(ViewController* from)
+CategoryViewController* CategoryViewController::present(ViewController* from, bool fromSelectDownload)
 {
     auto* root = new CategoryViewController;
     root->setShowBackBtn(false);
+    root->setIsFromSelectDownload(fromSelectDownload);
     from->presentViewController(new NavigationController(root));
+    return root;
 }
 
 void CategoryViewController::viewDidLoad()

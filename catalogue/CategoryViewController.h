@@ -17,8 +17,13 @@ public:
     explicit CategoryViewController(QObject* parent = nullptr);
 
     const QList<DoctorPtr>& subjectList() const { return m_subjectList; }
-    // Opens the selection as a stack over the window.
-    static void present(ViewController* from);
+    // Set when the selection was opened by the settings menu's "选择科目" row
+    // rather than by a function the user wanted to use without a subject.
+    bool isFromSelectDownload() const { return m_isFromSelectDownload; }
+    void setIsFromSelectDownload(bool fromMenu) { m_isFromSelectDownload = fromMenu; }
+
+    // Opens the selection as a stack over the window, without a back button.
+    static CategoryViewController* present(ViewController* from, bool fromSelectDownload = false);
 
 protected:
     void viewDidLoad() override;
@@ -35,6 +40,7 @@ private:
     std::unique_ptr<HttpRequest> makeRequest(const QString& path);
 
     QList<DoctorPtr> m_subjectList;
+    bool m_isFromSelectDownload = false;
     std::unique_ptr<HttpRequest> m_versionRequest;
     std::unique_ptr<HttpRequest> m_categoryRequest;
 };

@@ -44,18 +44,47 @@ def taiji(x, y):
     return WHITE if dx > 0 else BLACK
 
 
-COLOURS = [(46, 139, 87), (220, 60, 50), (205, 160, 60), (170, 170, 180), (40, 80, 170)]
+COLOURS = [(46, 139, 87), (220, 60, 50), (205, 160, 60), (150, 150, 160), (40, 80, 170)]
+PHASES = "木火土金水"
+FONT = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
 
 
-def wuxing(x, y):
-    c = SIZE / 2
-    for i, colour in enumerate(COLOURS):
-        a = -math.pi / 2 + i * 2 * math.pi / 5
-        px, py = c + 32 * math.cos(a), c + 32 * math.sin(a)
-        if math.hypot(x - px, y - py) < 11:
-            return colour
-    d = math.hypot(x - c, y - c)
-    return GREY if abs(d - 32) < 1.2 else WHITE
+def draw_wuxing(path):
+    """The five phases with their names, the generating cycle around the
+    circle (grey) and the restraining star (red arrows: 木克土, 土克水, 水克火,
+    火克金, 金克木). Needs Pillow (Debian: python3-pil) and the WenQuanYi font."""
+    from PIL import Image, ImageDraw, ImageFont
+
+    size, radius, dot = 240, 84, 24
+    image = Image.new("RGB", (size, size), WHITE)
+    draw = ImageDraw.Draw(image)
+    font = ImageFont.truetype(FONT, 26)
+    small = ImageFont.truetype(FONT, 14)
+    centre = size / 2
+    points = [(centre + radius * math.cos(-math.pi / 2 + i * 2 * math.pi / 5),
+               centre + radius * math.sin(-math.pi / 2 + i * 2 * math.pi / 5)) for i in range(5)]
+
+    def arrow(a, b, colour, width):
+        (ax, ay), (bx, by) = a, b
+        length = math.hypot(bx - ax, by - ay)
+        ux, uy = (bx - ax) / length, (by - ay) / length
+        start = (ax + ux * (dot + 3), ay + uy * (dot + 3))
+        end = (bx - ux * (dot + 3), by - uy * (dot + 3))
+        draw.line([start, end], fill=colour, width=width)
+        left = (end[0] - ux * 11 - uy * 6, end[1] - uy * 11 + ux * 6)
+        right = (end[0] - ux * 11 + uy * 6, end[1] - uy * 11 - ux * 6)
+        draw.polygon([end, left, right], fill=colour)
+
+    for i in range(5):
+        arrow(points[i], points[(i + 1) % 5], (170, 170, 170), 3)   # 生
+    for i in range(5):
+        arrow(points[i], points[(i + 2) % 5], (200, 40, 40), 2)     # 克
+    for (x, y), colour, name in zip(points, COLOURS, PHASES):
+        draw.ellipse([x - dot, y - dot, x + dot, y + dot], fill=colour)
+        draw.text((x, y), name, font=font, fill=WHITE, anchor="mm")
+    draw.text((6, size - 22), "灰：相生", font=small, fill=(120, 120, 120))
+    draw.text((size - 70, size - 22), "红：相克", font=small, fill=(200, 40, 40))
+    image.save(path)
 
 
 def shetai(x, y):
@@ -69,5 +98,6 @@ def shetai(x, y):
 
 here = os.path.join(os.path.dirname(os.path.abspath(__file__)), "bank", "images")
 os.makedirs(here, exist_ok=True)
-for name, draw in (("taiji.png", taiji), ("wuxing.png", wuxing), ("shetai.png", shetai)):
+for name, draw in (("taiji.png", taiji), ("shetai.png", shetai)):
     png(os.path.join(here, name), draw)
+draw_wuxing(os.path.join(here, "wuxing.png"))

@@ -52,13 +52,31 @@ void AppDelegate::didFinishLaunching()
 
     CrashReporter::install(AppFolders::crashReports());
     m_updateChecker = new UpdateChecker(Configuration::catalogueServiceUrl(), AppFolders::preferencesFile(), this);
-    m_updateChecker->checkUpdate();
+    checkUpdate();
+}
+
+void AppDelegate::checkUpdate()
+{
+    m_updateChecker->checkUpdate(UpdateChecker::Check::AtLaunch, this,
+                                 [this](const UpdateOffer& offer) { updateMethod(offer); });
+}
+
+void AppDelegate::updateMethod(const UpdateOffer& offer)
+{
+    if (!offer.downloadURL.isEmpty())
+        m_updateChecker->recordKnownVersion(offer.version);
 }
 
 void AppDelegate::showHomeScreen()
 {
     if (m_homeScreen && m_window)
         m_window->setRootViewController(new NavigationController(m_homeScreen()));
+}
+
+void AppDelegate::showLoginScreen()
+{
+    if (m_loginScreen && m_window)
+        m_window->presentModal(new NavigationController(m_loginScreen()));
 }
 
 void AppDelegate::startReachabilityWatch()

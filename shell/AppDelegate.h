@@ -13,6 +13,7 @@
 #include <memory>
 
 class UpdateChecker;
+struct UpdateOffer;
 
 // The application context: the window, the display settings every question
 // screen reads, the full-screen image overlay, and the launch sequence.
@@ -38,6 +39,13 @@ public:
 
     // A new stack with the home screen replaces whatever the window shows.
     void showHomeScreen();
+    // The login screen in a new stack over the window's content (signing out).
+    void showLoginScreen();
+
+    // The launch's update check: a newer build is offered once, then known.
+    void checkUpdate();
+    void updateMethod(const UpdateOffer& offer);
+    UpdateChecker* updateChecker() const { return m_updateChecker; }
 
     Window* window() const { return m_window.get(); }
 

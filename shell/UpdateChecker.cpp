@@ -1,10 +1,14 @@
 #include "shell/UpdateChecker.h"
 
+#include "platform/AlertView.h"
+
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QSettings>
+#include <QUrl>
 #include <QVersionNumber>
 
 Q_LOGGING_CATEGORY(lcUpdate, "orvane.update")
@@ -25,28 +29,52 @@ bool UpdateChecker::isNewer(const QString& a, const QString& b)
     return QVersionNumber::compare(QVersionNumber::fromString(a), QVersionNumber::fromString(b)) > 0;
 }
 
-void UpdateChecker::checkUpdate()
+QString UpdateChecker::knownVersion() const
+{
+    return QSettings(m_preferencesFile, QSettings::IniFormat)
+        .value(kKnownVersion, QCoreApplication::applicationVersion())
+        .toString();
+}
+
+void UpdateChecker::recordKnownVersion(const QString& version)
+{
+    QSettings(m_preferencesFile, QSettings::IniFormat).setValue(kKnownVersion, version);
+}
+
+void UpdateChecker::checkUpdate(Check check, QObject* context, ResultHandler updateMethod)
 {
     m_request = std::make_unique<HttpRequest>(QUrl(m_catalogueUrl + QStringLiteral("/mobi/verProgram.php?type=iphone")));
-    connect(m_request.get(), &HttpRequest::finished, this, &UpdateChecker::requestFinished);
     m_request->setTimeout(15000);
+    connect(m_request.get(), &HttpRequest::finished, context ? context : this,
+            [this, check, updateMethod = std::move(updateMethod)](HttpRequest* request) {
+                if (request->responseStatusCode() != 200)
+                    return;
+                const QJsonObject reply = QJsonDocument::fromJson(request->responseData()).object();
+                UpdateOffer offer{reply.value(QStringLiteral("version")).toString(),
+                                  reply.value(QStringLiteral("downloadURL")).toString()};
+                if (offer.version.isEmpty())
+                    return; // not a version answer
+                if (offer.downloadURL.isEmpty() || !isNewer(offer.version, QCoreApplication::applicationVersion()))
+                    offer.downloadURL.clear();
+                else if (check == Check::Requested || isNewer(offer.version, knownVersion()))
+                    showOffer(offer);
+                if (updateMethod)
+                    updateMethod(offer);
+            });
     m_request->startAsynchronous();
 }
 
-void UpdateChecker::requestFinished(HttpRequest* request)
+void UpdateChecker::showOffer(const UpdateOffer& offer)
 {
-    if (request->responseStatusCode() != 200)
-        return;
-    const QJsonObject reply = QJsonDocument::fromJson(request->responseData()).object();
-    const QString version = reply.value(QStringLiteral("version")).toString();
-    const QString downloadURL = reply.value(QStringLiteral("downloadURL")).toString();
-    if (version.isEmpty() || downloadURL.isEmpty())
-        return;
-    QSettings preferences(m_preferencesFile, QSettings::IniFormat);
-    const QString known = preferences.value(kKnownVersion, QCoreApplication::applicationVersion()).toString();
-    if (!isNewer(version, QCoreApplication::applicationVersion()) || !isNewer(version, known))
-        return;
-    qCInfo(lcUpdate) << "a newer build is offered:" << version << "downloadURL" << downloadURL;
-    preferences.setValue(kKnownVersion, version);
-    emit updateOffered(version, downloadURL);
+    qCInfo(lcUpdate) << "a newer build is offered:" << offer.version << "downloadURL" << offer.downloadURL;
+    auto* alert = new AlertView(QStringLiteral("发现新版本"),
+                                QStringLiteral("Orvane %1 已经发布，是否前往下载？").arg(offer.version),
+                                {QStringLiteral("以后再说"), QStringLiteral("下载")});
+    const QUrl link(offer.downloadURL);
+    alert->onClicked([link](int index) {
+        if (index == 1)
+            QDesktopServices::openUrl(link);
+    });
+    alert->show();
+    emit updateOffered(offer.version, offer.downloadURL);
 }

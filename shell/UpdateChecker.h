@@ -5,28 +5,46 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
+// What a check found: a build newer than this one (version and download
+// link), or an empty downloadURL when this build is the newest.
+struct UpdateOffer {
+    QString version;
+    QString downloadURL;
+};
+
 // Asks the catalogue service's version address whether a newer build exists.
-// The service answers {"version": "1.2.0", "downloadURL": "http://…"}; a
-// version newer than this build and than the one offered before is reported
-// once and recorded as known. Any failure is silent.
+// The service answers {"version": "1.2.0", "downloadURL": "http://…"}. A newer
+// build is offered to the user in an alert whose "下载" opens the link in the
+// desktop's browser; a check at launch offers only a build not offered
+// before, a check the user asked for offers any newer build. The result
+// handler hears every answer after the offer was shown; failures are silent.
 class UpdateChecker : public QObject {
     Q_OBJECT
 
 public:
+    enum class Check { AtLaunch, Requested };
+    using ResultHandler = std::function<void(const UpdateOffer&)>;
+
     UpdateChecker(QString catalogueUrl, QString preferencesFile, QObject* parent = nullptr);
 
-    void checkUpdate();
+    // Nothing of the answer is handled once context (when given) has gone.
+    void checkUpdate(Check check, QObject* context, ResultHandler updateMethod);
+    // A build recorded as known is not offered again at launch.
+    void recordKnownVersion(const QString& version);
+    QString knownVersion() const;
 
     // True when version a is later than version b ("1.10" is later than "1.9").
     static bool isNewer(const QString& a, const QString& b);
 
 signals:
+    // The offer alert has been shown for this build.
     void updateOffered(const QString& version, const QString& downloadURL);
 
 private:
-    void requestFinished(HttpRequest* request);
+    void showOffer(const UpdateOffer& offer);
 
     QString m_catalogueUrl;
     QString m_preferencesFile;

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringEncoder>
 
 #include <zip.h>
 
@@ -24,9 +25,22 @@ zip_fileinfo fileInfoFor(const QDateTime& time)
 
 } // namespace
 
-ZipWriter::ZipWriter(const QString& path)
-    : m_zip(zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE))
+ZipWriter::ZipWriter(const QString& path, NameEncoding names)
+    : m_zip(zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE)), m_names(names)
 {
+}
+
+bool ZipWriter::openEntry(const QString& entryName, const QDateTime& time, bool large)
+{
+    constexpr uLong kUtf8NamesFlag = 1 << 11;
+    constexpr uLong kMadeByUnix = 3 << 8 | 20;
+    const zip_fileinfo info = fileInfoFor(time);
+    const bool utf8 = m_names == NameEncoding::Utf8;
+    const QByteArray name = utf8 ? entryName.toUtf8() : QStringEncoder("GB18030").encode(entryName);
+    return zipOpenNewFileInZip4_64(static_cast<zipFile>(m_zip), name.constData(), &info, nullptr, 0, nullptr, 0,
+                                   nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL,
+                                   Z_DEFAULT_STRATEGY, nullptr, 0, kMadeByUnix, utf8 ? kUtf8NamesFlag : 0,
+                                   large ? 1 : 0) == ZIP_OK;
 }
 
 ZipWriter::~ZipWriter()
@@ -39,11 +53,8 @@ bool ZipWriter::addData(const QString& entryName, const QByteArray& data)
 {
     if (!m_zip)
         return false;
-    const zip_fileinfo info = fileInfoFor(QDateTime::currentDateTime());
     auto* zip = static_cast<zipFile>(m_zip);
-    const QByteArray name = entryName.toUtf8();
-    bool ok = zipOpenNewFileInZip64(zip, name.constData(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                    Z_DEFLATED, Z_DEFAULT_COMPRESSION, data.size() > 0xffffffffLL) == ZIP_OK;
+    bool ok = openEntry(entryName, QDateTime::currentDateTime(), data.size() > 0xffffffffLL);
     ok = ok && zipWriteInFileInZip(zip, data.constData(), unsigned(data.size())) == ZIP_OK;
     ok = zipCloseFileInZip(zip) == ZIP_OK && ok;
     m_ok = m_ok && ok;
@@ -59,11 +70,8 @@ bool ZipWriter::addFile(const QString& entryName, const QString& sourcePath)
         m_ok = false;
         return false;
     }
-    const zip_fileinfo info = fileInfoFor(QFileInfo(source).lastModified());
     auto* zip = static_cast<zipFile>(m_zip);
-    const QByteArray name = entryName.toUtf8();
-    bool ok = zipOpenNewFileInZip64(zip, name.constData(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                    Z_DEFLATED, Z_DEFAULT_COMPRESSION, source.size() > 0xffffffffLL) == ZIP_OK;
+    bool ok = openEntry(entryName, QFileInfo(source).lastModified(), source.size() > 0xffffffffLL);
     QByteArray buffer(1 << 16, Qt::Uninitialized);
     while (ok && !source.atEnd()) {
         const qint64 read = source.read(buffer.data(), buffer.size());

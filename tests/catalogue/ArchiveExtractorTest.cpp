@@ -14,10 +14,11 @@ namespace {
 
 class ArchiveExtractorTest : public ::testing::Test {
 protected:
-    QString archive(const QList<std::pair<QString, QByteArray>>& entries)
+    QString archive(const QList<std::pair<QString, QByteArray>>& entries,
+                    ZipWriter::NameEncoding names = ZipWriter::NameEncoding::Utf8)
     {
         const QString path = m_dir.filePath(QStringLiteral("a%1.zip").arg(++m_count));
-        ZipWriter zip(path);
+        ZipWriter zip(path, names);
         for (const auto& [name, data] : entries)
             EXPECT_TRUE(zip.addData(name, data));
         EXPECT_TRUE(zip.close());
@@ -46,6 +47,18 @@ protected:
     QTemporaryDir m_dir;
     int m_count = 0;
 };
+
+TEST_F(ArchiveExtractorTest, ChineseNamesReadInTheEncodingTheArchiveUses)
+{
+    const QString picture = QStringLiteral("images/舌苔图片.png");
+    for (const ZipWriter::NameEncoding names : {ZipWriter::NameEncoding::Utf8, ZipWriter::NameEncoding::Gb18030}) {
+        const char* label = names == ZipWriter::NameEncoding::Utf8 ? "UTF-8 with its flag" : "GB18030 without a flag";
+        QDir(target()).removeRecursively();
+        const ExtractionResult result = extractArchive(archive({{picture, "png"}}, names), target());
+        EXPECT_EQ(result.written, QStringList{picture}) << label;
+        EXPECT_EQ(read(picture), "png") << label;
+    }
+}
 
 TEST_F(ArchiveExtractorTest, BackslashesUnpackLikeSlashes)
 {

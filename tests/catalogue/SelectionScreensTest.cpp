@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -111,7 +112,8 @@ TEST_F(SelectionScreensTest, ChoosingASubjectStartsItsDownloadWhichTheDownloadsS
     auto* row = static_cast<DownLoadManagerCell*>(downloads->tableView()->cellAt(0, 0));
     ASSERT_TRUE(row);
     EXPECT_EQ(row->titleLabel()->text(), QStringLiteral("中医执业医师"));
-    ASSERT_TRUE(waitUntil([&] { return row->byetsLbl()->text().contains(QStringLiteral("MB/")); }));
+    EXPECT_TRUE(row->byetsLbl()->text().contains(QStringLiteral("MB/"))) << "shown at once";
+    ASSERT_TRUE(waitUntil([&] { return row->progress() > 0; }));
     EXPECT_TRUE(row->byetsLbl()->text().endsWith(QStringLiteral("MB")));
     saveScreenshot(QStringLiteral("downloads.png"));
 
@@ -135,6 +137,52 @@ TEST_F(SelectionScreensTest, TheCloseButtonClosesTheWholeStack)
     ASSERT_TRUE(visibleClose);
     QTest::mouseClick(visibleClose, Qt::LeftButton);
     EXPECT_TRUE(waitUntil([&] { return m_window.presentedViewController() == nullptr; }));
+}
+
+TEST_F(SelectionScreensTest, TheMenuOpensTheSelectionMarkedAsSuch)
+{
+    for (const bool fromMenu : {false, true}) {
+        CategoryViewController* professions = CategoryViewController::present(m_home, fromMenu);
+        EXPECT_EQ(presentedTop<CategoryViewController>(), professions) << "from the menu " << fromMenu;
+        EXPECT_EQ(professions->isFromSelectDownload(), fromMenu);
+        EXPECT_FALSE(professions->showBackBtn()) << "from the menu " << fromMenu;
+        m_window.dismissModal();
+    }
+}
+
+TEST(DownLoadManagerCellTest, AReusedRowShowsItsNewEntryAtOnceAndForgetsTheOldOne)
+{
+    QWidget table;
+    QTemporaryDir caches;
+    auto* row = new DownLoadManagerCell(&table);
+    const auto entry = [&caches](const QString& title, bool failed) {
+        auto* made = new HttpManage;
+        made->titleStr = title;
+        made->failed = failed;
+        EXPECT_TRUE(made->prepare(QStringLiteral("http://127.0.0.1:9/bank.zip"), QStringLiteral("f_") + title,
+                                  caches.path()));
+        return made;
+    };
+    HttpManage* failed = entry(QStringLiteral("中医执业医师"), true);
+    HttpManage* running = entry(QStringLiteral("中医助理医师"), false);
+    row->showEntry(failed);
+    EXPECT_EQ(row->byetsLbl()->text(), QStringLiteral("下载失败"));
+
+    row->showEntry(running);
+    EXPECT_EQ(row->titleLabel()->text(), QStringLiteral("中医助理医师"));
+    EXPECT_EQ(row->byetsLbl()->text(), QStringLiteral("0.00MB/0.00MB")) << "its own state, not the failure";
+    emit running->request->progressed(1048576, 2097152);
+    EXPECT_EQ(row->byetsLbl()->text(), QStringLiteral("1.00MB/2.00MB"));
+    EXPECT_FLOAT_EQ(row->progress(), 0.5f);
+
+    emit failed->request->progressed(2097152, 2097152);
+    EXPECT_EQ(row->byetsLbl()->text(), QStringLiteral("1.00MB/2.00MB")) << "the entry it showed before is not followed";
+
+    delete running; // the download was handled while the row still showed it
+    EXPECT_EQ(row->httpManeger(), nullptr);
+    row->showEntry(failed);
+    EXPECT_EQ(row->byetsLbl()->text(), QStringLiteral("下载失败"));
+    delete failed;
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "platform/AlertView.h"
 #include "platform/NavigationController.h"
 #include "platform/NotificationCenter.h"
 #include "shell/AppDelegate.h"
@@ -164,17 +165,113 @@ TEST(UpdateCheckerTest, VersionOrder)
     EXPECT_FALSE(UpdateChecker::isNewer(QStringLiteral("garbage"), QStringLiteral("0.1.0")));
 }
 
-TEST(UpdateCheckerTest, AMissingVersionServiceIsSilent)
+// The service's version answer, written where it reads it.
+void publishVersion(const ServerProcess& server, const QString& version)
 {
-    ServerProcess server; // serves no version answer yet
+    QFile file(QDir(server.dataFolder()).filePath(QStringLiteral("version.json")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QStringLiteral(R"({"version": "%1", "downloadURL": "http://127.0.0.1:9/Orvane-%1.deb"})")
+                   .arg(version)
+                   .toUtf8());
+}
+
+class UpdateCheckTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QCoreApplication::setApplicationVersion(QStringLiteral("0.1.0"));
+        m_window.resize(320, 568);
+        m_window.show();
+        ASSERT_TRUE(m_server.isRunning());
+    }
+    // Runs one check; the offer alert, if any, is closed with "以后再说".
+    std::optional<UpdateOffer> check(UpdateChecker& checker, UpdateChecker::Check kind)
+    {
+        std::optional<UpdateOffer> heard;
+        checker.checkUpdate(kind, &m_window, [&](const UpdateOffer& offer) { heard = offer; });
+        waitUntil([&] { return heard.has_value(); }, 3000);
+        m_alerts = AlertView::visibleAlerts(&m_window);
+        for (AlertView* alert : std::as_const(m_alerts))
+            QTest::mouseClick(alert->button(0), Qt::LeftButton);
+        return heard;
+    }
+    QWidget m_window;
+    ServerProcess m_server;
+    QTemporaryDir m_dir;
+    QList<AlertView*> m_alerts;
+};
+
+TEST_F(UpdateCheckTest, ANewerBuildIsOfferedThenKnownAndOfferedAgainOnRequest)
+{
+    publishVersion(m_server, QStringLiteral("0.2.0"));
+    UpdateChecker checker(m_server.url(), m_dir.filePath(QStringLiteral("prefs.ini")));
+    std::optional<UpdateOffer> offer = check(checker, UpdateChecker::Check::AtLaunch);
+    ASSERT_TRUE(offer.has_value());
+    EXPECT_EQ(offer->downloadURL, u"http://127.0.0.1:9/Orvane-0.2.0.deb");
+    ASSERT_EQ(m_alerts.size(), 1) << "the offer is shown to the user";
+    EXPECT_EQ(m_alerts.first()->button(1)->text(), QStringLiteral("下载"));
+    EXPECT_TRUE(m_alerts.first()->message().contains(QStringLiteral("0.2.0")));
+    EXPECT_EQ(checker.knownVersion(), u"0.1.0") << "known only when the handler records it";
+    checker.recordKnownVersion(offer->version);
+
+    EXPECT_TRUE(check(checker, UpdateChecker::Check::AtLaunch).has_value());
+    EXPECT_TRUE(m_alerts.isEmpty()) << "a known build is not offered again at launch";
+    EXPECT_TRUE(check(checker, UpdateChecker::Check::Requested).has_value());
+    EXPECT_EQ(m_alerts.size(), 1) << "asked for, it is offered again";
+}
+
+TEST_F(UpdateCheckTest, TheNewestBuildAndFailuresOfferNothing)
+{
+    UpdateChecker checker(m_server.url(), m_dir.filePath(QStringLiteral("prefs.ini")));
+    publishVersion(m_server, QStringLiteral("0.1.0"));
+    const std::optional<UpdateOffer> same = check(checker, UpdateChecker::Check::Requested);
+    ASSERT_TRUE(same.has_value());
+    EXPECT_TRUE(same->downloadURL.isEmpty()) << "the home screen then says 已是最新版本";
+    EXPECT_TRUE(m_alerts.isEmpty());
+
+    UpdateChecker unreachable(QStringLiteral("http://127.0.0.1:9"), m_dir.filePath(QStringLiteral("prefs.ini")));
+    EXPECT_FALSE(check(unreachable, UpdateChecker::Check::Requested).has_value()) << "failures are silent";
+}
+
+TEST(AppDelegateTest, TheLaunchRecordsAnOfferedBuildAsKnownOnceShown)
+{
+    ServerProcess server;
     ASSERT_TRUE(server.isRunning());
-    QTemporaryDir dir;
-    UpdateChecker checker(server.url(), dir.filePath(QStringLiteral("prefs.ini")));
-    bool offered = false;
-    QObject::connect(&checker, &UpdateChecker::updateOffered, [&] { offered = true; });
-    checker.checkUpdate();
-    waitUntil([] { return false; }, 500);
-    EXPECT_FALSE(offered);
+    QCoreApplication::setApplicationVersion(QStringLiteral("0.1.0"));
+    publishVersion(server, QStringLiteral("0.3.0"));
+    qputenv("ORVANE_CATALOGUE_URL", server.url().toUtf8());
+    AppDelegate app;
+    app.setLoginScreenFactory([] { return new ViewController; });
+    app.didFinishLaunching();
+    ASSERT_TRUE(waitUntil([&] { return !AlertView::visibleAlerts(app.window()).isEmpty(); }));
+    EXPECT_TRUE(waitUntil([&] { return app.updateChecker()->knownVersion() == u"0.3.0"; }, 3000));
+}
+
+TEST(AppDelegateTest, SignOutPresentsTheLoginScreenAndSignInReplacesBoth)
+{
+    AppDelegate app;
+    int logins = 0;
+    app.setLoginScreenFactory([&] {
+        ++logins;
+        auto* login = new ViewController;
+        login->setTitle(QStringLiteral("登录"));
+        return login;
+    });
+    app.setHomeScreenFactory([] {
+        auto* home = new ViewController;
+        home->setTitle(QStringLiteral("Orvane"));
+        return home;
+    });
+    app.didFinishLaunching();
+    app.showHomeScreen();
+    app.showLoginScreen();
+    NavigationController* presented = app.window()->presentedViewController();
+    ASSERT_TRUE(presented);
+    EXPECT_EQ(presented->topViewController()->title(), QStringLiteral("登录"));
+    EXPECT_EQ(logins, 2);
+    app.showHomeScreen();
+    EXPECT_FALSE(app.window()->presentedViewController());
+    EXPECT_EQ(app.window()->rootViewController()->topViewController()->title(), QStringLiteral("Orvane"));
 }
 
 TEST(CrashReporterTest, ACrashLeavesAReport)

@@ -7,6 +7,8 @@
 #include "workspace/Configuration.h"
 
 #include <QDir>
+#include <QHash>
+#include <QRegularExpression>
 #include <QFile>
 #include <QProcess>
 #include <QSet>
@@ -102,6 +104,29 @@ TEST_F(BankToolTest, DemoBankBuildsIntoTheArchiveLayout)
                     question.userFav.isNull() && question.userNote.isNull())
             << "user columns start empty";
     }
+}
+
+TEST(DemoBankTest, EveryBlankHasItsOwnAnswer)
+{
+    const BankSource::ReadResult source = BankSource::read(kDemoBank);
+    ASSERT_TRUE(source.content) << source.error.toStdString();
+    QHash<QString, QString> typeOfGroup;
+    for (const GroupRow& group : source.content->groups)
+        typeOfGroup.insert(group.cateListId, group.queTypeId);
+    int blankQuestions = 0;
+    for (const QuestionRow& question : source.content->questions) {
+        if (typeOfGroup.value(question.cateListId) != u"10")
+            continue;
+        ++blankQuestions;
+        // A blank is a run of underscores; the answers of several blanks are joined by "‖".
+        static const QRegularExpression blank(QStringLiteral("_+"));
+        qsizetype blanks = 0;
+        for (QRegularExpressionMatchIterator it = blank.globalMatch(question.queText); it.hasNext(); it.next())
+            ++blanks;
+        EXPECT_EQ(question.answer.split(u'‖').size(), blanks)
+            << "question " << question.queText.toStdString() << " answer " << question.answer.toStdString();
+    }
+    EXPECT_GE(blankQuestions, 5);
 }
 
 TEST_F(BankToolTest, StockShellOpensABuiltBank)
