@@ -1,5 +1,10 @@
 // The DAO's chapter tree, per-chapter counts, answer card, settings lists,
 // guide and search.
+//
+// Banks come with INTEGER, TEXT or undeclared columns, and with values stored
+// as numbers or as text. Where a query orders by or compares a number, it
+// casts the column to an integer, so that "1008" sorts after "2" and "7" is
+// below 10000 whatever the column holds; a NULL flag stays NULL (not done).
 #include "bank/DAO.h"
 
 #include "bank/QuestionRows.h"
@@ -38,7 +43,7 @@ void DAO::forEachRow(const QString& sql, const SqlArguments& arguments,
 QList<CategoryDTOPtr> DAO::getCategoryWithID(const QString& parentId)
 {
     QList<CategoryDTOPtr> chapters;
-    forEachRow(QStringLiteral("select * from tCate where faid = ? order by ord "), {parentId},
+    forEachRow(QStringLiteral("select * from tCate where faid = ? order by cast(ord as integer) "), {parentId},
                [&](const ResultSet& row) { chapters.append(chapterFromRow(row)); });
     return chapters;
 }
@@ -70,7 +75,7 @@ void DAO::getNumber(const QList<CategoryDTOPtr>& chapters, int mode)
                   QStringLiteral("select * from (select count(a.queId)totalnum from tQue a,tCateList b "
                                  "where a.cateListId = b.cateListId and cateId = ? )a,(select "
                                  "count(a.queId)currentAmount from tQue a,tCateList b where a.cateListId "
-                                 "= b.cateListId and b.cateId = ? and a.userStatus != 0 )b "),
+                                 "= b.cateListId and b.cateId = ? and cast(a.userStatus as integer) != 0 )b "),
                   2, [](CategoryDTO& chapter, const ResultSet& row) {
                       chapter.qAmount = row.stringForColumn(QStringLiteral("totalnum"));
                       chapter.currentAmount = row.stringForColumn(QStringLiteral("currentAmount"));
@@ -123,7 +128,7 @@ void DAO::getRecord(const QList<CategoryDTOPtr>& chapters)
     countEach(chapters,
               QStringLiteral("select *from (select count(a.queId)totalcount from tQue a,tCate b,tCateList "
                              "c where b.cateId = c.cateId and c.cateListId = a.cateListId and "
-                             "a.userStatus != '0' and b.cateId = ? )a ,(select count(a.queId)errorcount "
+                             "cast(a.userStatus as integer) != 0 and b.cateId = ? )a ,(select count(a.queId)errorcount "
                              "from tQue a,tCate b,tCateList c where b.cateId = c.cateId and c.cateListId "
                              "= a.cateListId and a.userStatus = '1' and b.cateId = ? )"),
               2, [](CategoryDTO& chapter, const ResultSet& row) {
@@ -142,7 +147,7 @@ QList<QuestionPtr> DAO::getCategoryTip(const QString& chapterId)
     withQuestionConnection([&](SqlConnection& db, TypeNames& typeNames) {
         std::optional<ResultSet> rows = db.executeQuery(
             QStringLiteral("select *from tQue a,tCateList b where a.cateListId = b.cateListId and "
-                           "b.cateId = ? order by a.ord "),
+                           "b.cateId = ? order by cast(a.ord as integer) "),
             {chapterId});
         if (!rows)
             return;
@@ -165,7 +170,7 @@ QList<CategoryTypePtr> DAO::categoryType()
 {
     QList<CategoryTypePtr> types;
     forEachRow(QStringLiteral("select DISTINCT (a.queTypeId),b.queTypeName from tCateList a,tQueType b "
-                              "where a.queTypeId = b.queTypeId ORDER BY a.queTypeId "),
+                              "where a.queTypeId = b.queTypeId ORDER BY cast(a.queTypeId as integer) "),
                {}, [&](const ResultSet& row) {
                    auto type = std::make_shared<CategoryType>();
                    type->typeId = row.stringForColumn(QStringLiteral("queTypeId"));
@@ -208,7 +213,7 @@ QList<GuideSection> DAO::getGuideArr()
 QList<CategoryDTOPtr> DAO::getTotalCategory(const QString& likePattern)
 {
     QList<CategoryDTOPtr> chapters;
-    forEachRow(QStringLiteral("select * from tCate where faid < 10000 and cateName like ?"), {likePattern},
+    forEachRow(QStringLiteral("select * from tCate where cast(faid as integer) < 10000 and cateName like ?"), {likePattern},
                [&](const ResultSet& row) { chapters.append(chapterFromRow(row)); });
     return chapters;
 }

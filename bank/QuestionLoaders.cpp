@@ -22,7 +22,7 @@ QList<QuestionPtr> DAO::getQWithCategoryId(const QString& chapterId, int mode)
     QList<QuestionPtr> questions;
     withQuestionConnection([&](SqlConnection& db, TypeNames& typeNames) {
         std::optional<ResultSet> groups = db.executeQuery(
-            QStringLiteral("select * from tCateList where cateId = ? order by cateListId "), {chapterId});
+            QStringLiteral("select * from tCateList where cateId = ? order by cast(cateListId as integer) "), {chapterId});
         if (!groups)
             return;
         // Collect the groups first: expanding one runs statements of its own.

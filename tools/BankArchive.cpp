@@ -11,7 +11,8 @@
 
 namespace BankArchive {
 
-QString build(const BankContent& content, const QString& archivePath, const QByteArray& passphrase)
+QString build(const BankContent& content, const QString& archivePath, const QByteArray& passphrase,
+              const BankSchema::Layout& layout)
 {
     const QFileInfo target(archivePath);
     if (!QDir().mkpath(target.absolutePath()))
@@ -22,7 +23,7 @@ QString build(const BankContent& content, const QString& archivePath, const QByt
         return QStringLiteral("cannot create a work folder in %1").arg(target.absolutePath());
 
     const QString dbPath = work.filePath(QStringLiteral("MedicalDB.db"));
-    const QString dbError = BankDatabase::write(content, dbPath, passphrase);
+    const QString dbError = BankDatabase::write(content, dbPath, passphrase, layout);
     if (!dbError.isEmpty())
         return dbError;
 

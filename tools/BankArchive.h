@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/BankContent.h"
+#include "tools/BankSchema.h"
 
 #include <QByteArray>
 #include <QString>
@@ -11,6 +12,7 @@
 namespace BankArchive {
 
 // An error text, empty on success.
-QString build(const BankContent& content, const QString& archivePath, const QByteArray& passphrase);
+QString build(const BankContent& content, const QString& archivePath, const QByteArray& passphrase,
+              const BankSchema::Layout& layout = {});
 
 } // namespace BankArchive

@@ -49,7 +49,8 @@ std::vector<Row> readTable(SqlConnection& db, const QString& table, Fill fill)
 
 } // namespace
 
-QString write(const BankContent& content, const QString& path, const QByteArray& passphrase)
+QString write(const BankContent& content, const QString& path, const QByteArray& passphrase,
+              const BankSchema::Layout& layout)
 {
     if (QFileInfo::exists(path))
         return QStringLiteral("%1 exists already").arg(path);
@@ -59,7 +60,7 @@ QString write(const BankContent& content, const QString& path, const QByteArray&
     db->setShouldCacheStatements(true);
     if (!db->executeUpdate(QStringLiteral("begin exclusive transaction")))
         return QStringLiteral("cannot write %1: %2").arg(path, db->lastErrorMessage());
-    for (const QString& statement : BankSchema::createStatements()) {
+    for (const QString& statement : BankSchema::createStatements(layout)) {
         if (!db->executeUpdate(statement))
             return QStringLiteral("cannot create tables: %1").arg(db->lastErrorMessage());
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/BankContent.h"
+#include "tools/BankSchema.h"
 
 #include <QByteArray>
 #include <QString>
@@ -12,7 +13,8 @@ namespace BankDatabase {
 
 // Creates the database at path (which must not exist yet) with every table and
 // row of content, keyed with the passphrase. An error text, empty on success.
-QString write(const BankContent& content, const QString& path, const QByteArray& passphrase);
+QString write(const BankContent& content, const QString& path, const QByteArray& passphrase,
+              const BankSchema::Layout& layout = {});
 
 struct ReadResult {
     std::optional<BankContent> content;

@@ -8,26 +8,38 @@ QStringList tableNames()
             QStringLiteral("tQueOpt"), QStringLiteral("tQueType"),  QStringLiteral("examOutline")};
 }
 
-QStringList createStatements()
+QStringList indexStatements()
 {
-    // Ids, orders and flags are integers so that comparisons with numbers and
-    // "order by" behave numerically; everything is read back as text.
     return {
-        QStringLiteral("CREATE TABLE tCate (cateId INTEGER PRIMARY KEY, cateName TEXT, "
-                       "faid INTEGER, ord INTEGER)"),
-        QStringLiteral("CREATE TABLE tCateList (cateListId INTEGER PRIMARY KEY, cateId INTEGER, "
-                       "queTypeId INTEGER, publicQueText TEXT)"),
-        QStringLiteral("CREATE TABLE tQue (queId INTEGER PRIMARY KEY, cateListId INTEGER, "
-                       "queText TEXT, answer TEXT, prompt TEXT, ord INTEGER, userStatus INTEGER, "
-                       "userAnswer TEXT, userFav INTEGER, userNote TEXT)"),
-        QStringLiteral("CREATE TABLE tQueOpt (queId INTEGER, optName TEXT, optText TEXT)"),
-        QStringLiteral("CREATE TABLE tQueType (queTypeId INTEGER PRIMARY KEY, queTypeName TEXT)"),
-        QStringLiteral("CREATE TABLE examOutline (title TEXT, content TEXT)"),
-        QStringLiteral("CREATE INDEX tCate_faid ON tCate (faid)"),
-        QStringLiteral("CREATE INDEX tCateList_cateId ON tCateList (cateId)"),
-        QStringLiteral("CREATE INDEX tQue_cateListId ON tQue (cateListId)"),
-        QStringLiteral("CREATE INDEX tQueOpt_queId ON tQueOpt (queId)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS tCate_faid ON tCate (faid)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS tCateList_cateId ON tCateList (cateId)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS tQue_cateListId ON tQue (cateListId)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS tQueOpt_queId ON tQueOpt (queId)"),
     };
+}
+
+QStringList createStatements(const Layout& layout)
+{
+    // $N marks a number column (id, order, flag), $T a text column, $K a key.
+    const QString number = layout.types == ColumnTypes::Integer ? QStringLiteral(" INTEGER")
+                           : layout.types == ColumnTypes::Text  ? QStringLiteral(" TEXT")
+                                                                : QString();
+    const QString text = layout.types == ColumnTypes::Untyped ? QString() : QStringLiteral(" TEXT");
+    const QString key = layout.types == ColumnTypes::Integer ? QStringLiteral(" INTEGER PRIMARY KEY") : number;
+    QStringList statements{
+        QStringLiteral("CREATE TABLE tCate (cateId$K, cateName$T, faid$N, ord$N)"),
+        QStringLiteral("CREATE TABLE tCateList (cateListId$K, cateId$N, queTypeId$N, publicQueText$T)"),
+        QStringLiteral("CREATE TABLE tQue (queId$K, cateListId$N, queText$T, answer$T, prompt$T, ord$N, "
+                       "userStatus$N, userAnswer$T, userFav$N, userNote$T)"),
+        QStringLiteral("CREATE TABLE tQueOpt (queId$N, optName$T, optText$T)"),
+        QStringLiteral("CREATE TABLE tQueType (queTypeId$K, queTypeName$T)"),
+        QStringLiteral("CREATE TABLE examOutline (title$T, content$T)"),
+    };
+    for (QString& statement : statements)
+        statement.replace(QStringLiteral("$N"), number).replace(QStringLiteral("$T"), text).replace(QStringLiteral("$K"), key);
+    if (layout.indexes)
+        statements += indexStatements();
+    return statements;
 }
 
 } // namespace BankSchema

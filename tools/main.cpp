@@ -19,7 +19,8 @@ constexpr char kUsage[] =
     "usage:\n"
     "  orvane-bank build SOURCE OUT.zip      SOURCE: bank.json, or a folder with bank.json and images/\n"
     "  orvane-bank export BANK.db OUT.json   the rows of a bank database as a source document\n"
-    "  orvane-bank synth OUT.zip|OUT.db [--questions N] [--chapters M] [--seed S]\n"
+    "  orvane-bank synth OUT.zip|OUT.db [--questions N] [--chapters M] [--seed S] [--untyped] [--no-indexes]\n"
+    "                      --untyped: columns without types, values stored as text, as publishers' banks often are\n"
     "  orvane-bank publish ARCHIVE --data DIR --profession NAME --subject NAME --dir1 A --dir2 B --ver V\n"
     "                      [--region NAME] [--icon STEM]   adds or replaces one subject of a service\n"
     "The bank passphrase is the configured one (ORVANE_BANK_PASSPHRASE overrides it).\n";
@@ -80,7 +81,16 @@ int synth(const QStringList& args)
     if (args.isEmpty())
         return usage();
     SyntheticBankOptions options;
-    for (qsizetype i = 1; i < args.size(); i += 2) {
+    BankSchema::Layout layout;
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        if (args.at(i) == u"--untyped") {
+            layout.types = BankSchema::ColumnTypes::Untyped;
+            continue;
+        }
+        if (args.at(i) == u"--no-indexes") {
+            layout.indexes = false;
+            continue;
+        }
         bool ok = i + 1 < args.size();
         const qint64 value = ok ? args.at(i + 1).toLongLong(&ok) : 0;
         if (!ok || value < 0 || value > 10'000'000)
@@ -93,12 +103,13 @@ int synth(const QStringList& args)
             options.seed = quint32(value);
         else
             return usage();
+        ++i;
     }
     const BankContent bank = synthesizeBank(options);
     const QString out = args.at(0);
     const QString error = out.endsWith(QStringLiteral(".db"))
-                              ? BankDatabase::write(bank, out, Configuration::bankPassphrase())
-                              : BankArchive::build(bank, out, Configuration::bankPassphrase());
+                              ? BankDatabase::write(bank, out, Configuration::bankPassphrase(), layout)
+                              : BankArchive::build(bank, out, Configuration::bankPassphrase(), layout);
     return error.isEmpty() ? 0 : fail(error);
 }
 

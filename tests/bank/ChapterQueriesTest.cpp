@@ -6,16 +6,18 @@
 
 namespace {
 
-// Chapter 2: ten questions, 3 wrong, 4 right, 2 favourites, 1 note.
-// Chapter 3: a sub-chapter of 2 with two questions of its own.
-// Chapter 5: top level, its ord puts it before chapter 1. Chapter 9: faid 10000.
+// Chapter 2: ten questions, 3 wrong, 4 right, 2 favourites, 1 note, orders
+// 1 to 10 backwards. Chapter 3: a sub-chapter of 2 with two questions of its
+// own. Chapter 5: top level, its ord puts it before chapter 1. Chapter 9:
+// faid 10000. Orders of different lengths (9 and 12, 1 and 10) tell numeric
+// order from text order.
 BankContent countedBank()
 {
     TestBank::Builder bank;
     bank.chapter(1, QStringLiteral("基础理论"), 0, 2)
         .chapter(5, QStringLiteral("Diagnosis 诊断"), 0, 1)
-        .chapter(2, QStringLiteral("阴阳学说"), 1, 2)
-        .chapter(4, QStringLiteral("五行学说"), 1, 1)
+        .chapter(2, QStringLiteral("阴阳学说"), 1, 12)
+        .chapter(4, QStringLiteral("五行学说"), 1, 9)
         .chapter(3, QStringLiteral("阴阳互根"), 2, 1)
         .chapter(9, QStringLiteral("阴阳隐藏"), 10000, 1)
         .group(20, 2, 1)
@@ -28,16 +30,19 @@ BankContent countedBank()
     return bank.content;
 }
 
-class ChapterQueriesTest : public BankTest {
+// Every query on every flavour of bank. Flags are written as text, as a
+// publisher's bank holds them (INTEGER columns turn them into numbers).
+class ChapterQueriesTest : public BankTest, public ::testing::WithParamInterface<TestBank::Flavour> {
 protected:
     void SetUp() override
     {
-        openBank(countedBank());
-        exec(QStringLiteral("update tQue set userStatus = 0 where queId between 200 and 209"));
-        exec(QStringLiteral("update tQue set userStatus = 1 where queId in (200, 201, 207)"));
-        exec(QStringLiteral("update tQue set userStatus = 2 where queId in (202, 203, 204, 208)"));
-        exec(QStringLiteral("update tQue set userFav = 1 where queId in (205, 209)"));
-        exec(QStringLiteral("update tQue set userNote = 'n' where queId = 206"));
+        openBank(countedBank(), GetParam().layout);
+        exec(QStringLiteral("update tQue set userStatus = '0', userFav = '0', userNote = '' "
+                            "where cast(queId as integer) between 200 and 209"));
+        exec(QStringLiteral("update tQue set userStatus = '1' where queId in ('200', '201', '207')"));
+        exec(QStringLiteral("update tQue set userStatus = '2' where queId in ('202', '203', '204', '208')"));
+        exec(QStringLiteral("update tQue set userFav = '1' where queId in ('205', '209')"));
+        exec(QStringLiteral("update tQue set userNote = 'n' where queId = '206'"));
     }
     QList<CategoryDTOPtr> chapters(std::initializer_list<const char*> ids)
     {
@@ -51,7 +56,7 @@ protected:
     }
 };
 
-TEST_F(ChapterQueriesTest, ChapterTreeInOrdOrder)
+TEST_P(ChapterQueriesTest, ChapterTreeInOrdOrder)
 {
     CategoryModel tree(*m_manager);
     const QList<CategoryDTOPtr> top = tree.firstCategory();
@@ -65,7 +70,7 @@ TEST_F(ChapterQueriesTest, ChapterTreeInOrdOrder)
     EXPECT_TRUE(tree.getChild(QStringLiteral("4")).isEmpty()) << "a leaf";
 }
 
-TEST_F(ChapterQueriesTest, CountsOfTheChapterItselfOnly)
+TEST_P(ChapterQueriesTest, CountsOfTheChapterItselfOnly)
 {
     DAO dao(*m_manager);
     const QList<CategoryDTOPtr> list = chapters({"2", "3", "4"});
@@ -96,7 +101,7 @@ TEST_F(ChapterQueriesTest, CountsOfTheChapterItselfOnly)
     }
 }
 
-TEST_F(ChapterQueriesTest, AnswerCardMarksStatesInOrdOrderAndNumbersGroups)
+TEST_P(ChapterQueriesTest, AnswerCardMarksStatesInOrdOrderAndNumbersGroups)
 {
     const QList<QuestionPtr> card = DAO(*m_manager).getCategoryTip(QStringLiteral("2"));
     ASSERT_EQ(card.size(), 10);
@@ -116,7 +121,7 @@ TEST_F(ChapterQueriesTest, AnswerCardMarksStatesInOrdOrderAndNumbersGroups)
     EXPECT_EQ(card[0]->answerArray.size(), 3);
 }
 
-TEST_F(ChapterQueriesTest, SettingsLists)
+TEST_P(ChapterQueriesTest, SettingsLists)
 {
     const QList<CategoryTypePtr> types = DAO(*m_manager).categoryType();
     ASSERT_EQ(types.size(), 2) << "only types that occur";
@@ -131,7 +136,7 @@ TEST_F(ChapterQueriesTest, SettingsLists)
                                                {QStringLiteral("3"), QStringLiteral("2")}}));
 }
 
-TEST_F(ChapterQueriesTest, GuideKeepsOneEntryPerTitle)
+TEST_P(ChapterQueriesTest, GuideKeepsOneEntryPerTitle)
 {
     const QList<GuideSection> guide = DAO(*m_manager).getGuideArr();
     ASSERT_EQ(guide.size(), 2);
@@ -139,7 +144,7 @@ TEST_F(ChapterQueriesTest, GuideKeepsOneEntryPerTitle)
     EXPECT_EQ(guide[0].content, QStringLiteral("新"));
 }
 
-TEST_F(ChapterQueriesTest, ChapterSearchLeavesOutHiddenChapters)
+TEST_P(ChapterQueriesTest, ChapterSearchLeavesOutHiddenChapters)
 {
     QStringList found;
     for (const CategoryDTOPtr& chapter : DAO(*m_manager).getTotalCategory(QStringLiteral("%阴阳%")))
@@ -147,6 +152,9 @@ TEST_F(ChapterQueriesTest, ChapterSearchLeavesOutHiddenChapters)
     EXPECT_EQ(found, (QStringList{QStringLiteral("2"), QStringLiteral("3")}));
     EXPECT_EQ(DAO(*m_manager).getTotalCategory(QStringLiteral("%diagnosis%")).size(), 1) << "ASCII ignores case";
 }
+
+INSTANTIATE_TEST_SUITE_P(Flavours, ChapterQueriesTest, ::testing::ValuesIn(TestBank::flavours()),
+                         TestBank::flavourName);
 
 class QuestionSearchTest : public BankTest {
 protected:

@@ -6,30 +6,31 @@
 namespace {
 
 // Chapter 2 holds, in group order: a type-1 group, a type-0 group, a shared-stem
-// group of three, a type-20 group and a type-8 group.
+// group of three, a type-20 group and a type-8 group. Group ids 8 to 12 put
+// numeric order and text order apart.
 BankContent mixedChapter()
 {
     TestBank::Builder bank;
     bank.chapter(1, QStringLiteral("基础"))
         .chapter(2, QStringLiteral("阴阳"), 1)
-        .group(10, 2, 1)
-        .question(100, 10, QStringLiteral("单选题"), QStringLiteral("B"))
-        .group(11, 2, 0)
-        .question(110, 11, QStringLiteral("类型0"))
-        .group(12, 2, 3, QStringLiteral("共用题干"))
-        .question(120, 12, QStringLiteral("问一"))
-        .question(121, 12, QStringLiteral("问二"))
-        .question(122, 12, QStringLiteral("问三"))
-        .group(13, 2, 20)
-        .question(130, 13, QStringLiteral("类型20"))
-        .group(14, 2, 8)
-        .question(140, 14, QStringLiteral("判断题"), QString());
+        .group(8, 2, 1)
+        .question(100, 8, QStringLiteral("单选题"), QStringLiteral("B"))
+        .group(9, 2, 0)
+        .question(110, 9, QStringLiteral("类型0"))
+        .group(10, 2, 3, QStringLiteral("共用题干"))
+        .question(120, 10, QStringLiteral("问一"))
+        .question(121, 10, QStringLiteral("问二"))
+        .question(122, 10, QStringLiteral("问三"))
+        .group(11, 2, 20)
+        .question(130, 11, QStringLiteral("类型20"))
+        .group(12, 2, 8)
+        .question(140, 12, QStringLiteral("判断题"), QString());
     return bank.content;
 }
 
-class QuestionLoadersTest : public BankTest {
+class QuestionLoadersTest : public BankTest, public ::testing::WithParamInterface<TestBank::Flavour> {
 protected:
-    void SetUp() override { openBank(mixedChapter()); }
+    void SetUp() override { openBank(mixedChapter(), GetParam().layout); }
     QStringList ids(const QList<QuestionPtr>& questions)
     {
         QStringList out;
@@ -39,14 +40,14 @@ protected:
     }
 };
 
-TEST_F(QuestionLoadersTest, ChapterLoaderSkipsTypes0And20AndExpandsGroups)
+TEST_P(QuestionLoadersTest, ChapterLoaderSkipsTypes0And20AndExpandsGroups)
 {
     const QList<QuestionPtr> questions = DAO(*m_manager).getQWithCategoryId(QStringLiteral("2"), 1);
     EXPECT_EQ(ids(questions), (QStringList{QStringLiteral("100"), QStringLiteral("120"), QStringLiteral("121"),
                                            QStringLiteral("122"), QStringLiteral("140")}));
     const Question& single = *questions[0];
     EXPECT_EQ(single.categoryTypeId, u"1");
-    EXPECT_EQ(single.subCategory, u"10");
+    EXPECT_EQ(single.subCategory, u"8");
     EXPECT_EQ(single.questionText, QStringLiteral("单选题"));
     EXPECT_TRUE(single.subQuestionText.isNull());
     EXPECT_EQ(single.answer, u"B");
@@ -65,9 +66,9 @@ TEST_F(QuestionLoadersTest, ChapterLoaderSkipsTypes0And20AndExpandsGroups)
     EXPECT_TRUE(questions[4]->answer.isNull()) << "absent texts stay absent";
 }
 
-TEST_F(QuestionLoadersTest, StoredAnswersComeBackInModes4And7Only)
+TEST_P(QuestionLoadersTest, StoredAnswersComeBackInModes4And7Only)
 {
-    exec(QStringLiteral("update tQue set userAnswer = 'A,C', userStatus = 1 where queId = 100"));
+    exec(QStringLiteral("update tQue set userAnswer = 'A,C', userStatus = '1' where queId = '100'"));
     for (int mode = 1; mode <= 8; ++mode) {
         const QList<QuestionPtr> questions = DAO(*m_manager).getQWithCategoryId(QStringLiteral("2"), mode);
         ASSERT_FALSE(questions.isEmpty());
@@ -80,13 +81,13 @@ TEST_F(QuestionLoadersTest, StoredAnswersComeBackInModes4And7Only)
     }
 }
 
-TEST_F(QuestionLoadersTest, ListLoadersFillTheirFields)
+TEST_P(QuestionLoadersTest, ListLoadersFillTheirFields)
 {
-    exec(QStringLiteral("update tQue set userFav = 1 where queId in (121, 140)"));
-    exec(QStringLiteral("update tQue set userStatus = 1 where queId in (100, 122)"));
-    exec(QStringLiteral("update tQue set userStatus = 2 where queId = 120"));
-    exec(QStringLiteral("update tQue set userNote = '记住' where queId = 120"));
-    exec(QStringLiteral("update tQue set userNote = '' where queId = 100"));
+    exec(QStringLiteral("update tQue set userFav = '1' where queId in ('121', '140')"));
+    exec(QStringLiteral("update tQue set userStatus = '1' where queId in ('100', '122')"));
+    exec(QStringLiteral("update tQue set userStatus = '2' where queId = '120'"));
+    exec(QStringLiteral("update tQue set userNote = '记住' where queId = '120'"));
+    exec(QStringLiteral("update tQue set userNote = '' where queId = '100'"));
 
     const QList<QuestionPtr> favourites = DAO(*m_manager).getCollectQWithCategoryId(QStringLiteral("2"));
     ASSERT_EQ(ids(favourites), (QStringList{QStringLiteral("121"), QStringLiteral("140")}));
@@ -141,22 +142,22 @@ TEST_F(RandomLoaderTest, DrawsAtMostTwentyAndNeverAnOrphan)
     }
 }
 
-TEST_F(QuestionLoadersTest, MarkingStoresVerdictAnswerAndFavouriteFlag)
+TEST_P(QuestionLoadersTest, MarkingStoresVerdictAnswerAndFavouriteFlag)
 {
     DAO dao(*m_manager);
     QList<QuestionPtr> questions = dao.getQWithCategoryId(QStringLiteral("2"), 1);
     questions[0]->currentAnswer = QStringLiteral("B");
     questions[0]->isCollect = true;
     dao.resultUpdateQ(questions[0], true);
-    EXPECT_EQ(exec(QStringLiteral("select userStatus || '|' || userAnswer || '|' || userFav from tQue where queId = 100")),
+    EXPECT_EQ(exec(QStringLiteral("select userStatus || '|' || userAnswer || '|' || userFav from tQue where queId = '100'")),
               QStringLiteral("2|B|1"));
     dao.resultUpdateQ(questions[1], false);
-    EXPECT_EQ(exec(QStringLiteral("select userStatus from tQue where queId = 120")), u"1");
-    EXPECT_EQ(exec(QStringLiteral("select userAnswer is null from tQue where queId = 120")), u"1");
-    EXPECT_EQ(exec(QStringLiteral("select userFav from tQue where queId = 120")), u"0");
+    EXPECT_EQ(exec(QStringLiteral("select userStatus from tQue where queId = '120'")), u"1");
+    EXPECT_EQ(exec(QStringLiteral("select userAnswer is null from tQue where queId = '120'")), u"1");
+    EXPECT_EQ(exec(QStringLiteral("select userFav from tQue where queId = '120'")), u"0");
 }
 
-TEST_F(QuestionLoadersTest, WritesOnAGroupRecordReachEveryChild)
+TEST_P(QuestionLoadersTest, WritesOnAGroupRecordReachEveryChild)
 {
     DAO dao(*m_manager);
     auto group = std::make_shared<Question>();
@@ -170,7 +171,7 @@ TEST_F(QuestionLoadersTest, WritesOnAGroupRecordReachEveryChild)
     dao.collect(group);
     dao.note(group);
     EXPECT_TRUE(group->childQArray[1]->isCollect);
-    EXPECT_EQ(exec(QStringLiteral("select count(*) from tQue where userFav = 1 and userNote = '组笔记'")), u"2");
+    EXPECT_EQ(exec(QStringLiteral("select count(*) from tQue where userFav = '1' and userNote = '组笔记'")), u"2");
 
     dao.getHistoryInfo(group);
     EXPECT_EQ(group->childQArray[0]->noteStr, QStringLiteral("组笔记"));
@@ -183,7 +184,7 @@ TEST_F(QuestionLoadersTest, WritesOnAGroupRecordReachEveryChild)
     EXPECT_FALSE(single->isCollect);
 }
 
-TEST_F(QuestionLoadersTest, AnUnreadableBankGivesEmptyLists)
+TEST_P(QuestionLoadersTest, AnUnreadableBankGivesEmptyLists)
 {
     DatabaseManager wrongKey([path = m_path] { return path; }, QByteArrayLiteral("wrong"));
     ASSERT_TRUE(wrongKey.openDataBase());
@@ -200,5 +201,8 @@ TEST_F(QuestionLoadersTest, AnUnreadableBankGivesEmptyLists)
     dao.getRecord({chapter});
     EXPECT_EQ(chapter->ydNumber, u"0");
 }
+
+INSTANTIATE_TEST_SUITE_P(Flavours, QuestionLoadersTest, ::testing::ValuesIn(TestBank::flavours()),
+                         TestBank::flavourName);
 
 } // namespace

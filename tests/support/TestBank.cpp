@@ -10,10 +10,30 @@ QByteArray passphrase()
     return Configuration::bankPassphrase();
 }
 
-void write(const BankContent& content, const QString& path)
+void write(const BankContent& content, const QString& path, const BankSchema::Layout& layout)
 {
-    const QString error = BankDatabase::write(content, path, passphrase());
+    const QString error = BankDatabase::write(content, path, passphrase(), layout);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+}
+
+const std::vector<Flavour>& flavours()
+{
+    static const std::vector<Flavour> all{
+        {"integer_columns", {BankSchema::ColumnTypes::Integer, true}},
+        {"untyped_text_values_no_indexes", {BankSchema::ColumnTypes::Untyped, false}},
+        {"text_columns_no_indexes", {BankSchema::ColumnTypes::Text, false}},
+    };
+    return all;
+}
+
+void PrintTo(const Flavour& flavour, std::ostream* out)
+{
+    *out << flavour.name;
+}
+
+std::string flavourName(const ::testing::TestParamInfo<Flavour>& info)
+{
+    return info.param.name;
 }
 
 Builder::Builder()
@@ -72,10 +92,10 @@ BankContent small()
 
 } // namespace TestBank
 
-void BankTest::openBank(const BankContent& content)
+void BankTest::openBank(const BankContent& content, const BankSchema::Layout& layout)
 {
     m_path = m_dir.filePath(QStringLiteral("MedicalDB.db"));
-    TestBank::write(content, m_path);
+    TestBank::write(content, m_path, layout);
     m_manager = std::make_unique<DatabaseManager>([path = m_path] { return path; }, TestBank::passphrase());
     ASSERT_TRUE(m_manager->openDataBase());
 }

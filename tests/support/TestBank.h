@@ -2,6 +2,7 @@
 
 #include "bank/DatabaseManager.h"
 #include "tools/BankContent.h"
+#include "tools/BankSchema.h"
 
 #include <QByteArray>
 #include <QString>
@@ -17,7 +18,17 @@ namespace TestBank {
 QByteArray passphrase();
 
 // Writes content to a new database at path with the bank passphrase; fails the test otherwise.
-void write(const BankContent& content, const QString& path);
+void write(const BankContent& content, const QString& path, const BankSchema::Layout& layout = {});
+
+// The bank flavours every query must serve: our INTEGER columns, and
+// publishers' banks with undeclared or TEXT columns holding text, without indexes.
+struct Flavour {
+    const char* name;
+    BankSchema::Layout layout;
+};
+const std::vector<Flavour>& flavours();
+void PrintTo(const Flavour& flavour, std::ostream* out);
+std::string flavourName(const ::testing::TestParamInfo<Flavour>& info);
 
 // A few rows to build on: two chapters under one parent, a single-choice
 // group, a shared-stem group of three, type names and a guide section.
@@ -40,7 +51,7 @@ public:
 // A test with a bank file in a temporary folder and a manager opened on it.
 class BankTest : public ::testing::Test {
 protected:
-    void openBank(const BankContent& content);
+    void openBank(const BankContent& content, const BankSchema::Layout& layout = {});
     // Runs one statement on the bank; the value of the first column of the first row.
     QString exec(const QString& sql);
 
