@@ -7,6 +7,7 @@
 #include <openssl/evp.h>
 
 #include <mutex>
+#include <optional>
 
 namespace BankKeyCache {
 namespace {
@@ -31,30 +32,54 @@ QByteArray derive(const QByteArray& passphrase, const QByteArray& salt)
     return "x'" + key.toHex().toUpper() + "'";
 }
 
-} // namespace
-
-QByteArray keyFor(const QString& path, const QByteArray& passphrase)
+// The file's salt, or nothing for a file too short to have one.
+std::optional<QByteArray> saltOf(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return passphrase;
+        return std::nullopt;
     const QByteArray salt = file.read(kSaltBytes);
-    if (salt.size() < kSaltBytes)
-        return passphrase;
+    return salt.size() < kSaltBytes ? std::nullopt : std::optional(salt);
+}
 
+QByteArray cacheKeyFor(const QByteArray& passphrase, const QByteArray& salt)
+{
     QCryptographicHash entry(QCryptographicHash::Sha256);
     entry.addData(passphrase);
     entry.addData(QByteArrayView("\0", 1));
     entry.addData(salt);
-    const QByteArray cacheKey = entry.result();
+    return entry.result();
+}
 
+} // namespace
+
+std::optional<QByteArray> knownKeyFor(const QString& path, const QByteArray& passphrase)
+{
+    const std::optional<QByteArray> salt = saltOf(path);
+    if (!salt)
+        return passphrase;
     std::lock_guard lock(g_mutex);
-    auto it = g_rawKeys.constFind(cacheKey);
-    if (it != g_rawKeys.cend())
-        return *it;
-    const QByteArray rawKey = derive(passphrase, salt);
+    auto it = g_rawKeys.constFind(cacheKeyFor(passphrase, *salt));
+    return it != g_rawKeys.cend() ? std::optional(*it) : std::nullopt;
+}
+
+QByteArray keyFor(const QString& path, const QByteArray& passphrase)
+{
+    const std::optional<QByteArray> salt = saltOf(path);
+    if (!salt)
+        return passphrase;
+    const QByteArray cacheKey = cacheKeyFor(passphrase, *salt);
+    {
+        std::lock_guard lock(g_mutex);
+        auto it = g_rawKeys.constFind(cacheKey);
+        if (it != g_rawKeys.cend())
+            return *it;
+    }
+    // Derived outside the lock: asking for a known key never waits for a derivation.
+    const QByteArray rawKey = derive(passphrase, *salt);
     if (rawKey.isEmpty())
         return passphrase;
+    std::lock_guard lock(g_mutex);
     g_rawKeys.insert(cacheKey, rawKey);
     return rawKey;
 }

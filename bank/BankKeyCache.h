@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 // Keys for bank files, derived once per file and passphrase.
 //
 // SQLCipher 3 turns a passphrase into the file's key with 64,000 rounds of
@@ -17,5 +19,9 @@ namespace BankKeyCache {
 // has its salt already, else the passphrase itself (a new or empty file gets
 // its salt from SQLCipher when it is first written).
 QByteArray keyFor(const QString& path, const QByteArray& passphrase);
+
+// The same key when it is known without deriving it (kept from before, or
+// the file has no salt yet); nothing when keyFor would have to derive it.
+std::optional<QByteArray> knownKeyFor(const QString& path, const QByteArray& passphrase);
 
 } // namespace BankKeyCache

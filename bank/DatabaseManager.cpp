@@ -1,7 +1,7 @@
 #include "bank/DatabaseManager.h"
 
+#include "bank/BankIndexes.h"
 #include "bank/BankKeyCache.h"
-#include "workspace/Configuration.h"
 
 #include <QLoggingCategory>
 
@@ -20,8 +20,8 @@ QString currentPath()
 
 } // namespace
 
-DatabaseManager::DatabaseManager(PathProvider pathProvider, QByteArray passphrase)
-    : m_pathProvider(std::move(pathProvider)), m_passphrase(std::move(passphrase))
+DatabaseManager::DatabaseManager(PathProvider pathProvider, QByteArray passphrase, int pageCacheKiB)
+    : m_pathProvider(std::move(pathProvider)), m_passphrase(std::move(passphrase)), m_options{pageCacheKiB}
 {
 }
 
@@ -51,13 +51,25 @@ bool DatabaseManager::openDataBase()
 {
     const QString path = dataBasePath();
     std::shared_ptr<DatabaseQueue> queue;
-    if (path.isEmpty())
+    if (path.isEmpty()) {
         qCInfo(lcManager) << "no current bank to open";
-    else
-        queue = DatabaseQueue::open(path, BankKeyCache::keyFor(path, m_passphrase));
-    if (queue)
-        queue->runWithConnection(
-            [](SqlConnection& connection) { connection.setShouldCacheStatements(true); });
+    } else if (const std::optional<QByteArray> key = BankKeyCache::knownKeyFor(path, m_passphrase)) {
+        queue = DatabaseQueue::open(path, *key, m_options);
+        if (queue)
+            queue->runWithConnection([](SqlConnection& connection) { connection.setShouldCacheStatements(true); });
+    } else {
+        queue = std::make_shared<DatabaseQueue>(
+            path, std::async(std::launch::async, [path, passphrase = m_passphrase, options = m_options] {
+                std::unique_ptr<SqlConnection> connection =
+                    SqlConnection::open(path, BankKeyCache::keyFor(path, passphrase), options);
+                if (connection) {
+                    if (!BankIndexes::ensure(*connection))
+                        qCWarning(lcManager) << "could not add the loaders' indexes to" << path;
+                    connection->setShouldCacheStatements(true);
+                }
+                return connection;
+            }));
+    }
 
     std::lock_guard lock(m_mutex);
     m_queue = queue;

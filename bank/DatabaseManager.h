@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bank/DatabaseQueue.h"
+#include "workspace/Configuration.h"
 
 #include <QByteArray>
 #include <QString>
@@ -16,7 +17,8 @@ public:
     // Where the current bank's database file is; asked at every open.
     using PathProvider = std::function<QString()>;
 
-    DatabaseManager(PathProvider pathProvider, QByteArray passphrase);
+    DatabaseManager(PathProvider pathProvider, QByteArray passphrase,
+                    int pageCacheKiB = Configuration::bankPageCacheKiB());
 
     // The process-wide manager, made (and opened) on first use with the path
     // provider registered at start-up and the configured bank passphrase.
@@ -24,7 +26,11 @@ public:
     static void setCurrentPathProvider(PathProvider pathProvider);
 
     // Replaces the queue with one on dataBasePath(); false, with no queue, when
-    // the file cannot be opened or keyed.
+    // the file cannot be opened or keyed. The first open of a bank in the
+    // process derives its key (about 0.1 s) and adds the loaders' missing
+    // indexes: that happens on a thread of its own, and this call returns at
+    // once with a queue whose first unit of work waits for the connection
+    // (a key that does not fit then leaves that queue refusing all work).
     bool openDataBase();
     // Closes the queue's connection when open. The closed queue stays until
     // the next open replaces it.
@@ -36,6 +42,7 @@ public:
 private:
     PathProvider m_pathProvider;
     QByteArray m_passphrase;
+    SqlConnection::Options m_options;
     mutable std::mutex m_mutex;
     std::shared_ptr<DatabaseQueue> m_queue;
     bool m_opened = false;

@@ -22,10 +22,10 @@ public:
 
 } // namespace
 
-std::shared_ptr<DatabaseQueue> DatabaseQueue::open(const QString& path,
-                                                   const QByteArray& passphrase)
+std::shared_ptr<DatabaseQueue> DatabaseQueue::open(const QString& path, const QByteArray& passphrase,
+                                                   const SqlConnection::Options& options)
 {
-    std::unique_ptr<SqlConnection> connection = SqlConnection::open(path, passphrase);
+    std::unique_ptr<SqlConnection> connection = SqlConnection::open(path, passphrase, options);
     if (!connection)
         return nullptr;
     return std::make_shared<DatabaseQueue>(std::move(connection));
@@ -36,6 +36,17 @@ DatabaseQueue::DatabaseQueue(std::unique_ptr<SqlConnection> connection)
 {
 }
 
+DatabaseQueue::DatabaseQueue(QString path, std::future<std::unique_ptr<SqlConnection>> pendingConnection)
+    : m_pending(std::move(pendingConnection)), m_path(std::move(path))
+{
+}
+
+void DatabaseQueue::settle()
+{
+    if (m_pending.valid())
+        m_connection = m_pending.get();
+}
+
 bool DatabaseQueue::run(const Work& work)
 {
     if (std::find(tl_runningQueues.begin(), tl_runningQueues.end(), this) !=
@@ -44,6 +55,7 @@ bool DatabaseQueue::run(const Work& work)
         return false;
     }
     std::lock_guard lock(m_mutex);
+    settle();
     if (!m_connection || !m_connection->isOpen())
         return false;
     RunningMark mark(this);
@@ -58,18 +70,29 @@ bool DatabaseQueue::runWithConnection(const Work& work)
 
 bool DatabaseQueue::runInTransaction(const TransactionWork& work)
 {
-    return run([&work](SqlConnection& connection) {
-        connection.executeUpdate(QStringLiteral("begin exclusive transaction"));
+    bool committed = false;
+    const bool ran = run([&](SqlConnection& connection) {
+        if (!connection.executeUpdate(QStringLiteral("begin exclusive transaction"))) {
+            qCWarning(lcQueue) << "cannot begin a transaction on" << m_path << connection.lastErrorMessage();
+            return;
+        }
         bool rollback = false;
         work(connection, rollback);
-        connection.executeUpdate(rollback ? QStringLiteral("rollback transaction")
-                                          : QStringLiteral("commit transaction"));
+        if (!rollback) {
+            committed = connection.executeUpdate(QStringLiteral("commit transaction"));
+            if (committed)
+                return;
+            qCWarning(lcQueue) << "cannot commit on" << m_path << connection.lastErrorMessage() << "; rolled back";
+        }
+        connection.executeUpdate(QStringLiteral("rollback transaction"));
     });
+    return ran && committed;
 }
 
 void DatabaseQueue::close()
 {
     std::lock_guard lock(m_mutex);
+    settle();
     if (m_connection)
         m_connection->close();
 }

@@ -3,6 +3,7 @@
 #include "bank/SqlConnection.h"
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 
@@ -10,6 +11,8 @@
 // A unit of work runs on the caller's thread while it holds the queue; other
 // callers wait. A unit of work that submits to its own queue again is refused
 // at once (and logged as the programming error it is) instead of deadlocking.
+// The connection may still be in the making on another thread: the first
+// unit of work then waits for it.
 class DatabaseQueue {
 public:
     using Work = std::function<void(SqlConnection&)>;
@@ -17,13 +20,17 @@ public:
     using TransactionWork = std::function<void(SqlConnection&, bool& rollback)>;
 
     // Nothing when the file cannot be opened or keyed.
-    static std::shared_ptr<DatabaseQueue> open(const QString& path, const QByteArray& passphrase);
+    static std::shared_ptr<DatabaseQueue> open(const QString& path, const QByteArray& passphrase,
+                                               const SqlConnection::Options& options = {});
 
     explicit DatabaseQueue(std::unique_ptr<SqlConnection> connection);
+    DatabaseQueue(QString path, std::future<std::unique_ptr<SqlConnection>> pendingConnection);
 
     // Each returns false, without running the work, when the queue is closed
     // or the call comes from inside one of its own units of work.
     bool runWithConnection(const Work& work);
+    // Also false when the transaction cannot begin (the work does not run) or
+    // cannot commit (it is rolled back), or when the work asked for a rollback.
     bool runInTransaction(const TransactionWork& work);
 
     // Closes the connection; later units of work are refused.
@@ -32,8 +39,11 @@ public:
 
 private:
     bool run(const Work& work);
+    // Takes the connection made elsewhere, once; call with m_mutex held.
+    void settle();
 
     mutable std::mutex m_mutex;
+    std::future<std::unique_ptr<SqlConnection>> m_pending;
     std::unique_ptr<SqlConnection> m_connection;
     QString m_path;
 };

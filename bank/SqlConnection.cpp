@@ -38,8 +38,8 @@ void SqlStatement::reset()
     sqlite3_clear_bindings(handle);
 }
 
-std::unique_ptr<SqlConnection> SqlConnection::open(const QString& path,
-                                                   const QByteArray& passphrase)
+std::unique_ptr<SqlConnection> SqlConnection::open(const QString& path, const QByteArray& passphrase,
+                                                   const Options& options)
 {
     sqlite3* db = nullptr;
     const int opened = sqlite3_open(path.toUtf8().constData(), &db);
@@ -52,6 +52,18 @@ std::unique_ptr<SqlConnection> SqlConnection::open(const QString& path,
         passphrase.isEmpty() ? SQLITE_OK : sqlite3_key(db, passphrase.constData(), int(passphrase.size()));
     if (keyed != SQLITE_OK) {
         qCWarning(lcSql) << "cannot key database" << path << sqlite3_errmsg(db);
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    if (options.pageCacheKiB > 0) {
+        const QByteArray pragma = "PRAGMA cache_size = -" + QByteArray::number(options.pageCacheKiB);
+        sqlite3_exec(db, pragma.constData(), nullptr, nullptr, nullptr);
+    }
+    // The first read of the schema decrypts page 1: a key that does not fit
+    // (or a file that is no database) shows itself here, not in later queries.
+    const int read = sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
+    if (read != SQLITE_OK) {
+        qCWarning(lcSql) << "cannot read database" << path << "(wrong key, or not a database):" << sqlite3_errmsg(db);
         sqlite3_close_v2(db);
         return nullptr;
     }
@@ -103,7 +115,7 @@ std::shared_ptr<SqlStatement> SqlConnection::prepare(const QString& sql)
     if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &handle, nullptr) !=
             SQLITE_OK ||
         !handle) {
-        qCDebug(lcSql) << "cannot prepare" << sql << lastErrorMessage();
+        qCWarning(lcSql) << "cannot prepare" << sql << lastErrorMessage();
         sqlite3_finalize(handle);
         return nullptr;
     }
@@ -117,7 +129,7 @@ bool SqlConnection::bind(SqlStatement& statement, const SqlArguments& arguments)
 {
     const int parameters = sqlite3_bind_parameter_count(statement.handle);
     if (qsizetype(parameters) > qsizetype(arguments.size())) {
-        qCDebug(lcSql) << "too few arguments for" << statement.sql;
+        qCWarning(lcSql) << "too few arguments for" << statement.sql;
         return false;
     }
     for (int i = 0; i < parameters; ++i) {
@@ -167,7 +179,7 @@ bool SqlConnection::executeUpdate(const QString& sql, const SqlArguments& argume
     while (rc == SQLITE_ROW)
         rc = sqlite3_step(statement->handle);
     if (rc != SQLITE_DONE)
-        qCDebug(lcSql) << "update failed" << sql << lastErrorMessage();
+        qCWarning(lcSql) << "update failed" << sql << lastErrorMessage();
     statement->reset();
     return rc == SQLITE_DONE;
 }

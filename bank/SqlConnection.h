@@ -14,15 +14,23 @@
 struct sqlite3;
 struct SqlStatement;
 
+struct SqlOpenOptions {
+    // Page cache of the connection in KiB; 0 keeps the library's default.
+    int pageCacheKiB = 0;
+};
+
 // One connection to a SQLCipher database file.
 class SqlConnection {
 public:
+    using Options = SqlOpenOptions;
+
     // Opens the file (read-write, created when its folder exists) and keys the
-    // connection with the passphrase before anything else runs. Nothing when
-    // opening or keying fails. A wrong passphrase is not noticed here: it
-    // shows itself when statements fail. An empty passphrase opens a plain,
+    // connection with the passphrase before anything else runs, then reads the
+    // schema: nothing (with a warning) when opening fails, or when the key does
+    // not fit or the file is no database. An empty passphrase opens a plain,
     // unencrypted SQLite file.
-    static std::unique_ptr<SqlConnection> open(const QString& path, const QByteArray& passphrase);
+    static std::unique_ptr<SqlConnection> open(const QString& path, const QByteArray& passphrase,
+                                               const Options& options = {});
 
     ~SqlConnection();
     SqlConnection(const SqlConnection&) = delete;

@@ -1,21 +1,13 @@
 #include "tools/BankSchema.h"
 
+#include "bank/BankIndexes.h"
+
 namespace BankSchema {
 
 QStringList tableNames()
 {
     return {QStringLiteral("tCate"),   QStringLiteral("tCateList"), QStringLiteral("tQue"),
             QStringLiteral("tQueOpt"), QStringLiteral("tQueType"),  QStringLiteral("examOutline")};
-}
-
-QStringList indexStatements()
-{
-    return {
-        QStringLiteral("CREATE INDEX IF NOT EXISTS tCate_faid ON tCate (faid)"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS tCateList_cateId ON tCateList (cateId)"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS tQue_cateListId ON tQue (cateListId)"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS tQueOpt_queId ON tQueOpt (queId)"),
-    };
 }
 
 QStringList createStatements(const Layout& layout)
@@ -38,7 +30,7 @@ QStringList createStatements(const Layout& layout)
     for (QString& statement : statements)
         statement.replace(QStringLiteral("$N"), number).replace(QStringLiteral("$T"), text).replace(QStringLiteral("$K"), key);
     if (layout.indexes)
-        statements += indexStatements();
+        statements += BankIndexes::statements();
     return statements;
 }
 

@@ -18,7 +18,5 @@ struct Layout {
 QStringList tableNames();
 // CREATE statements for the tables and, when asked, the loaders' indexes.
 QStringList createStatements(const Layout& layout = {});
-// The indexes the loaders rely on, "IF NOT EXISTS": safe on any bank.
-QStringList indexStatements();
 
 } // namespace BankSchema

@@ -1,6 +1,8 @@
 #include "workspace/Configuration.h"
 
 #include <QDir>
+
+#include <algorithm>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -47,6 +49,15 @@ QString catalogueServiceUrl()
 {
     return value("ORVANE_CATALOGUE_URL", QStringLiteral("services/catalogue"),
                  QStringLiteral("http://127.0.0.1:8080"));
+}
+
+int bankPageCacheKiB()
+{
+    constexpr int kDefault = 32 * 1024;
+    bool ok = false;
+    const int kib = value("ORVANE_BANK_CACHE_KIB", QStringLiteral("bank/pageCacheKiB"), QString::number(kDefault))
+                        .toInt(&ok);
+    return ok ? std::clamp(kib, 2 * 1024, 256 * 1024) : kDefault;
 }
 
 int requestTimeoutMs()

@@ -25,4 +25,9 @@ QString catalogueServiceUrl();
 // Environment: ORVANE_REQUEST_TIMEOUT_MS; file: network/requestTimeoutMs.
 int requestTimeoutMs();
 
+// Page cache of each bank connection, in KiB (32 MiB; at least 2 MiB, at most
+// 256 MiB), so that a bank is decrypted once rather than at every scan.
+// Environment: ORVANE_BANK_CACHE_KIB; file: bank/pageCacheKiB.
+int bankPageCacheKiB();
+
 } // namespace Configuration

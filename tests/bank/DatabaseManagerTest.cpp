@@ -42,6 +42,47 @@ TEST_F(DatabaseManagerTest, OpensTheBankItIsPointedAt)
     EXPECT_EQ(countRows(*manager.databaseQueue(), QStringLiteral("select count(*) from tQue")), 4);
 }
 
+TEST_F(DatabaseManagerTest, TheFirstOpenAddsTheLoadersIndexesAndNothingElse)
+{
+    const QString path = m_dir.filePath(QStringLiteral("MedicalDB.db"));
+    TestBank::write(TestBank::small(), path, {BankSchema::ColumnTypes::Untyped, false});
+    const QString indexes = QStringLiteral("select count(*) from sqlite_master where type = 'index'");
+    const QString tables = QStringLiteral("select group_concat(sql, ';') from sqlite_master where type = 'table'");
+    const auto text = [](DatabaseQueue& queue, const QString& sql) {
+        QString value;
+        queue.runWithConnection([&](SqlConnection& db) {
+            auto rows = db.executeQuery(sql);
+            if (rows && rows->next())
+                value = rows->stringForColumnIndex(0);
+        });
+        return value;
+    };
+    const QString tablesBefore = text(*DatabaseQueue::open(path, TestBank::passphrase()), tables);
+    ASSERT_FALSE(tablesBefore.isEmpty());
+    DatabaseManager manager = managerFor(path);
+    ASSERT_TRUE(manager.openDataBase());
+    EXPECT_EQ(countRows(*manager.databaseQueue(), indexes), 4);
+    EXPECT_EQ(text(*manager.databaseQueue(), tables), tablesBefore) << "the tables are as they were";
+    EXPECT_EQ(countRows(*manager.databaseQueue(), QStringLiteral("select count(*) from tQue")), 4);
+    manager.closeDataBase();
+    ASSERT_TRUE(manager.openDataBase()) << "the second open of the bank knows its key";
+    EXPECT_EQ(countRows(*manager.databaseQueue(), indexes), 4) << "added once";
+}
+
+TEST_F(DatabaseManagerTest, ABankKeyedWithAnotherPassphraseRunsNothing)
+{
+    const QString path = m_dir.filePath(QStringLiteral("MedicalDB.db"));
+    TestBank::write(TestBank::small(), path);
+    DatabaseManager manager([path] { return path; }, QByteArrayLiteral("another passphrase"));
+    manager.openDataBase();
+    const std::shared_ptr<DatabaseQueue> queue = manager.databaseQueue();
+    ASSERT_TRUE(queue);
+    EXPECT_FALSE(queue->runWithConnection([](SqlConnection&) {})) << "the key does not fit";
+    manager.closeDataBase();
+    EXPECT_FALSE(manager.openDataBase()) << "known at once the second time";
+    EXPECT_EQ(DAO(manager).getCategoryWithID(QStringLiteral("0")).size(), 0);
+}
+
 TEST_F(DatabaseManagerTest, MissingFileInAnExistingFolderIsCreatedEmpty)
 {
     const QString path = m_dir.filePath(QStringLiteral("MedicalDB.db"));

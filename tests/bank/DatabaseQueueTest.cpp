@@ -87,11 +87,38 @@ TEST_F(DatabaseQueueTest, NeitherThreadSeesHalfOfTheOthersTransaction)
 
 TEST_F(DatabaseQueueTest, RollbackWhenTheWorkAsksForIt)
 {
-    m_queue->runInTransaction([](SqlConnection& db, bool& rollback) {
+    const bool committed = m_queue->runInTransaction([](SqlConnection& db, bool& rollback) {
         db.executeUpdate(QStringLiteral("update tQue set userFav = 1"));
         rollback = true;
     });
+    EXPECT_FALSE(committed);
     EXPECT_EQ(count(QStringLiteral("select count(*) from tQue where userFav = 1")), 0);
+}
+
+TEST_F(DatabaseQueueTest, ATransactionThatCannotBeginOrCommitIsReported)
+{
+    // A transaction left open on the connection: the exclusive one cannot begin.
+    bool ran = false;
+    m_queue->runWithConnection([](SqlConnection& db) { db.executeUpdate(QStringLiteral("begin")); });
+    const bool committed = m_queue->runInTransaction([&](SqlConnection&, bool&) { ran = true; });
+    EXPECT_FALSE(committed) << "a transaction cannot begin inside another";
+    EXPECT_FALSE(ran) << "the work does not run outside its transaction";
+    m_queue->runWithConnection([](SqlConnection& db) { db.executeUpdate(QStringLiteral("rollback")); });
+
+    // A deferred foreign-key failure surfaces only at commit.
+    m_queue->runWithConnection([](SqlConnection& db) {
+        db.executeUpdate(QStringLiteral("PRAGMA foreign_keys = ON"));
+        db.executeUpdate(QStringLiteral("create table parent (id integer primary key)"));
+        db.executeUpdate(QStringLiteral("create table child (pid integer references parent(id) deferrable initially deferred)"));
+    });
+    const bool orphan = m_queue->runInTransaction([](SqlConnection& db, bool&) {
+        db.executeUpdate(QStringLiteral("insert into child values (7)"));
+        db.executeUpdate(QStringLiteral("update tQue set userFav = 1"));
+    });
+    EXPECT_FALSE(orphan) << "the commit fails";
+    EXPECT_EQ(count(QStringLiteral("select count(*) from child")), 0) << "and everything is rolled back";
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tQue where userFav = 1")), 0);
+    EXPECT_TRUE(m_queue->runInTransaction([](SqlConnection&, bool&) {})) << "the queue is usable again";
 }
 
 TEST_F(DatabaseQueueTest, SubmittingToItsOwnQueueIsRefusedNotADeadlock)

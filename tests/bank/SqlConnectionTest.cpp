@@ -125,12 +125,26 @@ TEST_F(SqlConnectionTest, AResultSetOutlivingItsConnectionIsHarmless)
     rows->close();
 }
 
-TEST_F(SqlConnectionTest, WrongPassphraseOpensAndThenEveryQueryIsEmpty)
+TEST_F(SqlConnectionTest, AWrongKeyOrAFileThatIsNoDatabaseIsRefusedAtOpen)
 {
-    auto wrong = SqlConnection::open(m_path, QByteArrayLiteral("not the passphrase"));
-    ASSERT_TRUE(wrong) << "opening does not check the key";
-    EXPECT_FALSE(wrong->executeQuery(QStringLiteral("select * from tQue")));
-    EXPECT_FALSE(wrong->executeQuery(QStringLiteral("select count(*) from sqlite_master")));
+    EXPECT_FALSE(SqlConnection::open(m_path, QByteArrayLiteral("not the passphrase"))) << "wrong passphrase";
+    EXPECT_FALSE(SqlConnection::open(m_path, QByteArray())) << "no key for an encrypted file";
+    const QString junk = m_dir.filePath(QStringLiteral("junk.db"));
+    QFile file(junk);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(220, 'x'));
+    file.close();
+    EXPECT_FALSE(SqlConnection::open(junk, TestBank::passphrase())) << "220 bytes of text";
+    EXPECT_TRUE(SqlConnection::open(m_path, TestBank::passphrase()));
+}
+
+TEST_F(SqlConnectionTest, APageCacheCanBeAsked)
+{
+    auto db = SqlConnection::open(m_path, TestBank::passphrase(), {.pageCacheKiB = 32768});
+    ASSERT_TRUE(db);
+    std::optional<ResultSet> size = db->executeQuery(QStringLiteral("PRAGMA cache_size"));
+    ASSERT_TRUE(size && size->next());
+    EXPECT_EQ(size->stringForColumnIndex(0), u"-32768");
 }
 
 TEST_F(SqlConnectionTest, FileIsEncrypted)

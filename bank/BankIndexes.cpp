@@ -1,0 +1,36 @@
+#include "bank/BankIndexes.h"
+
+#include "bank/SqlConnection.h"
+
+namespace BankIndexes {
+
+QStringList statements()
+{
+    return {
+        QStringLiteral("CREATE INDEX IF NOT EXISTS tCate_faid ON tCate (faid)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS tCateList_cateId ON tCateList (cateId)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS tQue_cateListId ON tQue (cateListId)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS tQueOpt_queId ON tQueOpt (queId)"),
+    };
+}
+
+bool ensure(SqlConnection& db)
+{
+    std::optional<ResultSet> present = db.executeQuery(
+        QStringLiteral("select count(*) from sqlite_master where type = 'index' and name in "
+                       "('tCate_faid', 'tCateList_cateId', 'tQue_cateListId', 'tQueOpt_queId')"));
+    const bool complete = present && present->next() && present->stringForColumnIndex(0).toInt() == statements().size();
+    if (present)
+        present->close();
+    if (complete)
+        return true;
+    if (!db.executeUpdate(QStringLiteral("begin immediate transaction")))
+        return false;
+    bool ok = true;
+    for (const QString& statement : statements())
+        ok = ok && db.executeUpdate(statement);
+    db.executeUpdate(ok ? QStringLiteral("commit transaction") : QStringLiteral("rollback transaction"));
+    return ok;
+}
+
+} // namespace BankIndexes

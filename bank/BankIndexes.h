@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QStringList>
+
+class SqlConnection;
+
+// The indexes the question loaders rely on. Banks from publishers often come
+// without them, which turns every chapter load into full scans.
+namespace BankIndexes {
+
+// "CREATE INDEX IF NOT EXISTS" statements: nothing else in a schema changes,
+// and the stock SQLCipher shell still opens the bank.
+QStringList statements();
+
+// Creates the missing ones in one transaction, on a bank that has the
+// tables; false (and nothing changed) otherwise.
+bool ensure(SqlConnection& db);
+
+} // namespace BankIndexes
