@@ -1,9 +1,11 @@
 // Orvane: hands control to the application loop with the shell's delegate.
 #include "accounts/LoginViewController.h"
 #include "accounts/SignIn.h"
+#include "catalogue/BankInstaller.h"
 #include "engine/ExamModel.h"
 #include "screens/MainViewController.h"
 #include "shell/AppDelegate.h"
+#include "workspace/AppFolders.h"
 
 #include <QApplication>
 
@@ -14,6 +16,9 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Orvane"));
     QApplication::setApplicationVersion(QStringLiteral(ORVANE_VERSION));
 
+    // A bank installation the last run could not finish is finished or undone
+    // before anything opens a bank.
+    BankInstaller::recoverAll(AppFolders::caches());
     ExamModel::shareModel(); // makes the bank store follow the current user's bank
 
     AppDelegate delegate;

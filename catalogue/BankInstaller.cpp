@@ -1,12 +1,15 @@
 #include "catalogue/BankInstaller.h"
 
+#include "bank/BankIndexes.h"
+#include "bank/BankKeyCache.h"
 #include "bank/BankUserData.h"
-#include "catalogue/ArchiveExtractor.h"
+#include "bank/SqlConnection.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QSaveFile>
 
 Q_LOGGING_CATEGORY(lcInstall, "orvane.install")
 
@@ -20,46 +23,186 @@ const QString kRetired = QStringLiteral("MedicalDB.old");
 const QString kDatabase = QStringLiteral("MedicalDB.db");
 const QString kImages = QStringLiteral("images.zip");
 const QString kStamp = QStringLiteral(".version");
+const QString kReady = QStringLiteral(".ready");
+const QStringList kLoaderTables{QStringLiteral("tcate"), QStringLiteral("tcatelist"), QStringLiteral("tque"),
+                                QStringLiteral("tqueopt"), QStringLiteral("tquetype")};
+
+std::function<bool(Step)> g_stepHook;
+
+bool proceed(Step step)
+{
+    return !g_stepHook || g_stepHook(step);
+}
+
+bool exists(const QDir& folder, const QString& name)
+{
+    return QFileInfo::exists(folder.filePath(name));
+}
+
+bool writeMarker(const QString& path, const QByteArray& content)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit();
+}
+
+// Unpacks one archive into the staging folder; Installed when all of it came out.
+Outcome unpack(const QString& archive, const QString& staging, const ExtractionLimits& limits,
+               const ExtractionProgress& progress)
+{
+    const ExtractionResult result = extractArchive(archive, staging, limits, progress);
+    if (!result.opened)
+        return Outcome::ArchiveUnreadable;
+    if (!result.overLimit.isEmpty())
+        return Outcome::OverLimit;
+    if (!result.failed.isEmpty()) {
+        qCWarning(lcInstall) << "entries that could not be unpacked:" << result.failed;
+        return Outcome::Incomplete;
+    }
+    return Outcome::Installed;
+}
+
+// The database must open with the passphrase and hold the tables the loaders read.
+Outcome checkDatabase(const QString& path, const QByteArray& passphrase)
+{
+    if (!QFileInfo(path).isFile())
+        return Outcome::NoDatabase;
+    std::unique_ptr<SqlConnection> db = SqlConnection::open(path, BankKeyCache::keyFor(path, passphrase));
+    if (!db)
+        return Outcome::BadDatabase;
+    QStringList tables;
+    if (std::optional<ResultSet> rows =
+            db->executeQuery(QStringLiteral("select lower(name) from sqlite_master where type = 'table'"))) {
+        while (rows->next())
+            tables.append(rows->stringForColumnIndex(0));
+    }
+    for (const QString& table : kLoaderTables) {
+        if (!tables.contains(table)) {
+            qCWarning(lcInstall) << "the new bank has no table" << table;
+            return Outcome::BadDatabase;
+        }
+    }
+    if (!BankIndexes::ensure(*db))
+        qCWarning(lcInstall) << "could not add the loaders' indexes to" << path;
+    return Outcome::Installed;
+}
 
 } // namespace
 
-Outcome install(const QString& subjectFolder, const QString& version, const QByteArray& passphrase)
+void setStepHook(std::function<bool(Step)> hook)
+{
+    g_stepHook = std::move(hook);
+}
+
+void recover(const QString& subjectFolder)
 {
     QDir folder(subjectFolder);
-    QDir(folder.filePath(kStaging)).removeRecursively();
+    const bool ready = exists(folder, kStaging + u'/' + kReady);
+    if (!exists(folder, kBank)) {
+        if (ready && folder.rename(kStaging, kBank)) {
+            qCInfo(lcInstall) << "finished an interrupted installation in" << subjectFolder;
+            QFile::remove(folder.filePath(kBank + u'/' + kReady));
+            QDir(folder.filePath(kRetired)).removeRecursively();
+        } else if (exists(folder, kRetired) && folder.rename(kRetired, kBank)) {
+            qCInfo(lcInstall) << "put back the bank an interrupted installation had moved aside in" << subjectFolder;
+        }
+    } else if (exists(folder, kRetired)) {
+        // The new bank is in place and holds the progress: the old one is spare.
+        QDir(folder.filePath(kRetired)).removeRecursively();
+    }
+    if (exists(folder, kBank))
+        QDir(folder.filePath(kStaging)).removeRecursively();
+}
+
+void recoverAll(const QString& cachesFolder)
+{
+    const QDir caches(cachesFolder);
+    for (const QString& subject : caches.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        recover(caches.filePath(subject));
+}
+
+Outcome prepare(const QString& subjectFolder, const QByteArray& passphrase, const ExtractionLimits& limits,
+                const ExtractionProgress& progress)
+{
+    recover(subjectFolder);
+    const QDir folder(subjectFolder);
     const QString staging = folder.filePath(kStaging);
+    QDir(staging).removeRecursively();
 
-    const ExtractionResult archive = extractArchive(folder.filePath(kArchive), staging);
-    if (!archive.opened)
-        return Outcome::ArchiveUnreadable;
-    QFile::remove(folder.filePath(kArchive));
-    const QString images = QDir(staging).filePath(kImages);
-    if (extractArchive(images, staging).opened)
-        QFile::remove(images);
-
-    const QString newDatabase = QDir(staging).filePath(kDatabase);
-    if (!QFileInfo(newDatabase).isFile()) {
-        qCWarning(lcInstall) << "no database in the archive of" << subjectFolder;
+    const auto fail = [&](Outcome outcome) {
         QDir(staging).removeRecursively();
-        return Outcome::NoDatabase;
+        return outcome;
+    };
+    Outcome outcome = unpack(folder.filePath(kArchive), staging, limits, progress);
+    if (outcome != Outcome::Installed)
+        return fail(outcome);
+    const QString images = QDir(staging).filePath(kImages);
+    if (QFileInfo::exists(images)) {
+        outcome = unpack(images, staging, limits, {});
+        if (outcome == Outcome::ArchiveUnreadable)
+            qCWarning(lcInstall) << "the pictures of" << subjectFolder << "could not be read";
+        else if (outcome != Outcome::Installed)
+            return fail(outcome);
+        QFile::remove(images);
     }
+    if (!proceed(Step::Unpacked))
+        return Outcome::Interrupted;
+    outcome = checkDatabase(QDir(staging).filePath(kDatabase), passphrase);
+    if (outcome != Outcome::Installed) {
+        qCWarning(lcInstall) << "the archive of" << subjectFolder << "holds no usable bank";
+        return fail(outcome);
+    }
+    QFile::remove(folder.filePath(kArchive));
+    return proceed(Step::Checked) ? Outcome::Installed : Outcome::Interrupted;
+}
+
+Outcome commit(const QString& subjectFolder, const QString& version, const QByteArray& passphrase)
+{
+    QDir folder(subjectFolder);
+    const QDir staging(folder.filePath(kStaging));
+    if (!staging.exists())
+        return Outcome::NotSwapped;
     const QString oldDatabase = folder.filePath(kBank + u'/' + kDatabase);
-    if (QFileInfo(oldDatabase).isFile() && !BankUserData::carry(oldDatabase, newDatabase, passphrase))
-        qCWarning(lcInstall) << "could not carry the user's progress into the new bank";
-
-    QFile stamp(QDir(staging).filePath(kStamp));
-    if (stamp.open(QIODevice::WriteOnly))
-        stamp.write(version.toUtf8());
-    stamp.close();
-
-    QDir(folder.filePath(kRetired)).removeRecursively();
-    folder.rename(kBank, kRetired);
-    if (!folder.rename(kStaging, kBank)) {
-        folder.rename(kRetired, kBank); // keep the old bank rather than none
-        return Outcome::NoDatabase;
+    if (QFileInfo(oldDatabase).isFile() &&
+        !BankUserData::carry(oldDatabase, staging.filePath(kDatabase), passphrase)) {
+        qCWarning(lcInstall) << "could not carry the user's progress into the new bank; the old bank stays";
+        QDir(staging.path()).removeRecursively();
+        return Outcome::ProgressNotCarried;
     }
+    if (!proceed(Step::ProgressCarried))
+        return Outcome::Interrupted;
+    if (!writeMarker(staging.filePath(kStamp), version.toUtf8()) || !writeMarker(staging.filePath(kReady), {})) {
+        QDir(staging.path()).removeRecursively();
+        return Outcome::NotSwapped;
+    }
+    if (!proceed(Step::Marked))
+        return Outcome::Interrupted;
+
     QDir(folder.filePath(kRetired)).removeRecursively();
-    return Outcome::Installed;
+    const bool hadBank = exists(folder, kBank);
+    if (hadBank && !folder.rename(kBank, kRetired)) {
+        QDir(staging.path()).removeRecursively();
+        return Outcome::NotSwapped;
+    }
+    if (!proceed(Step::OldMovedAside))
+        return Outcome::Interrupted;
+    if (!folder.rename(kStaging, kBank)) {
+        if (hadBank)
+            folder.rename(kRetired, kBank); // keep the old bank rather than none
+        QDir(staging.path()).removeRecursively();
+        return Outcome::NotSwapped;
+    }
+    if (!proceed(Step::NewInPlace))
+        return Outcome::Interrupted;
+    QFile::remove(folder.filePath(kBank + u'/' + kReady));
+    QDir(folder.filePath(kRetired)).removeRecursively();
+    return proceed(Step::Cleaned) ? Outcome::Installed : Outcome::Interrupted;
+}
+
+Outcome install(const QString& subjectFolder, const QString& version, const QByteArray& passphrase,
+                const ExtractionLimits& limits)
+{
+    const Outcome prepared = prepare(subjectFolder, passphrase, limits);
+    return prepared == Outcome::Installed ? commit(subjectFolder, version, passphrase) : prepared;
 }
 
 QString installedVersion(const QString& subjectFolder)

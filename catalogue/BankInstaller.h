@@ -1,22 +1,60 @@
 #pragma once
 
+#include "catalogue/ArchiveExtractor.h"
+
 #include <QByteArray>
 #include <QString>
 
-// Installs a downloaded bank archive in its subject folder:
-// "MedicalDB.zip" is unpacked (with its inner "images.zip") into a staging
-// folder and, only when that holds a database, put in place of "MedicalDB".
-// A bank already there hands its user progress to the new one first. The
-// installed version is stamped in "MedicalDB/.version".
+#include <functional>
+
+// Installs a downloaded bank archive in its subject folder, in two phases:
+//
+//  prepare (any thread): "MedicalDB.zip" is unpacked, with its inner
+//    "images.zip", into the staging folder "MedicalDB.incoming", within the
+//    archive limits; the database must open with the passphrase and hold the
+//    tables the loaders read; the loaders' indexes are added. Only then is the
+//    archive deleted.
+//  commit (main thread, the subject's bank closed): the installed bank's
+//    answers, favourites and notes are copied into the new one, the staging
+//    folder is marked ready, "MedicalDB" is moved aside to "MedicalDB.old",
+//    the staging folder takes its place and the old one is removed.
+//
+// Every failure leaves the installed bank as it was. A crash at any point is
+// mended by recover(), which finishes a swap whose new bank is marked ready
+// (it holds the progress) and otherwise puts the old bank back: the only copy
+// of a user's progress is never deleted.
 namespace BankInstaller {
 
 enum class Outcome {
     Installed,
-    ArchiveUnreadable, // the archive stays where it is; nothing changes
-    NoDatabase,        // the archive held no (acceptable) database; nothing changes
+    ArchiveUnreadable,  // the archive stays where it is
+    OverLimit,          // the archive would unpack beyond the limits
+    Incomplete,         // entries could not be read or written (a full disk, say)
+    NoDatabase,         // the archive held no database
+    BadDatabase,        // the database does not open with the passphrase, or lacks the bank's tables
+    ProgressNotCarried, // the user's progress could not be copied into the new bank
+    NotSwapped,         // the new bank could not be put in place
+    Interrupted,        // stopped by the step hook, as a crash would stop it
 };
 
-Outcome install(const QString& subjectFolder, const QString& version, const QByteArray& passphrase);
+// The installation's steps, in order, for the step hook.
+enum class Step { Unpacked, Checked, ProgressCarried, Marked, OldMovedAside, NewInPlace, Cleaned };
+
+// Heard after every step; answering false stops the installation right
+// there, leaving the files as a crash would. For fault-injection tests.
+void setStepHook(std::function<bool(Step)> hook);
+
+Outcome prepare(const QString& subjectFolder, const QByteArray& passphrase, const ExtractionLimits& limits = {},
+                const ExtractionProgress& progress = {});
+Outcome commit(const QString& subjectFolder, const QString& version, const QByteArray& passphrase);
+// Both phases at once, after recovering the folder.
+Outcome install(const QString& subjectFolder, const QString& version, const QByteArray& passphrase,
+                const ExtractionLimits& limits = {});
+
+// Mends what an interrupted installation left in a subject folder; recoverAll
+// does so for every subject folder under the caches folder.
+void recover(const QString& subjectFolder);
+void recoverAll(const QString& cachesFolder);
 
 // The version stamped by the last installation; empty when there is none.
 QString installedVersion(const QString& subjectFolder);

@@ -41,8 +41,11 @@ QProgressBar* DownLoadManagerCell::progressView()
 
 void DownLoadManagerCell::stopFollowing()
 {
-    if (m_httpManeger && m_httpManeger->request)
-        m_httpManeger->request->disconnect(this);
+    if (m_httpManeger) {
+        m_httpManeger->disconnect(this);
+        if (m_httpManeger->request)
+            m_httpManeger->request->disconnect(this);
+    }
     m_httpManeger = nullptr;
 }
 
@@ -57,10 +60,13 @@ void DownLoadManagerCell::showEntry(HttpManage* entry)
     setProgress(expected > 0 ? float(double(received) / double(expected)) : 0.0f);
     if (entry->failed)
         byetsLbl()->setText(QStringLiteral("下载失败"));
+    else if (entry->installing)
+        showInstalling(entry->installProgress);
     else if (request && request->isFinished())
         requestComplete();
     else
         didReceiveBytes(received, expected);
+    connect(entry, &HttpManage::installProgressed, this, &DownLoadManagerCell::showInstalling);
     if (request && !entry->failed) {
         connect(request, &HttpRequest::progressed, this, [this](qint64 bytes, qint64 length) {
             if (length > 0)
@@ -90,4 +96,10 @@ void DownLoadManagerCell::didReceiveBytes(qint64 received, qint64 expected)
 void DownLoadManagerCell::requestComplete()
 {
     byetsLbl()->setText(QStringLiteral("完成"));
+}
+
+// The archive is in; the bank is being unpacked.
+void DownLoadManagerCell::showInstalling(double fraction)
+{
+    byetsLbl()->setText(QStringLiteral("正在安装 %1%").arg(int(fraction * 100)));
 }

@@ -32,6 +32,7 @@ private:
     void setProgress(float fraction);
     void didReceiveBytes(qint64 received, qint64 expected);
     void requestComplete();
+    void showInstalling(double fraction);
 
     QPointer<HttpManage> m_httpManeger;
     QPointer<QLabel> m_titleLabel;

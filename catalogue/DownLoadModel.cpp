@@ -1,18 +1,27 @@
 #include "catalogue/DownLoadModel.h"
 
-#include "catalogue/BankInstaller.h"
+#include "bank/DatabaseManager.h"
 #include "platform/AlertView.h"
 #include "platform/NotificationCenter.h"
 #include "workspace/AppFolders.h"
 #include "workspace/Configuration.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
+#include <QPointer>
+#include <QThreadPool>
 
 Q_LOGGING_CATEGORY(lcDownload, "orvane.download")
 
-DownLoadModel::DownLoadModel(QString cachesFolder, QByteArray passphrase)
-    : m_cachesFolder(std::move(cachesFolder)), m_passphrase(std::move(passphrase))
+DownLoadModel::DownLoadModel(QString cachesFolder, QByteArray passphrase, DatabaseManager* bank,
+                             ExtractionLimits limits)
+    : m_cachesFolder(std::move(cachesFolder)), m_passphrase(std::move(passphrase)), m_bank(bank), m_limits(limits)
 {
+}
+
+ExtractionLimits DownLoadModel::archiveLimits()
+{
+    return {Configuration::archiveMaxBytes(), Configuration::archiveMaxEntries(), Configuration::archiveMaxRatio()};
 }
 
 DownLoadModel::~DownLoadModel()
@@ -22,7 +31,8 @@ DownLoadModel::~DownLoadModel()
 
 DownLoadModel& DownLoadModel::shareModel()
 {
-    static DownLoadModel* model = new DownLoadModel(AppFolders::caches(), Configuration::bankPassphrase());
+    static DownLoadModel* model = new DownLoadModel(AppFolders::caches(), Configuration::bankPassphrase(),
+                                                    &DatabaseManager::currentManager());
     return *model;
 }
 
@@ -82,10 +92,60 @@ void DownLoadModel::requestFinished(HttpRequest* request)
     if (!entry)
         return;
     qCInfo(lcDownload) << "科目下载完毕" << entry->titleStr;
-    const BankInstaller::Outcome outcome = BankInstaller::install(entry->myPath, entry->version, m_passphrase);
-    if (outcome != BankInstaller::Outcome::Installed)
-        qCWarning(lcDownload) << "bank not installed:" << entry->titleStr << int(outcome);
-    remove(entry);
+    entry->setInstallProgress(0);
+    // Unpacking and checking take seconds for a large bank: a worker does
+    // them, and the main thread only puts the result in place.
+    QPointer<DownLoadModel> self(this);
+    QPointer<HttpManage> watched(entry);
+    QThreadPool::globalInstance()->start(
+        [self, watched, folder = entry->myPath, passphrase = m_passphrase, limits = m_limits] {
+            int lastPercent = -1;
+            const BankInstaller::Outcome prepared = BankInstaller::prepare(
+                folder, passphrase, limits, [&](qint64 done, qint64 total) {
+                    const int percent = total > 0 ? int(done * 100 / total) : 0;
+                    if (percent == lastPercent)
+                        return;
+                    lastPercent = percent;
+                    QMetaObject::invokeMethod(
+                        QCoreApplication::instance(),
+                        [watched, percent] {
+                            if (watched)
+                                watched->setInstallProgress(percent / 100.0);
+                        },
+                        Qt::QueuedConnection);
+                });
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, watched, prepared] {
+                    if (self && watched)
+                        self->finishInstall(watched, prepared);
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+void DownLoadModel::finishInstall(HttpManage* entry, BankInstaller::Outcome prepared)
+{
+    if (!m_downLoadList.contains(entry))
+        return;
+    BankInstaller::Outcome outcome = prepared;
+    if (outcome == BankInstaller::Outcome::Installed) {
+        // The open bank is not swapped under its connection.
+        const bool open = m_bank && m_bank->isDatabaseOpened() &&
+                          m_bank->dataBasePath().startsWith(entry->myPath + u'/');
+        if (open)
+            m_bank->closeDataBase();
+        outcome = BankInstaller::commit(entry->myPath, entry->version, m_passphrase);
+        if (open)
+            m_bank->openDataBase();
+    }
+    if (outcome == BankInstaller::Outcome::Installed) {
+        remove(entry);
+    } else {
+        qCWarning(lcDownload) << "loding error.shibai/失败" << entry->titleStr << "bank not installed:" << int(outcome);
+        entry->installing = false;
+        entry->failed = true;
+    }
     NotificationCenter::defaultCenter().post(QString::fromLatin1(kDownLoadComplete));
 }
 

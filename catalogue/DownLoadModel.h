@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogue/ArchiveExtractor.h"
+#include "catalogue/BankInstaller.h"
 #include "catalogue/HttpManage.h"
 
 #include <QByteArray>
@@ -9,17 +11,22 @@
 
 #include <memory>
 
+class DatabaseManager;
+
 // The bank downloads of the process, oldest first. A finished download is
-// installed in its subject folder and leaves the list; a failed one stays,
-// marked failed, until the same subject is started again (which resumes its
-// partial file). Every end of a download posts "DownLoadComplete".
+// unpacked and checked on a worker thread, then put in place on the main
+// thread (with the subject's bank closed meanwhile when it is the open one),
+// and leaves the list. A download or installation that failed stays, marked
+// failed, until the same subject is started again (which resumes a partial
+// file). Every end of a download posts "DownLoadComplete".
 class DownLoadModel : public QObject {
     Q_OBJECT
 
 public:
     static constexpr char kDownLoadComplete[] = "DownLoadComplete";
 
-    DownLoadModel(QString cachesFolder, QByteArray passphrase);
+    DownLoadModel(QString cachesFolder, QByteArray passphrase, DatabaseManager* bank = nullptr,
+                  ExtractionLimits limits = archiveLimits());
     ~DownLoadModel() override;
 
     // The process-wide list, on the application's caches folder.
@@ -34,13 +41,19 @@ public:
                        const QString& version = {});
     bool isDownloading(const QString& title) const;
 
+    // The configured limits of what an archive may unpack to.
+    static ExtractionLimits archiveLimits();
+
 private:
     void requestFinished(HttpRequest* request);
     void requestFailed(HttpRequest* request);
+    void finishInstall(HttpManage* entry, BankInstaller::Outcome prepared);
     HttpManage* entryFor(HttpRequest* request) const;
     void remove(HttpManage* entry);
 
     QString m_cachesFolder;
     QByteArray m_passphrase;
+    DatabaseManager* m_bank;
+    ExtractionLimits m_limits;
     QList<HttpManage*> m_downLoadList;
 };

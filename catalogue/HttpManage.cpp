@@ -25,3 +25,10 @@ bool HttpManage::prepare(const QString& link, const QString& folderName, const Q
     request->setAllowResumeForFileDownloads(true);
     return true;
 }
+
+void HttpManage::setInstallProgress(double fraction)
+{
+    installing = true;
+    installProgress = fraction;
+    emit installProgressed(fraction);
+}

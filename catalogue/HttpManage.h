@@ -24,6 +24,9 @@ public:
     QUrl downLinkURL;
     QString version;
     bool failed = false;
+    // Set once the archive is in and being unpacked; the fraction unpacked.
+    bool installing = false;
+    double installProgress = 0;
 
     // Prepares the subject folder and the request that downloads into
     // "<folder>/MedicalDB.zip", resuming a part left by a broken transfer;
@@ -34,4 +37,9 @@ public:
     // The link as requested: every "install_" becomes "installnew_", the text is
     // percent-escaped as UTF-8; nothing when it is not an http or https URL.
     static QUrl downloadUrl(const QString& link);
+
+    void setInstallProgress(double fraction);
+
+signals:
+    void installProgressed(double fraction);
 };

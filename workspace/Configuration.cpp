@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include <algorithm>
+#include <limits>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -58,6 +59,34 @@ int bankPageCacheKiB()
     const int kib = value("ORVANE_BANK_CACHE_KIB", QStringLiteral("bank/pageCacheKiB"), QString::number(kDefault))
                         .toInt(&ok);
     return ok ? std::clamp(kib, 2 * 1024, 256 * 1024) : kDefault;
+}
+
+namespace {
+
+// A positive whole number from the configuration, else the default.
+qint64 positive(const char* environmentVariable, const QString& key, qint64 fallback)
+{
+    bool ok = false;
+    const qint64 number = value(environmentVariable, key, QString::number(fallback)).toLongLong(&ok);
+    return ok && number > 0 ? number : fallback;
+}
+
+} // namespace
+
+qint64 archiveMaxBytes()
+{
+    return positive("ORVANE_ARCHIVE_MAX_BYTES", QStringLiteral("archive/maxBytes"), 4LL << 30);
+}
+
+int archiveMaxEntries()
+{
+    return int(std::min<qint64>(positive("ORVANE_ARCHIVE_MAX_ENTRIES", QStringLiteral("archive/maxEntries"), 50000),
+                                std::numeric_limits<int>::max()));
+}
+
+int archiveMaxRatio()
+{
+    return int(std::min<qint64>(positive("ORVANE_ARCHIVE_MAX_RATIO", QStringLiteral("archive/maxRatio"), 200), 100000));
 }
 
 int requestTimeoutMs()

@@ -30,4 +30,12 @@ int requestTimeoutMs();
 // Environment: ORVANE_BANK_CACHE_KIB; file: bank/pageCacheKiB.
 int bankPageCacheKiB();
 
+// What a downloaded bank archive may unpack to: total bytes (4 GiB), entries
+// (50,000) and the expansion of one entry over its compressed size (200).
+// Environment: ORVANE_ARCHIVE_MAX_BYTES, ORVANE_ARCHIVE_MAX_ENTRIES,
+// ORVANE_ARCHIVE_MAX_RATIO; file: archive/maxBytes, archive/maxEntries, archive/maxRatio.
+qint64 archiveMaxBytes();
+int archiveMaxEntries();
+int archiveMaxRatio();
+
 } // namespace Configuration

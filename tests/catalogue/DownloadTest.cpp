@@ -1,5 +1,6 @@
 #include "bank/DatabaseManager.h"
 #include "bank/SqlConnection.h"
+#include "catalogue/BankInstaller.h"
 #include "catalogue/DownLoadModel.h"
 #include "catalogue/SubjectChooser.h"
 #include "engine/ExamModel.h"
@@ -9,6 +10,7 @@
 #include "tests/support/ServerProcess.h"
 #include "tools/BankArchive.h"
 #include "tools/BankSource.h"
+#include "tools/ZipWriter.h"
 #include "workspace/Configuration.h"
 
 #include <QDir>
@@ -42,7 +44,8 @@ protected:
                                               m_dir.filePath(QStringLiteral("Documents")),
                                               m_dir.filePath(QStringLiteral("Caches")));
         m_model->setUserName(QStringLiteral("tester"));
-        m_downloads = std::make_unique<DownLoadModel>(m_model->cachesFolder(), Configuration::bankPassphrase());
+        m_downloads = std::make_unique<DownLoadModel>(m_model->cachesFolder(), Configuration::bankPassphrase(),
+                                                      m_manager.get());
         m_chooser = std::make_unique<SubjectChooser>(*m_model, *m_manager, *m_downloads);
         m_window.resize(320, 568);
         m_window.show();
@@ -227,15 +230,55 @@ TEST_F(DownloadTest, ANewerVersionKeepsTheUsersAnswersFavouritesAndNotes)
     newer.questions.front().prompt = QStringLiteral("新版解析");
     publish(QStringLiteral("zyys"), QStringLiteral("中医执业医师"), QStringLiteral("2"), newer);
 
+    ASSERT_TRUE(m_manager->openDataBase()) << "the subject being upgraded is the open bank";
     m_chooser->chooseSubject(subject(QStringLiteral("zyys")));
     ASSERT_EQ(m_downloads->downLoadList().size(), 1) << "a newer version downloads again";
+    QList<double> unpacked;
+    QObject::connect(m_downloads->downLoadList().first(), &HttpManage::installProgressed, &m_window,
+                     [&](double fraction) { unpacked.append(fraction); });
     ASSERT_TRUE(waitUntil([this] { return idle(); }, 20000));
+    ASSERT_FALSE(unpacked.isEmpty()) << "unpacking reports its progress";
+    EXPECT_DOUBLE_EQ(unpacked.last(), 1.0);
+    // The open bank was closed for the swap and reopened on the new file.
+    EXPECT_TRUE(m_manager->isDatabaseOpened());
+    QString prompt;
+    m_manager->databaseQueue()->runWithConnection([&](SqlConnection& db) {
+        std::optional<ResultSet> rows = db.executeQuery(QStringLiteral("select prompt from tQue where queId = ?"), {firstId});
+        if (rows && rows->next())
+            prompt = rows->stringForColumnIndex(0);
+    });
+    EXPECT_EQ(prompt, QStringLiteral("新版解析"));
     const QString row = QStringLiteral("select prompt || '|' || userStatus || '|' || userAnswer || '|' || userFav || '|' "
                                        "|| userNote from tQue where queId = %1").arg(firstId);
     EXPECT_EQ(exec(QStringLiteral("zy_zyys"), row), QStringLiteral("新版解析|1|B|1|易错"));
 
     m_chooser->chooseSubject(subject(QStringLiteral("zyys")));
     EXPECT_TRUE(idle()) << "the installed version is current";
+}
+
+TEST_F(DownloadTest, AnArchiveWithoutABankIsReportedFailedAndTheInstalledBankStays)
+{
+    start();
+    m_chooser->chooseSubject(subject(QStringLiteral("zyys")));
+    ASSERT_TRUE(waitUntil([this] { return idle(); }, 20000));
+    const QString junk = m_dir.filePath(QStringLiteral("junk.zip"));
+    {
+        ZipWriter zip(junk);
+        ASSERT_TRUE(zip.addData(QStringLiteral("MedicalDB.db"), QByteArray(220, 't')));
+        ASSERT_TRUE(zip.close());
+    }
+    PublishedCatalogue::Subject entry{QStringLiteral("中医"), QStringLiteral("全国"), QStringLiteral("zhongyi"),
+                                      QStringLiteral("中医执业医师"), QStringLiteral("zy"), QStringLiteral("zyys"),
+                                      QStringLiteral("2")};
+    ASSERT_EQ(PublishedCatalogue(m_server->dataFolder()).publish(junk, entry), QString());
+    const int before = m_completions;
+    m_chooser->chooseSubject(subject(QStringLiteral("zyys")));
+    ASSERT_TRUE(waitUntil([&] { return m_completions == before + 1; }, 20000));
+    ASSERT_EQ(m_downloads->downLoadList().size(), 1);
+    EXPECT_TRUE(m_downloads->downLoadList().first()->failed) << "shown as 下载失败";
+    EXPECT_EQ(exec(QStringLiteral("zy_zyys"), QStringLiteral("select count(*) from tQue")),
+              QString::number(m_bank.questions.size()));
+    EXPECT_EQ(BankInstaller::installedVersion(QDir(m_model->cachesFolder()).filePath(QStringLiteral("zy_zyys"))), u"1");
 }
 
 } // namespace
