@@ -6,6 +6,7 @@
 #include "screens/MainViewController.h"
 #include "shell/AppDelegate.h"
 #include "workspace/AppFolders.h"
+#include "workspace/DBPathModel.h"
 
 #include <QApplication>
 
@@ -19,6 +20,7 @@ int main(int argc, char** argv)
     // A bank installation the last run could not finish is finished or undone
     // before anything opens a bank.
     BankInstaller::recoverAll(AppFolders::caches());
+    DBPathModel::removeStaleTemporaries(AppFolders::documents());
     ExamModel::shareModel(); // makes the bank store follow the current user's bank
 
     AppDelegate delegate;

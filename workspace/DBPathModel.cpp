@@ -2,9 +2,14 @@
 
 #include "workspace/PropertyList.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QSaveFile>
+
+Q_LOGGING_CATEGORY(lcSettings, "orvane.settings")
 
 namespace {
 
@@ -52,23 +57,73 @@ QVariantMap toVariantMap(const StringDictionary& dictionary)
 DBPathModel::DBPathModel(const QString& userName, const QString& documentsFolder)
     : m_filePath(settingsFilePath(documentsFolder, userName))
 {
-    QFile file(m_filePath);
-    if (!file.exists()) {
+    if (!QFile::exists(m_filePath)) {
         QDir().mkpath(documentsFolder);
         saveKaoShi();
         return;
     }
+    load();
+}
+
+void DBPathModel::load()
+{
+    QFile file(m_filePath);
+    std::optional<QVariantMap> read;
     if (file.open(QIODevice::ReadOnly))
-        m_ksDic = PropertyList::parseDictionary(file.readAll()).value_or(QVariantMap());
+        read = PropertyList::parseDictionary(file.readAll());
+    file.close();
+    if (read) {
+        m_ksDic = *read;
+        return;
+    }
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    QString aside = m_filePath;
+    aside.replace(aside.size() - 6, 6, QStringLiteral(".unreadable-%1.plist").arg(stamp));
+    if (QFile::rename(m_filePath, aside)) {
+        qCWarning(lcSettings) << "settings file" << m_filePath << "could not be read; kept as" << aside;
+    } else {
+        m_writable = false;
+        qCWarning(lcSettings) << "settings file" << m_filePath << "could not be read nor kept aside; it is left alone";
+    }
+}
+
+QString DBPathModel::safeFileName(const QString& userName)
+{
+    QString out;
+    out.reserve(userName.size());
+    for (qsizetype i = 0; i < userName.size(); ++i) {
+        const QChar c = userName.at(i);
+        const char16_t u = c.unicode();
+        const bool unsafe = u == u'%' || u == u'/' || u == u'\\' || u == u':' || u < 0x20 || u == 0x7f ||
+                            (i == 0 && u == u'.');
+        if (unsafe)
+            out.append(QStringLiteral("%%1").arg(uint(u), 2, 16, QLatin1Char('0')).toUpper());
+        else
+            out.append(c);
+    }
+    return out;
 }
 
 QString DBPathModel::settingsFilePath(const QString& documentsFolder, const QString& userName)
 {
-    return QDir(documentsFolder).filePath(userName + QStringLiteral(".plist"));
+    return QDir(documentsFolder).filePath(safeFileName(userName) + QStringLiteral(".plist"));
+}
+
+void DBPathModel::removeStaleTemporaries(const QString& documentsFolder)
+{
+    // A settings write goes to "<file>.XXXXXX" beside the file and is renamed into place.
+    static const QRegularExpression temporary(QStringLiteral("\\.plist\\.[A-Za-z0-9]{6}\\z"));
+    const QDir folder(documentsFolder);
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden)) {
+        if (temporary.match(name).hasMatch() && QFile::remove(folder.filePath(name)))
+            qCInfo(lcSettings) << "removed a stale temporary settings file" << name;
+    }
 }
 
 bool DBPathModel::saveKaoShi()
 {
+    if (!m_writable)
+        return false;
     QSaveFile file(m_filePath);
     if (!file.open(QIODevice::WriteOnly))
         return false;

@@ -15,10 +15,19 @@ using StringDictionary = QMap<QString, QString>;
 class DBPathModel {
 public:
     // Fixes the file "<documents>/<userName>.plist", creates it empty when it is
-    // missing, and loads it (an empty or unreadable file is an empty dictionary).
+    // missing, and loads it. A file that cannot be read is never overwritten:
+    // it is kept aside as "<userName>.unreadable-<date and time>.plist" (and
+    // logged), and the user starts from an empty dictionary.
     DBPathModel(const QString& userName, const QString& documentsFolder);
 
+    // The user's file, named after the user. Plain names are used as they are;
+    // "%", separators, control characters and a leading "." are written as
+    // %XX, so that no name reaches outside the folder or names another file.
     static QString settingsFilePath(const QString& documentsFolder, const QString& userName);
+    static QString safeFileName(const QString& userName);
+
+    // Removes the temporary files a write killed midway left behind.
+    static void removeStaleTemporaries(const QString& documentsFolder);
 
     QString filePath() const { return m_filePath; }
     const QVariantMap& ksDic() const { return m_ksDic; }
@@ -54,7 +63,10 @@ private:
     std::optional<QVariant> bankValue(const QString& folderName, const QString& key) const;
     std::optional<QVariant> currentBankValue(const QString& key);
 
+    void load();
+
     QString m_filePath;
+    bool m_writable = true; // false when an unreadable file could not be kept aside
     QVariantMap m_ksDic;
     std::optional<QString> m_currentPath;
     bool m_currentPathRead = false;

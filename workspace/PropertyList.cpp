@@ -79,6 +79,8 @@ private:
             return readDictionary(depth);
         if (c == u'(')
             return readArray(depth);
+        if (c == u'<')
+            return readData();
         std::optional<QString> s = readString();
         if (!s)
             return std::nullopt;
@@ -108,10 +110,14 @@ private:
             if (!value)
                 return std::nullopt;
             skipSpace();
-            if (atEnd() || peek() != u';')
+            if (atEnd())
+                return std::nullopt;
+            map.insert(*key, *value);
+            if (peek() == u'}') // the last entry without its ";"
+                continue;
+            if (peek() != u';')
                 return std::nullopt;
             ++m_pos;
-            map.insert(*key, *value);
         }
     }
 
@@ -145,6 +151,31 @@ private:
                 return QVariant(list);
             }
         }
+    }
+
+    // Hexadecimal bytes between "<" and ">"; white space between digits is ignored.
+    std::optional<QVariant> readData()
+    {
+        ++m_pos; // '<'
+        QByteArray bytes;
+        int high = -1;
+        while (!atEnd()) {
+            const QChar c = m_text.at(m_pos++);
+            if (c == u'>')
+                return high < 0 ? std::optional<QVariant>(QVariant(bytes)) : std::nullopt;
+            if (c.isSpace())
+                continue;
+            const int h = hexValue(c);
+            if (h < 0)
+                return std::nullopt;
+            if (high < 0) {
+                high = h;
+            } else {
+                bytes.append(char(high * 16 + h));
+                high = -1;
+            }
+        }
+        return std::nullopt;
     }
 
     std::optional<QString> readString()
@@ -273,6 +304,7 @@ void write(QString& out, const QVariant& value, int indent)
     switch (value.typeId()) {
     case QMetaType::QVariantMap: writeDictionary(out, value.toMap(), indent); break;
     case QMetaType::QVariantList: writeArray(out, value.toList(), indent); break;
+    case QMetaType::QByteArray: out.append(u'<' % QString::fromLatin1(value.toByteArray().toHex()) % u'>'); break;
     default: out.append(quoted(value.toString()));
     }
 }

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -130,9 +131,10 @@ TEST_F(DBPathModelTest, PerBankWritesWithoutACurrentBankChangeNothing)
     EXPECT_TRUE(model.ksDic().isEmpty());
 }
 
-TEST_F(DBPathModelTest, UnreadableFileIsAnEmptyDictionaryAndIsRepairedOnWrite)
+TEST_F(DBPathModelTest, AnUnreadableFileIsKeptAsideNeverOverwritten)
 {
-    writeFile(QStringLiteral("u2"), "{ currentdbpath = ");
+    const QByteArray unreadable = "{ currentdbpath = zy_zyys; db = { zy_zyys = { catrgory = ";
+    writeFile(QStringLiteral("u2"), unreadable);
     DBPathModel model(QStringLiteral("u2"), documents());
     EXPECT_TRUE(model.ksDic().isEmpty());
     EXPECT_FALSE(model.currentPath().has_value());
@@ -141,6 +143,69 @@ TEST_F(DBPathModelTest, UnreadableFileIsAnEmptyDictionaryAndIsRepairedOnWrite)
     model.saveCurrentDBPath(QStringLiteral("C_c"));
     EXPECT_EQ(PropertyList::parseDictionary(fileContent(QStringLiteral("u2"))),
               (QVariantMap{{QStringLiteral("currentdbpath"), QStringLiteral("C_c")}}));
+    const QStringList aside = QDir(documents()).entryList({QStringLiteral("u2.unreadable-*.plist")});
+    ASSERT_EQ(aside.size(), 1);
+    QFile kept(QDir(documents()).filePath(aside.first()));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), unreadable) << "the user's settings are all there to be mended";
+}
+
+TEST_F(DBPathModelTest, WhatGnustepToolsWriteIsReadNotLost)
+{
+    writeFile(QStringLiteral("u4"), "// written by hand\n{ currentdbpath = zy_zyys; token = <0fbd 77>; "
+                                    "db = { zy_zyys = { DBname = \"中医\" } } }");
+    DBPathModel model(QStringLiteral("u4"), documents());
+    EXPECT_EQ(model.currentPath(), QStringLiteral("zy_zyys"));
+    EXPECT_EQ(model.categoryName(), QStringLiteral("中医"));
+    model.saveDownPath(QStringLiteral("http://h/a.zip"));
+    const QVariantMap saved = PropertyList::parseDictionary(fileContent(QStringLiteral("u4"))).value();
+    EXPECT_EQ(saved.value(QStringLiteral("token")).toByteArray(), QByteArray::fromHex("0fbd77"));
+    EXPECT_TRUE(QDir(documents()).entryList({QStringLiteral("*unreadable*")}).isEmpty());
+}
+
+struct NameCase {
+    const char* name;
+    QString userName;
+    QString fileName;
+};
+
+void PrintTo(const NameCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class SettingsFileNameTest : public DBPathModelTest, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(SettingsFileNameTest, StaysInsideTheDocumentsFolderAndSaves)
+{
+    const NameCase& c = GetParam();
+    EXPECT_EQ(DBPathModel::safeFileName(c.userName), c.fileName);
+    DBPathModel model(c.userName, documents());
+    model.saveCurrentDBPath(QStringLiteral("A_a"));
+    EXPECT_EQ(QFileInfo(model.filePath()).absolutePath(), QDir(documents()).absolutePath());
+    EXPECT_EQ(DBPathModel(c.userName, documents()).currentPath(), QStringLiteral("A_a")) << "saved and found again";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SettingsFileNameTest,
+    ::testing::Values(NameCase{"plain", QStringLiteral("wang_fang"), QStringLiteral("wang_fang")},
+                      NameCase{"chinese", QStringLiteral("王芳"), QStringLiteral("王芳")},
+                      NameCase{"parent_folder", QStringLiteral("../escaped"), QStringLiteral("%2E.%2Fescaped")},
+                      NameCase{"separator", QStringLiteral("a/b"), QStringLiteral("a%2Fb")},
+                      NameCase{"backslash", QStringLiteral("a\\b"), QStringLiteral("a%5Cb")},
+                      NameCase{"trailing_newline", QStringLiteral("abc\n"), QStringLiteral("abc%0A")},
+                      NameCase{"percent", QStringLiteral("a%2Fb"), QStringLiteral("a%252Fb")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DBPathModelTest, StaleTemporariesAreRemovedAtStart)
+{
+    writeFile(QStringLiteral("u5"), "{ }");
+    for (const char* name : {"u5.plist.Ab12Cd", "u5.plist.zzzzzz"})
+        QFile(QDir(documents()).filePath(QString::fromLatin1(name))).open(QIODevice::WriteOnly);
+    QFile(QDir(documents()).filePath(QStringLiteral("notes.txt"))).open(QIODevice::WriteOnly);
+    DBPathModel::removeStaleTemporaries(documents());
+    EXPECT_EQ(QDir(documents()).entryList(QDir::Files),
+              (QStringList{QStringLiteral("notes.txt"), QStringLiteral("u5.plist")}));
 }
 
 TEST_F(DBPathModelTest, ValuesOfTheWrongShapeReadAsMissing)

@@ -75,9 +75,20 @@ TEST(PropertyListTest, EmptyDocumentsAreEmptyDictionaries)
     }
 }
 
+TEST(PropertyListTest, ReadsDataAndALastEntryWithoutItsSemicolon)
+{
+    const std::optional<QVariantMap> read = PropertyList::parseDictionary("{ a = b; d = <0fbd 77>; n = { x = y } }");
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->value(QStringLiteral("d")).toByteArray(), QByteArray::fromHex("0fbd77"));
+    EXPECT_EQ(read->value(QStringLiteral("n")).toMap().value(QStringLiteral("x")).toString(), u"y");
+    EXPECT_EQ(PropertyList::parseDictionary(PropertyList::serialize(*read)), read) << "data round-trips";
+    EXPECT_EQ(PropertyList::parseDictionary("{ e = <>; }")->value(QStringLiteral("e")).toByteArray(), QByteArray());
+}
+
 TEST(PropertyListTest, RejectsMalformedDocuments)
 {
-    for (const char* text : {"{ a = b", "{ a b; }", "{ a = b }", "\"just a string\"", "{ a = b; } extra",
+    for (const char* text : {"{ a = b", "{ a b; }", "{ a = <0f", "{ a = <0fb>; }", "{ a = <zz>; }",
+                             "\"just a string\"", "{ a = b; } extra",
                              "{ a = \"unterminated; }", "( a, b )", "{ = b; }", "{ a = (b c); }",
                              "{ a = \"\\U\"; }", "{ a = b;; }"}) {
         EXPECT_FALSE(PropertyList::parseDictionary(text).has_value()) << text;
