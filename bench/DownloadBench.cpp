@@ -1,5 +1,8 @@
 // Download and installation of a 50,000-question bank archive from the local
-// service, beside curl writing the same archive and unzip unpacking both archives.
+// service, beside two baselines: in-process, reading the same bytes from a
+// socket into a file and unpacking both archives with minizip; and curl
+// writing the archive with unzip unpacking both archives.
+#include "catalogue/ArchiveExtractor.h"
 #include "catalogue/DownLoadModel.h"
 #include "server/PublishedCatalogue.h"
 #include "tools/BankArchive.h"
@@ -9,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QProcess>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -69,6 +73,47 @@ void BM_DownloadAndInstall(benchmark::State& state)
         double(QFileInfo(s.dir.filePath(QStringLiteral("service/banks/synth_bank.zip"))).size()) / 1048576.0;
 }
 BENCHMARK(BM_DownloadAndInstall)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_DownloadBaseline_SocketAndMinizip(benchmark::State& state)
+{
+    Service& s = service();
+    const QUrl url(s.url);
+    const QString work = s.dir.filePath(QStringLiteral("in-process"));
+    const QByteArray request = "GET " + url.path().toUtf8() + " HTTP/1.1\r\nHost: " + url.host().toUtf8() +
+                               "\r\nConnection: close\r\n\r\n";
+    for (auto _ : state) {
+        state.PauseTiming();
+        QDir(work).removeRecursively();
+        QDir().mkpath(work);
+        state.ResumeTiming();
+        QTcpSocket socket;
+        socket.connectToHost(url.host(), quint16(url.port()));
+        socket.waitForConnected(5000);
+        socket.write(request);
+        QFile archive(work + QStringLiteral("/MedicalDB.zip"));
+        archive.open(QIODevice::WriteOnly);
+        QByteArray head;
+        bool inBody = false;
+        while (socket.state() == QAbstractSocket::ConnectedState || socket.bytesAvailable() > 0) {
+            if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(5000))
+                break;
+            QByteArray chunk = socket.readAll();
+            if (!inBody) {
+                head += chunk;
+                const qsizetype end = head.indexOf("\r\n\r\n");
+                if (end < 0)
+                    continue;
+                chunk = head.mid(end + 4);
+                inBody = true;
+            }
+            archive.write(chunk);
+        }
+        archive.close();
+        extractArchive(archive.fileName(), work + QStringLiteral("/MedicalDB"));
+        extractArchive(work + QStringLiteral("/MedicalDB/images.zip"), work + QStringLiteral("/MedicalDB"));
+    }
+}
+BENCHMARK(BM_DownloadBaseline_SocketAndMinizip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 void BM_DownloadBaseline_CurlAndUnzip(benchmark::State& state)
 {

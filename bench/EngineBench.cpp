@@ -1,5 +1,8 @@
 // Practice-engine timings on a synthetic bank of 50,000 questions in 500
-// chapters, each beside a baseline of plain SQL doing the same work.
+// chapters, made as publishers make banks: columns without types, values
+// stored as text, no indexes. Each timing stands beside a baseline of plain
+// SQL doing the same work in the same state (same file, same page cache).
+#include "bank/BankKeyCache.h"
 #include "bank/DAO.h"
 #include "engine/ExamModel.h"
 #include "tools/BankDatabase.h"
@@ -26,12 +29,13 @@ struct Fixture {
         model->dbModel().saveCurrentDBPath(QStringLiteral("synth_bank"));
         QDir().mkpath(QFileInfo(model->DBPath()).absolutePath());
         const QString error = BankDatabase::write(synthesizeBank({50000, 500, 1}), model->DBPath(),
-                                                  Configuration::bankPassphrase());
+                                                  Configuration::bankPassphrase(),
+                                                  {BankSchema::ColumnTypes::Untyped, false});
         if (!error.isEmpty())
             qFatal("cannot write the synthetic bank: %s", qPrintable(error));
         manager = std::make_unique<DatabaseManager>([this] { return model->DBPath(); },
                                                     Configuration::bankPassphrase());
-        manager->openDataBase();
+        manager->openDataBase(); // the first open adds the loaders' indexes
         chapterIds = [this] {
             QStringList ids;
             for (const CategoryDTOPtr& chapter : DAO(*manager).getAllCategory())
@@ -82,21 +86,32 @@ void BM_RunStartToOver(benchmark::State& state)
 }
 BENCHMARK(BM_RunStartToOver)->Unit(benchmark::kMillisecond);
 
-void BM_RunStartBaseline_PlainJoin(benchmark::State& state)
+// What a run start pays too: a fresh connection (keyed with the known key,
+// the same page cache size), then one join for the same rows.
+void BM_RunStartBaseline_ReopenAndPlainJoin(benchmark::State& state)
 {
     Fixture& f = fixture();
+    const QString path = f.model->DBPath();
+    const QByteArray key = BankKeyCache::keyFor(path, Configuration::bankPassphrase());
     const SqlArguments chapter{f.chapterIds.at(250)};
     for (auto _ : state) {
-        benchmark::DoNotOptimize(f.readAll(
+        std::unique_ptr<SqlConnection> db = SqlConnection::open(path, key, {Configuration::bankPageCacheKiB()});
+        qint64 cells = 0;
+        std::optional<ResultSet> rows = db->executeQuery(
             QStringLiteral("select g.queTypeId, g.publicQueText, q.*, o.optName, o.optText, t.queTypeName "
                            "from tCateList g join tQue q on q.cateListId = g.cateListId "
                            "left join tQueOpt o on o.queId = q.queId "
                            "left join tQueType t on t.queTypeId = g.queTypeId "
-                           "where g.cateId = ? order by g.cateListId"),
-            chapter));
+                           "where g.cateId = ? order by cast(g.cateListId as integer)"),
+            chapter);
+        while (rows && rows->next()) {
+            for (int i = 0; i < rows->columnCount(); ++i)
+                cells += rows->stringForColumnIndex(i).size();
+        }
+        benchmark::DoNotOptimize(cells);
     }
 }
-BENCHMARK(BM_RunStartBaseline_PlainJoin)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunStartBaseline_ReopenAndPlainJoin)->Unit(benchmark::kMillisecond);
 
 void BM_SearchNoMatch(benchmark::State& state)
 {
@@ -138,8 +153,9 @@ void BM_ChapterCountsBaseline_GroupedCount(benchmark::State& state)
     const qint64 last = f.chapterIds.at(199).toLongLong();
     for (auto _ : state) {
         benchmark::DoNotOptimize(f.readAll(
-            QStringLiteral("select b.cateId, count(a.queId), sum(a.userStatus != 0) from tQue a, tCateList b "
-                           "where a.cateListId = b.cateListId and b.cateId <= ? group by b.cateId"),
+            QStringLiteral("select b.cateId, count(a.queId), sum(cast(a.userStatus as integer) != 0) "
+                           "from tQue a, tCateList b where a.cateListId = b.cateListId "
+                           "and cast(b.cateId as integer) <= ? group by b.cateId"),
             {last}));
     }
 }
