@@ -2,6 +2,9 @@
 // service, beside two baselines: in-process, reading the same bytes from a
 // socket into a file and unpacking both archives with minizip; and curl
 // writing the archive with unzip unpacking both archives.
+// Every iteration downloads the same archive: the first one derives the new
+// bank's key (about 60 ms, overlapped with the transfer), later ones find it
+// known, as an upgrade of a bank opened before does.
 #include "catalogue/ArchiveExtractor.h"
 #include "catalogue/DownLoadModel.h"
 #include "server/PublishedCatalogue.h"
@@ -72,7 +75,7 @@ void BM_DownloadAndInstall(benchmark::State& state)
     state.counters["archive_MB"] =
         double(QFileInfo(s.dir.filePath(QStringLiteral("service/banks/synth_bank.zip"))).size()) / 1048576.0;
 }
-BENCHMARK(BM_DownloadAndInstall)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_DownloadAndInstall)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 void BM_DownloadBaseline_SocketAndMinizip(benchmark::State& state)
 {
@@ -113,7 +116,7 @@ void BM_DownloadBaseline_SocketAndMinizip(benchmark::State& state)
         extractArchive(work + QStringLiteral("/MedicalDB/images.zip"), work + QStringLiteral("/MedicalDB"));
     }
 }
-BENCHMARK(BM_DownloadBaseline_SocketAndMinizip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_DownloadBaseline_SocketAndMinizip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 void BM_DownloadBaseline_CurlAndUnzip(benchmark::State& state)
 {

@@ -121,7 +121,7 @@ void recoverAll(const QString& cachesFolder)
 }
 
 Outcome prepare(const QString& subjectFolder, const QByteArray& passphrase, const ExtractionLimits& limits,
-                const ExtractionProgress& progress)
+                const ExtractionProgress& progress, const QString& streamedFolder)
 {
     recover(subjectFolder);
     const QDir folder(subjectFolder);
@@ -132,7 +132,11 @@ Outcome prepare(const QString& subjectFolder, const QByteArray& passphrase, cons
         QDir(staging).removeRecursively();
         return outcome;
     };
-    Outcome outcome = unpack(folder.filePath(kArchive), staging, limits, progress);
+    Outcome outcome = Outcome::Installed;
+    if (streamedFolder.isEmpty() || !QDir().rename(streamedFolder, staging))
+        outcome = unpack(folder.filePath(kArchive), staging, limits, progress);
+    else if (progress)
+        progress(1, 1);
     if (outcome != Outcome::Installed)
         return fail(outcome);
     const QString images = QDir(staging).filePath(kImages);

@@ -44,8 +44,10 @@ enum class Step { Unpacked, Checked, ProgressCarried, Marked, OldMovedAside, New
 // there, leaving the files as a crash would. For fault-injection tests.
 void setStepHook(std::function<bool(Step)> hook);
 
+// streamedFolder, when given, already holds the archive's entries (unpacked
+// while it downloaded, and checked against it): only the pictures are left.
 Outcome prepare(const QString& subjectFolder, const QByteArray& passphrase, const ExtractionLimits& limits = {},
-                const ExtractionProgress& progress = {});
+                const ExtractionProgress& progress = {}, const QString& streamedFolder = {});
 Outcome commit(const QString& subjectFolder, const QString& version, const QByteArray& passphrase);
 // Both phases at once, after recovering the folder.
 Outcome install(const QString& subjectFolder, const QString& version, const QByteArray& passphrase,

@@ -1,5 +1,6 @@
 #include "catalogue/DownLoadModel.h"
 
+#include "bank/BankKeyCache.h"
 #include "bank/DatabaseManager.h"
 #include "platform/AlertView.h"
 #include "platform/NotificationCenter.h"
@@ -7,6 +8,7 @@
 #include "workspace/Configuration.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QThreadPool>
@@ -64,8 +66,31 @@ void DownLoadModel::beginDownLoad(const QString& link, const QString& folderName
     }
     connect(entry->request.get(), &HttpRequest::finished, this, &DownLoadModel::requestFinished);
     connect(entry->request.get(), &HttpRequest::failed, this, &DownLoadModel::requestFailed);
+    connect(entry->request.get(), &HttpRequest::progressed, entry, [this, entry] { followTransfer(entry); });
     m_downLoadList.append(entry);
     entry->request->startAsynchronous();
+}
+
+// A fresh transfer is unpacked as it arrives, and the new bank's key derived
+// as soon as its database is out, so that installing ends soon after the
+// download. A resumed transfer is unpacked when complete.
+void DownLoadModel::followTransfer(HttpManage* entry)
+{
+    if (!entry->streamer) {
+        if (entry->request->resumedFrom() > 0)
+            return;
+        const QString streamed = QDir(entry->myPath).filePath(QStringLiteral("MedicalDB.streaming"));
+        // Deriving the key (about 0.1 s) on the streaming thread overlaps it
+        // with the rest of the transfer; the check then finds it known.
+        entry->streamer = std::make_shared<StreamingExtractor>(
+            entry->request->partFilePath(), streamed, m_limits,
+            [passphrase = m_passphrase](const QString& name, const QString& path) {
+                if (name == u"MedicalDB.db")
+                    BankKeyCache::keyFor(path, passphrase);
+            });
+        entry->streamer->start();
+    }
+    entry->streamer->dataArrived();
 }
 
 HttpManage* DownLoadModel::entryFor(HttpRequest* request) const
@@ -97,8 +122,18 @@ void DownLoadModel::requestFinished(HttpRequest* request)
     // them, and the main thread only puts the result in place.
     QPointer<DownLoadModel> self(this);
     QPointer<HttpManage> watched(entry);
+    std::shared_ptr<StreamingExtractor> streamer = std::move(entry->streamer);
+    const QString archive = request->downloadDestinationPath();
     QThreadPool::globalInstance()->start(
-        [self, watched, folder = entry->myPath, passphrase = m_passphrase, limits = m_limits] {
+        [self, watched, streamer, archive, folder = entry->myPath, passphrase = m_passphrase, limits = m_limits] {
+            QString streamed;
+            if (streamer) {
+                streamer->finish();
+                if (streamer->verify(archive))
+                    streamed = streamer->targetFolder();
+                else
+                    QDir(streamer->targetFolder()).removeRecursively();
+            }
             int lastPercent = -1;
             const BankInstaller::Outcome prepared = BankInstaller::prepare(
                 folder, passphrase, limits, [&](qint64 done, qint64 total) {
@@ -113,7 +148,8 @@ void DownLoadModel::requestFinished(HttpRequest* request)
                                 watched->setInstallProgress(percent / 100.0);
                         },
                         Qt::QueuedConnection);
-                });
+                },
+                streamed);
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
                 [self, watched, prepared] {
@@ -154,6 +190,10 @@ void DownLoadModel::requestFailed(HttpRequest* request)
     HttpManage* entry = entryFor(request);
     if (!entry)
         return;
+    if (std::shared_ptr<StreamingExtractor> streamer = std::move(entry->streamer)) {
+        streamer->finish();
+        QDir(streamer->targetFolder()).removeRecursively();
+    }
     qCInfo(lcDownload) << "loding error.shibai/失败" << entry->titleStr << request->errorText();
     entry->failed = true;
     NotificationCenter::defaultCenter().post(QString::fromLatin1(kDownLoadComplete));

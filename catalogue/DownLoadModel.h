@@ -48,6 +48,7 @@ private:
     void requestFinished(HttpRequest* request);
     void requestFailed(HttpRequest* request);
     void finishInstall(HttpManage* entry, BankInstaller::Outcome prepared);
+    void followTransfer(HttpManage* entry);
     HttpManage* entryFor(HttpRequest* request) const;
     void remove(HttpManage* entry);
 

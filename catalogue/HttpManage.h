@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/StreamingExtractor.h"
 #include "platform/HttpRequest.h"
 
 #include <QObject>
@@ -27,6 +28,8 @@ public:
     // Set once the archive is in and being unpacked; the fraction unpacked.
     bool installing = false;
     double installProgress = 0;
+    // Unpacks the archive while it downloads (a fresh transfer only).
+    std::shared_ptr<StreamingExtractor> streamer;
 
     // Prepares the subject folder and the request that downloads into
     // "<folder>/MedicalDB.zip", resuming a part left by a broken transfer;

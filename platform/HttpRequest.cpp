@@ -36,7 +36,7 @@ void HttpRequest::startAsynchronous()
     if (m_timeoutMs > 0)
         request.setTransferTimeout(m_timeoutMs);
     if (!m_destination.isEmpty()) {
-        m_resumedFrom = m_allowResume ? QFileInfo(partPath()).size() : 0;
+        m_resumedFrom = m_allowResume ? QFileInfo(partFilePath()).size() : 0;
         if (m_resumedFrom > 0)
             request.setRawHeader("Range", "bytes=" + QByteArray::number(m_resumedFrom) + '-');
     }
@@ -60,9 +60,12 @@ void HttpRequest::onMetaData(QNetworkReply* reply)
     if (m_status != 200 && m_status != 206)
         return;
     QDir().mkpath(QFileInfo(m_destination).absolutePath());
-    m_part = std::make_unique<QFile>(partPath());
+    m_part = std::make_unique<QFile>(partFilePath());
     const bool resuming = m_status == 206 && m_resumedFrom > 0;
-    if (!m_part->open(resuming ? QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // Unbuffered: chunks go straight to the file, where a reader following
+    // the download sees them at once.
+    const QIODevice::OpenMode mode = resuming ? QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate;
+    if (!m_part->open(mode | QIODevice::Unbuffered)) {
         m_error = m_part->errorString();
         m_part.reset();
         reply->abort();
@@ -78,15 +81,21 @@ void HttpRequest::onReadyRead(QNetworkReply* reply)
         reply->readAll(); // not a body to keep
         return;
     }
-    const QByteArray chunk = reply->readAll();
-    if (chunk.isEmpty())
-        return;
-    if (m_part->write(chunk) != chunk.size()) {
-        m_error = m_part->errorString();
-        reply->abort();
-        return;
+    // Read through one buffer kept for the transfer: no allocation per packet.
+    constexpr qsizetype kBufferBytes = 256 * 1024;
+    if (m_buffer.size() != kBufferBytes)
+        m_buffer.resize(kBufferBytes);
+    qint64 total = 0;
+    for (qint64 read; (read = reply->read(m_buffer.data(), kBufferBytes)) > 0; total += read) {
+        if (m_part->write(m_buffer.constData(), read) != read) {
+            m_error = m_part->errorString();
+            reply->abort();
+            return;
+        }
     }
-    m_received += chunk.size();
+    if (total == 0)
+        return;
+    m_received += total;
     emit progressed(m_received, m_expected);
 }
 
@@ -140,10 +149,10 @@ void HttpRequest::finish(QNetworkReply* reply)
     // The part is kept after a broken transfer so that the next start resumes
     // it, unless the server cannot continue it (416): then the next start begins anew.
     if (m_status == 416)
-        QFile::remove(partPath());
+        QFile::remove(partFilePath());
     if (ok) {
         QFile::remove(m_destination);
-        ok = QFile::rename(partPath(), m_destination);
+        ok = QFile::rename(partFilePath(), m_destination);
     }
     if (!ok && m_error.isEmpty())
         m_error = reply->error() != QNetworkReply::NoError ? reply->errorString()

@@ -43,6 +43,10 @@ public:
     QString downloadDestinationPath() const { return m_destination; }
     bool isFinished() const { return m_done; }
     bool wasCancelled() const { return m_cancelled; }
+    // Where a download's bytes go until it completes, and where this
+    // transfer started in it (0 unless a part was resumed).
+    QString partFilePath() const { return m_destination + QStringLiteral(".part"); }
+    qint64 resumedFrom() const { return m_resumedFrom; }
     // Bytes of the file so far (a resumed part included) and its whole
     // length, or -1 while unknown.
     qint64 bytesReceived() const { return m_received; }
@@ -61,7 +65,6 @@ private:
     void abandon();
     bool closePart();
     void report(bool ok);
-    QString partPath() const { return m_destination + QStringLiteral(".part"); }
 
     QUrl m_url;
     int m_timeoutMs = 0;
@@ -73,6 +76,7 @@ private:
     QString m_destination;
     bool m_allowResume = false;
     std::unique_ptr<QFile> m_part;
+    QByteArray m_buffer;
     qint64 m_resumedFrom = 0;
     qint64 m_received = 0;
     qint64 m_expected = -1;

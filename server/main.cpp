@@ -91,6 +91,9 @@ int main(int argc, char** argv)
     }
 
     httplib::Server server;
+    // Replies go out at once: without this, every later request on a
+    // kept-alive connection waits for the peer's delayed acknowledgement.
+    server.set_tcp_nodelay(true);
     std::thread signalWatcher = stopOnSignals(server);
     signalWatcher.detach();
     AccountService accountService(*accounts);
