@@ -1,11 +1,12 @@
 #include "catalogue/ArchiveExtractor.h"
 
+#include "workspace/RelativePath.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <unzip.h>
@@ -131,12 +132,7 @@ private:
 
 bool isSafeEntryName(const QString& name)
 {
-    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:"));
-    const QString path = normalised(name);
-    if (path.isEmpty() || path.startsWith(u'/') || drive.match(path).hasMatch())
-        return false;
-    const QStringList parts = path.split(u'/');
-    return !parts.contains(QStringLiteral(".."));
+    return RelativePath::staysInside(name);
 }
 
 ExtractionResult extractArchive(const QString& archivePath, const QString& targetFolder,

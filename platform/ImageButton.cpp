@@ -34,10 +34,10 @@ void ImageButton::setTitleColour(const QColor& colour, State state)
     update();
 }
 
-void ImageButton::setTitleFontSize(qreal points)
+void ImageButton::setTitleFontSize(int pixels)
 {
     QFont titleFont = font();
-    titleFont.setPointSizeF(points);
+    titleFont.setPixelSize(pixels);
     setFont(titleFont);
 }
 

@@ -21,7 +21,7 @@ public:
     void setImageNamed(const QString& name, State state = State::Normal);
     void setBackgroundImage(const QPixmap& image, State state = State::Normal);
     void setTitleColour(const QColor& colour, State state = State::Normal);
-    void setTitleFontSize(qreal points);
+    void setTitleFontSize(int pixels);
 
     bool isSelected() const { return m_selected; }
     void setSelected(bool selected);

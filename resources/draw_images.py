@@ -2,7 +2,9 @@
 """Draws the application's interface images (PNG, RGBA) into images/.
 
 Shapes are described as functions (x, y) -> inside?, sampled 4 x 4 per pixel
-for smooth edges. Run it again after changing a shape; the PNGs are committed.
+for smooth edges. Images with Chinese titles are drawn with Pillow (Debian:
+python3-pil) and the WenQuanYi font. Run it again after changing a shape; the
+PNGs are committed.
 """
 import math
 import os
@@ -139,6 +141,86 @@ def button(colour, shade):
     return pixel
 
 
+def ring(cx, cy, radius, width):
+    return lambda x, y: abs(math.hypot(x - cx, y - cy) - radius) <= width / 2
+
+
+def radio_on(x, y):
+    return ring(11.5, 11.5, 9.5, 1.6)(x, y) or math.hypot(x - 11.5, y - 11.5) <= 5
+
+
+def box_off(x, y):
+    outer = rounded_rect(x, y, 2, 2, 21, 21, 3)
+    inner = rounded_rect(x, y, 3.6, 3.6, 19.4, 19.4, 2)
+    return outer and not inner
+
+
+def box_on(x, y):
+    tick = segment_distance(x, y, 6, 12, 10, 16) <= 1.5 or segment_distance(x, y, 10, 16, 17, 7) <= 1.5
+    return rounded_rect(x, y, 2, 2, 21, 21, 3) and not tick
+
+
+def star(cx, cy, outer, inner):
+    corners = []
+    for k in range(10):
+        r = outer if k % 2 == 0 else inner
+        a = -math.pi / 2 + k * math.pi / 5
+        corners.append((cx + r * math.cos(a), cy + r * math.sin(a)))
+
+    def inside(x, y):
+        hit = False
+        for (ax, ay), (bx, by) in zip(corners, corners[1:] + corners[:1]):
+            if (ay > y) != (by > y) and x < ax + (y - ay) * (bx - ax) / (by - ay):
+                hit = not hit
+        return hit
+    return inside, corners
+
+
+def star_outline(x, y):
+    inside, corners = star(20, 21, 13, 5.5)
+    edge = any(segment_distance(x, y, ax, ay, bx, by) <= 1.2
+               for (ax, ay), (bx, by) in zip(corners, corners[1:] + corners[:1]))
+    return edge
+
+
+def star_filled(x, y):
+    return star(20, 21, 13, 5.5)[0](x, y) or star_outline(x, y)
+
+
+def note_pad(x, y):
+    page = rounded_rect(x, y, 10, 8, 28, 32, 2) and not rounded_rect(x, y, 11.6, 9.6, 26.4, 30.4, 1)
+    lines = 14 <= x <= 24 and any(abs(y - ly) <= 0.7 for ly in (15, 19, 23))
+    pen = segment_distance(x, y, 24, 28, 32, 14) <= 1.6
+    return page or lines or pen
+
+
+def card(x, y):
+    frame = rounded_rect(x, y, 10, 10, 34, 34, 3) and not rounded_rect(x, y, 11.8, 11.8, 32.2, 32.2, 2)
+    cells = any(rounded_rect(x, y, cx, cy, cx + 5, cy + 5, 1) for cx in (15, 19.5, 24) for cy in (15, 19.5, 24))
+    return frame or cells
+
+
+def text_button(path, width, height, fill, edge, title, arrow_left):
+    """A rounded button with a Chinese title and an arrow."""
+    from PIL import Image, ImageDraw, ImageFont
+
+    scale = 4
+    image = Image.new("RGBA", (width * scale, height * scale), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    draw.rounded_rectangle([scale, scale, (width - 1) * scale, (height - 1) * scale], radius=6 * scale,
+                           fill=fill, outline=edge, width=scale)
+    font = ImageFont.truetype(FONT, 16 * scale)
+    draw.text((width * scale / 2 + (8 if arrow_left else -8) * scale, height * scale / 2), title, font=font,
+              fill=(255, 255, 255), anchor="mm")
+    ax = 22 * scale if arrow_left else (width - 22) * scale
+    d = -1 if arrow_left else 1
+    cy = height * scale / 2
+    draw.line([(ax - d * 5 * scale, cy - 7 * scale), (ax + d * 2 * scale, cy), (ax - d * 5 * scale, cy + 7 * scale)],
+              fill=(255, 255, 255), width=3 * scale, joint="curve")
+    image.resize((width, height), Image.LANCZOS).save(path)
+
+
+FONT = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
 here = os.path.join(os.path.dirname(os.path.abspath(__file__)), "images")
 os.makedirs(here, exist_ok=True)
 GREY_BLUE = (0x5A, 0x78, 0x9E)
@@ -156,3 +238,26 @@ write_png(os.path.join(here, "button_orange_normal.png"), 290, 40,
           button((0xF5, 0x9A, 0x3C), (0xE0, 0x78, 0x1E)))
 write_png(os.path.join(here, "button_orange_click.png"), 290, 40,
           button((0xD0, 0x74, 0x1C), (0xB8, 0x5E, 0x10)))
+
+# Practice screen: ticks, favourite and note buttons, steps, the answer card.
+BLUE = (0x0F, 0x6F, 0xD6)
+GREY = (0xA8, 0xA8, 0xA8)
+shape_image(os.path.join(here, "single.png"), 23, 23, GREY, ring(11.5, 11.5, 9.5, 1.6))
+shape_image(os.path.join(here, "singleN.png"), 23, 23, BLUE, radio_on)
+shape_image(os.path.join(here, "check.png"), 23, 23, GREY, box_off)
+shape_image(os.path.join(here, "checkN.png"), 23, 23, BLUE, box_on)
+shape_image(os.path.join(here, "unCollect.png"), 40, 40, GREY, star_outline)
+shape_image(os.path.join(here, "collect1.png"), 40, 40, (0xF2, 0xA9, 0x00), star_filled)
+shape_image(os.path.join(here, "record.png"), 40, 40, GREY, note_pad)
+shape_image(os.path.join(here, "isrecord.png"), 40, 40, (0xE0, 0x6A, 0x1E), note_pad)
+shape_image(os.path.join(here, "common_button_tika_pressed.png"), 44, 44, BLUE, card)
+text_button(os.path.join(here, "common_button_shang_normal.png"), 145, 50, (0x2B, 0x7B, 0xD8), (0x1F, 0x63, 0xB4),
+            "上一题", True)
+text_button(os.path.join(here, "common_button_shang_pressed.png"), 145, 50, (0x1F, 0x63, 0xB4), (0x17, 0x4E, 0x8F),
+            "上一题", True)
+text_button(os.path.join(here, "common_button_xia_normal.png"), 145, 50, (0xF0, 0x8A, 0x2E), (0xD0, 0x70, 0x1C),
+            "下一题", False)
+text_button(os.path.join(here, "common_button_xia_pressed.png"), 145, 50, (0xD0, 0x70, 0x1C), (0xB0, 0x5C, 0x12),
+            "下一题", False)
+write_png(os.path.join(here, "button_02.png"), 107, 36,
+          lambda x, y: (0xE4, 0xE4, 0xE4, 255) if y >= 35 else (255, 255, 255, 255))

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QLabel>
+#include <QList>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+// One run of a question text: a picture marker "[name.png]" (isUrl 2) or
+// plain text (isUrl 3).
+struct DSStyleString {
+    QString string;
+    int isUrl = 3;
+
+    static constexpr int kPicture = 2;
+    static constexpr int kText = 3;
+    bool operator==(const DSStyleString&) const = default;
+};
+
+// A picture set into a question text; a tap shows it full screen.
+class TouchView : public QLabel {
+    Q_OBJECT
+
+public:
+    explicit TouchView(QWidget* parent) : QLabel(parent) {}
+    QString imgStr; // the picture file's full path; empty when the marker was refused
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+// Lays out a question text with pictures at a width: the text is cut into
+// one-line labels that flow around 20 × 20 pictures, and the view takes the
+// height its pieces need. Laid out once; a new text takes a new view.
+//
+// Lines are broken where the overflow rule says (a prefix overflows when it
+// measures wider than the room left or taller than a line), with Latin words
+// moved whole to the next line. The first overflowing prefix is found by
+// halving, which gives the same cut as trying every prefix in turn.
+class DSURLView : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit DSURLView(QWidget* parent);
+
+    qreal frameOriginX = 0;
+    qreal frameOriginY = 0;
+    qreal frameWidth = 0;
+    QString sourceText;
+
+    // The font, colour and pictures folder in use; by default the
+    // application's question font and night setting and the current bank's images.
+    void setTextFont(const QFont& font) { m_font = font; }
+    void setTextColour(const QColor& colour) { m_colour = colour; }
+    void setImagesFolder(const QString& folder) { m_imagesFolder = folder; }
+
+    static QList<DSStyleString> splitStringByUrl(const QString& text);
+    void layoutURLViewWithElements(const QList<DSStyleString>& elements);
+    QStringList splitStringBylimitWidth(qreal width, const QString& source, int type);
+    QSizeF sizeForString(const QString& text) const;
+    qreal getHeightWithFontSize(qreal fontSize) const;
+    int findStartIndexOfLastLineText(const QString& text) const;
+    void setFrame();
+
+    // The view's frame in fractional points, as laid out.
+    QRectF frameF() const { return m_frame; }
+    qreal bottom() const { return m_frame.bottom(); }
+    struct Piece {
+        QWidget* widget;
+        QRectF frame;
+        QString text; // a label's text; empty for a picture
+        bool picture;
+    };
+    const QList<Piece>& pieces() const { return m_pieces; }
+    // How many strings were measured so far (for the benchmarks).
+    int measurementCount() const { return m_measurements; }
+
+private:
+    // The index of the first prefix of text that overflows the room, or -1.
+    qsizetype firstOverflow(const QString& text, qreal room, qreal lineHeight) const;
+    void placeLabel(const QString& text, const QRectF& frame);
+    void placePicture(const QString& marker, const QPointF& origin);
+
+    QFont m_font;
+    QColor m_colour;
+    QString m_imagesFolder;
+    QList<Piece> m_pieces;
+    QRectF m_frame;
+    mutable int m_measurements = 0;
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "presentation/QuestionBaseView.h"
+#include "presentation/SelectView.h"
+
+#include <QPointer>
+
+class GestureRecognizer;
+
+// The option rows of a choice question, one under another.
+class ChoiceView : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ChoiceView(QWidget* parent);
+
+    SelectCtrl* selectCtrl() { return m_selectCtrl; }
+    // Makes one row per option, ticking those in the question's answer; the rows' total height.
+    qreal initQuestion(const QuestionPtr& question);
+    void touchSelect(GestureRecognizer* recognizer);
+
+private:
+    SelectCtrl* m_selectCtrl;
+    QuestionPtr m_question;
+};
+
+// Single and multiple choice questions.
+class NormalSelectView : public QuestionBaseView {
+    Q_OBJECT
+
+public:
+    explicit NormalSelectView(QWidget* parent) : QuestionBaseView(parent) {}
+
+    void resetUIFrame(const QuestionPtr& question) override;
+    ChoiceView* choiceView();
+
+private:
+    void resetChoiceFrame(const QuestionPtr& question, qreal promptBottom);
+
+    QPointer<ChoiceView> m_choiceView;
+};

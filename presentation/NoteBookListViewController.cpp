@@ -1,0 +1,107 @@
+#include "presentation/NoteBookListViewController.h"
+
+#include "engine/ExamModel.h"
+#include "engine/records/AnswerFormat.h"
+#include "shell/PubliceHelper.h"
+
+namespace {
+
+constexpr int kTextWidth = 290;
+
+QFont listFont()
+{
+    QFont font;
+    font.setPixelSize(15);
+    return font;
+}
+
+QString titleOf(const QuestionPtr& question)
+{
+    return deCode(question->questionText) + deCode(question->subQuestionText);
+}
+
+int textHeight(const QString& text)
+{
+    return PubliceHelper::sizeWithString(text, QSize(kTextWidth, 300), listFont()).height();
+}
+
+} // namespace
+
+LearningRecordListCell::LearningRecordListCell(QWidget* parent)
+    : TableViewCell(QStringLiteral("LearningRecordListCellIdentifier"), parent),
+      m_titleLbl(new QLabel(contentView())), m_noteLbl(new QLabel(contentView()))
+{
+    setSelectionHighlight(false);
+    setLabelsPropetry(m_titleLbl);
+    setLabelsPropetry(m_noteLbl);
+}
+
+void LearningRecordListCell::setLabelsPropetry(QLabel* label)
+{
+    label->setFont(listFont());
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setStyleSheet(QStringLiteral("color: black; background: transparent;"));
+}
+
+void LearningRecordListCell::setItem(const QuestionPtr& question)
+{
+    const QString title = titleOf(question);
+    const int h1 = textHeight(title);
+    m_titleLbl->setText(title);
+    m_titleLbl->setGeometry(15, 15, kTextWidth, h1);
+    m_noteLbl->setText(question->noteStr);
+    m_noteLbl->setGeometry(15, 15 + h1 + 5, kTextWidth, textHeight(question->noteStr));
+}
+
+int LearningRecordListCell::height(const QuestionPtr& question)
+{
+    return textHeight(titleOf(question)) + textHeight(question->noteStr) + 30;
+}
+
+NoteBookListViewController::NoteBookListViewController(QObject* parent) : BaseViewController(parent)
+{
+    setUserTable(true);
+    connect(&ExamModel::shareModel(), &ExamModel::over, this, &NoteBookListViewController::refreshView);
+}
+
+void NoteBookListViewController::viewDidLoad()
+{
+    tableView()->setDataSource(this);
+    tableView()->setBackgroundColour(QColor(0xF2, 0xF2, 0xF2));
+}
+
+void NoteBookListViewController::viewWillAppear()
+{
+    BaseViewController::viewWillAppear();
+    showProgress();
+}
+
+void NoteBookListViewController::viewDidAppear()
+{
+    // A list that arrived before the screen appeared is shown now.
+    if (m_getOver)
+        refreshView();
+}
+
+void NoteBookListViewController::refreshView()
+{
+    m_getOver = true;
+    m_noteBookList = ExamModel::shareModel().questionArray();
+    tableView()->reloadData();
+    hideProgress();
+}
+
+TableViewCell* NoteBookListViewController::cellForRow(TableView* table, int, int row)
+{
+    auto* cell = static_cast<LearningRecordListCell*>(table->dequeueReusableCell(QStringLiteral("LearningRecordListCellIdentifier")));
+    if (!cell)
+        cell = new LearningRecordListCell(table);
+    cell->setItem(m_noteBookList.at(row));
+    return cell;
+}
+
+int NoteBookListViewController::heightForRow(TableView*, int, int row)
+{
+    return LearningRecordListCell::height(m_noteBookList.at(row));
+}

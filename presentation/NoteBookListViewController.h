@@ -1,0 +1,53 @@
+#pragma once
+
+#include "engine/records/Question.h"
+#include "platform/TableView.h"
+#include "shell/BaseViewController.h"
+
+#include <QLabel>
+#include <QPointer>
+
+// One row of the notes list: the question text, then the note.
+class LearningRecordListCell : public TableViewCell {
+    Q_OBJECT
+
+public:
+    explicit LearningRecordListCell(QWidget* parent);
+
+    void setItem(const QuestionPtr& question);
+    // The row height a record needs.
+    static int height(const QuestionPtr& question);
+    QLabel* titleLbl() const { return m_titleLbl; }
+    QLabel* noteLbl() const { return m_noteLbl; }
+
+private:
+    static void setLabelsPropetry(QLabel* label);
+
+    QLabel* m_titleLbl;
+    QLabel* m_noteLbl;
+};
+
+// The notes of one chapter (practice mode 8), loaded by the practice model.
+class NoteBookListViewController : public BaseViewController, private TableViewDataSource {
+    Q_OBJECT
+
+public:
+    explicit NoteBookListViewController(QObject* parent = nullptr);
+
+    const QList<QuestionPtr>& noteBookList() const { return m_noteBookList; }
+    void refreshView();
+    void viewWillAppear() override;
+    void viewDidAppear() override;
+
+protected:
+    void viewDidLoad() override;
+
+private:
+    int numberOfRows(TableView*, int) override { return int(m_noteBookList.size()); }
+    TableViewCell* cellForRow(TableView* table, int section, int row) override;
+    int heightForRow(TableView*, int, int row) override;
+    qreal heightForHeader(TableView*, int) override { return 20; }
+
+    QList<QuestionPtr> m_noteBookList;
+    bool m_getOver = false;
+};

@@ -1,0 +1,136 @@
+#include "presentation/NoteBookViewController.h"
+
+#include "engine/ExamModel.h"
+#include "platform/AlertView.h"
+#include "platform/NavigationController.h"
+#include "shell/PubliceHelper.h"
+
+#include <QEvent>
+
+namespace {
+
+QFont systemFont(int pixels)
+{
+    QFont font;
+    font.setPixelSize(pixels);
+    return font;
+}
+
+} // namespace
+
+NoteBookViewController::NoteBookViewController(QObject* parent) : BaseViewController(parent)
+{
+    setUserTable(true);
+}
+
+QLabel* NoteBookViewController::noteLabel()
+{
+    if (!m_noteLabel) {
+        m_noteLabel = new QLabel(view());
+        m_noteLabel->setObjectName(QStringLiteral("noteLabel"));
+        m_noteLabel->setFont(systemFont(14));
+        m_noteLabel->setWordWrap(true);
+        m_noteLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        m_noteLabel->setStyleSheet(QStringLiteral("color: black; background: transparent;"));
+        m_noteLabel->hide();
+    }
+    return m_noteLabel;
+}
+
+QPlainTextEdit* NoteBookViewController::noteTextView()
+{
+    if (!m_noteTextView) {
+        m_noteTextView = new QPlainTextEdit(view());
+        m_noteTextView->setObjectName(QStringLiteral("noteTextView"));
+        m_noteTextView->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; "
+                                                     "border: 1px solid rgba(128, 128, 128, 128); }"));
+        if (const QuestionPtr question = ExamModel::shareModel().currentQuestion())
+            m_noteTextView->setPlainText(question->noteStr);
+        connect(m_noteTextView, &QPlainTextEdit::textChanged, this, &NoteBookViewController::textViewDidChange);
+        m_noteTextView->hide();
+    }
+    return m_noteTextView;
+}
+
+void NoteBookViewController::viewDidLoad()
+{
+    TableView* table = tableView();
+    table->setDataSource(this);
+    table->setBackgroundColour(QColor(0xF2, 0xF2, 0xF2));
+    // A tap anywhere ends editing; the tapped control still gets its tap.
+    table->contentView()->installEventFilter(this);
+    table->installEventFilter(this);
+}
+
+bool NoteBookViewController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress && m_noteTextView)
+        m_noteTextView->clearFocus();
+    return BaseViewController::eventFilter(watched, event);
+}
+
+QSize NoteBookViewController::noteLabelSize() const
+{
+    return PubliceHelper::sizeWithString(m_noteStr, QSize(290, 300), systemFont(14));
+}
+
+int NoteBookViewController::heightForRow(TableView*, int, int row)
+{
+    return row == 0 ? noteLabelSize().height() + 30 : 130;
+}
+
+TableViewCell* NoteBookViewController::cellForRow(TableView* table, int, int row)
+{
+    const QString identifier = QStringLiteral("noteBookIdentifier");
+    TableViewCell* cell = table->dequeueReusableCell(identifier);
+    if (!cell)
+        cell = new TableViewCell(identifier, table);
+    cell->setSelectionHighlight(false);
+    cell->clearContent();
+    if (row == 0) {
+        QLabel* label = noteLabel();
+        label->setText(m_noteStr);
+        label->setGeometry(QRect(QPoint(15, 15), QSize(290, noteLabelSize().height())));
+        cell->borrowSubview(label);
+    } else {
+        QPlainTextEdit* editor = noteTextView();
+        editor->setGeometry(15, 15, 290, 100);
+        cell->borrowSubview(editor);
+    }
+    return cell;
+}
+
+QWidget* NoteBookViewController::viewForFooter(TableView* table, int)
+{
+    auto* footer = new QWidget(table);
+    footer->resize(320, 100);
+    m_submitBtn = new QPushButton(QStringLiteral("提交"), footer);
+    m_submitBtn->setObjectName(QStringLiteral("submitBtn"));
+    m_submitBtn->setGeometry(15, 15, 290, 40);
+    m_submitBtn->setStyleSheet(QStringLiteral(
+        "QPushButton { border-image: url(:/images/button_orange_normal.png); color: white; font-size: 17px; }"
+        "QPushButton:pressed { border-image: url(:/images/button_orange_click.png); }"));
+    connect(m_submitBtn, &QPushButton::clicked, this, &NoteBookViewController::submit);
+    return footer;
+}
+
+// Long notes are warned about, never cut or refused.
+void NoteBookViewController::textViewDidChange()
+{
+    if (noteTextView()->toPlainText().size() > kNoteLimit)
+        AlertView::showNotice(QStringLiteral("字数不能超过200"), view()->window());
+}
+
+void NoteBookViewController::submit()
+{
+    ExamModel& exam = ExamModel::shareModel();
+    if (const QuestionPtr question = exam.currentQuestion()) {
+        question->noteStr = noteTextView()->toPlainText();
+        exam.saveNote(question);
+    }
+    AlertView* saved = AlertView::showNotice(QStringLiteral("保存成功"), view()->window());
+    saved->onDismissed([screen = QPointer<NoteBookViewController>(this)](int) {
+        if (screen && screen->navigationController())
+            screen->navigationController()->popViewController(true);
+    });
+}

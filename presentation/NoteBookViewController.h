@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/TableView.h"
+#include "shell/BaseViewController.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+
+// The note editor for the practice model's current question: the question
+// text above, the note below, "提交" to save it.
+class NoteBookViewController : public BaseViewController, private TableViewDataSource {
+    Q_OBJECT
+
+public:
+    static constexpr int kNoteLimit = 200;
+
+    explicit NoteBookViewController(QObject* parent = nullptr);
+
+    void setNoteStr(const QString& text) { m_noteStr = text; }
+    QString noteStr() const { return m_noteStr; }
+    QLabel* noteLabel();
+    QPlainTextEdit* noteTextView();
+    QPushButton* submitBtn() const { return m_submitBtn; }
+
+    void submit();
+    void textViewDidChange();
+
+protected:
+    void viewDidLoad() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    int numberOfRows(TableView*, int) override { return 2; }
+    TableViewCell* cellForRow(TableView* table, int section, int row) override;
+    int heightForRow(TableView*, int, int row) override;
+    qreal heightForHeader(TableView*, int) override { return 20; }
+    qreal heightForFooter(TableView*, int) override { return 100; }
+    QWidget* viewForFooter(TableView* table, int) override;
+    QSize noteLabelSize() const;
+
+    QString m_noteStr;
+    QPointer<QLabel> m_noteLabel;
+    QPointer<QPlainTextEdit> m_noteTextView;
+    QPointer<QPushButton> m_submitBtn;
+};

@@ -1,0 +1,168 @@
+#include "presentation/QuestionBaseView.h"
+
+#include "engine/ExamModel.h"
+#include "platform/Geometry.h"
+#include "platform/TextMeasure.h"
+#include "presentation/DSURLView.h"
+#include "shell/AppDelegate.h"
+#include "shell/PubliceHelper.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr qreal kLabelWidth = 300;
+
+bool nightOn()
+{
+    const AppDelegate* app = AppDelegate::currentAppDelegate();
+    return app && app->isNightOn();
+}
+
+DSURLView* layOutText(QWidget* parent, const QString& text, qreal x, qreal y, qreal width)
+{
+    auto* view = new DSURLView(parent);
+    view->frameOriginX = x;
+    view->frameOriginY = y;
+    view->frameWidth = width;
+    view->sourceText = text;
+    view->setFrame(); // an empty text keeps this frame, 0 high
+    view->layoutURLViewWithElements(DSURLView::splitStringByUrl(text));
+    view->show();
+    return view;
+}
+
+} // namespace
+
+QuestionBaseView::QuestionBaseView(QWidget* parent) : QWidget(parent)
+{
+    setAutoFillBackground(true);
+}
+
+QFont QuestionBaseView::questionFont() const
+{
+    const AppDelegate* app = AppDelegate::currentAppDelegate();
+    QFont font;
+    font.setPixelSize(int(std::lround(app ? app->commonFontSize() : 14.0f)));
+    return font;
+}
+
+QColor QuestionBaseView::textColour() const
+{
+    return nightOn() ? QColor(Qt::white) : QColor(0x31, 0x31, 0x31);
+}
+
+QPushButton* QuestionBaseView::okBtn()
+{
+    if (!m_okBtn) {
+        m_okBtn = new QPushButton(QStringLiteral("确    认"), this);
+        m_okBtn->setObjectName(QStringLiteral("okBtn"));
+        m_okBtn->setStyleSheet(QStringLiteral("QPushButton { color: white; background: #D26E32; border-radius: 4px; "
+                                              "font-size: 15px; } QPushButton:pressed { background: #B85A25; }"));
+        connect(m_okBtn, &QPushButton::clicked, this, &QuestionBaseView::okBtnAction);
+    }
+    return m_okBtn;
+}
+
+TextLabel* QuestionBaseView::answerLab()
+{
+    if (!m_answerLab) {
+        m_answerLab = new TextLabel(this);
+        m_answerLab->setObjectName(QStringLiteral("answerLab"));
+        m_answerLab->setWrap(TextMeasure::Wrap::Anywhere);
+    }
+    return m_answerLab;
+}
+
+TextLabel* QuestionBaseView::noticeLab()
+{
+    if (!m_noticeLab) {
+        m_noticeLab = new TextLabel(this);
+        m_noticeLab->setObjectName(QStringLiteral("noticeLab"));
+        m_noticeLab->setWrap(TextMeasure::Wrap::Anywhere);
+    }
+    return m_noticeLab;
+}
+
+void QuestionBaseView::setViewHeight(qreal height)
+{
+    m_height = height;
+    resize(width(), int(std::ceil(height)));
+}
+
+void QuestionBaseView::resetUIFrame(const QuestionPtr& question)
+{
+    m_question = question;
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, nightOn() ? QColor(0xAA, 0xAA, 0xAA) : QColor(Qt::white));
+    setPalette(palette);
+    resetQuestionFrame(question);
+}
+
+qreal QuestionBaseView::resetQuestionFrame(const QuestionPtr& question)
+{
+    const qreal w = width();
+    delete m_questionLab;
+    QString stem = QStringLiteral(" ") + question->questionText;
+    stem.remove(u'\r').remove(u'\n').remove(u'\\');
+    m_questionLab = layOutText(this, stem, 10, 0, w - 20);
+
+    delete m_promptLab;
+    const QString line = question->subQuestionText.isEmpty()
+                             ? QString()
+                             : QStringLiteral("%1,%2").arg(question->smallIndex).arg(question->subQuestionText);
+    m_promptLab = layOutText(this, line, 10, m_questionLab->bottom(), w - 20);
+    return m_promptLab->bottom();
+}
+
+void QuestionBaseView::setContentView(QWidget* area, qreal areaBottom)
+{
+    m_contentView = area;
+    QPushButton* ok = okBtn();
+    Geometry::place(ok, QRectF(95, areaBottom + 15, 130, 35));
+    ok->show();
+    ok->raise();
+    m_okBottom = areaBottom + 15 + 35;
+    if (m_question && m_question->isShowAnswer) {
+        showAnswer(m_question);
+        return;
+    }
+    answerLab()->hide();
+    noticeLab()->hide();
+    setViewHeight(areaBottom + 60);
+}
+
+void QuestionBaseView::showAnswer(const QuestionPtr& question)
+{
+    const QFont font = questionFont();
+    const QString verdict = (question->isAnswerRight ? QStringLiteral("正确答案：%1 答题正确")
+                                                     : QStringLiteral("正确答案：%1 答题错误，继续努力！"))
+                                .arg(question->answer);
+    const QSize bound(int(kLabelWidth), 100000);
+    const qreal verdictHeight = PubliceHelper::sizeWithString(verdict, bound, font).height();
+    TextLabel* answer = answerLab();
+    answer->setFont(font);
+    answer->setTextColour(textColour());
+    answer->setText(verdict);
+    Geometry::place(answer, QRectF(10, m_okBottom + 5, kLabelWidth, verdictHeight));
+    answer->show();
+
+    const qreal noticeHeight = PubliceHelper::sizeWithString(question->prompt, bound, font).height();
+    TextLabel* notice = noticeLab();
+    notice->setFont(font);
+    notice->setTextColour(textColour());
+    notice->setText(question->prompt);
+    Geometry::place(notice, QRectF(10, m_okBottom + 5 + verdictHeight, kLabelWidth, noticeHeight));
+    notice->show();
+    setViewHeight(m_okBottom + 5 + verdictHeight + noticeHeight + 10);
+}
+
+void QuestionBaseView::okBtnAction()
+{
+    if (!m_question || m_question->isShowAnswer)
+        return;
+    ExamModel::shareModel().checkQuestion(m_question);
+    showAnswer(m_question);
+    m_question->isShowAnswer = true;
+    emit sureAnswer(m_question, answerLab()->height() + noticeLab()->height() + 10);
+}

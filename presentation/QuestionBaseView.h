@@ -1,0 +1,61 @@
+#pragma once
+
+#include "engine/records/Question.h"
+#include "platform/TextMeasure.h"
+#include "presentation/DSURLView.h"
+
+#include <QFont>
+#include <QPointer>
+#include <QPushButton>
+#include <QWidget>
+
+
+// The frame every question view shares: the stem, the sub-question line,
+// the answering area of the kind, "确    认", and once confirmed the verdict
+// and the explanation. Its height follows the question; W is its width.
+class QuestionBaseView : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit QuestionBaseView(QWidget* parent);
+
+    // Lays the whole view out for the question; nothing for no question.
+    virtual void resetUIFrame(const QuestionPtr& question);
+    QuestionPtr myQuestion() const { return m_question; }
+
+    DSURLView* questionLab() const { return m_questionLab; }
+    DSURLView* promptLab() const { return m_promptLab; }
+    QPushButton* okBtn();
+    TextLabel* answerLab();
+    TextLabel* noticeLab();
+    // The view's height as laid out, in fractional points.
+    qreal viewHeight() const { return m_height; }
+
+    void okBtnAction();
+
+signals:
+    // An answer was confirmed; height is that of the verdict and explanation + 10.
+    void sureAnswer(const QuestionPtr& question, qreal height);
+
+protected:
+    // Stem and sub-question line; the bottom of the sub-question line.
+    qreal resetQuestionFrame(const QuestionPtr& question);
+    // Places the confirm button under the answering area (whose bottom is
+    // given) and shows or hides the answer.
+    void setContentView(QWidget* area, qreal areaBottom);
+    void showAnswer(const QuestionPtr& question);
+    QFont questionFont() const;
+    QColor textColour() const;
+    void setViewHeight(qreal height);
+
+private:
+    QuestionPtr m_question;
+    QPointer<DSURLView> m_questionLab;
+    QPointer<DSURLView> m_promptLab;
+    QPointer<QWidget> m_contentView;
+    QPointer<QPushButton> m_okBtn;
+    QPointer<TextLabel> m_answerLab;
+    QPointer<TextLabel> m_noticeLab;
+    qreal m_okBottom = 0;
+    qreal m_height = 0;
+};

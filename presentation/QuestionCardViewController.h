@@ -1,0 +1,87 @@
+#pragma once
+
+#include "engine/records/Question.h"
+#include "platform/TableView.h"
+#include "shell/BaseViewController.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+
+class ImageButton;
+
+// One question of the answer card: a coloured bar for its state, its id and
+// sub-question text, an arrow.
+class QuestionCardCell : public TableViewCell {
+    Q_OBJECT
+
+public:
+    explicit QuestionCardCell(QWidget* parent);
+
+    void setQuestionDto(const QuestionPtr& question);
+    QLabel* questionNameLbl() const { return m_questionNameLbl; }
+    QColor barColour() const;
+
+private:
+    QWidget* m_backImgView;
+    QLabel* m_questionNameLbl;
+    QLabel* m_rightImgView;
+};
+
+// A chapter row with the small answer-card button at its right.
+class CategoryTipCell : public TableViewCell {
+    Q_OBJECT
+
+public:
+    explicit CategoryTipCell(QWidget* parent);
+
+    QLabel* titleLab() const { return m_titleLab; }
+    QPushButton* tipBtn() const { return m_tipBtn; }
+    QString categoryid;
+
+    void tipAction();
+
+signals:
+    void gotoTip(const QString& chapterId);
+
+private:
+    QLabel* m_titleLab;
+    QPushButton* m_tipBtn;
+};
+
+// The answer card "题卡": every question of a chapter by state, filtered to
+// all, wrong or unanswered ones; a tap practises the filtered list from there.
+class QuestionCardViewController : public BaseViewController, private TableViewDataSource {
+    Q_OBJECT
+
+public:
+    explicit QuestionCardViewController(QObject* parent = nullptr);
+
+    void setQuestionList(const QList<QuestionPtr>& questions) { m_questionList = questions; }
+    const QList<QuestionPtr>& sourceList() const { return m_sourceList; }
+    const QList<QuestionPtr>& cdList() const { return m_cdList; }
+    const QList<QuestionPtr>& wdList() const { return m_wdList; }
+    ImageButton* filterButton(int tag) const;
+    QWidget* btnClickedImg() const { return m_btnClickedImg; }
+
+    void btnChangeTabAction(int tag);
+    void viewWillAppear() override;
+
+protected:
+    void viewDidLoad() override;
+
+private:
+    int numberOfRows(TableView*, int) override { return int(m_sourceList.size()); }
+    TableViewCell* cellForRow(TableView* table, int section, int row) override;
+    int heightForRow(TableView*, int, int) override { return 60; }
+    void didSelectRow(TableView* table, int section, int row) override;
+    void makeFilterBar();
+
+    QList<QuestionPtr> m_questionList;
+    QList<QuestionPtr> m_cdList;
+    QList<QuestionPtr> m_wdList;
+    QList<QuestionPtr> m_sourceList;
+    QPointer<QWidget> m_btnView;
+    QList<ImageButton*> m_buttons;
+    QPointer<QWidget> m_btnClickedImg;
+};

@@ -1,0 +1,393 @@
+#include "presentation/QuestionViewController.h"
+
+#include "engine/ExamModel.h"
+#include "engine/records/AnswerFormat.h"
+#include "platform/AlertView.h"
+#include "platform/Animations.h"
+#include "platform/GestureRecognizer.h"
+#include "platform/ImageButton.h"
+#include "platform/NavigationController.h"
+#include "platform/Snapshot.h"
+#include "presentation/NoteBookViewController.h"
+#include "presentation/NormalSelectView.h"
+#include "presentation/TiankongQView.h"
+#include "presentation/WenDaView.h"
+#include "shell/AppDelegate.h"
+#include "shell/KeyboardFollower.h"
+#include "shell/PubliceHelper.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int kBarHeight = 60;
+constexpr int kHeaderHeight = 40;
+
+bool nightOn()
+{
+    const AppDelegate* app = AppDelegate::currentAppDelegate();
+    return app && app->isNightOn();
+}
+
+int fontSize()
+{
+    const AppDelegate* app = AppDelegate::currentAppDelegate();
+    return int(std::lround(app ? app->commonFontSize() : 14.0f));
+}
+
+ExamModel& model()
+{
+    return ExamModel::shareModel();
+}
+
+} // namespace
+
+QuestionViewController::QuestionViewController(QObject* parent) : BaseViewController(parent)
+{
+    connect(&model(), &ExamModel::over, this, &QuestionViewController::refreshView);
+}
+
+NormalSelectView* QuestionViewController::qView()
+{
+    if (!m_qView) {
+        m_qView = new NormalSelectView(scrollView()->contentView());
+        connect(m_qView, &QuestionBaseView::sureAnswer, this, &QuestionViewController::sureAnswer);
+    }
+    return m_qView;
+}
+
+TiankongQView* QuestionViewController::tkQView()
+{
+    if (!m_tkQView) {
+        m_tkQView = new TiankongQView(scrollView()->contentView());
+        connect(m_tkQView, &QuestionBaseView::sureAnswer, this, &QuestionViewController::sureAnswer);
+    }
+    return m_tkQView;
+}
+
+WenDaView* QuestionViewController::wdView()
+{
+    if (!m_wdView) {
+        m_wdView = new WenDaView(scrollView()->contentView());
+        connect(m_wdView, &QuestionBaseView::sureAnswer, this, &QuestionViewController::sureAnswer);
+    }
+    return m_wdView;
+}
+
+QLabel* QuestionViewController::numberLab()
+{
+    if (!m_numberLab) {
+        m_numberLab = new QLabel(scrollView()->contentView());
+        m_numberLab->setObjectName(QStringLiteral("numberLab"));
+        m_numberLab->setGeometry(10, 0, 150, kHeaderHeight);
+    }
+    return m_numberLab;
+}
+
+ImageButton* QuestionViewController::collectBtn()
+{
+    if (!m_collectBtn) {
+        m_collectBtn = new ImageButton(scrollView()->contentView());
+        m_collectBtn->setObjectName(QStringLiteral("collectBtn"));
+        m_collectBtn->setGeometry(270, 0, 40, 40);
+        m_collectBtn->setImageNamed(QStringLiteral("unCollect.png"));
+        m_collectBtn->setImageNamed(QStringLiteral("collect1.png"), ImageButton::State::Selected);
+        connect(m_collectBtn, &ImageButton::clicked, this, &QuestionViewController::collectBtnAction);
+    }
+    return m_collectBtn;
+}
+
+ImageButton* QuestionViewController::recordBtn()
+{
+    if (!m_recordBtn) {
+        m_recordBtn = new ImageButton(scrollView()->contentView());
+        m_recordBtn->setObjectName(QStringLiteral("recordBtn"));
+        m_recordBtn->setGeometry(220, 0, 40, 40);
+        m_recordBtn->setImageNamed(QStringLiteral("record.png"));
+        m_recordBtn->setImageNamed(QStringLiteral("isrecord.png"), ImageButton::State::Selected);
+        connect(m_recordBtn, &ImageButton::clicked, this, &QuestionViewController::recordBtnAction);
+    }
+    return m_recordBtn;
+}
+
+QWidget* QuestionViewController::btnView()
+{
+    if (!m_btnView) {
+        m_btnView = new QWidget(view());
+        m_btnView->setObjectName(QStringLiteral("btnView"));
+        m_btnView->setAutoFillBackground(true);
+    }
+    return m_btnView;
+}
+
+ImageButton* QuestionViewController::preBtn()
+{
+    if (!m_preBtn) {
+        m_preBtn = new ImageButton(btnView());
+        m_preBtn->setObjectName(QStringLiteral("preBtn"));
+        m_preBtn->setGeometry(10, 5, 145, 50);
+        m_preBtn->setImageNamed(QStringLiteral("common_button_shang_normal.png"));
+        m_preBtn->setImageNamed(QStringLiteral("common_button_shang_pressed.png"), ImageButton::State::Pressed);
+        connect(m_preBtn, &ImageButton::clicked, this, &QuestionViewController::preBtnAction);
+    }
+    return m_preBtn;
+}
+
+ImageButton* QuestionViewController::nextBtn()
+{
+    if (!m_nextBtn) {
+        m_nextBtn = new ImageButton(btnView());
+        m_nextBtn->setObjectName(QStringLiteral("nextBtn"));
+        m_nextBtn->setGeometry(165, 5, 145, 50);
+        m_nextBtn->setTitleFontSize(15);
+        setHandInLook(false);
+        connect(m_nextBtn, &ImageButton::clicked, this, &QuestionViewController::nextBtnAction);
+    }
+    return m_nextBtn;
+}
+
+void QuestionViewController::setHandInLook(bool handIn)
+{
+    ImageButton* next = m_nextBtn;
+    if (handIn) {
+        next->setText(QStringLiteral("交卷"));
+        next->setImage(QPixmap());
+        next->setImage(QPixmap(), ImageButton::State::Pressed);
+        QPixmap fill(1, 1);
+        fill.fill(nightOn() ? QColor(0x26, 0x2C, 0x32) : QColor(0x0F, 0x46, 0xAC));
+        next->setBackgroundImage(fill);
+        next->setStyleSheet(QStringLiteral("border-radius: 5px;"));
+    } else {
+        next->setText(QString());
+        next->setImageNamed(QStringLiteral("common_button_xia_normal.png"));
+        next->setImageNamed(QStringLiteral("common_button_xia_pressed.png"), ImageButton::State::Pressed);
+        next->setBackgroundImage(QPixmap());
+    }
+    next->setTitleColour(nightOn() ? QColor(0x42, 0x49, 0x52) : QColor(Qt::white));
+}
+
+void QuestionViewController::viewDidLoad()
+{
+    auto* right = new SwipeGestureRecognizer(view(), SwipeGestureRecognizer::Direction::Right);
+    auto* left = new SwipeGestureRecognizer(view(), SwipeGestureRecognizer::Direction::Left);
+    connect(right, &GestureRecognizer::recognized, this, &QuestionViewController::preQuestionAnimation);
+    connect(left, &GestureRecognizer::recognized, this, &QuestionViewController::nextQuestionAnimation);
+    KeyboardFollower::setup(scrollView());
+    nextBtn();
+    preBtn();
+    showProgress();
+    if (m_getOver)
+        showFirstQuestion(); // "over" came before the view
+}
+
+void QuestionViewController::refreshView()
+{
+    m_getOver = true;
+    if (!isViewLoaded())
+        return; // shown once the view loads
+    if (!m_isSearch && m_firstShown)
+        return;
+    showFirstQuestion();
+}
+
+void QuestionViewController::showFirstQuestion()
+{
+    m_firstShown = true;
+    hideProgress();
+    if (const QuestionPtr question = model().getNextQuestion())
+        showQuestionView(question);
+    else if (!m_isSearch && model().questionModel() == MockExam)
+        showAlert(QStringLiteral("提示"),
+                  QStringLiteral("没有符合你考场设置的考题，请进入更多设置>>考场设置,进行重新设置"));
+}
+
+QuestionBaseView* QuestionViewController::getQuestionView(const QuestionPtr& question)
+{
+    bool isNumber = false;
+    const int type = question->categoryTypeId.toInt(&isNumber);
+    QuestionBaseView* chosen = nullptr;
+    if (isNumber && (type == 1 || type == 2 || type == 7 || type == 11 || type == 3 || type == 4 || type == 6)) {
+        const QString& id = question->categoryTypeId;
+        qView()->choiceView()->selectCtrl()->selectType = id == u"3" || id == u"4" || id == u"6" ? 2 : 1;
+        chosen = qView();
+    } else if (isNumber && type == 10) {
+        chosen = tkQView();
+    } else if (isNumber && (type == 12 || type == 13 || type == 14)) {
+        chosen = wdView();
+    }
+    if (!chosen)
+        return m_currentQView; // no view of its own: the previous one shows it
+    for (QuestionBaseView* each : {static_cast<QuestionBaseView*>(qView()), static_cast<QuestionBaseView*>(tkQView()),
+                                   static_cast<QuestionBaseView*>(wdView())})
+        each->setVisible(each == chosen);
+    m_currentQView = chosen;
+    return chosen;
+}
+
+void QuestionViewController::showQuestionView(const QuestionPtr& question)
+{
+    QLabel* number = numberLab();
+    QFont font = number->font();
+    font.setPixelSize(fontSize());
+    number->setFont(font);
+    number->setText(QStringLiteral("第%1题  题型:[%2]").arg(question->bigIndex).arg(question->queTypeName));
+    number->show();
+    if (model().questionModel() == MockExam)
+        setHandInLook(model().currentIndex() == model().questionArray().size());
+    collectBtn()->setSelected(question->isCollect);
+    collectBtn()->show();
+    recordBtn()->setSelected(!question->noteStr.isEmpty());
+    recordBtn()->show();
+    QuestionBaseView* shown = getQuestionView(question);
+    if (!shown)
+        return;
+    shown->resetUIFrame(question);
+    scrollView()->setContentSize(QSize(shown->width(), int(std::ceil(shown->viewHeight())) + kHeaderHeight));
+    scrollView()->setContentOffset(scrollView()->minimumOffset());
+}
+
+void QuestionViewController::showAlert(const QString& title, const QString& message)
+{
+    auto* alert = new AlertView(title, message, {QStringLiteral("确定")});
+    // Whatever the alert said, the previous button works again afterwards.
+    alert->onDismissed([button = QPointer<ImageButton>(m_preBtn)](int) {
+        if (button)
+            button->setEnabled(true);
+    });
+    alert->show(view()->window());
+}
+
+bool QuestionViewController::nextBtnAction()
+{
+    ExamModel& exam = model();
+    if (exam.questionModel() == MockExam && exam.currentIndex() == exam.questionArray().size()) {
+        exam.handPaper();
+        showAlert(QStringLiteral("考试结果"), exam.kaoResult());
+        return false;
+    }
+    if (const QuestionPtr next = exam.getNextQuestion()) {
+        showQuestionView(next);
+        return true;
+    }
+    showAlert(QStringLiteral("提示"), QStringLiteral("已经是最后一题了"));
+    return false;
+}
+
+bool QuestionViewController::preBtnAction()
+{
+    if (const QuestionPtr previous = model().getPreQuestion()) {
+        showQuestionView(previous);
+        return true;
+    }
+    showAlert(QStringLiteral("提示"), QStringLiteral("已经是第一题了"));
+    return false;
+}
+
+// The old page, drawn into a picture, covers the screen while the step is
+// taken underneath, then slides away; a refused step takes it away at once.
+void QuestionViewController::swipe(bool forward)
+{
+    delete m_cropImgView;
+    m_cropImgView = makeSnapshotView(view(), view());
+    const bool stepped = forward ? nextBtnAction() : preBtnAction();
+    if (!stepped) {
+        delete m_cropImgView;
+        return;
+    }
+    m_cropImgView->raise();
+    const QRect from = m_cropImgView->geometry();
+    const QRect to(forward ? -from.width() : from.width(), from.y(), from.width(), from.height());
+    Animations::animateGeometry(m_cropImgView, to, kSlideMs);
+}
+
+void QuestionViewController::nextQuestionAnimation()
+{
+    swipe(true);
+}
+
+void QuestionViewController::preQuestionAnimation()
+{
+    swipe(false);
+}
+
+void QuestionViewController::collectBtnAction()
+{
+    const QuestionPtr question = model().currentQuestion();
+    if (!question)
+        return;
+    ImageButton* button = collectBtn();
+    button->setSelected(!button->isSelected());
+    question->isCollect = button->isSelected();
+    model().collect(question);
+}
+
+void QuestionViewController::recordBtnAction()
+{
+    const QuestionPtr question = model().currentQuestion();
+    if (!question || !navigationController())
+        return;
+    auto* editor = new NoteBookViewController;
+    editor->setTitle(QStringLiteral("我的笔记"));
+    editor->setNoteStr(deCode(question->questionText));
+    navigationController()->pushViewController(editor, true);
+}
+
+void QuestionViewController::sureAnswer(const QuestionPtr&, qreal)
+{
+    ScrollView* area = scrollView();
+    area->setContentSize(QSize(m_currentQView->width(), int(std::ceil(m_currentQView->viewHeight())) + kHeaderHeight));
+    if (area->maximumOffset().y() > area->minimumOffset().y())
+        area->setContentOffset(area->maximumOffset(), true);
+}
+
+void QuestionViewController::applyColours(bool night)
+{
+    const QColor background = night ? QColor(0x08, 0x0C, 0x10) : QColor(0xF2, 0xF2, 0xF2);
+    QPalette palette = view()->palette();
+    palette.setColor(QPalette::Window, background);
+    view()->setPalette(palette);
+    scrollView()->setBackgroundColour(background);
+    palette = btnView()->palette();
+    palette.setColor(QPalette::Window, background);
+    btnView()->setPalette(palette);
+    numberLab()->setStyleSheet(night ? QStringLiteral("color: white;") : QStringLiteral("color: #313131;"));
+    if (NavigationController* navigation = navigationController())
+        navigation->setBarTintColor(night ? QColor(0x26, 0x2C, 0x32) : QColor(0x0F, 0x46, 0xAC));
+}
+
+void QuestionViewController::layOutViews()
+{
+    const QRect area = view()->rect();
+    scrollView()->setGeometry(0, 0, area.width(), area.height() - kBarHeight);
+    // A view keeps the height its question gave it; before any, 100 less than the screen.
+    for (QuestionBaseView* each : {static_cast<QuestionBaseView*>(qView()), static_cast<QuestionBaseView*>(tkQView()),
+                                   static_cast<QuestionBaseView*>(wdView())}) {
+        const int height = each->viewHeight() > 0 ? int(std::ceil(each->viewHeight())) : area.height() - 100;
+        each->setGeometry(0, kHeaderHeight, area.width(), height);
+    }
+    btnView()->setGeometry(0, area.height() - kBarHeight, area.width(), kBarHeight);
+    btnView()->show();
+    btnView()->raise();
+}
+
+void QuestionViewController::viewWillAppear()
+{
+    BaseViewController::viewWillAppear();
+    const bool night = nightOn();
+    applyColours(night);
+    nextBtn();
+    preBtn()->setEnabled(model().questionModel() != MockExam);
+    layOutViews();
+    if (QWidget* overlay = backView(); overlay->isVisible())
+        overlay->raise(); // over the bottom bar too
+    if (m_isSearch)
+        refreshView();
+}
+
+void QuestionViewController::viewWillDisappear()
+{
+    model().saveStudyRecord();
+    applyColours(false);
+    if (NavigationController* navigation = navigationController())
+        navigation->setBarTintColor(QColor(0x0F, 0x46, 0xAC));
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "engine/records/Question.h"
+#include "presentation/QuestionBaseView.h"
+#include "shell/BaseViewController.h"
+
+#include <QLabel>
+#include <QPointer>
+
+class AlertView;
+class ImageButton;
+class NormalSelectView;
+class TiankongQView;
+class WenDaView;
+
+// The practice screen: one question at a time from the shared practice
+// model, steps by buttons and swipes, favourite and note buttons, and in the
+// mock examination the hand-in of the paper. It waits for the model's "over"
+// unless it is handed a ready-made list (isSearch).
+class QuestionViewController : public BaseViewController {
+    Q_OBJECT
+
+public:
+    explicit QuestionViewController(QObject* parent = nullptr);
+
+    void setIsSearch(bool search) { m_isSearch = search; }
+    bool isSearch() const { return m_isSearch; }
+
+    NormalSelectView* qView();
+    TiankongQView* tkQView();
+    WenDaView* wdView();
+    QuestionBaseView* currentQView() const { return m_currentQView; }
+    QLabel* numberLab();
+    ImageButton* collectBtn();
+    ImageButton* recordBtn();
+    ImageButton* preBtn();
+    ImageButton* nextBtn();
+    QWidget* btnView();
+
+    void refreshView();
+    void showQuestionView(const QuestionPtr& question);
+    QuestionBaseView* getQuestionView(const QuestionPtr& question);
+    bool nextBtnAction();
+    bool preBtnAction();
+    void nextQuestionAnimation();
+    void preQuestionAnimation();
+    void collectBtnAction();
+    void recordBtnAction();
+    void sureAnswer(const QuestionPtr& question, qreal height);
+
+    void viewWillAppear() override;
+    void viewWillDisappear() override;
+
+    static constexpr int kSlideMs = 400;
+
+protected:
+    void viewDidLoad() override;
+
+private:
+    void showFirstQuestion();
+    void showAlert(const QString& title, const QString& message);
+    void swipe(bool forward);
+    void layOutViews();
+    void applyColours(bool night);
+    void setHandInLook(bool handIn);
+
+    QPointer<NormalSelectView> m_qView;
+    QPointer<TiankongQView> m_tkQView;
+    QPointer<WenDaView> m_wdView;
+    QPointer<QuestionBaseView> m_currentQView;
+    QPointer<QLabel> m_numberLab;
+    QPointer<ImageButton> m_collectBtn;
+    QPointer<ImageButton> m_recordBtn;
+    QPointer<QWidget> m_btnView;
+    QPointer<ImageButton> m_preBtn;
+    QPointer<ImageButton> m_nextBtn;
+    QPointer<QLabel> m_cropImgView;
+    bool m_isSearch = false;
+    bool m_getOver = false;
+    bool m_firstShown = false;
+};

@@ -1,0 +1,73 @@
+#include "presentation/SelectView.h"
+
+#include "platform/Geometry.h"
+#include "platform/ImageCache.h"
+#include "presentation/DSURLView.h"
+
+#include <QLabel>
+
+SelectView::SelectView(QWidget* parent)
+    : QWidget(parent), m_imgView(new QLabel(this)), m_lineView(new QWidget(this))
+{
+    m_imgView->setScaledContents(true);
+    m_lineView->setAutoFillBackground(true);
+    QPalette palette = m_lineView->palette();
+    palette.setColor(QPalette::Window, QColor(204, 204, 204, 128)); // white 0.8 at alpha 0.5
+    m_lineView->setPalette(palette);
+}
+
+void SelectView::setIsSelect(bool selected)
+{
+    m_isSelect = selected;
+    const QString stem = selectType == 1 ? QStringLiteral("single") : QStringLiteral("check");
+    m_imgView->setPixmap(ImageCache::named(stem + (selected ? QStringLiteral("N.png") : QStringLiteral(".png"))));
+}
+
+void SelectView::initContentText(const QString& text)
+{
+    QString line = text;
+    line.remove(u'\r').remove(u'\n');
+    delete m_contentLab;
+    m_contentLab = new DSURLView(this);
+    m_contentLab->frameOriginX = 40;
+    m_contentLab->frameOriginY = 0;
+    m_contentLab->frameWidth = width() - 40;
+    m_contentLab->sourceText = line;
+    m_contentLab->setFrame();
+    m_contentLab->layoutURLViewWithElements(DSURLView::splitStringByUrl(line));
+    m_contentLab->show();
+    reSetUIFrame(m_contentLab->bottom());
+}
+
+void SelectView::reSetUIFrame(qreal textHeight)
+{
+    const qreal rowWidth = width();
+    m_rowHeight = textHeight + 31; // the choice area stacks the rows at this height
+    Geometry::place(m_lineView, QRectF(0, textHeight + 30, rowWidth, 0.5));
+    if (m_lineView->height() == 0)
+        m_lineView->resize(m_lineView->width(), 1); // half a point still shows
+    if (m_contentLab)
+        Geometry::place(m_contentLab, QRectF(40, 15, rowWidth - 40, textHeight));
+    Geometry::place(m_imgView, QRectF(5, 10, 23, 23));
+}
+
+QString SelectCtrl::touchView(SelectView* row)
+{
+    if (selectType == 1) {
+        if (!row->isSelect()) {
+            for (const QPointer<SelectView>& other : std::as_const(selectArray)) {
+                if (other && other->isSelect())
+                    other->setIsSelect(false);
+            }
+            row->setIsSelect(true);
+        }
+    } else {
+        row->setIsSelect(!row->isSelect());
+    }
+    QStringList ticked;
+    for (const QPointer<SelectView>& each : std::as_const(selectArray)) {
+        if (each && each->isSelect())
+            ticked.append(each->valueStr);
+    }
+    return ticked.join(u',');
+}
