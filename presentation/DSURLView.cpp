@@ -82,25 +82,46 @@ int DSURLView::findStartIndexOfLastLineText(const QString& text) const
 }
 
 // Prefixes only grow wider and taller as they lengthen, so the first one that
-// overflows is found by halving.
-qsizetype DSURLView::firstOverflow(const QString& text, qreal room, qreal lineHeight) const
+// overflows can be searched for. The guess (the previous line's length) is
+// tried first, since lines of one text tend to hold alike; from there the
+// search gallops to a bracket and halves it.
+qsizetype DSURLView::firstOverflow(const QString& text, qreal room, qreal lineHeight, qsizetype guess) const
 {
+    const qsizetype n = text.size();
     const auto overflows = [&](qsizetype length) {
         const QSizeF size = sizeForString(text.left(length));
         return size.width() > room || size.height() > lineHeight;
     };
-    if (!overflows(text.size()))
-        return -1;
-    qsizetype low = 1;
-    qsizetype high = text.size();
-    while (low < high) {
-        const qsizetype middle = low + (high - low) / 2;
-        if (overflows(middle))
-            high = middle;
+    qsizetype fits = 0;      // the longest prefix known to fit
+    qsizetype overflow = -1; // the shortest prefix known to overflow
+    if (guess > 1 && guess <= n) {
+        if (overflows(guess))
+            overflow = guess;
         else
-            low = middle + 1;
+            fits = guess;
+        if (overflow > 0 && !overflows(guess - 1))
+            return guess;
+        if (overflow > 0)
+            overflow = guess - 1;
     }
-    return low;
+    for (qsizetype step = 1; overflow < 0; step *= 2) {
+        const qsizetype probe = std::min(fits + step, n);
+        if (overflows(probe)) {
+            overflow = probe;
+        } else {
+            fits = probe;
+            if (fits == n)
+                return -1;
+        }
+    }
+    while (overflow - fits > 1) {
+        const qsizetype middle = fits + (overflow - fits) / 2;
+        if (overflows(middle))
+            overflow = middle;
+        else
+            fits = middle;
+    }
+    return overflow;
 }
 
 QStringList DSURLView::splitStringBylimitWidth(qreal width, const QString& source, int type)
@@ -115,8 +136,9 @@ QStringList DSURLView::splitStringBylimitWidth(qreal width, const QString& sourc
     QStringList lines;
     QString rest = source;
     qreal room = width;
+    qsizetype guess = 0;
     while (!rest.isEmpty()) {
-        const qsizetype overflow = firstOverflow(rest, room, lineHeight);
+        const qsizetype overflow = firstOverflow(rest, room, lineHeight, guess);
         if (overflow < 0) {
             lines.append(rest);
             break;
@@ -136,6 +158,7 @@ QStringList DSURLView::splitStringBylimitWidth(qreal width, const QString& sourc
             cut = 1;
         lines.append(rest.left(cut));
         rest = rest.mid(cut);
+        guess = room >= frameWidth ? overflow : 0; // a full line foretells the next
         room = frameWidth;
     }
     return lines;
