@@ -1,0 +1,329 @@
+#include "bank/DAO.h"
+#include "bank/DatabaseManager.h"
+#include "engine/ExamModel.h"
+#include "platform/AlertView.h"
+#include "platform/Animations.h"
+#include "platform/ImageButton.h"
+#include "platform/NavigationController.h"
+#include "platform/Window.h"
+#include "presentation/NoteBookViewController.h"
+#include "presentation/NormalSelectView.h"
+#include "presentation/QuestionCardViewController.h"
+#include "presentation/QuestionViewController.h"
+#include "presentation/TiankongQView.h"
+#include "shell/AppDelegate.h"
+#include "tests/support/PointerDriver.h"
+#include "tests/support/ServerProcess.h"
+#include "tests/support/TestBank.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The shared practice model on a bank written for the test, and a window
+// whose navigation stack the practice screens are pushed onto.
+class PracticeScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Animations::setInstant(true);
+        ExamModel& model = ExamModel::shareModel();
+        model.setUserName(QStringLiteral("practiser"));
+        static int bankNumber = 0;
+        model.dbModel().saveCurrentDBPath(QStringLiteral("test_bank%1").arg(++bankNumber));
+        model.setQuestionArray({});
+        m_stack = new NavigationController(new ViewController);
+        m_window.setRootViewController(m_stack);
+        m_window.show();
+    }
+    void TearDown() override { Animations::setInstant(false); }
+
+    void install(const BankContent& content)
+    {
+        ExamModel& model = ExamModel::shareModel();
+        QDir().mkpath(QFileInfo(model.DBPath()).absolutePath());
+        TestBank::write(content, model.DBPath());
+        DatabaseManager::currentManager().closeDataBase();
+        DatabaseManager::currentManager().openDataBase();
+    }
+    void exec(const QString& sql)
+    {
+        DAO(DatabaseManager::currentManager()).databaseQueue()->runWithConnection(
+            [&](SqlConnection& db) { db.executeUpdate(sql); });
+    }
+    QString value(const QString& sql)
+    {
+        QString out;
+        DAO(DatabaseManager::currentManager()).databaseQueue()->runWithConnection([&](SqlConnection& db) {
+            std::optional<ResultSet> rows = db.executeQuery(sql);
+            if (rows && rows->next())
+                out = rows->stringForColumnIndex(0);
+        });
+        return out;
+    }
+
+    // Starts a run in a mode and pushes the practice screen; waits for its list.
+    QuestionViewController* practise(int mode, const QString& chapter = QStringLiteral("2"))
+    {
+        ExamModel& model = ExamModel::shareModel();
+        model.setQuestionModel(mode);
+        model.setCategortID(chapter);
+        QSignalSpy over(&model, &ExamModel::over);
+        model.getQuestion(1);
+        auto* screen = new QuestionViewController;
+        screen->setTitle(QStringLiteral("练习"));
+        m_stack->pushViewController(screen);
+        EXPECT_TRUE(over.wait(10000));
+        return screen;
+    }
+
+    QString alertMessage()
+    {
+        const QList<AlertView*> alerts = AlertView::visibleAlerts(&m_window);
+        return alerts.isEmpty() ? QString() : alerts.last()->message();
+    }
+    void dismissAlert()
+    {
+        const QList<AlertView*> alerts = AlertView::visibleAlerts(&m_window);
+        ASSERT_FALSE(alerts.isEmpty());
+        QTest::mouseClick(alerts.last()->button(0), Qt::LeftButton);
+    }
+
+    AppDelegate m_app;
+    Window m_window;
+    NavigationController* m_stack = nullptr;
+};
+
+BankContent choiceChapter(int typeId, int options)
+{
+    TestBank::Builder bank;
+    bank.chapter(1, QStringLiteral("基础")).chapter(2, QStringLiteral("阴阳"), 1).group(20, 2, typeId);
+    bank.question(1, 20, QStringLiteral("下列属于阳的有"), QStringLiteral("A,C"));
+    bank.question(2, 20, QStringLiteral("第二题"), QStringLiteral("B"));
+    bank.content.options.clear();
+    for (const char* id : {"1", "2"}) {
+        for (int i = 0; i < options; ++i)
+            bank.content.options.push_back({QString::fromLatin1(id), QString(QChar(u'A' + i)),
+                                            QStringLiteral("选项%1").arg(i)});
+    }
+    return bank.content;
+}
+
+QString answerOf(QuestionViewController* screen)
+{
+    return screen->currentQView()->myQuestion()->currentAnswer.value_or(QStringLiteral("<none>"));
+}
+
+TEST_F(PracticeScreenTest, MultipleChoiceAnswersAreBuiltByTaps)
+{
+    install(choiceChapter(6, 4));
+    QuestionViewController* screen = practise(ChapterPractice);
+    ASSERT_EQ(screen->currentQView(), screen->qView());
+    const QList<QPointer<SelectView>>& rows = screen->qView()->choiceView()->selectCtrl()->selectArray;
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(screen->numberLab()->text(), QStringLiteral("第1题  题型:[X型题]"));
+    QTest::mouseClick(rows[2], Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseClick(rows[0], Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(answerOf(screen), u"A,C");
+    QTest::mouseClick(rows[0], Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(answerOf(screen), u"C");
+    QTest::mouseClick(rows[2], Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(answerOf(screen), u"");
+}
+
+TEST_F(PracticeScreenTest, SingleChoiceKeepsOneTickAndEighteenOptionsRunOutOfLetters)
+{
+    install(choiceChapter(1, 18));
+    QuestionViewController* screen = practise(ChapterPractice);
+    const QList<QPointer<SelectView>>& rows = screen->qView()->choiceView()->selectCtrl()->selectArray;
+    ASSERT_EQ(rows.size(), 18);
+    EXPECT_EQ(rows[16]->valueStr, u"Q");
+    EXPECT_EQ(rows[17]->valueStr, u"17");
+    QTest::mouseClick(rows[1], Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseClick(rows[3], Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(answerOf(screen), u"D");
+    EXPECT_FALSE(rows[1]->isSelect());
+    QTest::mouseClick(rows[3], Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(answerOf(screen), u"D");
+}
+
+TEST_F(PracticeScreenTest, ConfirmingTwiceMarksOnceAndShowsTheVerdict)
+{
+    install(choiceChapter(6, 4));
+    QuestionViewController* screen = practise(ChapterPractice);
+    const QList<QPointer<SelectView>>& rows = screen->qView()->choiceView()->selectCtrl()->selectArray;
+    QTest::mouseClick(rows[0], Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseClick(rows[2], Qt::LeftButton, {}, QPoint(5, 5));
+    QSignalSpy confirmed(screen->qView(), &QuestionBaseView::sureAnswer);
+    QTest::mouseClick(screen->qView()->okBtn(), Qt::LeftButton);
+    EXPECT_EQ(value(QStringLiteral("select userStatus || userAnswer from tQue where queId = 1")), u"2A,C");
+    exec(QStringLiteral("update tQue set userStatus = 0 where queId = 1"));
+    QTest::mouseClick(screen->qView()->okBtn(), Qt::LeftButton);
+    EXPECT_EQ(confirmed.size(), 1);
+    EXPECT_EQ(value(QStringLiteral("select userStatus from tQue where queId = 1")), u"0") << "not marked again";
+    EXPECT_TRUE(screen->qView()->answerLab()->isVisible());
+    EXPECT_EQ(screen->qView()->answerLab()->text(), QStringLiteral("正确答案：A,C 答题正确"));
+}
+
+TEST_F(PracticeScreenTest, ThreeBlanksGiveThreeFields)
+{
+    TestBank::Builder bank;
+    bank.chapter(1, QStringLiteral("基础")).chapter(2, QStringLiteral("藏象"), 1).group(20, 2, 10);
+    bank.question(1, 20, QStringLiteral("肝藏____，心主____，脾统____。"), QStringLiteral("血‖血脉‖血"));
+    install(bank.content);
+    QuestionViewController* screen = practise(ChapterPractice);
+    ASSERT_EQ(screen->currentQView(), screen->tkQView());
+    const QList<QLineEdit*>& fields = screen->tkQView()->tkView()->fields();
+    ASSERT_EQ(fields.size(), 3);
+    EXPECT_EQ(fields[0]->placeholderText(), QStringLiteral("第1个空格"));
+    EXPECT_EQ(fields[2]->placeholderText(), QStringLiteral("第3个空格"));
+    EXPECT_EQ(screen->tkQView()->tkView()->height(), 125);
+}
+
+TEST_F(PracticeScreenTest, AMockPaperEndsInTheHandInAndItsTotals)
+{
+    TestBank::Builder bank;
+    bank.chapter(1, QStringLiteral("基础")).chapter(2, QStringLiteral("阴阳"), 1).group(20, 2, 1);
+    for (int id = 1; id <= 25; ++id)
+        bank.question(id, 20, QStringLiteral("题%1").arg(id));
+    install(bank.content);
+    ExamModel::shareModel().dbModel().saveTypeSet({{QStringLiteral("1"), QStringLiteral("20")}});
+    ExamModel::shareModel().dbModel().saveCategorySet({{QStringLiteral("2"), QStringLiteral("1")}});
+    QuestionViewController* screen = practise(MockExam);
+    ASSERT_EQ(ExamModel::shareModel().questionArray().size(), 20);
+    EXPECT_FALSE(screen->preBtn()->isEnabled()) << "only swipes go back in a mock paper";
+    for (int i = 1; i < 19; ++i)
+        QTest::mouseClick(screen->nextBtn(), Qt::LeftButton);
+    EXPECT_TRUE(screen->nextBtn()->text().isEmpty()) << "question 19";
+    QTest::mouseClick(screen->nextBtn(), Qt::LeftButton);
+    EXPECT_EQ(screen->nextBtn()->text(), QStringLiteral("交卷")) << "question 20";
+    QTest::mouseClick(screen->nextBtn(), Qt::LeftButton);
+    const QList<AlertView*> alerts = AlertView::visibleAlerts(&m_window);
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.first()->title(), QStringLiteral("考试结果"));
+    EXPECT_EQ(alerts.first()->message(), QStringLiteral("考试结果如下：一共20道选择题，答错20道"));
+    dismissAlert();
+    EXPECT_TRUE(screen->preBtn()->isEnabled());
+}
+
+TEST_F(PracticeScreenTest, AnEmptyMockPaperSaysToChangeTheSettings)
+{
+    install(choiceChapter(1, 4));
+    ExamModel::shareModel().dbModel().saveTypeSet({{QStringLiteral("1"), QStringLiteral("5")}});
+    ExamModel::shareModel().dbModel().saveCategorySet({{QStringLiteral("2"), QStringLiteral("0")}});
+    practise(MockExam);
+    EXPECT_EQ(alertMessage(), QStringLiteral("没有符合你考场设置的考题，请进入更多设置>>考场设置,进行重新设置"));
+}
+
+TEST_F(PracticeScreenTest, ASwipeRightOnTheFirstQuestionIsRefused)
+{
+    install(choiceChapter(1, 4));
+    QuestionViewController* screen = practise(ChapterPractice);
+    PointerDriver pointer(&m_window);
+    pointer.drag(QPoint(40, 300), QPoint(280, 305), 12);
+    EXPECT_EQ(alertMessage(), QStringLiteral("已经是第一题了"));
+    dismissAlert();
+    EXPECT_EQ(ExamModel::shareModel().currentIndex(), 1);
+    EXPECT_FALSE(screen->view()->findChild<QLabel*>(QStringLiteral("snapshot"))) << "the snapshot goes at once";
+
+    pointer.drag(QPoint(280, 300), QPoint(40, 305), 12);
+    EXPECT_EQ(ExamModel::shareModel().currentIndex(), 2) << "a swipe left steps on";
+    const QLabel* snapshot = screen->view()->findChild<QLabel*>(QStringLiteral("snapshot"));
+    ASSERT_TRUE(snapshot);
+    EXPECT_EQ(snapshot->x(), -320) << "the old page slid off to the left";
+}
+
+TEST_F(PracticeScreenTest, TheFirstQuestionShowsOnceWhenOverComesBeforeOrAfterTheView)
+{
+    install(choiceChapter(1, 4));
+    ExamModel& model = ExamModel::shareModel();
+    for (const bool overFirst : {true, false}) {
+        model.setQuestionModel(ChapterPractice);
+        model.setCategortID(QStringLiteral("2"));
+        QSignalSpy over(&model, &ExamModel::over);
+        model.getQuestion(1);
+        auto* screen = new QuestionViewController;
+        if (overFirst) {
+            ASSERT_TRUE(over.wait(10000));
+        }
+        m_stack->pushViewController(screen);
+        if (!overFirst) {
+            ASSERT_TRUE(over.wait(10000));
+        }
+        EXPECT_EQ(model.currentIndex(), 1) << "over first " << overFirst;
+        EXPECT_EQ(screen->numberLab()->text(), QStringLiteral("第1题  题型:[A1型题]")) << "over first " << overFirst;
+        EXPECT_FALSE(screen->backView()->isVisible()) << "the busy overlay is gone; over first " << overFirst;
+        m_stack->popViewController();
+    }
+}
+
+TEST_F(PracticeScreenTest, TheAnswerCardFiltersAndJumpsWithinItsList)
+{
+    TestBank::Builder bank;
+    bank.chapter(1, QStringLiteral("基础")).chapter(2, QStringLiteral("阴阳"), 1).group(20, 2, 1);
+    for (int id = 1; id <= 10; ++id)
+        bank.question(id, 20, QStringLiteral("题%1").arg(id));
+    install(bank.content);
+    exec(QStringLiteral("update tQue set userStatus = '2'"));
+    exec(QStringLiteral("update tQue set userStatus = '1' where queId in (2, 5, 9)"));
+    exec(QStringLiteral("update tQue set userStatus = '0' where queId in (3, 7)"));
+    auto* card = new QuestionCardViewController;
+    card->setTitle(QStringLiteral("题卡"));
+    card->setQuestionList(DAO(DatabaseManager::currentManager()).getCategoryTip(QStringLiteral("2")));
+    m_stack->pushViewController(card);
+    TableView* table = card->tableView();
+    const auto rows = [&] {
+        int count = 0;
+        while (table->cellAt(0, count))
+            ++count;
+        return count;
+    };
+    EXPECT_EQ(rows(), 10);
+    QTest::mouseClick(card->filterButton(103), Qt::LeftButton);
+    EXPECT_EQ(rows(), 2);
+    QTest::mouseClick(card->filterButton(102), Qt::LeftButton);
+    QTest::mouseClick(card->filterButton(102), Qt::LeftButton);
+    ASSERT_EQ(rows(), 3);
+    EXPECT_TRUE(card->filterButton(102)->isSelected());
+    EXPECT_EQ(card->btnClickedImg()->x(), 107);
+    auto* second = static_cast<QuestionCardCell*>(table->cellAt(0, 1));
+    EXPECT_EQ(second->questionNameLbl()->text(), QStringLiteral("5,题5"));
+    EXPECT_EQ(second->barColour(), QColor(0x9D, 0xCA, 0x39));
+
+    QTest::mouseClick(second, Qt::LeftButton);
+    auto* practice = qobject_cast<QuestionViewController*>(m_stack->topViewController());
+    ASSERT_TRUE(practice);
+    EXPECT_EQ(practice->title(), QStringLiteral("题卡"));
+    EXPECT_EQ(practice->currentQView()->myQuestion()->medicalId, u"5");
+    QTest::mouseClick(practice->nextBtn(), Qt::LeftButton);
+    EXPECT_EQ(practice->currentQView()->myQuestion()->medicalId, u"9");
+    QTest::mouseClick(practice->nextBtn(), Qt::LeftButton);
+    EXPECT_EQ(alertMessage(), QStringLiteral("已经是最后一题了"));
+}
+
+TEST_F(PracticeScreenTest, ALongNoteIsWarnedAboutAndSavedWhole)
+{
+    install(choiceChapter(1, 4));
+    QuestionViewController* screen = practise(ChapterPractice);
+    QTest::mouseClick(screen->recordBtn(), Qt::LeftButton);
+    auto* editor = qobject_cast<NoteBookViewController*>(m_stack->topViewController());
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->title(), QStringLiteral("我的笔记"));
+    EXPECT_EQ(editor->noteLabel()->text(), QStringLiteral("下列属于阳的有"));
+    const QString note = QString(250, u'记');
+    editor->noteTextView()->setPlainText(note);
+    EXPECT_EQ(alertMessage(), QStringLiteral("字数不能超过200"));
+    dismissAlert();
+    QTest::mouseClick(editor->submitBtn(), Qt::LeftButton);
+    EXPECT_EQ(alertMessage(), QStringLiteral("保存成功"));
+    dismissAlert();
+    EXPECT_EQ(m_stack->topViewController(), screen) << "the editor closes after the notice";
+    EXPECT_EQ(value(QStringLiteral("select userNote from tQue where queId = 1")), note);
+}
+
+} // namespace
