@@ -79,7 +79,8 @@ QLabel* QuestionViewController::numberLab()
     if (!m_numberLab) {
         m_numberLab = new QLabel(scrollView()->contentView());
         m_numberLab->setObjectName(QStringLiteral("numberLab"));
-        m_numberLab->setGeometry(10, 0, 150, kHeaderHeight);
+        // Wider than 150 so that "第%d题  题型:[…]" is not cut at the larger fonts.
+        m_numberLab->setGeometry(10, 0, 205, kHeaderHeight);
     }
     return m_numberLab;
 }

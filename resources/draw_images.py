@@ -241,7 +241,7 @@ write_png(os.path.join(here, "button_orange_click.png"), 290, 40,
 
 # Practice screen: ticks, favourite and note buttons, steps, the answer card.
 BLUE = (0x0F, 0x6F, 0xD6)
-GREY = (0xA8, 0xA8, 0xA8)
+GREY = (0x80, 0x80, 0x80)
 shape_image(os.path.join(here, "single.png"), 23, 23, GREY, ring(11.5, 11.5, 9.5, 1.6))
 shape_image(os.path.join(here, "singleN.png"), 23, 23, BLUE, radio_on)
 shape_image(os.path.join(here, "check.png"), 23, 23, GREY, box_off)

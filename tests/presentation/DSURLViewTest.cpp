@@ -1,4 +1,5 @@
 #include "presentation/DSURLView.h"
+#include "tests/support/LiteralBreaking.h"
 
 #include <QDir>
 #include <QImage>
@@ -27,52 +28,6 @@ struct Text {
     QWidget parent;
     DSURLView* view;
 };
-
-bool isLetter(QChar c)
-{
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
-
-// The breaking rule as written: every prefix measured in turn, the word flag
-// kept character by character. The one addition is the guard both versions
-// share for a line narrower than one character.
-QStringList literalBreak(DSURLView& view, qreal width, const QString& source)
-{
-    const qreal lineHeight = view.getHeightWithFontSize(0);
-    const QSizeF whole = view.sizeForString(source);
-    if (whole.width() < width && whole.height() == lineHeight)
-        return {source};
-    QStringList lines;
-    QString rest = source;
-    qreal room = width;
-    bool inWord = false;
-    qsizetype wordStart = 0;
-    for (qsizetype i = 1;; ++i) {
-        if (isLetter(rest.at(i - 1))) {
-            if (!inWord)
-                wordStart = i;
-            inWord = true;
-        } else {
-            inWord = false;
-        }
-        const QSizeF size = view.sizeForString(rest.left(i));
-        if (size.width() > room || size.height() > lineHeight) {
-            qsizetype cut = inWord && wordStart != 1 ? wordStart - 1 : i - 1;
-            if (cut == 0 && room >= view.frameWidth)
-                cut = 1;
-            lines.append(rest.left(cut));
-            rest = rest.mid(cut);
-            room = view.frameWidth;
-            inWord = false;
-            i = 0;
-            continue;
-        }
-        if (i == rest.size()) {
-            lines.append(rest);
-            return lines;
-        }
-    }
-}
 
 struct BreakCase {
     const char* name;

@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -324,6 +325,91 @@ TEST_F(PracticeScreenTest, ALongNoteIsWarnedAboutAndSavedWhole)
     dismissAlert();
     EXPECT_EQ(m_stack->topViewController(), screen) << "the editor closes after the notice";
     EXPECT_EQ(value(QStringLiteral("select userNote from tQue where queId = 1")), note);
+}
+
+// A bank with one question of each look: a choice answered, a shared stem,
+// a picture in the stem, blanks and a written answer.
+BankContent everyLook(const QString& imagesFolder)
+{
+    QImage picture(120, 80, QImage::Format_RGB32);
+    picture.fill(QColor(0xE8, 0xC0, 0x60));
+    picture.save(QDir(imagesFolder).filePath(QStringLiteral("shetai.png")));
+    TestBank::Builder bank;
+    bank.chapter(1, QStringLiteral("中医诊断学")).chapter(2, QStringLiteral("望诊"), 1);
+    bank.group(21, 2, 1).question(1, 21, QStringLiteral("舌质淡白而胖嫩、边有齿痕，多主"), QStringLiteral("B"));
+    bank.group(22, 2, 3, QStringLiteral("患者，男，52岁。咳嗽三月，痰多色白易咯，胸闷，纳差，舌淡胖，苔白腻，脉滑。"))
+        .question(2, 22, QStringLiteral("其证候诊断是"), QStringLiteral("B"))
+        .question(3, 22, QStringLiteral("治法宜选"), QStringLiteral("B"));
+    bank.group(23, 2, 1).question(4, 23, QStringLiteral("舌象示意图[shetai.png]所示黄厚腻苔，主病多为"), QStringLiteral("B"));
+    bank.group(24, 2, 10).question(5, 24, QStringLiteral("心开窍于____，其华在____。"), QStringLiteral("舌‖面"));
+    bank.group(25, 2, 12).question(6, 25, QStringLiteral("简述阴阳偏盛的治疗原则。"),
+                                   QStringLiteral("损其有余，即“实则泻之”。"));
+    bank.content.types.push_back({QStringLiteral("12"), QStringLiteral("问答题")});
+    return bank.content;
+}
+
+TEST_F(PracticeScreenTest, EveryLookByDayAndNightAtTwoFontSizes)
+{
+    QDir().mkpath(ExamModel::shareModel().imgPath());
+    install(everyLook(ExamModel::shareModel().imgPath()));
+    const QString folder = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
+    const QStringList looks{QStringLiteral("choice-answered"), QStringLiteral("shared-stem"), QString(),
+                            QStringLiteral("picture-in-stem"), QStringLiteral("blanks"), QStringLiteral("written-answer")};
+    for (const bool night : {false, true}) {
+        for (const float size : {14.0f, 20.0f}) {
+            m_app.setIsNightOn(night);
+            m_app.setCommonFontSize(size);
+            QuestionViewController* screen = practise(ChapterPractice);
+            for (qsizetype i = 0; i < looks.size(); ++i) {
+                if (i == 0) {
+                    QTest::mouseClick(screen->qView()->choiceView()->selectCtrl()->selectArray[2], Qt::LeftButton, {},
+                                      QPoint(5, 5));
+                    QTest::mouseClick(screen->qView()->okBtn(), Qt::LeftButton);
+                    EXPECT_EQ(screen->qView()->answerLab()->textColour(), night ? QColor(Qt::white) : QColor(0x31, 0x31, 0x31));
+                }
+                EXPECT_EQ(screen->view()->palette().color(QPalette::Window),
+                          night ? QColor(0x08, 0x0C, 0x10) : QColor(0xF2, 0xF2, 0xF2));
+                EXPECT_EQ(screen->numberLab()->font().pixelSize(), int(size));
+                const QString name = looks.at(i);
+                if (!folder.isEmpty() && !name.isEmpty()) {
+                    QCoreApplication::processEvents();
+                    m_window.grab().save(QDir(folder).filePath(
+                        QStringLiteral("practice-%1-%2-%3.png").arg(name, night ? u"night" : u"day").arg(int(size))));
+                }
+                if (i + 1 < looks.size())
+                    screen->nextBtnAction();
+            }
+            m_stack->popViewController();
+        }
+    }
+    m_app.setIsNightOn(false);
+    m_app.setCommonFontSize(14.0f);
+}
+
+TEST_F(PracticeScreenTest, AnswerCardAndNoteEditorPictures)
+{
+    install(choiceChapter(1, 4));
+    exec(QStringLiteral("update tQue set userStatus = '1' where queId = 1"));
+    auto* card = new QuestionCardViewController;
+    card->setTitle(QStringLiteral("题卡"));
+    card->setQuestionList(DAO(DatabaseManager::currentManager()).getCategoryTip(QStringLiteral("2")));
+    m_stack->pushViewController(card);
+    ASSERT_TRUE(card->tableView()->cellAt(0, 1));
+    EXPECT_GE(card->tableView()->cellAt(0, 0)->mapTo(&m_window, QPoint(0, 0)).y(), 100)
+        << "the first row starts below the filter bar";
+    const QString folder = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+        m_window.grab().save(QDir(folder).filePath(QStringLiteral("answer-card.png")));
+    m_stack->popViewController();
+
+    QuestionViewController* screen = practise(ChapterPractice);
+    QTest::mouseClick(screen->recordBtn(), Qt::LeftButton);
+    auto* editor = qobject_cast<NoteBookViewController*>(m_stack->topViewController());
+    ASSERT_TRUE(editor);
+    editor->noteTextView()->setPlainText(QStringLiteral("阳盛则热，阴盛则寒：记住“热者寒之，寒者热之”。"));
+    EXPECT_TRUE(editor->submitBtn()->isVisible());
+    if (!folder.isEmpty())
+        m_window.grab().save(QDir(folder).filePath(QStringLiteral("note-editor.png")));
 }
 
 } // namespace

@@ -1,0 +1,187 @@
+// Question presentation timings, each beside a baseline in the same run:
+// laying out a 1,000-character stem with three pictures at 300 points (beside
+// one QTextLayout of the same text), and stepping to the next question on the
+// practice screen, a 12-option question with a long stem (beside plain
+// word-wrapped labels with the same texts).
+#include "bank/DatabaseManager.h"
+#include "engine/ExamModel.h"
+#include "platform/Animations.h"
+#include "platform/NavigationController.h"
+#include "platform/TextMeasure.h"
+#include "platform/Window.h"
+#include "presentation/DSURLView.h"
+#include "presentation/QuestionViewController.h"
+#include "shell/AppDelegate.h"
+#include "tests/support/LiteralBreaking.h"
+#include "tools/BankDatabase.h"
+#include "workspace/Configuration.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+QString longStem()
+{
+    const QString sentence = QStringLiteral("患者，男，45岁。发热恶寒，头身疼痛，无汗而喘，舌苔薄白，脉浮紧。Fever without sweating. ");
+    QString text;
+    int pictures = 0;
+    while (text.size() < 1000) {
+        text += sentence;
+        if (pictures < 3 && text.size() > 250 * (pictures + 1)) {
+            text += QStringLiteral("[fig%1.png]").arg(++pictures);
+        }
+    }
+    return text.left(1000);
+}
+
+QFont questionFont()
+{
+    QFont font;
+    font.setPixelSize(14);
+    return font;
+}
+
+void BM_LayOutLongStem(benchmark::State& state)
+{
+    const QString text = longStem();
+    QWidget parent;
+    int measurements = 0;
+    for (auto _ : state) {
+        auto* view = new DSURLView(&parent);
+        view->setTextFont(questionFont());
+        view->frameWidth = 300;
+        view->sourceText = text;
+        view->layoutURLViewWithElements(DSURLView::splitStringByUrl(text));
+        measurements = view->measurementCount();
+        benchmark::DoNotOptimize(view->bottom());
+        delete view;
+    }
+    // What the rule as written measures for the same runs.
+    auto* literal = new DSURLView(&parent);
+    literal->setTextFont(questionFont());
+    literal->frameWidth = 300;
+    for (const DSStyleString& run : DSURLView::splitStringByUrl(text)) {
+        if (run.isUrl == DSStyleString::kText)
+            literalBreak(*literal, 300, run.string);
+    }
+    state.counters["measurements"] = measurements;
+    state.counters["literal_measurements"] = literal->measurementCount();
+}
+BENCHMARK(BM_LayOutLongStem)->Unit(benchmark::kMillisecond);
+
+void BM_LayOutBaseline_OneTextLayout(benchmark::State& state)
+{
+    const QString text = longStem();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TextMeasure::measure(text, questionFont(), 300).size);
+}
+BENCHMARK(BM_LayOutBaseline_OneTextLayout)->Unit(benchmark::kMillisecond);
+
+// A bank of 40 questions of 12 options with long stems, practised on a real screen.
+struct Practice {
+    Practice()
+    {
+        Animations::setInstant(true);
+        ExamModel& model = ExamModel::shareModel();
+        model.setUserName(QStringLiteral("bench"));
+        model.dbModel().saveCurrentDBPath(QStringLiteral("bench_bank"));
+        QDir().mkpath(QFileInfo(model.DBPath()).absolutePath());
+        BankContent bank;
+        bank.types.push_back({QStringLiteral("1"), QStringLiteral("A1型题")});
+        bank.chapters.push_back({QStringLiteral("1"), QStringLiteral("章"), QStringLiteral("0"), QStringLiteral("1")});
+        bank.groups.push_back({QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"), QString()});
+        for (int q = 1; q <= 40; ++q) {
+            const QString id = QString::number(q);
+            bank.questions.push_back({id, QStringLiteral("1"), longStem().left(400), QStringLiteral("A"),
+                                      QStringLiteral("解析"), id, QString(), QString(), QString(), QString()});
+            for (int o = 0; o < 12; ++o)
+                bank.options.push_back({id, QString(QChar(u'A' + o)), QStringLiteral("选项内容较长的一个备选答案 %1").arg(o)});
+        }
+        QFile::remove(model.DBPath());
+        const QString error = BankDatabase::write(bank, model.DBPath(), Configuration::bankPassphrase());
+        if (!error.isEmpty())
+            qFatal("cannot write the bank: %s", qPrintable(error));
+        DatabaseManager::currentManager().closeDataBase();
+        DatabaseManager::currentManager().openDataBase();
+        model.setQuestionModel(RandomPractice); // nothing is marked on the way
+        model.setCategortID(QStringLiteral("1"));
+        screen = new QuestionViewController;
+        window.setRootViewController(new NavigationController(screen));
+        window.show();
+        QEventLoop loop;
+        QObject::connect(&model, &ExamModel::over, &loop, &QEventLoop::quit);
+        model.setQuestionModel(ChapterPractice);
+        model.getQuestion(1);
+        loop.exec();
+        model.setQuestionModel(RandomPractice);
+    }
+    AppDelegate app;
+    Window window;
+    QuestionViewController* screen;
+};
+
+Practice& practice()
+{
+    static Practice shared;
+    return shared;
+}
+
+void BM_NextQuestion(benchmark::State& state)
+{
+    Practice& p = practice();
+    for (auto _ : state) {
+        if (!p.screen->nextBtnAction()) {
+            state.PauseTiming();
+            ExamModel::shareModel().setCurrentIndex(0);
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(BM_NextQuestion)->Unit(benchmark::kMillisecond);
+
+void BM_NextQuestionBaseline_PlainLabels(benchmark::State& state)
+{
+    QWidget page;
+    page.resize(320, 568);
+    const QString stem = longStem().left(400);
+    for (auto _ : state) {
+        auto* body = new QWidget(&page);
+        auto* label = new QLabel(stem, body);
+        label->setWordWrap(true);
+        label->setFont(questionFont());
+        label->setFixedWidth(300);
+        int y = label->heightForWidth(300);
+        for (int o = 0; o < 12; ++o) {
+            auto* option = new QLabel(QStringLiteral("%1.选项内容较长的一个备选答案 %2").arg(QChar(u'A' + o)).arg(o), body);
+            option->setWordWrap(true);
+            option->setFont(questionFont());
+            option->setGeometry(40, y, 250, option->heightForWidth(250));
+            y += option->height() + 31;
+        }
+        benchmark::DoNotOptimize(y);
+        delete body;
+    }
+}
+BENCHMARK(BM_NextQuestionBaseline_PlainLabels)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    qputenv("ORVANE_HOME", home.path().toUtf8());
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
