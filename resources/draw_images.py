@@ -220,6 +220,98 @@ def text_button(path, width, height, fill, edge, title, arrow_left):
     image.resize((width, height), Image.LANCZOS).save(path)
 
 
+def grid_picture(path, colour, title, glyph):
+    """A 90 x 90 home grid picture: a rounded tile, a white glyph and the function's name."""
+    from PIL import Image, ImageDraw, ImageFont
+
+    scale = 4
+    size = 90 * scale
+    image = Image.new("RGBA", (size, size), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    draw.rounded_rectangle([2 * scale, 2 * scale, size - 2 * scale, size - 2 * scale], radius=16 * scale, fill=colour)
+    glyph(draw, scale)
+    font = ImageFont.truetype(FONT, 15 * scale)
+    draw.text((size / 2, 70 * scale), title, font=font, fill=(255, 255, 255), anchor="mm")
+    image.resize((90, 90), Image.LANCZOS).save(path)
+
+
+def glyph_book(draw, s):
+    draw.rectangle([30 * s, 16 * s, 60 * s, 50 * s], outline="white", width=3 * s)
+    for y in (25, 32, 39):
+        draw.line([36 * s, y * s, 54 * s, y * s], fill="white", width=2 * s)
+
+
+def glyph_paper(draw, s):
+    draw.rectangle([32 * s, 14 * s, 58 * s, 50 * s], outline="white", width=3 * s)
+    draw.line([37 * s, 30 * s, 43 * s, 37 * s, 53 * s, 22 * s], fill="white", width=3 * s, joint="curve")
+
+
+def glyph_compass(draw, s):
+    draw.ellipse([28 * s, 14 * s, 62 * s, 48 * s], outline="white", width=3 * s)
+    draw.polygon([(45 * s, 19 * s), (50 * s, 31 * s), (45 * s, 43 * s), (40 * s, 31 * s)], fill="white")
+
+
+def glyph_dice(draw, s):
+    draw.rounded_rectangle([30 * s, 15 * s, 60 * s, 45 * s], radius=5 * s, outline="white", width=3 * s)
+    for x, y in ((37, 22), (45, 30), (53, 38)):
+        draw.ellipse([(x - 3) * s, (y - 3) * s, (x + 3) * s, (y + 3) * s], fill="white")
+
+
+def glyph_star(draw, s):
+    points = []
+    for k in range(10):
+        r = (17 if k % 2 == 0 else 7) * s
+        a = -math.pi / 2 + k * math.pi / 5
+        points.append((45 * s + r * math.cos(a), 32 * s + r * math.sin(a)))
+    draw.polygon(points, fill="white")
+
+
+def glyph_note(draw, s):
+    draw.rectangle([31 * s, 14 * s, 55 * s, 48 * s], outline="white", width=3 * s)
+    draw.line([46 * s, 44 * s, 62 * s, 20 * s], fill="white", width=4 * s)
+
+
+def glyph_cross(draw, s):
+    draw.line([34 * s, 19 * s, 56 * s, 43 * s], fill="white", width=5 * s)
+    draw.line([56 * s, 19 * s, 34 * s, 43 * s], fill="white", width=5 * s)
+
+
+def glyph_clock(draw, s):
+    draw.ellipse([28 * s, 14 * s, 62 * s, 48 * s], outline="white", width=3 * s)
+    draw.line([45 * s, 31 * s, 45 * s, 20 * s], fill="white", width=3 * s)
+    draw.line([45 * s, 31 * s, 54 * s, 36 * s], fill="white", width=3 * s)
+
+
+def glyph_chart(draw, s):
+    for i, h in enumerate((12, 22, 30)):
+        x = 31 + i * 11
+        draw.rectangle([x * s, (46 - h) * s, (x + 7) * s, 46 * s], fill="white")
+
+
+def app_icon(path):
+    from PIL import Image, ImageDraw, ImageFont
+
+    scale = 4
+    size = 80 * scale
+    image = Image.new("RGBA", (size, size), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    draw.rounded_rectangle([0, 0, size - 1, size - 1], radius=18 * scale, fill=(0x0F, 0x47, 0xAC))
+    draw.text((size / 2, size / 2), "医考", font=ImageFont.truetype(FONT, 30 * scale), fill="white", anchor="mm")
+    image.resize((80, 80), Image.LANCZOS).save(path)
+
+
+def magnifier(x, y):
+    return ring(17, 17, 8, 2.4)(x, y) or segment_distance(x, y, 23, 23, 30, 30) <= 1.8
+
+
+def minus_button(x, y):
+    return ring(20, 20, 15, 2)(x, y) or (abs(y - 20) <= 1.3 and 12 <= x <= 28)
+
+
+def plus_button(x, y):
+    return minus_button(x, y) or (abs(x - 20) <= 1.3 and 12 <= y <= 28)
+
+
 FONT = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
 here = os.path.join(os.path.dirname(os.path.abspath(__file__)), "images")
 os.makedirs(here, exist_ok=True)
@@ -261,3 +353,21 @@ text_button(os.path.join(here, "common_button_xia_pressed.png"), 145, 50, (0xD0,
             "下一题", False)
 write_png(os.path.join(here, "button_02.png"), 107, 36,
           lambda x, y: (0xE4, 0xE4, 0xE4, 255) if y >= 35 else (255, 255, 255, 255))
+
+# Home screen: the nine functions, search, font steps, the divider line, the icon.
+for name, colour, title, glyph in (("12.png", (0x2B, 0x7B, 0xD8), "习题集", glyph_book),
+                                   ("3.png", (0xE0, 0x6A, 0x1E), "模拟考试", glyph_paper),
+                                   ("1.png", (0x3C, 0x9A, 0x5F), "考试指南", glyph_compass),
+                                   ("6.png", (0x8A, 0x5C, 0xC0), "随机练习", glyph_dice),
+                                   ("10.png", (0xF2, 0xA9, 0x00), "收藏", glyph_star),
+                                   ("9.png", (0x16, 0x9C, 0xA8), "我的笔记", glyph_note),
+                                   ("7.png", (0xD6, 0x3B, 0x3B), "错题", glyph_cross),
+                                   ("11.png", (0x4A, 0x6F, 0xA5), "学习记录", glyph_clock),
+                                   ("8.png", (0x5B, 0x8C, 0x2A), "统计分析", glyph_chart)):
+    grid_picture(os.path.join(here, name), colour, title, glyph)
+shape_image(os.path.join(here, "search_normal.png"), 38, 38, (255, 255, 255), magnifier)
+shape_image(os.path.join(here, "search_pressed.png"), 38, 38, (0xB8, 0xCC, 0xF0), magnifier)
+shape_image(os.path.join(here, "productDetail_delete_enabled.png"), 40, 40, (0x0F, 0x47, 0xAC), minus_button)
+shape_image(os.path.join(here, "productDetail_add_enabled.png"), 40, 40, (0x0F, 0x47, 0xAC), plus_button)
+write_png(os.path.join(here, "line.png"), 320, 1, lambda x, y: (0xD8, 0xD8, 0xD8, 255))
+app_icon(os.path.join(here, "icon.png"))

@@ -1,36 +1,297 @@
 #include "screens/MainViewController.h"
 
+#include "bank/CategoryModel.h"
 #include "catalogue/CategoryViewController.h"
 #include "catalogue/DownLoadManagerViewController.h"
+#include "catalogue/DownLoadModel.h"
+#include "engine/ExamModel.h"
+#include "platform/AlertView.h"
+#include "platform/Animations.h"
+#include "platform/Geometry.h"
+#include "platform/ImageButton.h"
+#include "platform/ImageCache.h"
 #include "platform/NavigationController.h"
+#include "presentation/QuestionViewController.h"
+#include "screens/ApplicationSettingViewController.h"
+#include "screens/ExamGuideViewController.h"
+#include "screens/ExamHelperViewController.h"
+#include "screens/QCategoryViewController.h"
+#include "screens/SearchMenuViewController.h"
+#include "screens/SettingView.h"
+#include "screens/SettingViewController.h"
+#include "shell/AppDelegate.h"
+#include "shell/UpdateChecker.h"
 
-#include <QPushButton>
+#include <QLabel>
+
+namespace {
+
+constexpr int kTabHeight = 37;
+const char* const kGridPictures[] = {"12.png", "3.png", "1.png", "6.png", "10.png", "9.png", "7.png", "11.png", "8.png"};
+
+void fill(QWidget* widget, const QColor& colour)
+{
+    widget->setAutoFillBackground(true);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    widget->setPalette(palette);
+}
+
+ExamModel& model()
+{
+    return ExamModel::shareModel();
+}
+
+} // namespace
 
 MainViewController::MainViewController(QObject* parent) : BaseViewController(parent)
 {
     setTitle(QStringLiteral("Orvane"));
     setShowBackBtn(false);
+    setExtendsUnderBars(false);
+    setAutomaticallyAdjustsScrollViewInsets(false);
 }
 
-// Until the home screen's grid and menu exist, two plain entries lead to
-// subject selection and to the downloads list.
+ImageButton* MainViewController::gridButton(int tag) const
+{
+    return m_grid.value(tag - 100);
+}
+
+QWidget* MainViewController::titleLabels() const
+{
+    return titleView();
+}
+
 void MainViewController::viewDidLoad()
 {
-    scrollView()->setContentSize(QSize(320, 200));
-    QWidget* page = scrollView()->contentView();
-    const auto entry = [page](const QString& title, int y) {
-        auto* button = new QPushButton(title, page);
-        button->setGeometry(15, y, 290, 44);
-        button->setStyleSheet(QStringLiteral("QPushButton { background: white; border: 1px solid #D0D0D0; "
-                                             "border-radius: 4px; font-size: 16px; color: #0F47AC; }"));
-        return button;
+    auto* search = new ImageButton(view());
+    search->setObjectName(QStringLiteral("searchButton"));
+    search->setGeometry(15, 5, 38, 38);
+    search->setImageNamed(QStringLiteral("search_normal.png"));
+    search->setImageNamed(QStringLiteral("search_pressed.png"), ImageButton::State::Pressed);
+    connect(search, &ImageButton::clicked, this, &MainViewController::gotoSearch);
+    setRightBarItem(search);
+    fill(view(), Qt::white);
+
+    auto* zhinan = new ImageButton(view());
+    auto* setting = new ImageButton(view());
+    Geometry::place(zhinan, QRectF(0, 0, 159.5, kTabHeight));
+    Geometry::place(setting, QRectF(160.5, 0, 159.5, kTabHeight));
+    m_btnArray = {zhinan, setting};
+    setBtnsPropetry(zhinan, QStringLiteral("主要功能"));
+    setBtnsPropetry(setting, QStringLiteral("更多功能"));
+    zhinan->setSelected(true);
+    auto* divider = new QWidget(view());
+    Geometry::place(divider, QRectF(159.5, 8, 1, 20));
+    fill(divider, QColor(128, 128, 128, 128));
+    m_btnClickedImg = new QWidget(view());
+    m_btnClickedImg->setObjectName(QStringLiteral("btnClickedImg"));
+    m_btnClickedImg->setGeometry(0, 34, 160, 2);
+    fill(m_btnClickedImg, QColor(0x00, 0x7A, 0xFF));
+
+    ScrollView* pager = scrollView();
+    for (int i = 0; i < 9; ++i) {
+        auto* button = new ImageButton(pager->contentView());
+        button->setGeometry(15 + 100 * (i % 3), 20 + 100 * (i / 3), 90, 90);
+        button->setBackgroundImage(ImageCache::named(QString::fromLatin1(kGridPictures[i])));
+        const int tag = 100 + i;
+        connect(button, &ImageButton::clicked, this, [this, tag] { mainBtnAction(tag); });
+        m_grid.append(button);
+    }
+    m_rightView = new QWidget(pager->contentView());
+    m_settingView = new SettingView(m_rightView);
+    connect(m_settingView, &SettingView::actionForKey, this, &MainViewController::actionForKey);
+    connect(pager, &ScrollView::didScroll, this, &MainViewController::scrollViewDidScroll);
+}
+
+void MainViewController::setBtnsPropetry(ImageButton* tab, const QString& title)
+{
+    tab->setText(title);
+    tab->setTitleColour(QColor(0x70, 0x70, 0x70));
+    tab->setTitleColour(QColor(0x00, 0x5E, 0xBA), ImageButton::State::Selected);
+    tab->setBackgroundImage(ImageCache::named(QStringLiteral("button_02.png")));
+    tab->setTitleFontSize(15);
+    connect(tab, &ImageButton::clicked, this, [this, tab] { btnChangeTabAction(tab); });
+}
+
+void MainViewController::refreshTitle()
+{
+    auto* labels = new QWidget(view());
+    labels->resize(300, 38);
+    const auto line = [labels](const QString& text, const QRect& frame, int size, bool bold) {
+        auto* label = new QLabel(text, labels);
+        label->setGeometry(frame);
+        label->setAlignment(Qt::AlignCenter);
+        QFont font = label->font();
+        font.setPixelSize(size);
+        font.setBold(bold);
+        label->setFont(font);
+        label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     };
-    m_subjectEntry = entry(QStringLiteral("科目选择"), 20);
-    m_downloadsEntry = entry(QStringLiteral("正在下载"), 80);
-    connect(m_subjectEntry, &QPushButton::clicked, this, [this] { CategoryViewController::present(this); });
-    connect(m_downloadsEntry, &QPushButton::clicked, this, [this] {
-        auto* downloads = new DownLoadManagerViewController(DownLoadModel::shareModel());
-        downloads->setTitle(QStringLiteral("正在下载"));
-        navigationController()->pushViewController(downloads);
-    });
+    const std::optional<QString> subject = model().dbModel().categoryName();
+    line(QStringLiteral("Orvane"), QRect(0, 0, 300, 15), 17, true);
+    line(subject && !subject->isEmpty() ? QStringLiteral("当前科目：%1").arg(*subject) : QStringLiteral("暂未选择科目"),
+         QRect(0, 15, 300, 20), 13, false);
+    setTitleView(labels);
+}
+
+void MainViewController::viewWillAppear()
+{
+    BaseViewController::viewWillAppear();
+    refreshTitle();
+    const QRect area = view()->rect();
+    ScrollView* pager = scrollView();
+    pager->setGeometry(0, 35, area.width(), area.height() - 35 + 44);
+    pager->setBackgroundColour(QColor(0xF2, 0xF2, 0xF2));
+    pager->setContentSize(QSize(area.width() * 2, 480));
+    pager->setPagingEnabled(true);
+    m_rightView->setGeometry(320, 0, 320, pager->height());
+    m_settingView->setGeometry(area.translated(0, 2 - area.y()));
+    for (ImageButton* tab : std::as_const(m_btnArray))
+        tab->raise();
+    m_btnClickedImg->raise();
+}
+
+void MainViewController::btnChangeTabAction(ImageButton* tab)
+{
+    if (tab->isSelected())
+        return;
+    for (qsizetype i = 0; i < m_btnArray.size(); ++i) {
+        const bool chosen = m_btnArray.at(i) == tab;
+        m_btnArray.at(i)->setSelected(chosen);
+        if (chosen)
+            m_selectType = int(i);
+    }
+    Animations::animateGeometry(m_btnClickedImg, QRect(160 * m_selectType, 34, 160, 2), kIndicatorMs);
+    viewChangeWithType(m_selectType);
+}
+
+void MainViewController::viewChangeWithType(int type)
+{
+    if (type == 0)
+        scrollView()->setContentOffset(QPoint(0, 0), true);
+    else if (type == 1)
+        scrollView()->setContentOffset(QPoint(320, 0), true);
+}
+
+// Only a pager at rest on a page selects its tab.
+void MainViewController::scrollViewDidScroll(QPoint offset)
+{
+    if (offset.x() == 0)
+        btnChangeTabAction(zhinanBtn());
+    else if (offset.x() == 320)
+        btnChangeTabAction(settingBtn());
+}
+
+void MainViewController::gotoSearch()
+{
+    auto* search = new SearchMenuViewController;
+    search->setTitle(QStringLiteral("搜索"));
+    navigationController()->pushViewController(search, true);
+}
+
+void MainViewController::openChapterList(int mode, const QString& title)
+{
+    model().setQuestionModel(mode);
+    auto* list = new QCategoryViewController;
+    list->setTitle(title);
+    list->setDataSource(CategoryModel().firstCategory());
+    navigationController()->pushViewController(list, true);
+}
+
+void MainViewController::mainBtnAction(int tag)
+{
+    DBPathModel& settings = model().dbModel();
+    const std::optional<QString> folder = settings.currentPath();
+    if (!folder || folder->isEmpty()) {
+        actionForKey(0);
+        return;
+    }
+    if (!model().hasDB()) {
+        DownLoadModel::shareModel().beginDownLoad(settings.downPath().value_or(QString()), *folder,
+                                                  settings.categoryName().value_or(QString()),
+                                                  settings.currentDBVersion().value_or(QString()));
+        return;
+    }
+    const auto practise = [this](int mode, const QString& title) {
+        model().setQuestionModel(mode);
+        model().getQuestion(0);
+        auto* practice = new QuestionViewController;
+        practice->setTitle(title);
+        navigationController()->pushViewController(practice, true);
+    };
+    switch (tag) {
+    case 100: openChapterList(ChapterPractice, QStringLiteral("习题集")); break;
+    case 101: practise(MockExam, QStringLiteral("模拟考试")); break;
+    case 102: {
+        auto* guide = new ExamGuideViewController;
+        guide->setTitle(QStringLiteral("考试指南"));
+        guide->setGuide(model().getExamGuideList());
+        navigationController()->pushViewController(guide, true);
+        break;
+    }
+    case 103: practise(RandomPractice, QStringLiteral("随机练习")); break;
+    case 104: openChapterList(Favourites, QStringLiteral("收藏")); break;
+    case 105: openChapterList(Notes, QStringLiteral("我的笔记")); break;
+    case 106: openChapterList(WrongQuestions, QStringLiteral("错题")); break;
+    case 107: openChapterList(LearningRecord, QStringLiteral("学习记录")); break;
+    case 108: openChapterList(Statistics, QStringLiteral("统计分析")); break;
+    default: break;
+    }
+}
+
+void MainViewController::actionForKey(int row)
+{
+    NavigationController* navigation = navigationController();
+    const auto push = [navigation](BaseViewController* screen, const QString& title) {
+        if (!title.isEmpty())
+            screen->setTitle(title);
+        navigation->pushViewController(screen, true);
+    };
+    const auto help = [&](int type, const QString& title) {
+        auto* page = new ExamHelperViewController;
+        page->setSelectType(type);
+        push(page, title);
+    };
+    switch (row) {
+    case 0: CategoryViewController::present(this, true); break;
+    case 1: push(new SettingViewController, QString()); break;
+    case 2: push(new ApplicationSettingViewController, QStringLiteral("软件设置")); break;
+    case 3: help(0, QStringLiteral("关于软件")); break;
+    case 4: help(1, QStringLiteral("使用帮助")); break;
+    case 5: push(new DownLoadManagerViewController(DownLoadModel::shareModel()), QStringLiteral("正在下载")); break;
+    case 6: {
+        auto* alert = new AlertView(QStringLiteral("提示"), QStringLiteral("是否要注销登录"),
+                                    {QStringLiteral("取消"), QStringLiteral("确认")});
+        alert->onClicked([](int index) {
+            AppDelegate* app = AppDelegate::currentAppDelegate();
+            if (index != 0 && app)
+                app->showLoginScreen();
+        });
+        alert->show(view()->window());
+        break;
+    }
+    case 7: help(2, QStringLiteral("题型解释")); break;
+    case 8: checkUpdate(); break;
+    default: break;
+    }
+}
+
+void MainViewController::checkUpdate()
+{
+    AppDelegate* app = AppDelegate::currentAppDelegate();
+    if (!app || !app->updateChecker())
+        return;
+    app->updateChecker()->checkUpdate(UpdateChecker::Check::Requested, this,
+                                      [this](const UpdateOffer& offer) { updateMethod(offer); });
+}
+
+void MainViewController::updateMethod(const UpdateOffer& offer)
+{
+    if (!offer.downloadURL.isEmpty()) {
+        AppDelegate::currentAppDelegate()->updateChecker()->recordKnownVersion(offer.version);
+        return;
+    }
+    auto* alert = new AlertView(QStringLiteral("已是最新版本"), QString(), {QStringLiteral("好的")});
+    alert->show(view()->window());
 }

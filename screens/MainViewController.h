@@ -1,24 +1,56 @@
 #pragma once
 
+#include "screens/SettingView.h"
 #include "shell/BaseViewController.h"
 
+#include <QList>
 #include <QPointer>
-#include <QPushButton>
 
-// The home screen after sign-in, titled with the application's name.
+class ImageButton;
+struct UpdateOffer;
+
+// The home screen: the current subject in the title, the nine study
+// functions on the first page, the settings menu on the second; tabs and
+// swipes move between the pages.
 class MainViewController : public BaseViewController {
     Q_OBJECT
 
 public:
+    static constexpr int kIndicatorMs = 400;
+
     explicit MainViewController(QObject* parent = nullptr);
 
-    QPushButton* subjectEntry() const { return m_subjectEntry; }
-    QPushButton* downloadsEntry() const { return m_downloadsEntry; }
+    ImageButton* zhinanBtn() const { return m_btnArray.value(0); }
+    ImageButton* settingBtn() const { return m_btnArray.value(1); }
+    int selectType() const { return m_selectType; }
+    QWidget* btnClickedImg() const { return m_btnClickedImg; }
+    ImageButton* gridButton(int tag) const;
+    SettingView* settingView() const { return m_settingView; }
+    QWidget* titleLabels() const;
+
+    void mainBtnAction(int tag);
+    void gotoSearch();
+    void btnChangeTabAction(ImageButton* tab);
+    void actionForKey(int row);
+    void checkUpdate();
+    void updateMethod(const UpdateOffer& offer);
+
+    void viewWillAppear() override;
 
 protected:
     void viewDidLoad() override;
 
 private:
-    QPointer<QPushButton> m_subjectEntry;
-    QPointer<QPushButton> m_downloadsEntry;
+    void setBtnsPropetry(ImageButton* tab, const QString& title);
+    void viewChangeWithType(int type);
+    void refreshTitle();
+    void scrollViewDidScroll(QPoint offset);
+    void openChapterList(int mode, const QString& title);
+
+    QList<ImageButton*> m_btnArray;
+    int m_selectType = 0;
+    QPointer<QWidget> m_btnClickedImg;
+    QList<ImageButton*> m_grid;
+    QPointer<QWidget> m_rightView;
+    QPointer<SettingView> m_settingView;
 };

@@ -5,6 +5,7 @@
 #include "engine/ExamModel.h"
 #include "platform/NavigationController.h"
 #include "platform/Window.h"
+#include "platform/ImageButton.h"
 #include "screens/MainViewController.h"
 #include "server/PublishedCatalogue.h"
 #include "tests/support/ServerProcess.h"
@@ -67,9 +68,18 @@ protected:
         }
     }
 
+    // The settings menu on the home screen's second page, row by row.
+    void openMenuRow(int row)
+    {
+        QTest::mouseClick(m_home->settingBtn(), Qt::LeftButton);
+        TableViewCell* cell = m_home->settingView()->settingTableView()->cellAt(0, row);
+        ASSERT_TRUE(cell);
+        QTest::mouseClick(cell, Qt::LeftButton);
+    }
+
     CategoryViewController* openSelection()
     {
-        QTest::mouseClick(m_home->subjectEntry(), Qt::LeftButton);
+        openMenuRow(0); // 选择科目
         CategoryViewController* professions = presentedTop<CategoryViewController>();
         EXPECT_TRUE(professions);
         EXPECT_TRUE(waitUntil([&] { return professions && professions->tableView()->cellAt(0, 1); }));
@@ -105,7 +115,7 @@ TEST_F(SelectionScreensTest, ChoosingASubjectStartsItsDownloadWhichTheDownloadsS
     EXPECT_EQ(ExamModel::shareModel().dbModel().currentPath(), QStringLiteral("demo_zyys"));
     ASSERT_EQ(DownLoadModel::shareModel().downLoadList().size(), 1);
 
-    QTest::mouseClick(m_home->downloadsEntry(), Qt::LeftButton);
+    openMenuRow(5); // 正在下载
     auto* downloads = qobject_cast<DownLoadManagerViewController*>(m_window.rootViewController()->topViewController());
     ASSERT_TRUE(downloads);
     EXPECT_EQ(downloads->title(), QStringLiteral("正在下载"));

@@ -1,0 +1,90 @@
+#include "screens/ApplicationSettingViewController.h"
+
+#include "platform/AlertView.h"
+#include "platform/ImageButton.h"
+#include "platform/Switch.h"
+#include "screens/PlainRows.h"
+#include "shell/AppDelegate.h"
+
+ApplicationSettingViewController::ApplicationSettingViewController(QObject* parent) : BaseViewController(parent)
+{
+    setUserTable(true);
+}
+
+void ApplicationSettingViewController::viewDidLoad()
+{
+    AppDelegate* app = AppDelegate::currentAppDelegate();
+    m_fontInt = app ? app->commonFontSize() : 14.0f;
+    QWidget* owner = view();
+    m_delBtn = new ImageButton(owner);
+    m_delBtn->setObjectName(QStringLiteral("delBtn"));
+    m_delBtn->setGeometry(200, 10, 40, 40);
+    m_delBtn->setImageNamed(QStringLiteral("productDetail_delete_enabled.png"));
+    connect(m_delBtn, &ImageButton::clicked, this, &ApplicationSettingViewController::deleteAction);
+    m_countFontLbl = new QLabel(QString::number(qRound(m_fontInt)), owner);
+    m_countFontLbl->setGeometry(238, 19, 30, 22);
+    m_countFontLbl->setAlignment(Qt::AlignCenter);
+    m_countFontLbl->setStyleSheet(QStringLiteral("background: transparent; border: 1px solid rgba(128, 128, 128, 255); "
+                                                 "font-size: 13px;"));
+    m_addBtn = new ImageButton(owner);
+    m_addBtn->setObjectName(QStringLiteral("addBtn"));
+    m_addBtn->setGeometry(267, 10, 40, 40);
+    m_addBtn->setImageNamed(QStringLiteral("productDetail_add_enabled.png"));
+    connect(m_addBtn, &ImageButton::clicked, this, &ApplicationSettingViewController::addAction);
+    m_modeSwitch = new Switch(owner);
+    m_modeSwitch->move(240, 15);
+    m_modeSwitch->setOn(app && app->isNightOn());
+    connect(m_modeSwitch, &Switch::toggled, this, &ApplicationSettingViewController::switchAction);
+    for (QWidget* control : {static_cast<QWidget*>(m_delBtn), static_cast<QWidget*>(m_countFontLbl),
+                             static_cast<QWidget*>(m_addBtn), static_cast<QWidget*>(m_modeSwitch)})
+        control->hide();
+    tableView()->setDataSource(this);
+    tableView()->setBackgroundColour(QColor(0xF2, 0xF2, 0xF2));
+}
+
+TableViewCell* ApplicationSettingViewController::cellForRow(TableView* table, int, int row)
+{
+    TableViewCell* cell = PlainRows::titleRow(table, QStringLiteral("LearningRecordIdentifier"),
+                                              row == 0 ? QStringLiteral("调整字体") : QStringLiteral("夜间模式"), 60);
+    if (row == 0) {
+        cell->borrowSubview(m_delBtn);
+        cell->borrowSubview(m_countFontLbl);
+        cell->borrowSubview(m_addBtn);
+    } else {
+        cell->borrowSubview(m_modeSwitch);
+    }
+    return cell;
+}
+
+void ApplicationSettingViewController::step(int by)
+{
+    const int size = m_countFontLbl->text().toInt() + by;
+    m_countFontLbl->setText(QString::number(size));
+    m_fontInt = float(size);
+    if (AppDelegate* app = AppDelegate::currentAppDelegate())
+        app->setCommonFontSize(m_fontInt);
+}
+
+void ApplicationSettingViewController::addAction()
+{
+    if (m_fontInt > 19) {
+        AlertView::showNotice(QStringLiteral("最大字体为20"), view()->window());
+        return;
+    }
+    step(+1);
+}
+
+void ApplicationSettingViewController::deleteAction()
+{
+    if (m_fontInt < 11) {
+        AlertView::showNotice(QStringLiteral("最小字体为10"), view()->window());
+        return;
+    }
+    step(-1);
+}
+
+void ApplicationSettingViewController::switchAction(bool on)
+{
+    if (AppDelegate* app = AppDelegate::currentAppDelegate())
+        app->setIsNightOn(on);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/ImageButton.h"
+#include "platform/Switch.h"
+#include "platform/TableView.h"
+#include "shell/BaseViewController.h"
+
+#include <QLabel>
+#include <QPointer>
+
+
+// Font size of question texts (10 to 20) and night mode; both live in the
+// application context for the rest of the run.
+class ApplicationSettingViewController : public BaseViewController, private TableViewDataSource {
+    Q_OBJECT
+
+public:
+    explicit ApplicationSettingViewController(QObject* parent = nullptr);
+
+    QLabel* countFontLbl() const { return m_countFontLbl; }
+    ImageButton* delBtn() const { return m_delBtn; }
+    ImageButton* addBtn() const { return m_addBtn; }
+    Switch* modeSwitch() const { return m_modeSwitch; }
+
+    void addAction();
+    void deleteAction();
+    void switchAction(bool on);
+
+protected:
+    void viewDidLoad() override;
+
+private:
+    int numberOfRows(TableView*, int) override { return 2; }
+    TableViewCell* cellForRow(TableView* table, int section, int row) override;
+    int heightForRow(TableView*, int, int) override { return 60; }
+    qreal heightForHeader(TableView*, int) override { return 20; }
+    void step(int by);
+
+    float m_fontInt = 14.0f;
+    QPointer<QLabel> m_countFontLbl;
+    QPointer<ImageButton> m_delBtn;
+    QPointer<ImageButton> m_addBtn;
+    QPointer<Switch> m_modeSwitch;
+};

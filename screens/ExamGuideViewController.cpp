@@ -1,0 +1,64 @@
+#include "screens/ExamGuideViewController.h"
+
+#include "platform/AlertView.h"
+#include "platform/NavigationController.h"
+#include "screens/PlainRows.h"
+#include "shell/PubliceHelper.h"
+
+ExamGuideViewController::ExamGuideViewController(QObject* parent) : BaseViewController(parent)
+{
+    setUserTable(true);
+}
+
+void ExamGuideViewController::viewDidLoad()
+{
+    tableView()->setDataSource(this);
+    tableView()->setBackgroundColour(QColor(0xF2, 0xF2, 0xF2));
+}
+
+// The notice is for a bank without guide entries only: shown on every
+// appearance, it would leave the guide unreachable.
+void ExamGuideViewController::viewDidAppear()
+{
+    if (!m_guide.isEmpty() || m_noticeShown)
+        return;
+    m_noticeShown = true;
+    AlertView* notice = AlertView::showNotice(QStringLiteral("暂时没有考试指南信息！"), view()->window());
+    notice->onDismissed([screen = QPointer<ExamGuideViewController>(this)](int) {
+        if (screen && screen->navigationController())
+            screen->navigationController()->popViewController(true);
+    });
+}
+
+TableViewCell* ExamGuideViewController::cellForRow(TableView* table, int, int row)
+{
+    return PlainRows::titleRow(table, QStringLiteral("ExamGuideIdentifier"), m_guide.at(row).title, 40, 15);
+}
+
+void ExamGuideViewController::didSelectRow(TableView* table, int section, int row)
+{
+    table->deselectRow(section, row, true);
+    auto* page = new ExamGuideContentViewController(m_guide.at(row).content);
+    page->setTitle(m_guide.at(row).title);
+    navigationController()->pushViewController(page, true);
+}
+
+ExamGuideContentViewController::ExamGuideContentViewController(QString content, QObject* parent)
+    : BaseViewController(parent), m_contentStr(std::move(content))
+{
+}
+
+void ExamGuideContentViewController::viewDidLoad()
+{
+    QFont font;
+    font.setPixelSize(15);
+    m_contentLabel = new QLabel(m_contentStr, scrollView()->contentView());
+    m_contentLabel->setObjectName(QStringLiteral("contentLabel"));
+    m_contentLabel->setFont(font);
+    m_contentLabel->setWordWrap(true);
+    m_contentLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_contentLabel->setStyleSheet(QStringLiteral("background: transparent; color: black;"));
+    const QSize size = PubliceHelper::sizeWithString(m_contentStr, QSize(290, 400), font);
+    m_contentLabel->setGeometry(15, 15, 290, size.height());
+    scrollView()->setContentSize(QSize(320, 15 + size.height()));
+}

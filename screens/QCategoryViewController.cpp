@@ -1,0 +1,142 @@
+#include "screens/QCategoryViewController.h"
+
+#include "bank/CategoryModel.h"
+#include "bank/DAO.h"
+#include "engine/ExamModel.h"
+#include "platform/AlertView.h"
+#include "platform/NavigationController.h"
+#include "presentation/NoteBookListViewController.h"
+#include "presentation/QuestionCardViewController.h"
+#include "presentation/QuestionViewController.h"
+#include "screens/LearningRecordCell.h"
+
+namespace {
+
+ExamModel& model()
+{
+    return ExamModel::shareModel();
+}
+
+} // namespace
+
+QCategoryViewController::QCategoryViewController(QObject* parent) : BaseViewController(parent)
+{
+    setUserTable(true);
+}
+
+bool QCategoryViewController::statisticsRows() const
+{
+    return !m_hasChild && model().questionModel() == Statistics;
+}
+
+void QCategoryViewController::viewDidLoad()
+{
+    tableView()->setDataSource(this);
+    if (m_dataSource.isEmpty())
+        return;
+    // A bank that cannot be read leaves the list usable, empty of counts, and says so.
+    if (!DAO().databaseQueue()) {
+        AlertView::showNotice(QStringLiteral("题库无法打开，请重新选择科目并下载题库"));
+        return;
+    }
+    // The first chapter decides whether this is a level of parents.
+    m_hasChild = !CategoryModel().getChild(m_dataSource.first()->categoryId).isEmpty();
+    if (!m_hasChild)
+        fillCounts();
+}
+
+void QCategoryViewController::fillCounts()
+{
+    DAO dao;
+    switch (model().questionModel()) {
+    case ChapterPractice: dao.getNumber(m_dataSource, ChapterPractice); break;
+    case Favourites: dao.collectNumber(m_dataSource); break;
+    case WrongQuestions: dao.errorNumber(m_dataSource); break;
+    case LearningRecord: dao.getNumber(m_dataSource, LearningRecord); break;
+    case Statistics:
+        dao.getRecord(m_dataSource);
+        dao.getNumber(m_dataSource, Statistics);
+        break;
+    case Notes: dao.noteNumber(m_dataSource); break;
+    default: break;
+    }
+}
+
+int QCategoryViewController::numberOfSections(TableView*)
+{
+    return statisticsRows() ? int(m_dataSource.size()) : 1;
+}
+
+int QCategoryViewController::numberOfRows(TableView*, int)
+{
+    return statisticsRows() ? 1 : int(m_dataSource.size());
+}
+
+TableViewCell* QCategoryViewController::cellForRow(TableView* table, int section, int row)
+{
+    if (statisticsRows()) {
+        auto* cell = static_cast<LearningRecordCell*>(table->dequeueReusableCell(QStringLiteral("recordCell")));
+        if (!cell)
+            cell = new LearningRecordCell(table);
+        cell->setItem(*m_dataSource.at(section));
+        return cell;
+    }
+    auto* cell = static_cast<CategoryTipCell*>(table->dequeueReusableCell(QStringLiteral("CategoryTipCell")));
+    if (!cell) {
+        cell = new CategoryTipCell(table);
+        connect(cell, &CategoryTipCell::gotoTip, this, &QCategoryViewController::gotoTip);
+    }
+    CategoryDTO& chapter = *m_dataSource.at(row);
+    const bool exerciseSets = !m_hasChild && model().questionModel() == ChapterPractice;
+    cell->tipBtn()->setVisible(exerciseSets);
+    cell->setAccessoryType(exerciseSets ? TableViewCell::Accessory::DisclosureIndicator : TableViewCell::Accessory::None);
+    cell->titleLab()->setGeometry(10, 0, exerciseSets ? 230 : 300, 44);
+    cell->categoryid = chapter.categoryId;
+    if (m_hasChild) {
+        cell->titleLab()->setText(chapter.categoryName);
+        return cell;
+    }
+    if (chapter.qAmount.isEmpty())
+        chapter.qAmount = QString::number(DAO().getQWithCategoryId(chapter.categoryId, model().questionModel()).size());
+    cell->titleLab()->setText(chapter.currentAmount.isEmpty()
+                                  ? QStringLiteral("%1(%2题)").arg(chapter.categoryName, chapter.qAmount)
+                                  : QStringLiteral("%1(%2-%3题)").arg(chapter.categoryName, chapter.currentAmount,
+                                                                     chapter.qAmount));
+    return cell;
+}
+
+void QCategoryViewController::gotoTip(const QString& chapterId)
+{
+    auto* card = new QuestionCardViewController;
+    card->setTitle(QStringLiteral("题卡"));
+    card->setQuestionList(DAO().getCategoryTip(chapterId));
+    navigationController()->pushViewController(card, true);
+}
+
+void QCategoryViewController::didSelectRow(TableView* table, int section, int row)
+{
+    table->deselectRow(section, row, true);
+    const CategoryDTOPtr chapter = m_dataSource.value(statisticsRows() ? section : row);
+    if (!chapter)
+        return;
+    const QList<CategoryDTOPtr> children = CategoryModel().getChild(chapter->categoryId);
+    if (!children.isEmpty()) {
+        auto* level = new QCategoryViewController;
+        level->setTitle(chapter->categoryName);
+        level->setDataSource(children);
+        navigationController()->pushViewController(level, true);
+        return;
+    }
+    ExamModel& exam = model();
+    exam.setCategortID(chapter->categoryId);
+    exam.setCategortName(chapter->categoryName);
+    const int mode = exam.questionModel();
+    if (mode == LearningRecord)
+        chapter->currentAmount = exam.dbModel().categoryRecordId(chapter->categoryId);
+    const QString start = mode == Statistics ? chapter->ydNumber : chapter->currentAmount;
+    exam.getQuestion(start.toInt());
+    BaseViewController* next = mode == Notes ? static_cast<BaseViewController*>(new NoteBookListViewController)
+                                             : static_cast<BaseViewController*>(new QuestionViewController);
+    next->setTitle(chapter->categoryName);
+    navigationController()->pushViewController(next, true);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "engine/records/CategoryDTO.h"
+#include "platform/TableView.h"
+#include "shell/BaseViewController.h"
+
+// The chapters of the current bank, one level of the tree at a time, with
+// counts by practice mode (exercise sets, favourites, wrong questions, notes,
+// learning record, statistics); a chapter starts its practice.
+class QCategoryViewController : public BaseViewController, private TableViewDataSource {
+    Q_OBJECT
+
+public:
+    explicit QCategoryViewController(QObject* parent = nullptr);
+
+    void setDataSource(const QList<CategoryDTOPtr>& chapters) { m_dataSource = chapters; }
+    const QList<CategoryDTOPtr>& dataSource() const { return m_dataSource; }
+    bool hasChild() const { return m_hasChild; }
+
+    void gotoTip(const QString& chapterId);
+
+protected:
+    void viewDidLoad() override;
+
+private:
+    bool statisticsRows() const;
+    int numberOfSections(TableView*) override;
+    int numberOfRows(TableView*, int section) override;
+    TableViewCell* cellForRow(TableView* table, int section, int row) override;
+    int heightForRow(TableView*, int, int) override { return statisticsRows() ? 106 : 44; }
+    qreal heightForHeader(TableView*, int) override { return 10; }
+    qreal heightForFooter(TableView*, int) override { return 5; }
+    void didSelectRow(TableView* table, int section, int row) override;
+    void fillCounts();
+
+    QList<CategoryDTOPtr> m_dataSource;
+    bool m_hasChild = false;
+};

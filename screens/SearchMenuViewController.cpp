@@ -1,0 +1,30 @@
+#include "screens/SearchMenuViewController.h"
+
+#include "platform/NavigationController.h"
+#include "screens/PlainRows.h"
+#include "screens/SearchViewController.h"
+
+SearchMenuViewController::SearchMenuViewController(QObject* parent) : BaseViewController(parent)
+{
+    setUserTable(true);
+}
+
+void SearchMenuViewController::viewDidLoad()
+{
+    tableView()->setDataSource(this);
+    tableView()->setBackgroundColour(QColor(0xF2, 0xF2, 0xF2));
+}
+
+TableViewCell* SearchMenuViewController::cellForRow(TableView* table, int, int row)
+{
+    return PlainRows::titleRow(table, QStringLiteral("LearningRecordIdentifier"),
+                               row == 0 ? QStringLiteral("搜索题目") : QStringLiteral("搜索章节"), 60);
+}
+
+void SearchMenuViewController::didSelectRow(TableView* table, int section, int row)
+{
+    table->deselectRow(section, row, true);
+    auto* search = new SearchViewController(row == 0 ? SearchViewController::Questions : SearchViewController::Chapters);
+    search->setTitle(row == 0 ? QStringLiteral("搜索题目") : QStringLiteral("搜索章节"));
+    navigationController()->pushViewController(search, true);
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/TableView.h"
+#include "shell/BaseViewController.h"
+
+// The search chooser: questions or chapters.
+class SearchMenuViewController : public BaseViewController, private TableViewDataSource {
+    Q_OBJECT
+
+public:
+    explicit SearchMenuViewController(QObject* parent = nullptr);
+
+protected:
+    void viewDidLoad() override;
+
+private:
+    int numberOfRows(TableView*, int) override { return 2; }
+    TableViewCell* cellForRow(TableView* table, int section, int row) override;
+    int heightForRow(TableView*, int, int) override { return 60; }
+    qreal heightForHeader(TableView*, int) override { return 20; }
+    void didSelectRow(TableView* table, int section, int row) override;
+};

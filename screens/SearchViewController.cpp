@@ -1,0 +1,127 @@
+#include "screens/SearchViewController.h"
+
+#include "bank/CategoryModel.h"
+#include "bank/DAO.h"
+#include "engine/ExamModel.h"
+#include "engine/records/AnswerFormat.h"
+#include "engine/records/DisplayGroups.h"
+#include "platform/NavigationController.h"
+#include "presentation/QuestionViewController.h"
+#include "screens/PlainRows.h"
+#include "screens/QCategoryViewController.h"
+
+SearchViewController::SearchViewController(int type, QObject* parent) : BaseViewController(parent), m_type(type)
+{
+    setUserTable(true);
+}
+
+int SearchViewController::resultCount() const
+{
+    return int(m_type == Questions ? m_questions.size() : m_chapters.size());
+}
+
+void SearchViewController::viewDidLoad()
+{
+    tableView()->setDataSource(this);
+    tableView()->setBackgroundColour(QColor(0xF2, 0xF2, 0xF2));
+    m_searchView = new QWidget(view());
+    m_searchView->setObjectName(QStringLiteral("searchView"));
+    m_searchView->setAutoFillBackground(true);
+    m_searchView->setPalette(QPalette(Qt::white));
+    m_searchView->setGeometry(0, 64, 320, 40);
+    m_searchTextFld = new QLineEdit(m_searchView);
+    m_searchTextFld->setGeometry(15, 10, 240, 25);
+    m_searchTextFld->setPlaceholderText(QStringLiteral("请输入搜索关键词"));
+    m_searchTextFld->setClearButtonEnabled(true);
+    m_searchTextFld->setFrame(false);
+    m_searchTextFld->setStyleSheet(QStringLiteral("background: transparent; font-size: 15px;"));
+    connect(m_searchTextFld, &QLineEdit::returnPressed, this, &SearchViewController::searchAction);
+    m_searchBtn = new QPushButton(QStringLiteral("搜索"), m_searchView);
+    m_searchBtn->setGeometry(264, 0, 60, 44);
+    m_searchBtn->setFlat(true);
+    m_searchBtn->setStyleSheet(QStringLiteral("color: black; background: transparent; border: none; font-size: 15px;"));
+    connect(m_searchBtn, &QPushButton::clicked, this, &SearchViewController::searchAction);
+    // Without an installed bank there is nothing to search: the screen says so.
+    m_noBank = new QLabel(QStringLiteral("请先选择科目并下载题库"), view());
+    m_noBank->setObjectName(QStringLiteral("noBankLabel"));
+    m_noBank->setAlignment(Qt::AlignCenter);
+    m_noBank->setGeometry(0, 140, 320, 40);
+    m_noBank->setStyleSheet(QStringLiteral("color: #707070; font-size: 15px; background: transparent;"));
+}
+
+void SearchViewController::viewWillAppear()
+{
+    BaseViewController::viewWillAppear();
+    tableView()->setGeometry(view()->rect().translated(0, 5));
+    tableView()->setContentInset(QMargins(0, 64 + 40 - 5, 0, 0)); // rows start below the search bar
+    const bool bank = ExamModel::shareModel().hasDB();
+    m_noBank->setVisible(!bank);
+    m_searchTextFld->setEnabled(bank);
+    m_searchBtn->setEnabled(bank);
+    m_searchView->raise();
+    m_noBank->raise();
+}
+
+void SearchViewController::searchAction()
+{
+    const QString keyword = m_searchTextFld->text();
+    if (keyword.isEmpty())
+        return;
+    if (m_type == Chapters)
+        searchCategory(keyword);
+    else if (m_type == Questions)
+        searchQuestion(keyword);
+    m_searchTextFld->clearFocus();
+    tableView()->reloadData();
+}
+
+void SearchViewController::searchCategory(const QString& keyword)
+{
+    m_chapters = DAO().getTotalCategory(u'%' + keyword + u'%');
+}
+
+void SearchViewController::searchQuestion(const QString& keyword)
+{
+    DAO dao;
+    m_questions = dao.getQuestionBySearchResult(dao.getQuestionBy(0, keyword));
+    numberDisplayGroups(m_questions);
+}
+
+TableViewCell* SearchViewController::cellForRow(TableView* table, int, int row)
+{
+    const QString title = m_type == Questions ? deCode(m_questions.at(row)->subQuestionText)
+                                              : m_chapters.at(row)->categoryName;
+    return PlainRows::titleRow(table, QStringLiteral("cellIdentifier"), title, 50, 15);
+}
+
+void SearchViewController::didSelectRow(TableView* table, int section, int row)
+{
+    table->deselectRow(section, row, true);
+    ExamModel& exam = ExamModel::shareModel();
+    exam.setQuestionModel(ChapterPractice);
+    if (m_type == Chapters) {
+        const CategoryDTOPtr chapter = m_chapters.at(row);
+        const QList<CategoryDTOPtr> children = CategoryModel().getChild(chapter->categoryId);
+        if (!children.isEmpty()) {
+            auto* level = new QCategoryViewController;
+            level->setTitle(chapter->categoryName);
+            level->setDataSource(children);
+            navigationController()->pushViewController(level, true);
+            return;
+        }
+        exam.setCategortID(chapter->categoryId);
+        exam.setCategortName(chapter->categoryName);
+        exam.getQuestion(chapter->currentAmount.toInt());
+        auto* practice = new QuestionViewController;
+        practice->setTitle(chapter->categoryName);
+        navigationController()->pushViewController(practice, true);
+        return;
+    }
+    exam.setQuestionModel(Favourites);
+    exam.setCurrentIndex(row);
+    exam.setQuestionArray(m_questions);
+    auto* practice = new QuestionViewController;
+    practice->setTitle(QStringLiteral("搜索"));
+    practice->setIsSearch(true);
+    navigationController()->pushViewController(practice, true);
+}

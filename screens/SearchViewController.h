@@ -1,0 +1,51 @@
+#pragma once
+
+#include "engine/records/CategoryDTO.h"
+#include "engine/records/Question.h"
+#include "platform/TableView.h"
+#include "shell/BaseViewController.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+// Searches the current bank's questions (type 1) or chapters (type 2) by a
+// keyword and opens a result.
+class SearchViewController : public BaseViewController, private TableViewDataSource {
+    Q_OBJECT
+
+public:
+    enum Type { Questions = 1, Chapters = 2 };
+
+    explicit SearchViewController(int type, QObject* parent = nullptr);
+
+    QLineEdit* searchTextFld() const { return m_searchTextFld; }
+    QPushButton* searchBtn() const { return m_searchBtn; }
+    QLabel* noBankLabel() const { return m_noBank; }
+    int resultCount() const;
+    const QList<QuestionPtr>& questionResults() const { return m_questions; }
+    const QList<CategoryDTOPtr>& chapterResults() const { return m_chapters; }
+
+    void searchAction();
+    void viewWillAppear() override;
+
+protected:
+    void viewDidLoad() override;
+
+private:
+    void searchQuestion(const QString& keyword);
+    void searchCategory(const QString& keyword);
+    int numberOfRows(TableView*, int) override { return resultCount(); }
+    TableViewCell* cellForRow(TableView* table, int section, int row) override;
+    int heightForRow(TableView*, int, int) override { return 50; }
+    void didSelectRow(TableView* table, int section, int row) override;
+
+    int m_type;
+    QPointer<QWidget> m_searchView;
+    QPointer<QLineEdit> m_searchTextFld;
+    QPointer<QPushButton> m_searchBtn;
+    QPointer<QLabel> m_noBank;
+    QList<QuestionPtr> m_questions;
+    QList<CategoryDTOPtr> m_chapters;
+};
