@@ -35,7 +35,9 @@ void QCategoryViewController::viewDidLoad()
     if (m_dataSource.isEmpty())
         return;
     // A bank that cannot be read leaves the list usable, empty of counts, and says so.
-    if (!DAO().databaseQueue()) {
+    const std::shared_ptr<DatabaseQueue> queue = DAO().databaseQueue();
+    if (!queue || !queue->runWithConnection([](SqlConnection&) {})) {
+        m_unreadable = true;
         AlertView::showNotice(QStringLiteral("题库无法打开，请重新选择科目并下载题库"));
         return;
     }
@@ -92,7 +94,7 @@ TableViewCell* QCategoryViewController::cellForRow(TableView* table, int section
     cell->setAccessoryType(exerciseSets ? TableViewCell::Accessory::DisclosureIndicator : TableViewCell::Accessory::None);
     cell->titleLab()->setGeometry(10, 0, exerciseSets ? 230 : 300, 44);
     cell->categoryid = chapter.categoryId;
-    if (m_hasChild) {
+    if (m_hasChild || m_unreadable) {
         cell->titleLab()->setText(chapter.categoryName);
         return cell;
     }

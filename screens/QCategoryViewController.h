@@ -35,4 +35,5 @@ private:
 
     QList<CategoryDTOPtr> m_dataSource;
     bool m_hasChild = false;
+    bool m_unreadable = false; // the bank could not be read: names only
 };

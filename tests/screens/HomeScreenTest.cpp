@@ -1,0 +1,443 @@
+#include "bank/DAO.h"
+#include "bank/DatabaseManager.h"
+#include "catalogue/CategoryViewController.h"
+#include "catalogue/DownLoadModel.h"
+#include "engine/ExamModel.h"
+#include "platform/AlertView.h"
+#include "platform/Animations.h"
+#include "platform/ImageButton.h"
+#include "platform/NavigationController.h"
+#include "platform/Switch.h"
+#include "platform/Window.h"
+#include "presentation/QuestionCardViewController.h"
+#include "presentation/QuestionViewController.h"
+#include "screens/ApplicationSettingViewController.h"
+#include "screens/ExamGuideViewController.h"
+#include "screens/ExamHelperViewController.h"
+#include "screens/LearningRecordCell.h"
+#include "screens/MainViewController.h"
+#include "screens/QCategoryViewController.h"
+#include "screens/SearchMenuViewController.h"
+#include "screens/SearchViewController.h"
+#include "screens/SettingViewController.h"
+#include "shell/AppDelegate.h"
+#include "tests/support/PointerDriver.h"
+#include "tests/support/ServerProcess.h"
+#include "tests/support/TestBank.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The home screen of a signed-in user, on a bank built for the test.
+class HomeScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Animations::setInstant(true);
+        static int user = 0;
+        ExamModel::shareModel().setUserName(QStringLiteral("home%1").arg(++user));
+        m_app.setLoginScreenFactory([] {
+            auto* login = new ViewController;
+            login->setTitle(QStringLiteral("登录"));
+            return login;
+        });
+        m_app.setHomeScreenFactory([] { return new MainViewController; });
+        m_app.didFinishLaunching();
+        m_app.showHomeScreen();
+        m_home = qobject_cast<MainViewController*>(stack()->topViewController());
+        ASSERT_TRUE(m_home);
+    }
+    void TearDown() override { Animations::setInstant(false); }
+
+    NavigationController* stack() const { return m_app.window()->rootViewController(); }
+    ViewController* top() const { return stack()->topViewController(); }
+    Window* window() const { return m_app.window(); }
+
+    // Makes a subject current and installs its bank.
+    void installSubject(const BankContent& content, const QString& name = QStringLiteral("中医执业医师"))
+    {
+        static int folder = 0;
+        DBPathModel& settings = ExamModel::shareModel().dbModel();
+        settings.saveCurrentDBPath(QStringLiteral("home_bank%1").arg(++folder));
+        settings.saveDBName(name);
+        const QString path = ExamModel::shareModel().DBPath();
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        TestBank::write(content, path);
+        DatabaseManager::currentManager().closeDataBase();
+        DatabaseManager::currentManager().openDataBase();
+    }
+    void exec(const QString& sql)
+    {
+        DAO().databaseQueue()->runWithConnection([&](SqlConnection& db) { db.executeUpdate(sql); });
+    }
+    QString alertMessage() const
+    {
+        const QList<AlertView*> alerts = AlertView::visibleAlerts(window());
+        return alerts.isEmpty() ? QString() : alerts.last()->title() + u'|' + alerts.last()->message();
+    }
+    void pressAlertButton(int index)
+    {
+        const QList<AlertView*> alerts = AlertView::visibleAlerts(window());
+        ASSERT_FALSE(alerts.isEmpty());
+        QTest::mouseClick(alerts.last()->button(index), Qt::LeftButton);
+    }
+    void tapMenuRow(int row)
+    {
+        QTest::mouseClick(m_home->settingBtn(), Qt::LeftButton);
+        QTest::mouseClick(m_home->settingView()->settingTableView()->cellAt(0, row), Qt::LeftButton);
+    }
+    void screenshot(const QString& name) const
+    {
+        const QString folder = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
+        if (!folder.isEmpty()) {
+            QCoreApplication::processEvents();
+            window()->grab().save(QDir(folder).filePath(name));
+        }
+    }
+    void waitForOver()
+    {
+        QSignalSpy over(&ExamModel::shareModel(), &ExamModel::over);
+        ASSERT_TRUE(over.wait(10000));
+    }
+
+    AppDelegate m_app;
+    MainViewController* m_home = nullptr;
+};
+
+// Chapter 1 (parent) holds chapters 2 and 3; 2 has 10 questions, 3 has 4.
+BankContent twoChapters()
+{
+    TestBank::Builder bank;
+    bank.chapter(1, QStringLiteral("中医基础理论")).chapter(2, QStringLiteral("阴阳学说"), 1, 1);
+    bank.chapter(3, QStringLiteral("五行学说"), 1, 2).group(20, 2, 1).group(30, 3, 1).group(31, 3, 6);
+    for (int id = 1; id <= 10; ++id)
+        bank.question(id, 20, QStringLiteral("阴阳题%1").arg(id));
+    for (int id = 11; id <= 12; ++id)
+        bank.question(id, 30, QStringLiteral("五行题%1").arg(id));
+    for (int id = 13; id <= 14; ++id)
+        bank.question(id, 31, QStringLiteral("五行多选%1").arg(id), QStringLiteral("A,B"));
+    bank.guide(QStringLiteral("考试简介"), QStringLiteral("考试分为两个单元。"));
+    return bank.content;
+}
+
+TEST_F(HomeScreenTest, WithoutASubjectEveryFunctionOpensSubjectSelection)
+{
+    const QLabel* subject = m_home->titleLabels()->findChildren<QLabel*>().last();
+    EXPECT_EQ(subject->text(), QStringLiteral("暂未选择科目"));
+    screenshot(QStringLiteral("home-page1.png"));
+    for (int tag = 100; tag <= 108; ++tag) {
+        QTest::mouseClick(m_home->gridButton(tag), Qt::LeftButton);
+        ASSERT_TRUE(window()->presentedViewController()) << "grid button " << tag;
+        EXPECT_TRUE(qobject_cast<CategoryViewController*>(window()->presentedViewController()->topViewController()))
+            << "grid button " << tag;
+        window()->dismissModal();
+    }
+    EXPECT_EQ(top(), m_home) << "nothing was pushed";
+}
+
+TEST_F(HomeScreenTest, AMissingBankIsDownloadedAndASecondTapSaysSo)
+{
+    QTcpServer silent; // takes the connection and never answers: the download stays under way
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    DBPathModel& settings = ExamModel::shareModel().dbModel();
+    settings.saveCurrentDBPath(QStringLiteral("missing_bank"));
+    settings.saveDBName(QStringLiteral("中医助理医师"));
+    settings.saveDownPath(QStringLiteral("http://127.0.0.1:%1/banks/zyzl.zip").arg(silent.serverPort()));
+    const qsizetype before = DownLoadModel::shareModel().downLoadList().size();
+    QTest::mouseClick(m_home->gridButton(100), Qt::LeftButton);
+    EXPECT_EQ(DownLoadModel::shareModel().downLoadList().size(), before + 1);
+    EXPECT_EQ(top(), m_home);
+    QTest::mouseClick(m_home->gridButton(103), Qt::LeftButton);
+    EXPECT_EQ(alertMessage(), QStringLiteral("提示|中医助理医师正在下载中"));
+    pressAlertButton(0);
+    DownLoadModel::shareModel().downLoadList().last()->request->cancel();
+}
+
+TEST_F(HomeScreenTest, TabsAndSwipesMoveBetweenThePages)
+{
+    QTest::mouseClick(m_home->settingBtn(), Qt::LeftButton);
+    EXPECT_EQ(m_home->scrollView()->contentOffset(), QPoint(320, 0));
+    EXPECT_EQ(m_home->selectType(), 1);
+    EXPECT_EQ(m_home->btnClickedImg()->x(), 160);
+    screenshot(QStringLiteral("home-page2.png"));
+    QTest::mouseClick(m_home->settingBtn(), Qt::LeftButton);
+    EXPECT_EQ(m_home->scrollView()->contentOffset(), QPoint(320, 0)) << "the selected tab changes nothing";
+    PointerDriver pointer(window());
+    pointer.drag(QPoint(60, 400), QPoint(240, 402));
+    EXPECT_EQ(m_home->scrollView()->contentOffset(), QPoint(0, 0));
+    EXPECT_TRUE(m_home->zhinanBtn()->isSelected()) << "a swipe that rests on a page selects its tab";
+    pointer.drag(QPoint(200, 400), QPoint(150, 402));
+    EXPECT_EQ(m_home->scrollView()->contentOffset(), QPoint(0, 0)) << "a short drag settles back";
+    EXPECT_TRUE(m_home->zhinanBtn()->isSelected());
+}
+
+TEST_F(HomeScreenTest, ChapterListsCountByMode)
+{
+    installSubject(twoChapters());
+    exec(QStringLiteral("update tQue set userStatus = '0'"));
+    exec(QStringLiteral("update tQue set userStatus = '2' where queId in (1, 2, 3, 4)"));
+    exec(QStringLiteral("update tQue set userStatus = '1' where queId in (5, 11)"));
+
+    const auto openLevel = [&](int tag) {
+        QTest::mouseClick(m_home->gridButton(tag), Qt::LeftButton);
+        auto* parents = qobject_cast<QCategoryViewController*>(top());
+        EXPECT_TRUE(parents && parents->hasChild()) << "grid button " << tag;
+        QTest::mouseClick(parents->tableView()->cellAt(0, 0), Qt::LeftButton);
+        auto* chapters = qobject_cast<QCategoryViewController*>(top());
+        EXPECT_TRUE(chapters && !chapters->hasChild()) << "grid button " << tag;
+        return chapters;
+    };
+    const auto title = [](QCategoryViewController* list, int row) {
+        return static_cast<CategoryTipCell*>(list->tableView()->cellAt(0, row))->titleLab()->text();
+    };
+
+    QCategoryViewController* sets = openLevel(100);
+    EXPECT_EQ(title(sets, 0), QStringLiteral("阴阳学说(10题)"));
+    EXPECT_EQ(title(sets, 1), QStringLiteral("五行学说(4题)"));
+    EXPECT_TRUE(static_cast<CategoryTipCell*>(sets->tableView()->cellAt(0, 0))->tipBtn()->isVisible());
+    screenshot(QStringLiteral("chapters-mode1.png"));
+    stack()->popViewController();
+    stack()->popViewController();
+    EXPECT_EQ(m_home->titleLabels()->findChildren<QLabel*>().last()->text(), QStringLiteral("当前科目：中医执业医师"))
+        << "the title follows the subject each time the home screen appears";
+
+    QCategoryViewController* record = openLevel(107);
+    EXPECT_EQ(title(record, 0), QStringLiteral("阴阳学说(5-10题)"));
+    EXPECT_EQ(title(record, 1), QStringLiteral("五行学说(1-4题)"));
+    EXPECT_FALSE(static_cast<CategoryTipCell*>(record->tableView()->cellAt(0, 0))->tipBtn()->isVisible());
+    stack()->popViewController();
+    stack()->popViewController();
+
+    QCategoryViewController* statistics = openLevel(108);
+    auto* row = static_cast<LearningRecordCell*>(statistics->tableView()->cellAt(0, 0));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->totalStrLbl()->text(), u"10");
+    EXPECT_EQ(row->practiceStrLbl()->text(), u"5");
+    EXPECT_EQ(row->practisePercStrLbl()->text(), u"5/10");
+    EXPECT_EQ(row->trueCountStrLbl()->text(), u"4");
+    EXPECT_EQ(row->trueCoPercStrLbl()->text(), u"4/5");
+    auto* never = static_cast<LearningRecordCell*>(statistics->tableView()->cellAt(1, 0));
+    EXPECT_EQ(never->trueCoPercStrLbl()->text(), u"0/1");
+    screenshot(QStringLiteral("chapters-mode7.png"));
+}
+
+TEST_F(HomeScreenTest, TheLearningRecordResumesWhereTheChapterWasLeft)
+{
+    installSubject(twoChapters());
+    ExamModel::shareModel().dbModel().saveCategory(QStringLiteral("2"), QStringLiteral("7"), QStringLiteral("阴阳学说"));
+    QTest::mouseClick(m_home->gridButton(107), Qt::LeftButton);
+    QTest::mouseClick(qobject_cast<QCategoryViewController*>(top())->tableView()->cellAt(0, 0), Qt::LeftButton);
+    QTest::mouseClick(qobject_cast<QCategoryViewController*>(top())->tableView()->cellAt(0, 0), Qt::LeftButton);
+    auto* practice = qobject_cast<QuestionViewController*>(top());
+    ASSERT_TRUE(practice);
+    waitForOver();
+    EXPECT_EQ(practice->currentQView()->myQuestion()->medicalId, u"7");
+    EXPECT_EQ(ExamModel::shareModel().currentIndex(), 7);
+}
+
+TEST_F(HomeScreenTest, SavedExamSettingsMakeTheNextMockPaper)
+{
+    installSubject(twoChapters());
+    tapMenuRow(1);
+    auto* menu = qobject_cast<SettingViewController*>(top());
+    ASSERT_TRUE(menu);
+    QTest::mouseClick(menu->tableView()->cellAt(0, 0), Qt::LeftButton);
+    auto* types = qobject_cast<TypeSettingViewController*>(top());
+    ASSERT_TRUE(types);
+    auto* typeRow = static_cast<TypeSetCell*>(types->tableView()->cellAt(0, 0));
+    EXPECT_EQ(typeRow->typeNameLab()->text(), QStringLiteral("A1型题"));
+    EXPECT_EQ(typeRow->numberTF()->text(), u"0");
+    typeRow->numberTF()->setFocus();
+    typeRow->numberTF()->selectAll();
+    QTest::keyClicks(typeRow->numberTF(), QStringLiteral("3"));
+    QTest::keyClick(typeRow->numberTF(), Qt::Key_Return);
+    screenshot(QStringLiteral("exam-settings-types.png"));
+    QTest::mouseClick(types->nextBtn(), Qt::LeftButton);
+    EXPECT_EQ(alertMessage(), QStringLiteral("提示|保存成功"));
+    pressAlertButton(0);
+    EXPECT_EQ(top(), menu) << "back on the exam settings menu";
+
+    QTest::mouseClick(menu->tableView()->cellAt(0, 1), Qt::LeftButton);
+    auto* chapters = qobject_cast<CategorySetViewController*>(top());
+    ASSERT_TRUE(chapters);
+    ASSERT_EQ(chapters->dataSource().size(), 2);
+    for (int row = 0; row < 2; ++row)
+        QTest::mouseClick(chapters->tableView()->cellAt(0, row), Qt::LeftButton);
+    QTest::mouseClick(chapters->tableView()->cellAt(0, 0), Qt::LeftButton); // chapter 2 off again
+    screenshot(QStringLiteral("exam-settings-chapters.png"));
+    QTest::mouseClick(chapters->nextBtn(), Qt::LeftButton);
+    pressAlertButton(0);
+
+    stack()->popViewController();
+    QTest::mouseClick(m_home->zhinanBtn(), Qt::LeftButton);
+    QTest::mouseClick(m_home->gridButton(101), Qt::LeftButton);
+    waitForOver();
+    const QList<QuestionPtr>& paper = ExamModel::shareModel().questionArray();
+    ASSERT_EQ(paper.size(), 2) << "3 of type 1 asked, chapter 3 holds 2";
+    for (const QuestionPtr& question : paper) {
+        EXPECT_TRUE(question->medicalId == u"11" || question->medicalId == u"12") << question->medicalId.toStdString();
+        EXPECT_EQ(question->categoryTypeId, u"1");
+    }
+}
+
+TEST_F(HomeScreenTest, SearchListsTheFirstFiftyMatchesInBankOrder)
+{
+    TestBank::Builder bank;
+    bank.chapter(1, QStringLiteral("基础")).chapter(2, QStringLiteral("阴阳学说"), 1).group(20, 2, 1);
+    for (int id = 1; id <= 200; ++id)
+        bank.question(id, 20, id % 5 < 3 ? QStringLiteral("阴阳互根的题%1").arg(id) : QStringLiteral("其他%1").arg(id));
+    installSubject(bank.content);
+    m_home->gotoSearch();
+    auto* menu = qobject_cast<SearchMenuViewController*>(top());
+    ASSERT_TRUE(menu);
+    QTest::mouseClick(menu->tableView()->cellAt(0, 0), Qt::LeftButton);
+    auto* search = qobject_cast<SearchViewController*>(top());
+    ASSERT_TRUE(search);
+    search->searchTextFld()->setText(QStringLiteral("互根"));
+    QTest::keyClick(search->searchTextFld(), Qt::Key_Return);
+    ASSERT_EQ(search->resultCount(), 50) << "120 questions hold the word";
+    EXPECT_EQ(search->questionResults().first()->medicalId, u"1");
+    EXPECT_EQ(search->questionResults().at(3)->medicalId, u"6");
+    EXPECT_EQ(search->questionResults().last()->medicalId, u"82");
+    screenshot(QStringLiteral("search-results.png"));
+    QTest::mouseClick(search->tableView()->cellAt(0, 2), Qt::LeftButton);
+    auto* practice = qobject_cast<QuestionViewController*>(top());
+    ASSERT_TRUE(practice);
+    EXPECT_EQ(practice->currentQView()->myQuestion()->medicalId, u"5") << "the third match";
+}
+
+TEST_F(HomeScreenTest, SearchWithoutABankSaysSo)
+{
+    m_home->gotoSearch();
+    QTest::mouseClick(qobject_cast<SearchMenuViewController*>(top())->tableView()->cellAt(0, 1), Qt::LeftButton);
+    auto* search = qobject_cast<SearchViewController*>(top());
+    ASSERT_TRUE(search);
+    EXPECT_TRUE(search->noBankLabel()->isVisible());
+    EXPECT_EQ(search->noBankLabel()->text(), QStringLiteral("请先选择科目并下载题库"));
+}
+
+TEST_F(HomeScreenTest, FontSizeStepsStopAtTwentyAndNightModeReachesThePracticeScreen)
+{
+    installSubject(twoChapters());
+    tapMenuRow(2);
+    auto* settings = qobject_cast<ApplicationSettingViewController*>(top());
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->countFontLbl()->text(), u"14");
+    int alerts = 0;
+    for (int tap = 0; tap < 10; ++tap) {
+        QTest::mouseClick(settings->addBtn(), Qt::LeftButton);
+        if (!AlertView::visibleAlerts(window()).isEmpty()) {
+            ++alerts;
+            EXPECT_EQ(alertMessage(), QStringLiteral("提示|最大字体为20"));
+            pressAlertButton(0);
+        }
+    }
+    EXPECT_EQ(settings->countFontLbl()->text(), u"20");
+    EXPECT_EQ(alerts, 4);
+    EXPECT_EQ(m_app.commonFontSize(), 20.0f);
+    QTest::mouseClick(settings->modeSwitch(), Qt::LeftButton);
+    EXPECT_TRUE(m_app.isNightOn());
+    screenshot(QStringLiteral("app-settings.png"));
+    stack()->popViewController();
+
+    QTest::mouseClick(m_home->zhinanBtn(), Qt::LeftButton);
+    QTest::mouseClick(m_home->gridButton(103), Qt::LeftButton);
+    auto* practice = qobject_cast<QuestionViewController*>(top());
+    ASSERT_TRUE(practice);
+    waitForOver();
+    EXPECT_EQ(practice->view()->palette().color(QPalette::Window), QColor(0x08, 0x0C, 0x10));
+    EXPECT_EQ(practice->numberLab()->font().pixelSize(), 20);
+    m_app.setIsNightOn(false);
+    m_app.setCommonFontSize(14.0f);
+}
+
+TEST_F(HomeScreenTest, SigningOutAsksFirst)
+{
+    tapMenuRow(6);
+    EXPECT_EQ(alertMessage(), QStringLiteral("提示|是否要注销登录"));
+    pressAlertButton(0);
+    EXPECT_FALSE(window()->presentedViewController()) << "取消 keeps the home screen";
+    EXPECT_EQ(top(), m_home);
+    QTest::mouseClick(m_home->settingView()->settingTableView()->cellAt(0, 6), Qt::LeftButton);
+    pressAlertButton(1);
+    ASSERT_TRUE(window()->presentedViewController());
+    EXPECT_EQ(window()->presentedViewController()->topViewController()->title(), QStringLiteral("登录"));
+}
+
+TEST_F(HomeScreenTest, GuideAndHelpPages)
+{
+    installSubject(twoChapters());
+    QTest::mouseClick(m_home->gridButton(102), Qt::LeftButton);
+    auto* guide = qobject_cast<ExamGuideViewController*>(top());
+    ASSERT_TRUE(guide);
+    EXPECT_TRUE(AlertView::visibleAlerts(window()).isEmpty()) << "a guide with entries needs no notice";
+    screenshot(QStringLiteral("guide.png"));
+    QTest::mouseClick(guide->tableView()->cellAt(0, 0), Qt::LeftButton);
+    auto* text = qobject_cast<ExamGuideContentViewController*>(top());
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->contentLabel()->text(), QStringLiteral("考试分为两个单元。"));
+    stack()->popViewController();
+    stack()->popViewController();
+
+    const struct {
+        int row;
+        const char* title;
+        const char* picture;
+    } pages[] = {{3, "关于软件", "help-about.png"}, {4, "使用帮助", "help-usage.png"}, {7, "题型解释", "help-types.png"}};
+    QCoreApplication::setApplicationVersion(QStringLiteral("0.1.0"));
+    for (const auto& page : pages) {
+        tapMenuRow(page.row);
+        auto* help = qobject_cast<ExamHelperViewController*>(top());
+        ASSERT_TRUE(help) << page.title;
+        EXPECT_EQ(help->title(), QString::fromUtf8(page.title));
+        EXPECT_EQ(help->versionLbl()->isVisible(), page.row == 3) << page.title;
+        EXPECT_EQ(help->useHelperTextView()->isVisible(), page.row == 4) << page.title;
+        EXPECT_EQ(help->queTypeNameValueTextView()->isVisible(), page.row == 7) << page.title;
+        if (page.row == 3) {
+            EXPECT_EQ(help->versionLbl()->text(), QStringLiteral("当前版本号：v0.1.0"));
+        }
+        screenshot(QString::fromLatin1(page.picture));
+        stack()->popViewController();
+    }
+}
+
+TEST_F(HomeScreenTest, AGuideWithoutEntriesSaysSoAndReturns)
+{
+    BankContent noGuide = twoChapters();
+    noGuide.guide.clear();
+    installSubject(noGuide);
+    QTest::mouseClick(m_home->gridButton(102), Qt::LeftButton);
+    EXPECT_EQ(alertMessage(), QStringLiteral("提示|暂时没有考试指南信息！"));
+    pressAlertButton(0);
+    EXPECT_EQ(top(), m_home);
+}
+
+TEST_F(HomeScreenTest, ABankThatCannotBeOpenedLeavesTheListUsable)
+{
+    installSubject(twoChapters());
+    const QString path = ExamModel::shareModel().DBPath();
+    DatabaseManager::currentManager().closeDataBase();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray(4096, 'x')); // damaged
+    file.close();
+    auto* list = new QCategoryViewController;
+    ExamModel::shareModel().setQuestionModel(ChapterPractice);
+    CategoryDTOPtr chapter = std::make_shared<CategoryDTO>();
+    chapter->categoryId = QStringLiteral("2");
+    chapter->categoryName = QStringLiteral("阴阳学说");
+    list->setDataSource({chapter});
+    stack()->pushViewController(list);
+    EXPECT_TRUE(alertMessage().startsWith(QStringLiteral("提示|题库无法打开"))) << alertMessage().toStdString();
+    pressAlertButton(0);
+    EXPECT_TRUE(chapter->qAmount.isEmpty());
+}
+
+} // namespace
