@@ -29,8 +29,11 @@
 #include "tests/support/ServerProcess.h"
 #include "tools/BankArchive.h"
 #include "tools/BankSource.h"
+#include "workspace/AppFolders.h"
 #include "workspace/Configuration.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QInputMethodEvent>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -46,20 +49,48 @@ protected:
     void SetUp() override
     {
         Animations::setInstant(true);
-        ASSERT_TRUE(m_server.isRunning());
+        // Every test starts as on a fresh device: no bank of the subject installed.
+        QDir(QDir(AppFolders::caches()).filePath(QStringLiteral("demo_zyys"))).removeRecursively();
+        startService(serverArguments());
         const BankSource::ReadResult source = BankSource::read(QStringLiteral(ORVANE_DEMO_BANK));
         ASSERT_TRUE(source.content);
-        const QString archive = m_dir.filePath(QStringLiteral("demo.zip"));
-        ASSERT_EQ(BankArchive::build(*source.content, archive, Configuration::bankPassphrase()), QString());
-        ASSERT_EQ(PublishedCatalogue(m_server.dataFolder())
-                      .publish(archive, {QStringLiteral("中医"), QStringLiteral("全国"), QStringLiteral("zhongyi"),
-                                         QStringLiteral("中医执业医师"), QStringLiteral("demo"), QStringLiteral("zyys"),
-                                         QStringLiteral("1")}),
-                  QString());
-        qputenv("ORVANE_ACCOUNT_URL", m_server.url().toUtf8());
-        qputenv("ORVANE_CATALOGUE_URL", m_server.url().toUtf8());
+        m_bank = *source.content;
+        m_archive = m_dir.filePath(QStringLiteral("demo.zip"));
+        ASSERT_EQ(BankArchive::build(m_bank, m_archive, Configuration::bankPassphrase()), QString());
+        publish(m_archive, QStringLiteral("1"));
         m_credentials = std::make_shared<CredentialStore>(m_dir.filePath(QStringLiteral("prefs.ini")), m_secrets);
         launch();
+    }
+    virtual QStringList serverArguments() const { return {}; }
+
+    // A service on the given folder (a restart) or a new one; the application is pointed at it.
+    void startService(const QStringList& arguments, const QString& dataFolder = {})
+    {
+        if (m_server)
+            m_stopped.push_back(std::move(m_server)); // it owns the data folder a restart serves
+        m_server = std::make_unique<ServerProcess>(arguments, dataFolder);
+        ASSERT_TRUE(m_server->isRunning());
+        qputenv("ORVANE_ACCOUNT_URL", m_server->url().toUtf8());
+        qputenv("ORVANE_CATALOGUE_URL", m_server->url().toUtf8());
+    }
+    void publish(const QString& archive, const QString& version)
+    {
+        ASSERT_EQ(PublishedCatalogue(m_server->dataFolder())
+                      .publish(archive, {QStringLiteral("中医"), QStringLiteral("全国"), QStringLiteral("zhongyi"),
+                                         QStringLiteral("中医执业医师"), QStringLiteral("demo"), QStringLiteral("zyys"),
+                                         version}),
+                  QString());
+    }
+    // Chooses the demo subject through the settings menu and the selection screens.
+    void chooseSubject()
+    {
+        menuRow(0);
+        tapRow(top<CategoryViewController>(), 0);
+        tapRow(top<ThirdCategoryViewController>(), 0);
+    }
+    bool installed() const
+    {
+        return DownLoadModel::shareModel().downLoadList().isEmpty() && ExamModel::shareModel().hasDB();
     }
     void TearDown() override { Animations::setInstant(false); }
 
@@ -182,8 +213,11 @@ protected:
         return value;
     }
 
-    ServerProcess m_server;
+    std::vector<std::unique_ptr<ServerProcess>> m_stopped;
+    std::unique_ptr<ServerProcess> m_server;
     QTemporaryDir m_dir;
+    BankContent m_bank;
+    QString m_archive;
     std::shared_ptr<MemorySecretStore> m_secrets = std::make_shared<MemorySecretStore>();
     std::shared_ptr<CredentialStore> m_credentials;
     std::unique_ptr<AppDelegate> m_app;
@@ -194,11 +228,8 @@ TEST_F(EndToEndTest, ACandidatesWholeWayAndItsWorkAfterARestart)
     registerAccount(QStringLiteral("li_ming"), QStringLiteral("pass1234"));
 
     // Choose a subject; its bank downloads and installs.
-    menuRow(0);
-    tapRow(top<CategoryViewController>(), 0);
-    tapRow(top<ThirdCategoryViewController>(), 0);
-    ASSERT_TRUE(waitUntil([] { return DownLoadModel::shareModel().downLoadList().isEmpty() && ExamModel::shareModel().hasDB(); },
-                          30000));
+    chooseSubject();
+    ASSERT_TRUE(waitUntil([this] { return installed(); }, 30000));
 
     // Practise a chapter: an answer, a favourite, a note, then on to question 2 and away.
     QuestionViewController* practice = openFirstChapter(100);
@@ -318,5 +349,90 @@ TEST_F(EndToEndTest, ACandidatesWholeWayAndItsWorkAfterARestart)
     ASSERT_TRUE(practice);
     EXPECT_EQ(practice->currentQView()->myQuestion()->medicalId, second) << "resumes where it was left";
 }
+
+// The same path with a service that sends archives slowly.
+class DownloadFaultTest : public EndToEndTest {
+protected:
+    QStringList serverArguments() const override { return {QStringLiteral("--bytes-per-second"), QStringLiteral("8000")}; }
+    QString question7() const
+    {
+        return bankValue(QStringLiteral("select count(*) from tQue"));
+    }
+};
+
+TEST_F(DownloadFaultTest, AServiceKilledMidDownloadIsResumedAfterItsRestart)
+{
+    registerAccount(QStringLiteral("zhao_lei"), QStringLiteral("pass1234"));
+    chooseSubject();
+    const QString part = QDir(ExamModel::shareModel().downPath()).filePath(QStringLiteral("MedicalDB.zip.part"));
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo(part).size() > 8000; }, 20000));
+    const QString data = m_server->dataFolder();
+    m_server->kill();
+    ASSERT_TRUE(waitUntil([] { return !DownLoadModel::shareModel().downLoadList().isEmpty() &&
+                                      DownLoadModel::shareModel().downLoadList().first()->failed; }, 20000));
+    const qint64 kept = QFileInfo(part).size();
+    EXPECT_GT(kept, 8000) << "the part is kept for a resume";
+
+    startService({}, data); // the same archives, on a new address
+    chooseSubject();
+    ASSERT_TRUE(waitUntil([this] { return installed(); }, 30000));
+    EXPECT_EQ(question7(), QString::number(m_bank.questions.size())) << "the bank installed whole";
+}
+
+struct BadArchiveCase {
+    const char* name;
+    bool truncate;
+};
+
+void PrintTo(const BadArchiveCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class BadArchiveDownloadTest : public EndToEndTest, public ::testing::WithParamInterface<BadArchiveCase> {};
+
+TEST_P(BadArchiveDownloadTest, TheOldBankStaysTheFailureShowsAndChoosingAgainDownloadsAgain)
+{
+    registerAccount(QStringLiteral("sun_li"), QStringLiteral("pass1234"));
+    chooseSubject();
+    ASSERT_TRUE(waitUntil([this] { return installed(); }, 30000));
+    const QString before = bankValue(QStringLiteral("select count(*) from tQue"));
+
+    QFile good(m_archive);
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    QByteArray bytes = good.readAll();
+    if (GetParam().truncate) {
+        bytes.truncate(bytes.size() / 2);
+    } else {
+        for (qsizetype i = bytes.size() / 3; i < bytes.size() / 3 + 64; ++i)
+            bytes[i] = char(bytes[i] ^ 0x5A);
+    }
+    const QString bad = m_dir.filePath(QStringLiteral("bad.zip"));
+    QFile out(bad);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    out.close();
+    publish(bad, QStringLiteral("2"));
+    chooseSubject();
+    ASSERT_TRUE(waitUntil([] { return !DownLoadModel::shareModel().downLoadList().isEmpty() &&
+                                      DownLoadModel::shareModel().downLoadList().first()->failed; }, 20000))
+        << GetParam().name;
+    EXPECT_EQ(bankValue(QStringLiteral("select count(*) from tQue")), before) << GetParam().name;
+    menuRow(5);
+    auto* downloads = qobject_cast<BaseViewController*>(stack()->topViewController());
+    ASSERT_TRUE(downloads);
+    ASSERT_TRUE(downloads->tableView()->cellAt(0, 0));
+    EXPECT_TRUE(downloads->tableView()->cellAt(0, 0)->findChildren<QLabel*>().last()->text().contains(
+        QStringLiteral("下载失败")));
+    popToHome();
+
+    publish(m_archive, QStringLiteral("3"));
+    chooseSubject();
+    ASSERT_TRUE(waitUntil([this] { return installed(); }, 30000)) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BadArchiveDownloadTest,
+                         ::testing::Values(BadArchiveCase{"truncated", true}, BadArchiveCase{"corrupt", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

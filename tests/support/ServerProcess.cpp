@@ -7,11 +7,12 @@
 #include <csignal>
 #include <sys/prctl.h>
 
-ServerProcess::ServerProcess(const QStringList& extraArguments)
+ServerProcess::ServerProcess(const QStringList& extraArguments, const QString& dataFolder)
+    : m_dataFolder(dataFolder.isEmpty() ? m_data.path() : dataFolder)
 {
     m_process.setProgram(QStringLiteral(ORVANE_SERVER_EXE));
     m_process.setArguments(QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
-                                       QStringLiteral("--data"), m_data.path()} +
+                                       QStringLiteral("--data"), m_dataFolder} +
                            extraArguments);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // The service goes with the test process, even when that one crashes.
@@ -27,6 +28,13 @@ ServerProcess::ServerProcess(const QStringList& extraArguments)
     const QString prefix = QStringLiteral("listening on ");
     if (line.startsWith(prefix))
         m_url = line.mid(prefix.size());
+}
+
+void ServerProcess::kill()
+{
+    m_process.kill();
+    m_process.waitForFinished(5000);
+    m_url.clear();
 }
 
 ServerProcess::~ServerProcess()

@@ -8,15 +8,19 @@
 // life of the object.
 class ServerProcess {
 public:
-    explicit ServerProcess(const QStringList& extraArguments = {});
+    // Serves dataFolder when given (a restarted service), else a folder of its own.
+    explicit ServerProcess(const QStringList& extraArguments = {}, const QString& dataFolder = {});
     ~ServerProcess();
 
     bool isRunning() const { return !m_url.isEmpty(); }
     QString url() const { return m_url; }
-    QString dataFolder() const { return m_data.path(); }
+    QString dataFolder() const { return m_dataFolder; }
+    // Ends the service at once, as a crash would.
+    void kill();
 
 private:
     QTemporaryDir m_data;
+    QString m_dataFolder;
     QProcess m_process;
     QString m_url;
 };
