@@ -36,24 +36,27 @@ std::optional<QString> strictUtf8(const QByteArray& body)
 bool validateChineseName(const QString& account)
 {
     // Anchored to the whole text: "^…$" would also take a name ending in a newline.
-    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[0-9a-zA-Z_]+")));
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9a-zA-Z_]+")));
     return !account.isEmpty() && pattern.match(account).hasMatch();
 }
 
 QUrl loginUrl(const QString& serviceUrl, const QString& account, const QString& passwordDigest)
 {
-    return withQuery(serviceUrl, "command=login&account=" + encoded(account) + "&md5=" + encoded(passwordDigest));
+    return withQuery(serviceUrl, "command=login&account=" + encoded(account) +
+                                     "&md5=" + encoded(passwordDigest));
 }
 
 QUrl registerUrl(const QString& serviceUrl, const QString& account, const QString& passwordDigest,
                  const QString& name, const QString& phone, const QString& qq)
 {
-    return withQuery(serviceUrl, "command=register&account=" + encoded(account) + "&md5=" +
-                                     encoded(passwordDigest) + "&name=" + encoded(name) + "&phone=" +
-                                     encoded(phone) + "&qq=" + encoded(qq));
+    return withQuery(serviceUrl, "command=register&account=" + encoded(account) +
+                                     "&md5=" + encoded(passwordDigest) + "&name=" + encoded(name) +
+                                     "&phone=" + encoded(phone) + "&qq=" + encoded(qq));
 }
 
-bool loginReplyMatches(const QByteArray& body, const QString& account, const QString& passwordDigest)
+bool loginReplyMatches(const QByteArray& body, const QString& account,
+                       const QString& passwordDigest)
 {
     const std::optional<QString> text = strictUtf8(body);
     if (!text)
@@ -62,14 +65,15 @@ bool loginReplyMatches(const QByteArray& body, const QString& account, const QSt
     const qsizetype close = open < 0 ? -1 : text->indexOf(u']', open);
     if (close < 0)
         return false;
-    const QJsonDocument document = QJsonDocument::fromJson(text->mid(open, close - open + 1).toUtf8());
+    const QJsonDocument document =
+        QJsonDocument::fromJson(text->mid(open, close - open + 1).toUtf8());
     if (!document.isArray() || document.array().isEmpty() || !document.array().first().isObject())
         return false;
     const QJsonObject first = document.array().first().toObject();
     const QJsonValue replyAccount = first.value(QStringLiteral("Account"));
     const QJsonValue replyDigest = first.value(QStringLiteral("md5"));
-    return replyAccount.isString() && replyDigest.isString() && replyAccount.toString() == account &&
-           replyDigest.toString() == passwordDigest;
+    return replyAccount.isString() && replyDigest.isString() &&
+           replyAccount.toString() == account && replyDigest.toString() == passwordDigest;
 }
 
 RegisterReply readRegisterReply(const QByteArray& body)

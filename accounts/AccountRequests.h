@@ -20,7 +20,8 @@ QUrl registerUrl(const QString& serviceUrl, const QString& account, const QStrin
 // A login reply signs in when the text from its first "[" to the first "]"
 // after it is a JSON array whose first element is an object with "Account"
 // and "md5" equal to the typed account and the password digest.
-bool loginReplyMatches(const QByteArray& body, const QString& account, const QString& passwordDigest);
+bool loginReplyMatches(const QByteArray& body, const QString& account,
+                       const QString& passwordDigest);
 
 struct RegisterReply {
     bool registered = false;

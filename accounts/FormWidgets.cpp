@@ -41,7 +41,8 @@ QPushButton* makeOrangeButton(const QString& title, const QRect& frame, QWidget*
     auto* button = new QPushButton(title, parent);
     button->setGeometry(frame);
     button->setStyleSheet(QStringLiteral(
-        "QPushButton { border-image: url(:/images/button_orange_normal.png); color: white; font-size: 17px; }"
+        "QPushButton { border-image: url(:/images/button_orange_normal.png); color: white; "
+        "font-size: 17px; }"
         "QPushButton:pressed { border-image: url(:/images/button_orange_click.png); }"));
     return button;
 }

@@ -9,7 +9,8 @@
 #include "workspace/Configuration.h"
 #include "workspace/Digest.h"
 
-LoginViewController::LoginViewController(std::shared_ptr<CredentialStore> credentials, QObject* parent)
+LoginViewController::LoginViewController(std::shared_ptr<CredentialStore> credentials,
+                                         QObject* parent)
     : BaseViewController(parent), m_credentials(std::move(credentials))
 {
     setUserTable(true);
@@ -64,14 +65,16 @@ QWidget* LoginViewController::viewForFooter(TableView*, int)
 {
     auto* footer = new QWidget;
     footer->resize(320, 200);
-    m_loginBtn = FormWidgets::makeOrangeButton(QStringLiteral("登陆"), QRect(15, 15, 290, 40), footer);
+    m_loginBtn =
+        FormWidgets::makeOrangeButton(QStringLiteral("登陆"), QRect(15, 15, 290, 40), footer);
     connect(m_loginBtn, &QPushButton::clicked, this, &LoginViewController::loginBtnAction);
 
     m_regiestBtn = new QPushButton(QStringLiteral("免费注册"), footer);
     m_regiestBtn->setGeometry(220, 60, 100, 40);
     m_regiestBtn->setFlat(true);
     m_regiestBtn->setStyleSheet(
-        QStringLiteral("QPushButton { background: transparent; border: none; color: rgb(37, 78, 125); font-size: 14px; }"));
+        QStringLiteral("QPushButton { background: transparent; border: none; color: rgb(37, 78, "
+                       "125); font-size: 14px; }"));
     connect(m_regiestBtn, &QPushButton::clicked, this, &LoginViewController::registerAction);
     return footer;
 }
@@ -98,7 +101,8 @@ void LoginViewController::loginBtnAction()
     m_loginRequest = std::make_unique<HttpRequest>(AccountRequests::loginUrl(
         Configuration::accountServiceUrl(), account, md5HexDigest(passwordTF()->text())));
     m_loginRequest->setTimeout(Configuration::requestTimeoutMs());
-    connect(m_loginRequest.get(), &HttpRequest::finished, this, &LoginViewController::requestFinished);
+    connect(m_loginRequest.get(), &HttpRequest::finished, this,
+            &LoginViewController::requestFinished);
     connect(m_loginRequest.get(), &HttpRequest::failed, this, &LoginViewController::requestFailed);
     m_loginRequest->startAsynchronous();
 }
@@ -108,7 +112,8 @@ void LoginViewController::requestFinished(HttpRequest* request)
     hideProgress();
     const QString account = nameTF()->text();
     const QString password = passwordTF()->text();
-    if (!AccountRequests::loginReplyMatches(request->responseData(), account, md5HexDigest(password))) {
+    if (!AccountRequests::loginReplyMatches(request->responseData(), account,
+                                            md5HexDigest(password))) {
         AlertView::showNotice(QStringLiteral("登录失败"));
         return;
     }

@@ -13,12 +13,12 @@
 
 // The first screen: account and password, "登陆" to sign in against the
 // account service, "免费注册" to open the registration form.
-class LoginViewController : public BaseViewController,
-                            private TableViewDataSource {
+class LoginViewController : public BaseViewController, private TableViewDataSource {
     Q_OBJECT
 
 public:
-    explicit LoginViewController(std::shared_ptr<CredentialStore> credentials, QObject* parent = nullptr);
+    explicit LoginViewController(std::shared_ptr<CredentialStore> credentials,
+                                 QObject* parent = nullptr);
 
     QLineEdit* nameTF();
     QLineEdit* passwordTF();

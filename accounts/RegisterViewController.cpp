@@ -17,25 +17,45 @@ constexpr int kMinimumPasswordLength = 6;
 
 } // namespace
 
-RegisterViewController::RegisterViewController(std::shared_ptr<CredentialStore> credentials, QObject* parent)
+RegisterViewController::RegisterViewController(std::shared_ptr<CredentialStore> credentials,
+                                               QObject* parent)
     : BaseViewController(parent), m_credentials(std::move(credentials))
 {
     setUserTable(true);
 }
 
-QLineEdit* RegisterViewController::field(QPointer<QLineEdit>& slot, const QString& placeholder, bool secure)
+QLineEdit* RegisterViewController::field(QPointer<QLineEdit>& slot, const QString& placeholder,
+                                         bool secure)
 {
     if (!slot)
         slot = FormWidgets::makeField(placeholder, secure, view());
     return slot;
 }
 
-QLineEdit* RegisterViewController::userTextFld() { return field(m_userTextFld, QStringLiteral("请输入用户名"), false); }
-QLineEdit* RegisterViewController::passwdTextFld() { return field(m_passwdTextFld, QStringLiteral("请输入6位以上密码"), true); }
-QLineEdit* RegisterViewController::againpswdTextFld() { return field(m_againpswdTextFld, QStringLiteral("请再输入一次密码"), true); }
-QLineEdit* RegisterViewController::emalTextFld() { return field(m_emalTextFld, QStringLiteral("请输入常用QQ"), false); }
-QLineEdit* RegisterViewController::telTextFld() { return field(m_telTextFld, QStringLiteral("请输入本人手机号码"), false); }
-QLineEdit* RegisterViewController::nameTF() { return field(m_nameTF, QStringLiteral("请输入姓名"), false); }
+QLineEdit* RegisterViewController::userTextFld()
+{
+    return field(m_userTextFld, QStringLiteral("请输入用户名"), false);
+}
+QLineEdit* RegisterViewController::passwdTextFld()
+{
+    return field(m_passwdTextFld, QStringLiteral("请输入6位以上密码"), true);
+}
+QLineEdit* RegisterViewController::againpswdTextFld()
+{
+    return field(m_againpswdTextFld, QStringLiteral("请再输入一次密码"), true);
+}
+QLineEdit* RegisterViewController::emalTextFld()
+{
+    return field(m_emalTextFld, QStringLiteral("请输入常用QQ"), false);
+}
+QLineEdit* RegisterViewController::telTextFld()
+{
+    return field(m_telTextFld, QStringLiteral("请输入本人手机号码"), false);
+}
+QLineEdit* RegisterViewController::nameTF()
+{
+    return field(m_nameTF, QStringLiteral("请输入姓名"), false);
+}
 
 void RegisterViewController::viewDidLoad()
 {
@@ -60,7 +80,8 @@ bool RegisterViewController::eventFilter(QObject* watched, QEvent* event)
 
 void RegisterViewController::keyboardHide()
 {
-    for (QLineEdit* edit : {userTextFld(), passwdTextFld(), againpswdTextFld(), emalTextFld(), telTextFld(), nameTF()})
+    for (QLineEdit* edit : {userTextFld(), passwdTextFld(), againpswdTextFld(), emalTextFld(),
+                            telTextFld(), nameTF()})
         edit->clearFocus();
 }
 
@@ -76,8 +97,12 @@ TableViewCell* RegisterViewController::cellForRow(TableView* table, int section,
         QLineEdit* field;
     };
     const Row rows[2][3] = {
-        {{"Login_uers.png", userTextFld()}, {"Login_Password.png", passwdTextFld()}, {"", againpswdTextFld()}},
-        {{"Register_qq.png", emalTextFld()}, {"Register_telePhone.png", telTextFld()}, {"", nameTF()}},
+        {{"Login_uers.png", userTextFld()},
+         {"Login_Password.png", passwdTextFld()},
+         {"", againpswdTextFld()}},
+        {{"Register_qq.png", emalTextFld()},
+         {"Register_telePhone.png", telTextFld()},
+         {"", nameTF()}},
     };
     const Row& entry = rows[section][row];
     FormWidgets::fillRow(cell, QString::fromLatin1(entry.image), entry.field);
@@ -92,7 +117,8 @@ QWidget* RegisterViewController::viewForHeader(TableView*, int section)
     header->resize(320, 50);
     auto* label = new QLabel(QStringLiteral("请输入个人信息，用于新用户注册"), header);
     label->setGeometry(15, 15, 290, 20);
-    label->setStyleSheet(QStringLiteral("background: transparent; color: rgb(78, 78, 78); font-size: 14px;"));
+    label->setStyleSheet(
+        QStringLiteral("background: transparent; color: rgb(78, 78, 78); font-size: 14px;"));
     return header;
 }
 
@@ -102,7 +128,8 @@ QWidget* RegisterViewController::viewForFooter(TableView*, int section)
         return nullptr;
     auto* footer = new QWidget;
     footer->resize(320, 100);
-    m_reginstBtn = FormWidgets::makeOrangeButton(QStringLiteral("立即注册"), QRect(15, 15, 290, 50), footer);
+    m_reginstBtn =
+        FormWidgets::makeOrangeButton(QStringLiteral("立即注册"), QRect(15, 15, 290, 50), footer);
     connect(m_reginstBtn, &QPushButton::clicked, this, &RegisterViewController::submit);
     return footer;
 }
@@ -129,7 +156,8 @@ void RegisterViewController::submit()
         Configuration::accountServiceUrl(), account, md5HexDigest(password), nameTF()->text(),
         telTextFld()->text(), emalTextFld()->text()));
     m_request->setTimeout(Configuration::requestTimeoutMs());
-    connect(m_request.get(), &HttpRequest::finished, this, &RegisterViewController::requestFinished);
+    connect(m_request.get(), &HttpRequest::finished, this,
+            &RegisterViewController::requestFinished);
     connect(m_request.get(), &HttpRequest::failed, this, &RegisterViewController::requestFailed);
     m_request->startAsynchronous();
 }
@@ -137,7 +165,8 @@ void RegisterViewController::submit()
 void RegisterViewController::requestFinished(HttpRequest* request)
 {
     hideProgress();
-    const AccountRequests::RegisterReply reply = AccountRequests::readRegisterReply(request->responseData());
+    const AccountRequests::RegisterReply reply =
+        AccountRequests::readRegisterReply(request->responseData());
     if (!reply.registered) {
         AlertView::showNotice(QStringLiteral("注册失败![%1]").arg(reply.text));
         return;

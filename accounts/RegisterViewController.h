@@ -13,12 +13,12 @@
 
 // The registration form: account, password twice, QQ, mobile and name; a new
 // account is signed in at once.
-class RegisterViewController : public BaseViewController,
-                               private TableViewDataSource {
+class RegisterViewController : public BaseViewController, private TableViewDataSource {
     Q_OBJECT
 
 public:
-    explicit RegisterViewController(std::shared_ptr<CredentialStore> credentials, QObject* parent = nullptr);
+    explicit RegisterViewController(std::shared_ptr<CredentialStore> credentials,
+                                    QObject* parent = nullptr);
 
     QLineEdit* userTextFld();
     QLineEdit* passwdTextFld();
@@ -50,7 +50,8 @@ private:
     QLineEdit* field(QPointer<QLineEdit>& slot, const QString& placeholder, bool secure);
 
     std::shared_ptr<CredentialStore> m_credentials;
-    QPointer<QLineEdit> m_userTextFld, m_passwdTextFld, m_againpswdTextFld, m_emalTextFld, m_telTextFld, m_nameTF;
+    QPointer<QLineEdit> m_userTextFld, m_passwdTextFld, m_againpswdTextFld, m_emalTextFld,
+        m_telTextFld, m_nameTF;
     QPointer<QPushButton> m_reginstBtn;
     std::unique_ptr<HttpRequest> m_request;
 };

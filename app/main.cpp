@@ -5,6 +5,7 @@
 #include "engine/ExamModel.h"
 #include "screens/MainViewController.h"
 #include "shell/AppDelegate.h"
+#include "shell/FirstPaint.h"
 #include "workspace/AppFolders.h"
 #include "workspace/DBPathModel.h"
 
@@ -28,5 +29,8 @@ int main(int argc, char** argv)
     delegate.setLoginScreenFactory([credentials] { return new LoginViewController(credentials); });
     delegate.setHomeScreenFactory([] { return new MainViewController; });
     delegate.didFinishLaunching();
+    // For measuring start-up: end once the first window has been painted.
+    if (QApplication::arguments().contains(QStringLiteral("--exit-after-first-paint")))
+        FirstPaint::quitAfter(delegate.window());
     return app.exec();
 }

@@ -19,7 +19,8 @@ bool ensure(SqlConnection& db)
     std::optional<ResultSet> present = db.executeQuery(
         QStringLiteral("select count(*) from sqlite_master where type = 'index' and name in "
                        "('tCate_faid', 'tCateList_cateId', 'tQue_cateListId', 'tQueOpt_queId')"));
-    const bool complete = present && present->next() && present->stringForColumnIndex(0).toInt() == statements().size();
+    const bool complete = present && present->next() &&
+                          present->stringForColumnIndex(0).toInt() == statements().size();
     if (present)
         present->close();
     if (complete)
@@ -29,7 +30,8 @@ bool ensure(SqlConnection& db)
     bool ok = true;
     for (const QString& statement : statements())
         ok = ok && db.executeUpdate(statement);
-    db.executeUpdate(ok ? QStringLiteral("commit transaction") : QStringLiteral("rollback transaction"));
+    db.executeUpdate(ok ? QStringLiteral("commit transaction")
+                        : QStringLiteral("rollback transaction"));
     return ok;
 }
 

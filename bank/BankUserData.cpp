@@ -15,9 +15,10 @@ bool carry(const QString& oldBankPath, const QString& newBankPath, const QByteAr
         SqlConnection::open(newBankPath, BankKeyCache::keyFor(newBankPath, passphrase));
     if (!from || !to)
         return false;
-    std::optional<ResultSet> rows = from->executeQuery(QStringLiteral(
-        "select queId, userStatus, userAnswer, userFav, userNote from tQue where userStatus is not null "
-        "or userAnswer is not null or userFav is not null or userNote is not null"));
+    std::optional<ResultSet> rows = from->executeQuery(
+        QStringLiteral("select queId, userStatus, userAnswer, userFav, userNote from tQue where "
+                       "userStatus is not null "
+                       "or userAnswer is not null or userFav is not null or userNote is not null"));
     if (!rows)
         return false;
     std::vector<SqlArguments> updates;
@@ -34,9 +35,10 @@ bool carry(const QString& oldBankPath, const QString& newBankPath, const QByteAr
     if (!to->executeUpdate(QStringLiteral("begin exclusive transaction")))
         return false;
     for (const SqlArguments& update : updates) {
-        if (!to->executeUpdate(QStringLiteral("update tQue set userStatus = ?, userAnswer = ?, userFav = ?, "
-                                              "userNote = ? where queId = ?"),
-                               update)) {
+        if (!to->executeUpdate(
+                QStringLiteral("update tQue set userStatus = ?, userAnswer = ?, userFav = ?, "
+                               "userNote = ? where queId = ?"),
+                update)) {
             to->executeUpdate(QStringLiteral("rollback transaction"));
             return false;
         }

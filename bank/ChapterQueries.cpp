@@ -43,8 +43,8 @@ void DAO::forEachRow(const QString& sql, const SqlArguments& arguments,
 QList<CategoryDTOPtr> DAO::getCategoryWithID(const QString& parentId)
 {
     QList<CategoryDTOPtr> chapters;
-    forEachRow(QStringLiteral("select * from tCate where faid = ? order by cast(ord as integer) "), {parentId},
-               [&](const ResultSet& row) { chapters.append(chapterFromRow(row)); });
+    forEachRow(QStringLiteral("select * from tCate where faid = ? order by cast(ord as integer) "),
+               {parentId}, [&](const ResultSet& row) { chapters.append(chapterFromRow(row)); });
     return chapters;
 }
 
@@ -72,22 +72,24 @@ void DAO::getNumber(const QList<CategoryDTOPtr>& chapters, int mode)
 {
     if (mode == 4) {
         countEach(chapters,
-                  QStringLiteral("select * from (select count(a.queId)totalnum from tQue a,tCateList b "
-                                 "where a.cateListId = b.cateListId and cateId = ? )a,(select "
-                                 "count(a.queId)currentAmount from tQue a,tCateList b where a.cateListId "
-                                 "= b.cateListId and b.cateId = ? and cast(a.userStatus as integer) != 0 )b "),
+                  QStringLiteral(
+                      "select * from (select count(a.queId)totalnum from tQue a,tCateList b "
+                      "where a.cateListId = b.cateListId and cateId = ? )a,(select "
+                      "count(a.queId)currentAmount from tQue a,tCateList b where a.cateListId "
+                      "= b.cateListId and b.cateId = ? and cast(a.userStatus as integer) != 0 )b "),
                   2, [](CategoryDTO& chapter, const ResultSet& row) {
                       chapter.qAmount = row.stringForColumn(QStringLiteral("totalnum"));
                       chapter.currentAmount = row.stringForColumn(QStringLiteral("currentAmount"));
                   });
         return;
     }
-    countEach(chapters,
-              QStringLiteral("select count(a.queId)totalnum from tQue a,tCateList b where a.cateListId "
-                             "= b.cateListId and cateId = ? "),
-              1, [](CategoryDTO& chapter, const ResultSet& row) {
-                  chapter.qAmount = row.stringForColumn(QStringLiteral("totalnum"));
-              });
+    countEach(
+        chapters,
+        QStringLiteral("select count(a.queId)totalnum from tQue a,tCateList b where a.cateListId "
+                       "= b.cateListId and cateId = ? "),
+        1, [](CategoryDTO& chapter, const ResultSet& row) {
+            chapter.qAmount = row.stringForColumn(QStringLiteral("totalnum"));
+        });
 }
 
 namespace {
@@ -101,36 +103,41 @@ void fillTotal(CategoryDTO& chapter, const ResultSet& row)
 
 void DAO::collectNumber(const QList<CategoryDTOPtr>& chapters)
 {
-    countEach(chapters,
-              QStringLiteral("select count(*) totalnum from tQue  c, tCateList a where a.cateListId = "
-                             "c.cateListId and a.cateId = ? and c.userFav = '1' "),
-              1, fillTotal);
+    countEach(
+        chapters,
+        QStringLiteral("select count(*) totalnum from tQue  c, tCateList a where a.cateListId = "
+                       "c.cateListId and a.cateId = ? and c.userFav = '1' "),
+        1, fillTotal);
 }
 
 void DAO::errorNumber(const QList<CategoryDTOPtr>& chapters)
 {
-    countEach(chapters,
-              QStringLiteral("select count(*) totalnum from tQue  c, tCateList a where a.cateListId = "
-                             "c.cateListId and a.cateId = ? and c.userStatus = '1' "),
-              1, fillTotal);
+    countEach(
+        chapters,
+        QStringLiteral("select count(*) totalnum from tQue  c, tCateList a where a.cateListId = "
+                       "c.cateListId and a.cateId = ? and c.userStatus = '1' "),
+        1, fillTotal);
 }
 
 void DAO::noteNumber(const QList<CategoryDTOPtr>& chapters)
 {
-    countEach(chapters,
-              QStringLiteral("select count(*) totalnum from tQue  c, tCateList a where a.cateListId = "
-                             "c.cateListId and a.cateId = ? and length(c.userNote)> 0"),
-              1, fillTotal);
+    countEach(
+        chapters,
+        QStringLiteral("select count(*) totalnum from tQue  c, tCateList a where a.cateListId = "
+                       "c.cateListId and a.cateId = ? and length(c.userNote)> 0"),
+        1, fillTotal);
 }
 
 void DAO::getRecord(const QList<CategoryDTOPtr>& chapters)
 {
     countEach(chapters,
-              QStringLiteral("select *from (select count(a.queId)totalcount from tQue a,tCate b,tCateList "
-                             "c where b.cateId = c.cateId and c.cateListId = a.cateListId and "
-                             "cast(a.userStatus as integer) != 0 and b.cateId = ? )a ,(select count(a.queId)errorcount "
-                             "from tQue a,tCate b,tCateList c where b.cateId = c.cateId and c.cateListId "
-                             "= a.cateListId and a.userStatus = '1' and b.cateId = ? )"),
+              QStringLiteral(
+                  "select *from (select count(a.queId)totalcount from tQue a,tCate b,tCateList "
+                  "c where b.cateId = c.cateId and c.cateListId = a.cateListId and "
+                  "cast(a.userStatus as integer) != 0 and b.cateId = ? )a ,(select "
+                  "count(a.queId)errorcount "
+                  "from tQue a,tCate b,tCateList c where b.cateId = c.cateId and c.cateListId "
+                  "= a.cateListId and a.userStatus = '1' and b.cateId = ? )"),
               2, [](CategoryDTO& chapter, const ResultSet& row) {
                   const QString errors = row.stringForColumn(QStringLiteral("errorcount"));
                   const QString done = row.stringForColumn(QStringLiteral("totalcount"));
@@ -169,14 +176,15 @@ QList<QuestionPtr> DAO::getCategoryTip(const QString& chapterId)
 QList<CategoryTypePtr> DAO::categoryType()
 {
     QList<CategoryTypePtr> types;
-    forEachRow(QStringLiteral("select DISTINCT (a.queTypeId),b.queTypeName from tCateList a,tQueType b "
-                              "where a.queTypeId = b.queTypeId ORDER BY cast(a.queTypeId as integer) "),
-               {}, [&](const ResultSet& row) {
-                   auto type = std::make_shared<CategoryType>();
-                   type->typeId = row.stringForColumn(QStringLiteral("queTypeId"));
-                   type->typeName = row.stringForColumn(QStringLiteral("queTypeName"));
-                   types.append(type);
-               });
+    forEachRow(
+        QStringLiteral("select DISTINCT (a.queTypeId),b.queTypeName from tCateList a,tQueType b "
+                       "where a.queTypeId = b.queTypeId ORDER BY cast(a.queTypeId as integer) "),
+        {}, [&](const ResultSet& row) {
+            auto type = std::make_shared<CategoryType>();
+            type->typeId = row.stringForColumn(QStringLiteral("queTypeId"));
+            type->typeName = row.stringForColumn(QStringLiteral("queTypeName"));
+            types.append(type);
+        });
     return types;
 }
 
@@ -213,8 +221,9 @@ QList<GuideSection> DAO::getGuideArr()
 QList<CategoryDTOPtr> DAO::getTotalCategory(const QString& likePattern)
 {
     QList<CategoryDTOPtr> chapters;
-    forEachRow(QStringLiteral("select * from tCate where cast(faid as integer) < 10000 and cateName like ?"), {likePattern},
-               [&](const ResultSet& row) { chapters.append(chapterFromRow(row)); });
+    forEachRow(QStringLiteral(
+                   "select * from tCate where cast(faid as integer) < 10000 and cateName like ?"),
+               {likePattern}, [&](const ResultSet& row) { chapters.append(chapterFromRow(row)); });
     return chapters;
 }
 

@@ -2,9 +2,7 @@
 
 #include "bank/QuestionRows.h"
 
-DAO::DAO(DatabaseManager& manager) : m_manager(manager), m_databaseQueue(manager.databaseQueue())
-{
-}
+DAO::DAO(DatabaseManager& manager) : m_manager(manager), m_databaseQueue(manager.databaseQueue()) {}
 
 std::shared_ptr<DatabaseQueue> DAO::databaseQueue()
 {
@@ -67,10 +65,10 @@ void DAO::expandGroup(Question& group, SqlConnection& db, bool sharedStem, bool 
                       TypeNames& typeNames)
 {
     group.childQArray.clear();
-    std::optional<ResultSet> rows = db.executeQuery(
-        sharedStem ? QStringLiteral("select * from tQue where cateListId = ?")
-                   : QStringLiteral("select * from tQue where cateListId = ? "),
-        {group.subCategory});
+    std::optional<ResultSet> rows =
+        db.executeQuery(sharedStem ? QStringLiteral("select * from tQue where cateListId = ?")
+                                   : QStringLiteral("select * from tQue where cateListId = ? "),
+                        {group.subCategory});
     if (!rows)
         return;
     while (rows->next()) {
@@ -88,7 +86,8 @@ void DAO::expandGroup(Question& group, SqlConnection& db, bool sharedStem, bool 
         question->answer = rows->stringForColumn(QStringLiteral("answer"));
         question->prompt = rows->stringForColumn(QStringLiteral("prompt"));
         if (restoreAnswers)
-            question->currentAnswer = QuestionRows::optionalText(*rows, QStringLiteral("userAnswer"));
+            question->currentAnswer =
+                QuestionRows::optionalText(*rows, QStringLiteral("userAnswer"));
         parse(*question, db, typeNames);
         group.childQArray.append(question);
     }

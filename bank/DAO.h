@@ -97,10 +97,11 @@ private:
     QList<QuestionPtr> loadList(ListKind kind, const QString& sql, const SqlArguments& arguments);
 
     // Nested steps, run with the connection of the unit of work they are in.
-    static void expandGroup(Question& group, SqlConnection& db, bool sharedStem, bool restoreAnswers,
-                            TypeNames& typeNames);
+    static void expandGroup(Question& group, SqlConnection& db, bool sharedStem,
+                            bool restoreAnswers, TypeNames& typeNames);
     static void parse(Question& question, SqlConnection& db, TypeNames& typeNames);
-    static void getqueTypeNameByqueTypeId(Question& question, SqlConnection& db, TypeNames& typeNames);
+    static void getqueTypeNameByqueTypeId(Question& question, SqlConnection& db,
+                                          TypeNames& typeNames);
     void countEach(const QList<CategoryDTOPtr>& chapters, const QString& sql, int parameters,
                    void (*fill)(CategoryDTO&, const ResultSet&));
 

@@ -21,7 +21,8 @@ QString currentPath()
 } // namespace
 
 DatabaseManager::DatabaseManager(PathProvider pathProvider, QByteArray passphrase, int pageCacheKiB)
-    : m_pathProvider(std::move(pathProvider)), m_passphrase(std::move(passphrase)), m_options{pageCacheKiB}
+    : m_pathProvider(std::move(pathProvider)),
+      m_passphrase(std::move(passphrase)), m_options{pageCacheKiB}
 {
 }
 
@@ -53,13 +54,16 @@ bool DatabaseManager::openDataBase()
     std::shared_ptr<DatabaseQueue> queue;
     if (path.isEmpty()) {
         qCInfo(lcManager) << "no current bank to open";
-    } else if (const std::optional<QByteArray> key = BankKeyCache::knownKeyFor(path, m_passphrase)) {
+    } else if (const std::optional<QByteArray> key =
+                   BankKeyCache::knownKeyFor(path, m_passphrase)) {
         queue = DatabaseQueue::open(path, *key, m_options);
         if (queue)
-            queue->runWithConnection([](SqlConnection& connection) { connection.setShouldCacheStatements(true); });
+            queue->runWithConnection(
+                [](SqlConnection& connection) { connection.setShouldCacheStatements(true); });
     } else {
         queue = std::make_shared<DatabaseQueue>(
-            path, std::async(std::launch::async, [path, passphrase = m_passphrase, options = m_options] {
+            path,
+            std::async(std::launch::async, [path, passphrase = m_passphrase, options = m_options] {
                 std::unique_ptr<SqlConnection> connection =
                     SqlConnection::open(path, BankKeyCache::keyFor(path, passphrase), options);
                 if (connection) {

@@ -22,7 +22,8 @@ public:
 
 } // namespace
 
-std::shared_ptr<DatabaseQueue> DatabaseQueue::open(const QString& path, const QByteArray& passphrase,
+std::shared_ptr<DatabaseQueue> DatabaseQueue::open(const QString& path,
+                                                   const QByteArray& passphrase,
                                                    const SqlConnection::Options& options)
 {
     std::unique_ptr<SqlConnection> connection = SqlConnection::open(path, passphrase, options);
@@ -36,7 +37,8 @@ DatabaseQueue::DatabaseQueue(std::unique_ptr<SqlConnection> connection)
 {
 }
 
-DatabaseQueue::DatabaseQueue(QString path, std::future<std::unique_ptr<SqlConnection>> pendingConnection)
+DatabaseQueue::DatabaseQueue(QString path,
+                             std::future<std::unique_ptr<SqlConnection>> pendingConnection)
     : m_pending(std::move(pendingConnection)), m_path(std::move(path))
 {
 }
@@ -73,7 +75,8 @@ bool DatabaseQueue::runInTransaction(const TransactionWork& work)
     bool committed = false;
     const bool ran = run([&](SqlConnection& connection) {
         if (!connection.executeUpdate(QStringLiteral("begin exclusive transaction"))) {
-            qCWarning(lcQueue) << "cannot begin a transaction on" << m_path << connection.lastErrorMessage();
+            qCWarning(lcQueue) << "cannot begin a transaction on" << m_path
+                               << connection.lastErrorMessage();
             return;
         }
         bool rollback = false;
@@ -82,7 +85,8 @@ bool DatabaseQueue::runInTransaction(const TransactionWork& work)
             committed = connection.executeUpdate(QStringLiteral("commit transaction"));
             if (committed)
                 return;
-            qCWarning(lcQueue) << "cannot commit on" << m_path << connection.lastErrorMessage() << "; rolled back";
+            qCWarning(lcQueue) << "cannot commit on" << m_path << connection.lastErrorMessage()
+                               << "; rolled back";
         }
         connection.executeUpdate(QStringLiteral("rollback transaction"));
     });

@@ -22,7 +22,9 @@ QList<QuestionPtr> DAO::getQWithCategoryId(const QString& chapterId, int mode)
     QList<QuestionPtr> questions;
     withQuestionConnection([&](SqlConnection& db, TypeNames& typeNames) {
         std::optional<ResultSet> groups = db.executeQuery(
-            QStringLiteral("select * from tCateList where cateId = ? order by cast(cateListId as integer) "), {chapterId});
+            QStringLiteral(
+                "select * from tCateList where cateId = ? order by cast(cateListId as integer) "),
+            {chapterId});
         if (!groups)
             return;
         // Collect the groups first: expanding one runs statements of its own.
@@ -69,38 +71,42 @@ QList<QuestionPtr> DAO::loadList(ListKind kind, const QString& sql, const SqlArg
 
 QList<QuestionPtr> DAO::getCollectQWithCategoryId(const QString& chapterId)
 {
-    return loadList(ListKind::Favourites,
-                    QStringLiteral("select a.queTypeId,a.publicQueText,d.* from (select b.* from tQue b "
-                                   "where  b.userFav = '1' ) d, tCateList a where a.cateListId = "
-                                   "d.cateListId and a.cateId = ?"),
-                    {chapterId});
+    return loadList(
+        ListKind::Favourites,
+        QStringLiteral("select a.queTypeId,a.publicQueText,d.* from (select b.* from tQue b "
+                       "where  b.userFav = '1' ) d, tCateList a where a.cateListId = "
+                       "d.cateListId and a.cateId = ?"),
+        {chapterId});
 }
 
 QList<QuestionPtr> DAO::getErrorQuestion(const QString& chapterId)
 {
-    return loadList(ListKind::Wrong,
-                    QStringLiteral("select a.queTypeId,a.publicQueText,d.* from (select b.* from tQue b "
-                                   "where b.userStatus = ?) d, tCateList a where a.cateListId = "
-                                   "d.cateListId and a.cateId = ?"),
-                    {QStringLiteral("1"), chapterId});
+    return loadList(
+        ListKind::Wrong,
+        QStringLiteral("select a.queTypeId,a.publicQueText,d.* from (select b.* from tQue b "
+                       "where b.userStatus = ?) d, tCateList a where a.cateListId = "
+                       "d.cateListId and a.cateId = ?"),
+        {QStringLiteral("1"), chapterId});
 }
 
 QList<QuestionPtr> DAO::getNote(const QString& chapterId)
 {
-    return loadList(ListKind::Notes,
-                    QStringLiteral("select a.queTypeId,a.publicQueText,d.* from (select b.* from tQue b "
-                                   "where  length(b.userNote)>0 ) d, tCateList a where a.cateListId = "
-                                   "d.cateListId and a.cateId = ?"),
-                    {chapterId});
+    return loadList(
+        ListKind::Notes,
+        QStringLiteral("select a.queTypeId,a.publicQueText,d.* from (select b.* from tQue b "
+                       "where  length(b.userNote)>0 ) d, tCateList a where a.cateListId = "
+                       "d.cateListId and a.cateId = ?"),
+        {chapterId});
 }
 
 QList<QuestionPtr> DAO::randomQuestion()
 {
-    return loadList(ListKind::Random,
-                    QStringLiteral("select a.queTypeId,a.publicQueText,a.cateId,e.cateName,a.cateId,d.*  "
-                                   "from (select * from tQue  order by random() limit 20 ) d, tCateList "
-                                   "a,tCate e where a.cateListId = d.cateListId  and e.cateId = a.cateId "),
-                    {});
+    return loadList(
+        ListKind::Random,
+        QStringLiteral("select a.queTypeId,a.publicQueText,a.cateId,e.cateName,a.cateId,d.*  "
+                       "from (select * from tQue  order by random() limit 20 ) d, tCateList "
+                       "a,tCate e where a.cateListId = d.cateListId  and e.cateId = a.cateId "),
+        {});
 }
 
 namespace {
@@ -131,8 +137,8 @@ void DAO::forEachTarget(const QuestionPtr& question,
 void DAO::getHistoryInfo(const QuestionPtr& question)
 {
     forEachTarget(question, [](SqlConnection& db, Question& target) {
-        std::optional<ResultSet> rows =
-            db.executeQuery(QStringLiteral("select * from tQue where queId = ?"), {target.medicalId});
+        std::optional<ResultSet> rows = db.executeQuery(
+            QStringLiteral("select * from tQue where queId = ?"), {target.medicalId});
         if (!rows)
             return false;
         if (rows->next()) {
@@ -148,9 +154,10 @@ void DAO::resultUpdateQ(const QuestionPtr& question, bool right)
 {
     forEachTarget(question, [right](SqlConnection& db, Question& target) {
         db.executeUpdate(
-            QStringLiteral("update tQue set userStatus = ?,userAnswer = ? ,userFav = ? where queId = ?"),
-            {right ? QStringLiteral("2") : QStringLiteral("1"), target.currentAnswer.value_or(QString()),
-             flag(target.isCollect), target.medicalId});
+            QStringLiteral(
+                "update tQue set userStatus = ?,userAnswer = ? ,userFav = ? where queId = ?"),
+            {right ? QStringLiteral("2") : QStringLiteral("1"),
+             target.currentAnswer.value_or(QString()), flag(target.isCollect), target.medicalId});
         return true;
     });
 }

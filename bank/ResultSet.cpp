@@ -5,9 +5,7 @@
 #define SQLITE_HAS_CODEC 1
 #include <sqlcipher/sqlite3.h>
 
-ResultSet::ResultSet(std::shared_ptr<SqlStatement> statement) : m_statement(std::move(statement))
-{
-}
+ResultSet::ResultSet(std::shared_ptr<SqlStatement> statement) : m_statement(std::move(statement)) {}
 
 ResultSet::~ResultSet()
 {

@@ -16,7 +16,8 @@ SqlStatement::SqlStatement(sqlite3_stmt* statementHandle, QString statementSql)
     // A column taken from a table is found by its plain name even where this
     // SQLite reports it as "alias.name" (it does so for queries that select
     // from a subquery).
-    static const QRegularExpression qualified(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*\\.([A-Za-z_][A-Za-z0-9_]*)$"));
+    static const QRegularExpression qualified(
+        QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*\\.([A-Za-z_][A-Za-z0-9_]*)$"));
     const int count = sqlite3_column_count(handle);
     for (int i = 0; i < count; ++i) {
         const QString name = QString::fromUtf8(sqlite3_column_name(handle, i)).toLower();
@@ -38,8 +39,8 @@ void SqlStatement::reset()
     sqlite3_clear_bindings(handle);
 }
 
-std::unique_ptr<SqlConnection> SqlConnection::open(const QString& path, const QByteArray& passphrase,
-                                                   const Options& options)
+std::unique_ptr<SqlConnection>
+SqlConnection::open(const QString& path, const QByteArray& passphrase, const Options& options)
 {
     sqlite3* db = nullptr;
     const int opened = sqlite3_open(path.toUtf8().constData(), &db);
@@ -48,22 +49,26 @@ std::unique_ptr<SqlConnection> SqlConnection::open(const QString& path, const QB
         sqlite3_close_v2(db);
         return nullptr;
     }
-    const int keyed =
-        passphrase.isEmpty() ? SQLITE_OK : sqlite3_key(db, passphrase.constData(), int(passphrase.size()));
+    const int keyed = passphrase.isEmpty()
+                          ? SQLITE_OK
+                          : sqlite3_key(db, passphrase.constData(), int(passphrase.size()));
     if (keyed != SQLITE_OK) {
         qCWarning(lcSql) << "cannot key database" << path << sqlite3_errmsg(db);
         sqlite3_close_v2(db);
         return nullptr;
     }
     if (options.pageCacheKiB > 0) {
-        const QByteArray pragma = "PRAGMA cache_size = -" + QByteArray::number(options.pageCacheKiB);
+        const QByteArray pragma =
+            "PRAGMA cache_size = -" + QByteArray::number(options.pageCacheKiB);
         sqlite3_exec(db, pragma.constData(), nullptr, nullptr, nullptr);
     }
     // The first read of the schema decrypts page 1: a key that does not fit
     // (or a file that is no database) shows itself here, not in later queries.
-    const int read = sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
+    const int read =
+        sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
     if (read != SQLITE_OK) {
-        qCWarning(lcSql) << "cannot read database" << path << "(wrong key, or not a database):" << sqlite3_errmsg(db);
+        qCWarning(lcSql) << "cannot read database" << path
+                         << "(wrong key, or not a database):" << sqlite3_errmsg(db);
         sqlite3_close_v2(db);
         return nullptr;
     }

@@ -58,8 +58,9 @@ QList<QuestionPtr> DAO::getTestQ(const QMap<QString, QString>& chapterSettings,
 
             if (isSharedStemSetting(typeId)) {
                 std::optional<ResultSet> rows = db.executeQuery(
-                    QStringLiteral("select b.cateId,b.queTypeId,b.cateListId,b.publicQueText from "
-                                   "tCateList b where (%1) and b.queTypeId = ? order by random() limit 0, ? ")
+                    QStringLiteral(
+                        "select b.cateId,b.queTypeId,b.cateListId,b.publicQueText from "
+                        "tCateList b where (%1) and b.queTypeId = ? order by random() limit 0, ? ")
                         .arg(condition.sql),
                     arguments);
                 if (!rows)
@@ -79,8 +80,9 @@ QList<QuestionPtr> DAO::getTestQ(const QMap<QString, QString>& chapterSettings,
                 }
             } else {
                 std::optional<ResultSet> rows = db.executeQuery(
-                    QStringLiteral("select * from tQue a,tCateList b where a.cateListId = b.cateListId  "
-                                   "and (%1) and b.queTypeId = ?  order by random() limit 0, ? ")
+                    QStringLiteral(
+                        "select * from tQue a,tCateList b where a.cateListId = b.cateListId  "
+                        "and (%1) and b.queTypeId = ?  order by random() limit 0, ? ")
                         .arg(condition.sql),
                     arguments);
                 if (!rows)

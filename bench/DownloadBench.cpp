@@ -27,16 +27,21 @@ struct Service {
     Service()
     {
         const QString archive = dir.filePath(QStringLiteral("bank.zip"));
-        const QString error = BankArchive::build(synthesizeBank({50000, 500, 1}), archive, Configuration::bankPassphrase());
+        const QString error = BankArchive::build(synthesizeBank({50000, 500, 1}), archive,
+                                                 Configuration::bankPassphrase());
         if (!error.isEmpty())
             qFatal("cannot build the bank: %s", qPrintable(error));
         PublishedCatalogue(dir.filePath(QStringLiteral("service")))
-            .publish(archive, {QStringLiteral("p"), QStringLiteral("r"), QString(), QStringLiteral("s"),
-                               QStringLiteral("synth"), QStringLiteral("bank"), QStringLiteral("1")});
-        server.start(QStringLiteral(ORVANE_SERVER_EXE), {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
-                                                         QStringLiteral("--data"), dir.filePath(QStringLiteral("service"))});
+            .publish(archive,
+                     {QStringLiteral("p"), QStringLiteral("r"), QString(), QStringLiteral("s"),
+                      QStringLiteral("synth"), QStringLiteral("bank"), QStringLiteral("1")});
+        server.start(QStringLiteral(ORVANE_SERVER_EXE),
+                     {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
+                      QStringLiteral("--data"), dir.filePath(QStringLiteral("service"))});
         server.waitForReadyRead(10000);
-        url = QString::fromUtf8(server.readLine()).trimmed().mid(QStringLiteral("listening on ").size()) +
+        url = QString::fromUtf8(server.readLine())
+                  .trimmed()
+                  .mid(QStringLiteral("listening on ").size()) +
               QStringLiteral("/banks/synth_bank.zip");
     }
     ~Service()
@@ -73,7 +78,8 @@ void BM_DownloadAndInstall(benchmark::State& state)
         }
     }
     state.counters["archive_MB"] =
-        double(QFileInfo(s.dir.filePath(QStringLiteral("service/banks/synth_bank.zip"))).size()) / 1048576.0;
+        double(QFileInfo(s.dir.filePath(QStringLiteral("service/banks/synth_bank.zip"))).size()) /
+        1048576.0;
 }
 BENCHMARK(BM_DownloadAndInstall)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
@@ -82,7 +88,8 @@ void BM_DownloadBaseline_SocketAndMinizip(benchmark::State& state)
     Service& s = service();
     const QUrl url(s.url);
     const QString work = s.dir.filePath(QStringLiteral("in-process"));
-    const QByteArray request = "GET " + url.path().toUtf8() + " HTTP/1.1\r\nHost: " + url.host().toUtf8() +
+    const QByteArray request = "GET " + url.path().toUtf8() +
+                               " HTTP/1.1\r\nHost: " + url.host().toUtf8() +
                                "\r\nConnection: close\r\n\r\n";
     for (auto _ : state) {
         state.PauseTiming();
@@ -113,18 +120,23 @@ void BM_DownloadBaseline_SocketAndMinizip(benchmark::State& state)
         }
         archive.close();
         extractArchive(archive.fileName(), work + QStringLiteral("/MedicalDB"));
-        extractArchive(work + QStringLiteral("/MedicalDB/images.zip"), work + QStringLiteral("/MedicalDB"));
+        extractArchive(work + QStringLiteral("/MedicalDB/images.zip"),
+                       work + QStringLiteral("/MedicalDB"));
     }
 }
-BENCHMARK(BM_DownloadBaseline_SocketAndMinizip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_DownloadBaseline_SocketAndMinizip)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(20);
 
 void BM_DownloadBaseline_CurlAndUnzip(benchmark::State& state)
 {
     Service& s = service();
     const QString work = s.dir.filePath(QStringLiteral("baseline"));
-    const QString script = QStringLiteral("curl -s -o '%1/MedicalDB.zip' '%2' && unzip -q -o '%1/MedicalDB.zip' -d "
-                                          "'%1/MedicalDB' && unzip -q -o '%1/MedicalDB/images.zip' -d '%1/MedicalDB'")
-                               .arg(work, s.url);
+    const QString script =
+        QStringLiteral("curl -s -o '%1/MedicalDB.zip' '%2' && unzip -q -o '%1/MedicalDB.zip' -d "
+                       "'%1/MedicalDB' && unzip -q -o '%1/MedicalDB/images.zip' -d '%1/MedicalDB'")
+            .arg(work, s.url);
     for (auto _ : state) {
         state.PauseTiming();
         QDir(work).removeRecursively();
@@ -133,7 +145,10 @@ void BM_DownloadBaseline_CurlAndUnzip(benchmark::State& state)
         QProcess::execute(QStringLiteral("bash"), {QStringLiteral("-c"), script});
     }
 }
-BENCHMARK(BM_DownloadBaseline_CurlAndUnzip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_DownloadBaseline_CurlAndUnzip)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 
 } // namespace
 

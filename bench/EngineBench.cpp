@@ -95,14 +95,16 @@ void BM_RunStartBaseline_ReopenAndPlainJoin(benchmark::State& state)
     const QByteArray key = BankKeyCache::keyFor(path, Configuration::bankPassphrase());
     const SqlArguments chapter{f.chapterIds.at(250)};
     for (auto _ : state) {
-        std::unique_ptr<SqlConnection> db = SqlConnection::open(path, key, {Configuration::bankPageCacheKiB()});
+        std::unique_ptr<SqlConnection> db =
+            SqlConnection::open(path, key, {Configuration::bankPageCacheKiB()});
         qint64 cells = 0;
         std::optional<ResultSet> rows = db->executeQuery(
-            QStringLiteral("select g.queTypeId, g.publicQueText, q.*, o.optName, o.optText, t.queTypeName "
-                           "from tCateList g join tQue q on q.cateListId = g.cateListId "
-                           "left join tQueOpt o on o.queId = q.queId "
-                           "left join tQueType t on t.queTypeId = g.queTypeId "
-                           "where g.cateId = ? order by cast(g.cateListId as integer)"),
+            QStringLiteral(
+                "select g.queTypeId, g.publicQueText, q.*, o.optName, o.optText, t.queTypeName "
+                "from tCateList g join tQue q on q.cateListId = g.cateListId "
+                "left join tQueOpt o on o.queId = q.queId "
+                "left join tQueType t on t.queTypeId = g.queTypeId "
+                "where g.cateId = ? order by cast(g.cateListId as integer)"),
             chapter);
         while (rows && rows->next()) {
             for (int i = 0; i < rows->columnCount(); ++i)
@@ -117,7 +119,8 @@ void BM_SearchNoMatch(benchmark::State& state)
 {
     Fixture& f = fixture();
     for (auto _ : state)
-        benchmark::DoNotOptimize(DAO(*f.manager).getQuestionBy(0, QStringLiteral("不存在的关键词")));
+        benchmark::DoNotOptimize(
+            DAO(*f.manager).getQuestionBy(0, QStringLiteral("不存在的关键词")));
 }
 BENCHMARK(BM_SearchNoMatch)->Unit(benchmark::kMillisecond);
 
@@ -125,8 +128,9 @@ void BM_SearchBaseline_InstrScan(benchmark::State& state)
 {
     Fixture& f = fixture();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(f.readAll(QStringLiteral("select queId from tQue where instr(queText, ?) > 0"),
-                                           {QStringLiteral("不存在的关键词")}));
+        benchmark::DoNotOptimize(
+            f.readAll(QStringLiteral("select queId from tQue where instr(queText, ?) > 0"),
+                      {QStringLiteral("不存在的关键词")}));
     }
 }
 BENCHMARK(BM_SearchBaseline_InstrScan)->Unit(benchmark::kMillisecond);
@@ -153,9 +157,10 @@ void BM_ChapterCountsBaseline_GroupedCount(benchmark::State& state)
     const qint64 last = f.chapterIds.at(199).toLongLong();
     for (auto _ : state) {
         benchmark::DoNotOptimize(f.readAll(
-            QStringLiteral("select b.cateId, count(a.queId), sum(cast(a.userStatus as integer) != 0) "
-                           "from tQue a, tCateList b where a.cateListId = b.cateListId "
-                           "and cast(b.cateId as integer) <= ? group by b.cateId"),
+            QStringLiteral(
+                "select b.cateId, count(a.queId), sum(cast(a.userStatus as integer) != 0) "
+                "from tQue a, tCateList b where a.cateListId = b.cateListId "
+                "and cast(b.cateId as integer) <= ? group by b.cateId"),
             {last}));
     }
 }
@@ -177,8 +182,10 @@ void BM_ReopenBaseline_PassphraseOpen(benchmark::State& state)
     Fixture& f = fixture();
     const QString path = f.model->DBPath();
     for (auto _ : state) {
-        std::unique_ptr<SqlConnection> db = SqlConnection::open(path, Configuration::bankPassphrase());
-        std::optional<ResultSet> rows = db->executeQuery(QStringLiteral("select count(*) from tCate"));
+        std::unique_ptr<SqlConnection> db =
+            SqlConnection::open(path, Configuration::bankPassphrase());
+        std::optional<ResultSet> rows =
+            db->executeQuery(QStringLiteral("select count(*) from tCate"));
         benchmark::DoNotOptimize(rows && rows->next());
     }
 }

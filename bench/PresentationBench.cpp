@@ -29,7 +29,8 @@ namespace {
 
 QString longStem()
 {
-    const QString sentence = QStringLiteral("患者，男，45岁。发热恶寒，头身疼痛，无汗而喘，舌苔薄白，脉浮紧。Fever without sweating. ");
+    const QString sentence = QStringLiteral(
+        "患者，男，45岁。发热恶寒，头身疼痛，无汗而喘，舌苔薄白，脉浮紧。Fever without sweating. ");
     QString text;
     int pictures = 0;
     while (text.size() < 1000) {
@@ -95,17 +96,22 @@ struct Practice {
         QDir().mkpath(QFileInfo(model.DBPath()).absolutePath());
         BankContent bank;
         bank.types.push_back({QStringLiteral("1"), QStringLiteral("A1型题")});
-        bank.chapters.push_back({QStringLiteral("1"), QStringLiteral("章"), QStringLiteral("0"), QStringLiteral("1")});
-        bank.groups.push_back({QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"), QString()});
+        bank.chapters.push_back(
+            {QStringLiteral("1"), QStringLiteral("章"), QStringLiteral("0"), QStringLiteral("1")});
+        bank.groups.push_back(
+            {QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"), QString()});
         for (int q = 1; q <= 40; ++q) {
             const QString id = QString::number(q);
-            bank.questions.push_back({id, QStringLiteral("1"), longStem().left(400), QStringLiteral("A"),
-                                      QStringLiteral("解析"), id, QString(), QString(), QString(), QString()});
+            bank.questions.push_back({id, QStringLiteral("1"), longStem().left(400),
+                                      QStringLiteral("A"), QStringLiteral("解析"), id, QString(),
+                                      QString(), QString(), QString()});
             for (int o = 0; o < 12; ++o)
-                bank.options.push_back({id, QString(QChar(u'A' + o)), QStringLiteral("选项内容较长的一个备选答案 %1").arg(o)});
+                bank.options.push_back({id, QString(QChar(u'A' + o)),
+                                        QStringLiteral("选项内容较长的一个备选答案 %1").arg(o)});
         }
         QFile::remove(model.DBPath());
-        const QString error = BankDatabase::write(bank, model.DBPath(), Configuration::bankPassphrase());
+        const QString error =
+            BankDatabase::write(bank, model.DBPath(), Configuration::bankPassphrase());
         if (!error.isEmpty())
             qFatal("cannot write the bank: %s", qPrintable(error));
         DatabaseManager::currentManager().closeDataBase();
@@ -159,7 +165,9 @@ void BM_NextQuestionBaseline_PlainLabels(benchmark::State& state)
         label->setFixedWidth(300);
         int y = label->heightForWidth(300);
         for (int o = 0; o < 12; ++o) {
-            auto* option = new QLabel(QStringLiteral("%1.选项内容较长的一个备选答案 %2").arg(QChar(u'A' + o)).arg(o), body);
+            auto* option = new QLabel(
+                QStringLiteral("%1.选项内容较长的一个备选答案 %2").arg(QChar(u'A' + o)).arg(o),
+                body);
             option->setWordWrap(true);
             option->setFont(questionFont());
             option->setGeometry(40, y, 250, option->heightForWidth(250));

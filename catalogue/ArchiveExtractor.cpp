@@ -74,8 +74,10 @@ QString checkDeclaredSizes(unzFile zip, const ExtractionLimits& limits, qint64& 
 
 class Unpacker {
 public:
-    Unpacker(unzFile zip, const ExtractionLimits& limits, const ExtractionProgress& progress, qint64 total)
-        : m_zip(zip), m_limits(limits), m_progress(progress), m_total(total), m_buffer(kBufferBytes, Qt::Uninitialized)
+    Unpacker(unzFile zip, const ExtractionLimits& limits, const ExtractionProgress& progress,
+             qint64 total)
+        : m_zip(zip), m_limits(limits), m_progress(progress), m_total(total),
+          m_buffer(kBufferBytes, Qt::Uninitialized)
     {
     }
 
@@ -157,7 +159,8 @@ ExtractionResult extractArchive(const QString& archivePath, const QString& targe
     for (int rc = unzGoToFirstFile(zip); rc == UNZ_OK; rc = unzGoToNextFile(zip)) {
         char rawName[4096];
         unz_file_info64 info;
-        if (unzGetCurrentFileInfo64(zip, &info, rawName, sizeof rawName, nullptr, 0, nullptr, 0) != UNZ_OK) {
+        if (unzGetCurrentFileInfo64(zip, &info, rawName, sizeof rawName, nullptr, 0, nullptr, 0) !=
+            UNZ_OK) {
             result.failed.append(QString());
             continue;
         }

@@ -16,15 +16,15 @@
 struct ExtractionLimits {
     qint64 maxTotalBytes = 4LL << 30; // everything unpacked, in bytes
     int maxEntries = 50000;
-    int maxRatio = 200;               // unpacked size per compressed byte, per entry
+    int maxRatio = 200; // unpacked size per compressed byte, per entry
 };
 
 struct ExtractionResult {
-    bool opened = false;    // the file was a readable archive
-    QString overLimit;      // which limit the archive broke; empty when none
-    QStringList written;    // entry names written, "/"-separated
-    QStringList refused;    // entry names refused as unsafe
-    QStringList failed;     // entry names that could not be read or written
+    bool opened = false; // the file was a readable archive
+    QString overLimit;   // which limit the archive broke; empty when none
+    QStringList written; // entry names written, "/"-separated
+    QStringList refused; // entry names refused as unsafe
+    QStringList failed;  // entry names that could not be read or written
     bool complete() const { return opened && overLimit.isEmpty() && failed.isEmpty(); }
 };
 
@@ -32,7 +32,8 @@ struct ExtractionResult {
 using ExtractionProgress = std::function<void(qint64 done, qint64 total)>;
 
 ExtractionResult extractArchive(const QString& archivePath, const QString& targetFolder,
-                                const ExtractionLimits& limits = {}, const ExtractionProgress& progress = {});
+                                const ExtractionLimits& limits = {},
+                                const ExtractionProgress& progress = {});
 
 // Whether an entry name stays inside the folder it is unpacked in.
 bool isSafeEntryName(const QString& name);

@@ -24,8 +24,9 @@ const QString kDatabase = QStringLiteral("MedicalDB.db");
 const QString kImages = QStringLiteral("images.zip");
 const QString kStamp = QStringLiteral(".version");
 const QString kReady = QStringLiteral(".ready");
-const QStringList kLoaderTables{QStringLiteral("tcate"), QStringLiteral("tcatelist"), QStringLiteral("tque"),
-                                QStringLiteral("tqueopt"), QStringLiteral("tquetype")};
+const QStringList kLoaderTables{QStringLiteral("tcate"), QStringLiteral("tcatelist"),
+                                QStringLiteral("tque"), QStringLiteral("tqueopt"),
+                                QStringLiteral("tquetype")};
 
 std::function<bool(Step)> g_stepHook;
 
@@ -42,7 +43,8 @@ bool exists(const QDir& folder, const QString& name)
 bool writeMarker(const QString& path, const QByteArray& content)
 {
     QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit();
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() &&
+           file.commit();
 }
 
 // Unpacks one archive into the staging folder; Installed when all of it came out.
@@ -66,12 +68,13 @@ Outcome checkDatabase(const QString& path, const QByteArray& passphrase)
 {
     if (!QFileInfo(path).isFile())
         return Outcome::NoDatabase;
-    std::unique_ptr<SqlConnection> db = SqlConnection::open(path, BankKeyCache::keyFor(path, passphrase));
+    std::unique_ptr<SqlConnection> db =
+        SqlConnection::open(path, BankKeyCache::keyFor(path, passphrase));
     if (!db)
         return Outcome::BadDatabase;
     QStringList tables;
-    if (std::optional<ResultSet> rows =
-            db->executeQuery(QStringLiteral("select lower(name) from sqlite_master where type = 'table'"))) {
+    if (std::optional<ResultSet> rows = db->executeQuery(
+            QStringLiteral("select lower(name) from sqlite_master where type = 'table'"))) {
         while (rows->next())
             tables.append(rows->stringForColumnIndex(0));
     }
@@ -103,7 +106,8 @@ void recover(const QString& subjectFolder)
             QFile::remove(folder.filePath(kBank + u'/' + kReady));
             QDir(folder.filePath(kRetired)).removeRecursively();
         } else if (exists(folder, kRetired) && folder.rename(kRetired, kBank)) {
-            qCInfo(lcInstall) << "put back the bank an interrupted installation had moved aside in" << subjectFolder;
+            qCInfo(lcInstall) << "put back the bank an interrupted installation had moved aside in"
+                              << subjectFolder;
         }
     } else if (exists(folder, kRetired)) {
         // The new bank is in place and holds the progress: the old one is spare.
@@ -120,8 +124,9 @@ void recoverAll(const QString& cachesFolder)
         recover(caches.filePath(subject));
 }
 
-Outcome prepare(const QString& subjectFolder, const QByteArray& passphrase, const ExtractionLimits& limits,
-                const ExtractionProgress& progress, const QString& streamedFolder)
+Outcome prepare(const QString& subjectFolder, const QByteArray& passphrase,
+                const ExtractionLimits& limits, const ExtractionProgress& progress,
+                const QString& streamedFolder)
 {
     recover(subjectFolder);
     const QDir folder(subjectFolder);
@@ -168,13 +173,15 @@ Outcome commit(const QString& subjectFolder, const QString& version, const QByte
     const QString oldDatabase = folder.filePath(kBank + u'/' + kDatabase);
     if (QFileInfo(oldDatabase).isFile() &&
         !BankUserData::carry(oldDatabase, staging.filePath(kDatabase), passphrase)) {
-        qCWarning(lcInstall) << "could not carry the user's progress into the new bank; the old bank stays";
+        qCWarning(lcInstall)
+            << "could not carry the user's progress into the new bank; the old bank stays";
         QDir(staging.path()).removeRecursively();
         return Outcome::ProgressNotCarried;
     }
     if (!proceed(Step::ProgressCarried))
         return Outcome::Interrupted;
-    if (!writeMarker(staging.filePath(kStamp), version.toUtf8()) || !writeMarker(staging.filePath(kReady), {})) {
+    if (!writeMarker(staging.filePath(kStamp), version.toUtf8()) ||
+        !writeMarker(staging.filePath(kReady), {})) {
         QDir(staging.path()).removeRecursively();
         return Outcome::NotSwapped;
     }

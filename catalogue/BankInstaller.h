@@ -27,11 +27,11 @@ namespace BankInstaller {
 
 enum class Outcome {
     Installed,
-    ArchiveUnreadable,  // the archive stays where it is
-    OverLimit,          // the archive would unpack beyond the limits
-    Incomplete,         // entries could not be read or written (a full disk, say)
-    NoDatabase,         // the archive held no database
-    BadDatabase,        // the database does not open with the passphrase, or lacks the bank's tables
+    ArchiveUnreadable, // the archive stays where it is
+    OverLimit,         // the archive would unpack beyond the limits
+    Incomplete,        // entries could not be read or written (a full disk, say)
+    NoDatabase,        // the archive held no database
+    BadDatabase,       // the database does not open with the passphrase, or lacks the bank's tables
     ProgressNotCarried, // the user's progress could not be copied into the new bank
     NotSwapped,         // the new bank could not be put in place
     Interrupted,        // stopped by the step hook, as a crash would stop it
@@ -46,8 +46,9 @@ void setStepHook(std::function<bool(Step)> hook);
 
 // streamedFolder, when given, already holds the archive's entries (unpacked
 // while it downloaded, and checked against it): only the pictures are left.
-Outcome prepare(const QString& subjectFolder, const QByteArray& passphrase, const ExtractionLimits& limits = {},
-                const ExtractionProgress& progress = {}, const QString& streamedFolder = {});
+Outcome prepare(const QString& subjectFolder, const QByteArray& passphrase,
+                const ExtractionLimits& limits = {}, const ExtractionProgress& progress = {},
+                const QString& streamedFolder = {});
 Outcome commit(const QString& subjectFolder, const QString& version, const QByteArray& passphrase);
 // Both phases at once, after recovering the folder.
 Outcome install(const QString& subjectFolder, const QString& version, const QByteArray& passphrase,

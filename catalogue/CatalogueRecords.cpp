@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <cmath>
+
 namespace {
 
 QString text(const QJsonObject& node, const QString& key)
@@ -11,16 +13,20 @@ QString text(const QJsonObject& node, const QString& key)
     if (value.isString())
         return value.toString();
     if (value.isDouble()) {
+        // Whole numbers read as integers; anything beyond 2^53 (or not whole)
+        // keeps its floating form instead of being forced into an integer.
         const double number = value.toDouble();
-        return number == double(qint64(number)) ? QString::number(qint64(number)) : QString::number(number);
+        constexpr double kExactIntegers = 9007199254740992.0;
+        if (std::abs(number) < kExactIntegers && number == std::trunc(number))
+            return QString::number(qint64(number));
+        return QString::number(number, 'g', 17);
     }
     if (value.isBool())
         return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     return QString();
 }
 
-template <typename Record>
-QList<std::shared_ptr<Record>> records(const QJsonValue& list)
+template <typename Record> QList<std::shared_ptr<Record>> records(const QJsonValue& list)
 {
     QList<std::shared_ptr<Record>> out;
     for (const QJsonValue& element : list.toArray()) {

@@ -14,8 +14,8 @@
 // skipped.
 
 struct KeMuDTO {
-    QString subname;  // "Subname"
-    QString imgType;  // copied from the profession by the subject list
+    QString subname; // "Subname"
+    QString imgType; // copied from the profession by the subject list
     QString ver;
     QString dir1;
     QString dir2;

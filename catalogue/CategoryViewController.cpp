@@ -18,7 +18,8 @@ CategoryViewController::CategoryViewController(QObject* parent) : BaseViewContro
     setUserTable(true);
 }
 
-CategoryViewController* CategoryViewController::present(ViewController* from, bool fromSelectDownload)
+CategoryViewController* CategoryViewController::present(ViewController* from,
+                                                        bool fromSelectDownload)
 {
     auto* root = new CategoryViewController;
     root->setShowBackBtn(false);

@@ -9,8 +9,7 @@
 
 // The profession list, first screen of subject selection: loads the
 // catalogue (version request, then the document) each time it opens.
-class CategoryViewController : public BaseViewController,
-                               private TableViewDataSource {
+class CategoryViewController : public BaseViewController, private TableViewDataSource {
     Q_OBJECT
 
 public:

@@ -3,7 +3,8 @@
 #include "catalogue/DownLoadManagerCell.h"
 #include "platform/NotificationCenter.h"
 
-DownLoadManagerViewController::DownLoadManagerViewController(DownLoadModel& downloads, QObject* parent)
+DownLoadManagerViewController::DownLoadManagerViewController(DownLoadModel& downloads,
+                                                             QObject* parent)
     : BaseViewController(parent), m_downloads(downloads)
 {
     setUserTable(true);
@@ -11,14 +12,16 @@ DownLoadManagerViewController::DownLoadManagerViewController(DownLoadModel& down
 
 void DownLoadManagerViewController::viewDidLoad()
 {
-    NotificationCenter::defaultCenter().addObserver(this, QString::fromLatin1(DownLoadModel::kDownLoadComplete),
-                                                    [this](const Notification&) { tableView()->reloadData(); });
+    NotificationCenter::defaultCenter().addObserver(
+        this, QString::fromLatin1(DownLoadModel::kDownLoadComplete),
+        [this](const Notification&) { tableView()->reloadData(); });
     tableView()->setDataSource(this);
 }
 
 TableViewCell* DownLoadManagerViewController::cellForRow(TableView* table, int, int row)
 {
-    auto* cell = static_cast<DownLoadManagerCell*>(table->dequeueReusableCell(QStringLiteral("evalutionListIdentifier")));
+    auto* cell = static_cast<DownLoadManagerCell*>(
+        table->dequeueReusableCell(QStringLiteral("evalutionListIdentifier")));
     if (!cell)
         cell = new DownLoadManagerCell(table);
     cell->showEntry(downLoadArr().at(row));

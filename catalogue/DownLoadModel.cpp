@@ -17,13 +17,15 @@ Q_LOGGING_CATEGORY(lcDownload, "orvane.download")
 
 DownLoadModel::DownLoadModel(QString cachesFolder, QByteArray passphrase, DatabaseManager* bank,
                              ExtractionLimits limits)
-    : m_cachesFolder(std::move(cachesFolder)), m_passphrase(std::move(passphrase)), m_bank(bank), m_limits(limits)
+    : m_cachesFolder(std::move(cachesFolder)), m_passphrase(std::move(passphrase)), m_bank(bank),
+      m_limits(limits)
 {
 }
 
 ExtractionLimits DownLoadModel::archiveLimits()
 {
-    return {Configuration::archiveMaxBytes(), Configuration::archiveMaxEntries(), Configuration::archiveMaxRatio()};
+    return {Configuration::archiveMaxBytes(), Configuration::archiveMaxEntries(),
+            Configuration::archiveMaxRatio()};
 }
 
 DownLoadModel::~DownLoadModel()
@@ -33,19 +35,20 @@ DownLoadModel::~DownLoadModel()
 
 DownLoadModel& DownLoadModel::shareModel()
 {
-    static DownLoadModel* model = new DownLoadModel(AppFolders::caches(), Configuration::bankPassphrase(),
-                                                    &DatabaseManager::currentManager());
+    static DownLoadModel* model = new DownLoadModel(
+        AppFolders::caches(), Configuration::bankPassphrase(), &DatabaseManager::currentManager());
     return *model;
 }
 
 bool DownLoadModel::isDownloading(const QString& title) const
 {
-    return std::any_of(m_downLoadList.cbegin(), m_downLoadList.cend(),
-                       [&](const HttpManage* entry) { return !entry->failed && entry->titleStr == title; });
+    return std::any_of(
+        m_downLoadList.cbegin(), m_downLoadList.cend(),
+        [&](const HttpManage* entry) { return !entry->failed && entry->titleStr == title; });
 }
 
-void DownLoadModel::beginDownLoad(const QString& link, const QString& folderName, const QString& title,
-                                  const QString& version)
+void DownLoadModel::beginDownLoad(const QString& link, const QString& folderName,
+                                  const QString& title, const QString& version)
 {
     if (isDownloading(title)) {
         AlertView::showNotice(QStringLiteral("%1正在下载中").arg(title));
@@ -66,7 +69,8 @@ void DownLoadModel::beginDownLoad(const QString& link, const QString& folderName
     }
     connect(entry->request.get(), &HttpRequest::finished, this, &DownLoadModel::requestFinished);
     connect(entry->request.get(), &HttpRequest::failed, this, &DownLoadModel::requestFailed);
-    connect(entry->request.get(), &HttpRequest::progressed, entry, [this, entry] { followTransfer(entry); });
+    connect(entry->request.get(), &HttpRequest::progressed, entry,
+            [this, entry] { followTransfer(entry); });
     m_downLoadList.append(entry);
     entry->request->startAsynchronous();
 }
@@ -79,7 +83,8 @@ void DownLoadModel::followTransfer(HttpManage* entry)
     if (!entry->streamer) {
         if (entry->request->resumedFrom() > 0)
             return;
-        const QString streamed = QDir(entry->myPath).filePath(QStringLiteral("MedicalDB.streaming"));
+        const QString streamed =
+            QDir(entry->myPath).filePath(QStringLiteral("MedicalDB.streaming"));
         // Deriving the key (about 0.1 s) on the streaming thread overlaps it
         // with the rest of the transfer; the check then finds it known.
         entry->streamer = std::make_shared<StreamingExtractor>(
@@ -124,40 +129,41 @@ void DownLoadModel::requestFinished(HttpRequest* request)
     QPointer<HttpManage> watched(entry);
     std::shared_ptr<StreamingExtractor> streamer = std::move(entry->streamer);
     const QString archive = request->downloadDestinationPath();
-    QThreadPool::globalInstance()->start(
-        [self, watched, streamer, archive, folder = entry->myPath, passphrase = m_passphrase, limits = m_limits] {
-            QString streamed;
-            if (streamer) {
-                streamer->finish();
-                if (streamer->verify(archive))
-                    streamed = streamer->targetFolder();
-                else
-                    QDir(streamer->targetFolder()).removeRecursively();
-            }
-            int lastPercent = -1;
-            const BankInstaller::Outcome prepared = BankInstaller::prepare(
-                folder, passphrase, limits, [&](qint64 done, qint64 total) {
-                    const int percent = total > 0 ? int(done * 100 / total) : 0;
-                    if (percent == lastPercent)
-                        return;
-                    lastPercent = percent;
-                    QMetaObject::invokeMethod(
-                        QCoreApplication::instance(),
-                        [watched, percent] {
-                            if (watched)
-                                watched->setInstallProgress(percent / 100.0);
-                        },
-                        Qt::QueuedConnection);
-                },
-                streamed);
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [self, watched, prepared] {
-                    if (self && watched)
-                        self->finishInstall(watched, prepared);
-                },
-                Qt::QueuedConnection);
-        });
+    QThreadPool::globalInstance()->start([self, watched, streamer, archive, folder = entry->myPath,
+                                          passphrase = m_passphrase, limits = m_limits] {
+        QString streamed;
+        if (streamer) {
+            streamer->finish();
+            if (streamer->verify(archive))
+                streamed = streamer->targetFolder();
+            else
+                QDir(streamer->targetFolder()).removeRecursively();
+        }
+        int lastPercent = -1;
+        const BankInstaller::Outcome prepared = BankInstaller::prepare(
+            folder, passphrase, limits,
+            [&](qint64 done, qint64 total) {
+                const int percent = total > 0 ? int(done * 100 / total) : 0;
+                if (percent == lastPercent)
+                    return;
+                lastPercent = percent;
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [watched, percent] {
+                        if (watched)
+                            watched->setInstallProgress(percent / 100.0);
+                    },
+                    Qt::QueuedConnection);
+            },
+            streamed);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, watched, prepared] {
+                if (self && watched)
+                    self->finishInstall(watched, prepared);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void DownLoadModel::finishInstall(HttpManage* entry, BankInstaller::Outcome prepared)
@@ -178,7 +184,8 @@ void DownLoadModel::finishInstall(HttpManage* entry, BankInstaller::Outcome prep
     if (outcome == BankInstaller::Outcome::Installed) {
         remove(entry);
     } else {
-        qCWarning(lcDownload) << "loding error.shibai/失败" << entry->titleStr << "bank not installed:" << int(outcome);
+        qCWarning(lcDownload) << "loding error.shibai/失败" << entry->titleStr
+                              << "bank not installed:" << int(outcome);
         entry->installing = false;
         entry->failed = true;
     }

@@ -13,7 +13,8 @@ QUrl HttpManage::downloadUrl(const QString& link)
     return scheme == u"http" || scheme == u"https" ? url : QUrl();
 }
 
-bool HttpManage::prepare(const QString& link, const QString& folderName, const QString& cachesFolder)
+bool HttpManage::prepare(const QString& link, const QString& folderName,
+                         const QString& cachesFolder)
 {
     myPath = QDir(cachesFolder).filePath(folderName);
     QDir().mkpath(myPath);

@@ -40,10 +40,10 @@ QString decodeName(const QByteArray& raw, bool utf8)
 
 } // namespace
 
-StreamingExtractor::StreamingExtractor(QString archivePath, QString targetFolder, ExtractionLimits limits,
-                                       EntryWritten entryWritten)
-    : m_archivePath(std::move(archivePath)), m_targetFolder(std::move(targetFolder)), m_limits(limits),
-      m_entryWritten(std::move(entryWritten))
+StreamingExtractor::StreamingExtractor(QString archivePath, QString targetFolder,
+                                       ExtractionLimits limits, EntryWritten entryWritten)
+    : m_archivePath(std::move(archivePath)), m_targetFolder(std::move(targetFolder)),
+      m_limits(limits), m_entryWritten(std::move(entryWritten))
 {
 }
 
@@ -82,7 +82,8 @@ void StreamingExtractor::run()
     QDir(m_targetFolder).removeRecursively();
     m_followed = followEntries();
     if (!m_followed)
-        qCInfo(lcStream) << "stopped following" << m_archivePath << "; it is unpacked when complete";
+        qCInfo(lcStream) << "stopped following" << m_archivePath
+                         << "; it is unpacked when complete";
     m_file.reset();
 }
 
@@ -143,7 +144,8 @@ bool StreamingExtractor::followEntries()
         const quint16 extraLength = u16(header + 28);
         if (!readExactly(rawName.data(), rawName.size()) || !skip(extraLength))
             return false;
-        // Encrypted, zip64 or unknown methods, and stored data of unknown length, are left to the full unpacking.
+        // Encrypted, zip64 or unknown methods, and stored data of unknown length, are left to the
+        // full unpacking.
         if ((flags & kEncrypted) || compressedSize == 0xffffffffu || size == 0xffffffffu ||
             (method != 0 && method != Z_DEFLATED) || (method == 0 && (flags & kHasDescriptor)))
             return false;
@@ -188,7 +190,8 @@ bool StreamingExtractor::followEntries()
             int rc = Z_OK;
             while (rc != Z_STREAM_END) {
                 if (z.avail_in == 0) {
-                    const qint64 available = std::max<qint64>(1, std::min<qint64>(kChunk, m_file->bytesAvailable()));
+                    const qint64 available =
+                        std::max<qint64>(1, std::min<qint64>(kChunk, m_file->bytesAvailable()));
                     if (!readExactly(in.data(), available)) {
                         inflateEnd(&z);
                         return false;
@@ -243,14 +246,16 @@ bool StreamingExtractor::verify(const QString& completeArchive) const
     for (int rc = unzGoToFirstFile(zip); same && rc == UNZ_OK; rc = unzGoToNextFile(zip), ++index) {
         char rawName[4096];
         unz_file_info64 info;
-        same = unzGetCurrentFileInfo64(zip, &info, rawName, sizeof rawName, nullptr, 0, nullptr, 0) == UNZ_OK &&
+        same = unzGetCurrentFileInfo64(zip, &info, rawName, sizeof rawName, nullptr, 0, nullptr,
+                                       0) == UNZ_OK &&
                index < m_written.size();
         if (!same)
             break;
         QString name = decodeName(QByteArray(rawName), info.flag & kUtf8Names);
         name.replace(u'\\', u'/');
         const Written& entry = m_written.at(index);
-        same = entry.name == name && entry.crc == quint32(info.crc) && entry.size == qint64(info.uncompressed_size);
+        same = entry.name == name && entry.crc == quint32(info.crc) &&
+               entry.size == qint64(info.uncompressed_size);
     }
     unzClose(zip);
     return same && index == m_written.size();

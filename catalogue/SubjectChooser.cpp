@@ -43,7 +43,8 @@ void SubjectChooser::chooseSubject(const KeMuDTO& subject)
     }
     DBPathModel& settings = m_model.dbModel();
     // The version the bank on disk was installed as: its stamp, else what was recorded.
-    QString installed = BankInstaller::installedVersion(BankLocation(m_model.cachesFolder(), folder).downPath());
+    QString installed =
+        BankInstaller::installedVersion(BankLocation(m_model.cachesFolder(), folder).downPath());
     if (installed.isEmpty())
         installed = settings.dbVersion(folder).value_or(QString());
 

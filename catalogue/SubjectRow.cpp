@@ -7,7 +7,8 @@
 
 namespace SubjectRow {
 
-TableViewCell* fill(TableView* table, const QString& iconStem, const QString& text, int fontSize, bool arrow)
+TableViewCell* fill(TableView* table, const QString& iconStem, const QString& text, int fontSize,
+                    bool arrow)
 {
     const QString identifier = QStringLiteral("evalutionListIdentifier");
     TableViewCell* cell = table->dequeueReusableCell(identifier);
@@ -18,10 +19,12 @@ TableViewCell* fill(TableView* table, const QString& iconStem, const QString& te
 
     auto* icon = new QLabel(cell->contentView());
     icon->setGeometry(15, 10, 40, 40);
-    icon->setPixmap(QPixmap(QStringLiteral(":/images/%1.png").arg(iconStem))); // a missing icon leaves it empty
+    icon->setPixmap(
+        QPixmap(QStringLiteral(":/images/%1.png").arg(iconStem))); // a missing icon leaves it empty
     auto* label = new QLabel(text, cell->contentView());
     label->setGeometry(70, 18, 240, 24);
-    label->setStyleSheet(QStringLiteral("background: transparent; color: black; font-size: %1px;").arg(fontSize));
+    label->setStyleSheet(
+        QStringLiteral("background: transparent; color: black; font-size: %1px;").arg(fontSize));
     if (arrow) {
         auto* next = new QLabel(cell->contentView());
         next->setGeometry(300, 27, 6, 11);
@@ -34,7 +37,8 @@ TableViewCell* fill(TableView* table, const QString& iconStem, const QString& te
 
 QPushButton* makeCloseButton(QWidget* parent)
 {
-    return BaseViewController::makeBarButton(QStringLiteral("back_bottom.png"), QStringLiteral("closeButton"), parent);
+    return BaseViewController::makeBarButton(QStringLiteral("back_bottom.png"),
+                                             QStringLiteral("closeButton"), parent);
 }
 
 } // namespace SubjectRow

@@ -9,7 +9,8 @@
 // grey arrow when the row leads on. The row is emptied first.
 namespace SubjectRow {
 
-TableViewCell* fill(TableView* table, const QString& iconStem, const QString& text, int fontSize, bool arrow);
+TableViewCell* fill(TableView* table, const QString& iconStem, const QString& text, int fontSize,
+                    bool arrow);
 
 // The close button both selection screens carry: it closes the whole stack.
 QPushButton* makeCloseButton(QWidget* parent);

@@ -7,7 +7,8 @@
 
 #include <QPushButton>
 
-ThirdCategoryViewController::ThirdCategoryViewController(QList<KeMuDTOPtr> subjects, QObject* parent)
+ThirdCategoryViewController::ThirdCategoryViewController(QList<KeMuDTOPtr> subjects,
+                                                         QObject* parent)
     : BaseViewController(parent), m_thirdSubjList(std::move(subjects))
 {
     setUserTable(true);
@@ -29,7 +30,8 @@ TableViewCell* ThirdCategoryViewController::cellForRow(TableView* table, int, in
 
 void ThirdCategoryViewController::didSelectRow(TableView*, int, int row)
 {
-    SubjectChooser(ExamModel::shareModel(), DatabaseManager::currentManager(), DownLoadModel::shareModel())
+    SubjectChooser(ExamModel::shareModel(), DatabaseManager::currentManager(),
+                   DownLoadModel::shareModel())
         .chooseSubject(*m_thirdSubjList.at(row));
     hideProgress();
     dismissViewController();

@@ -123,7 +123,8 @@ QList<QuestionPtr> ExamModel::getQuestion(int startPosition)
     // outlives any model, and checks that the model is still there; a model
     // going away opens the gate itself.
     QPointer<ExamModel> self(this);
-    m_loader.start([self, request, run, managerSource = m_manager, closing = m_closing, gate = m_handOverGate] {
+    m_loader.start([self, request, run, managerSource = m_manager, closing = m_closing,
+                    gate = m_handOverGate] {
         if (closing->load())
             return;
         QList<QuestionPtr> questions = load(managerSource(), request);
@@ -150,20 +151,14 @@ QList<QuestionPtr> ExamModel::load(DatabaseManager& manager, const LoadRequest& 
     switch (request.mode) {
     case ChapterPractice:
     case LearningRecord:
-    case Statistics:
-        return dao.getQWithCategoryId(request.chapterId, request.mode);
-    case Favourites:
-        return dao.getCollectQWithCategoryId(request.chapterId);
-    case WrongQuestions:
-        return dao.getErrorQuestion(request.chapterId);
-    case RandomPractice:
-        return dao.randomQuestion();
+    case Statistics: return dao.getQWithCategoryId(request.chapterId, request.mode);
+    case Favourites: return dao.getCollectQWithCategoryId(request.chapterId);
+    case WrongQuestions: return dao.getErrorQuestion(request.chapterId);
+    case RandomPractice: return dao.randomQuestion();
     case MockExam: // the mock paper: drawn from the bank's exam settings
         return dao.getTestQ(request.chapterSettings, request.typeSettings);
-    case Notes:
-        return dao.getNote(request.chapterId);
-    default:
-        return {};
+    case Notes: return dao.getNote(request.chapterId);
+    default: return {};
     }
 }
 
@@ -234,7 +229,9 @@ void ExamModel::handPaper()
 
 QString ExamModel::kaoResult() const
 {
-    return QStringLiteral("考试结果如下：一共%1道选择题，答错%2道").arg(m_allQNumber).arg(m_cdQNumber);
+    return QStringLiteral("考试结果如下：一共%1道选择题，答错%2道")
+        .arg(m_allQNumber)
+        .arg(m_cdQNumber);
 }
 
 void ExamModel::collect(const QuestionPtr& question)

@@ -6,8 +6,8 @@
 #include "workspace/DBPathModel.h"
 
 #include <QList>
-#include <QSemaphore>
 #include <QObject>
+#include <QSemaphore>
 #include <QString>
 #include <QThreadPool>
 

@@ -26,7 +26,8 @@ QWidget* defaultWindow()
 } // namespace
 
 AlertView::AlertView(const QString& title, const QString& message, const QStringList& buttons)
-    : m_box(new QWidget(this)), m_title(new QLabel(title, m_box)), m_message(new QLabel(message, m_box))
+    : m_box(new QWidget(this)), m_title(new QLabel(title, m_box)),
+      m_message(new QLabel(message, m_box))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     m_box->setObjectName(QStringLiteral("alertBox"));
@@ -52,7 +53,8 @@ AlertView::AlertView(const QString& title, const QString& message, const QString
         auto* button = new QPushButton(buttons.at(i), m_box);
         button->setFlat(true);
         button->setMinimumHeight(44);
-        button->setStyleSheet(QStringLiteral("color: #007AFF; font-size: 17px; border: none; border-top: 1px solid #D0D0D0;"));
+        button->setStyleSheet(QStringLiteral(
+            "color: #007AFF; font-size: 17px; border: none; border-top: 1px solid #D0D0D0;"));
         connect(button, &QPushButton::clicked, this, [this, i] { press(int(i)); });
         row->addWidget(button);
         m_buttons.append(button);

@@ -28,7 +28,8 @@ bool isInstant()
     return g_instant;
 }
 
-void animateGeometry(QWidget* widget, const QRect& target, int milliseconds, std::function<void()> done)
+void animateGeometry(QWidget* widget, const QRect& target, int milliseconds,
+                     std::function<void()> done)
 {
     if (QPropertyAnimation* running = runningAnimation(widget))
         running->stop(); // stopping deletes it; its completion does not run
@@ -42,7 +43,8 @@ void animateGeometry(QWidget* widget, const QRect& target, int milliseconds, std
     animation->setDuration(milliseconds);
     animation->setEndValue(target);
     animation->setEasingCurve(QEasingCurve::InOutQuad);
-    widget->setProperty(kRunningAnimation, QVariant::fromValue(QPointer<QPropertyAnimation>(animation)));
+    widget->setProperty(kRunningAnimation,
+                        QVariant::fromValue(QPointer<QPropertyAnimation>(animation)));
     QObject::connect(animation, &QPropertyAnimation::finished, widget, [done = std::move(done)] {
         if (done)
             done();

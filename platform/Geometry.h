@@ -22,7 +22,8 @@ inline QRect rounded(const QRectF& frame)
 {
     const int left = int(std::lround(frame.left()));
     const int top = int(std::lround(frame.top()));
-    return QRect(left, top, int(std::lround(frame.right())) - left, int(std::lround(frame.bottom())) - top);
+    return QRect(left, top, int(std::lround(frame.right())) - left,
+                 int(std::lround(frame.bottom())) - top);
 }
 
 inline void place(QWidget* widget, const QRectF& frame)

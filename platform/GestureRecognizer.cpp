@@ -35,7 +35,8 @@ bool TapGestureRecognizer::filterEvent(QWidget* receiver, QEvent* event)
         }
         return false;
     case QEvent::MouseMove:
-        if (state() == State::Possible && (globalPoint(event) - m_start).manhattanLength() > kTapSlop)
+        if (state() == State::Possible &&
+            (globalPoint(event) - m_start).manhattanLength() > kTapSlop)
             setState(State::Failed);
         return false;
     case QEvent::MouseButtonRelease:
@@ -45,8 +46,7 @@ bool TapGestureRecognizer::filterEvent(QWidget* receiver, QEvent* event)
             cancelPress(receiver);
         recognize();
         return cancelsTouchesInView();
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -78,10 +78,7 @@ bool SwipeGestureRecognizer::filterEvent(QWidget* receiver, QEvent* event)
         recognize();
         return cancelsTouchesInView();
     }
-    case QEvent::MouseButtonRelease:
-        m_tracking = false;
-        return false;
-    default:
-        return false;
+    case QEvent::MouseButtonRelease: m_tracking = false; return false;
+    default: return false;
     }
 }

@@ -64,7 +64,8 @@ void HttpRequest::onMetaData(QNetworkReply* reply)
     const bool resuming = m_status == 206 && m_resumedFrom > 0;
     // Unbuffered: chunks go straight to the file, where a reader following
     // the download sees them at once.
-    const QIODevice::OpenMode mode = resuming ? QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate;
+    const QIODevice::OpenMode mode =
+        resuming ? QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate;
     if (!m_part->open(mode | QIODevice::Unbuffered)) {
         m_error = m_part->errorString();
         m_part.reset();
@@ -155,8 +156,9 @@ void HttpRequest::finish(QNetworkReply* reply)
         ok = QFile::rename(partFilePath(), m_destination);
     }
     if (!ok && m_error.isEmpty())
-        m_error = reply->error() != QNetworkReply::NoError ? reply->errorString()
-                                                            : QStringLiteral("HTTP %1").arg(m_status);
+        m_error = reply->error() != QNetworkReply::NoError
+                      ? reply->errorString()
+                      : QStringLiteral("HTTP %1").arg(m_status);
     report(ok);
 }
 

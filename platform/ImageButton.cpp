@@ -55,8 +55,7 @@ ImageButton::State ImageButton::currentState() const
 }
 
 // A state without its own value falls back to the normal one.
-template <typename T>
-T ImageButton::forState(const QHash<State, T>& values) const
+template <typename T> T ImageButton::forState(const QHash<State, T>& values) const
 {
     const auto found = values.constFind(currentState());
     return found != values.constEnd() ? *found : values.value(State::Normal);

@@ -37,8 +37,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    template <typename T>
-    T forState(const QHash<State, T>& values) const;
+    template <typename T> T forState(const QHash<State, T>& values) const;
 
     QHash<State, QPixmap> m_images;
     QHash<State, QPixmap> m_backgrounds;

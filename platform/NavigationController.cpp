@@ -79,11 +79,12 @@ void NavigationController::pushViewController(ViewController* controller, bool a
     QWidget* entering = controller->view();
     const QRect target = entering->geometry();
     entering->setGeometry(target.translated(width(), 0));
-    Animations::animateGeometry(entering, target, kSlideMs, [previousView = QPointer<QWidget>(previousView), this] {
-        // The screen below may have come back on top in the meantime.
-        if (previousView && topViewController() && topViewController()->view() != previousView)
-            previousView->hide();
-    });
+    Animations::animateGeometry(
+        entering, target, kSlideMs, [previousView = QPointer<QWidget>(previousView), this] {
+            // The screen below may have come back on top in the meantime.
+            if (previousView && topViewController() && topViewController()->view() != previousView)
+                previousView->hide();
+        });
 }
 
 void NavigationController::popViewController(bool animated)
@@ -103,8 +104,8 @@ void NavigationController::popViewController(bool animated)
     leaving->setParent(this); // gone with the stack if it goes first
     leavingView->raise();
     m_bar->raise();
-    Animations::animateGeometry(leavingView, leavingView->geometry().translated(width(), 0), kSlideMs,
-                                [leaving] { leaving->deleteLater(); });
+    Animations::animateGeometry(leavingView, leavingView->geometry().translated(width(), 0),
+                                kSlideMs, [leaving] { leaving->deleteLater(); });
 }
 
 QRect NavigationController::frameFor(ViewController* controller) const
@@ -120,7 +121,8 @@ void NavigationController::adjustInsets(ViewController* controller)
 {
     if (!controller->extendsUnderBars() || !controller->automaticallyAdjustsScrollViewInsets())
         return;
-    auto* scrollView = controller->view()->findChild<ScrollView*>(QString(), Qt::FindDirectChildrenOnly);
+    auto* scrollView =
+        controller->view()->findChild<ScrollView*>(QString(), Qt::FindDirectChildrenOnly);
     if (!scrollView || scrollView->y() != 0)
         return;
     QMargins inset = scrollView->contentInset();
@@ -174,7 +176,8 @@ void NavigationController::updateBar()
     m_titleLabel->setText(top->title());
     if (titleView) {
         const int x = (width() - titleView->width()) / 2;
-        const int y = Geometry::kStatusBarHeight + (Geometry::kNavigationBarHeight - titleView->height()) / 2;
+        const int y =
+            Geometry::kStatusBarHeight + (Geometry::kNavigationBarHeight - titleView->height()) / 2;
         showInBar(titleView, QPoint(x, y));
     }
     if (QWidget* left = top->leftBarItem())
@@ -188,7 +191,8 @@ void NavigationController::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     m_bar->setGeometry(0, 0, width(), Geometry::kTopBarsHeight);
-    m_titleLabel->setGeometry(70, Geometry::kStatusBarHeight, width() - 140, Geometry::kNavigationBarHeight);
+    m_titleLabel->setGeometry(70, Geometry::kStatusBarHeight, width() - 140,
+                              Geometry::kNavigationBarHeight);
     if (ViewController* top = topViewController())
         top->view()->setGeometry(frameFor(top));
 }

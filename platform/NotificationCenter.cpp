@@ -21,7 +21,8 @@ void NotificationCenter::addObserver(QObject* observer, const QString& name, Han
 
 void NotificationCenter::removeObserver(QObject* observer)
 {
-    m_entries.removeIf([observer](const Entry& e) { return e.observer.isNull() || e.observer == observer; });
+    m_entries.removeIf(
+        [observer](const Entry& e) { return e.observer.isNull() || e.observer == observer; });
 }
 
 void NotificationCenter::removeObserver(QObject* observer, const QString& name)
@@ -35,7 +36,8 @@ void NotificationCenter::post(const QString& name, QObject* object, const QVaria
     if (QThread::currentThread() == thread())
         deliver(notification);
     else
-        QMetaObject::invokeMethod(this, [this, notification] { deliver(notification); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, notification] { deliver(notification); }, Qt::QueuedConnection);
 }
 
 void NotificationCenter::deliver(const Notification& notification)

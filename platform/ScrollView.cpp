@@ -61,8 +61,7 @@ protected:
             m_view->endDrag();
             return true;
         }
-        default:
-            return false;
+        default: return false;
         }
     }
 
@@ -130,7 +129,8 @@ QPoint ScrollView::clamped(const QPoint& offset) const
 {
     const QPoint low = minimumOffset();
     const QPoint high = maximumOffset();
-    return QPoint(std::clamp(offset.x(), low.x(), high.x()), std::clamp(offset.y(), low.y(), high.y()));
+    return QPoint(std::clamp(offset.x(), low.x(), high.x()),
+                  std::clamp(offset.y(), low.y(), high.y()));
 }
 
 void ScrollView::applyOffset(const QPoint& offset)
@@ -208,7 +208,8 @@ void ScrollView::wheelEvent(QWheelEvent* event)
         return;
     }
     const QPoint before = m_offset;
-    const QPoint step = event->pixelDelta().isNull() ? event->angleDelta() / 8 * 5 / 3 : event->pixelDelta();
+    const QPoint step =
+        event->pixelDelta().isNull() ? event->angleDelta() / 8 * 5 / 3 : event->pixelDelta();
     applyOffset(clamped(m_offset - step));
     if (m_offset == before)
         event->ignore(); // let an outer scroll view take it

@@ -45,7 +45,8 @@ void TableViewCell::clearContent()
         }
     }
     m_borrowed.clear();
-    const QList<QWidget*> children = m_contentView->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    const QList<QWidget*> children =
+        m_contentView->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     qDeleteAll(children);
 }
 
@@ -96,8 +97,9 @@ void TableViewCell::setAccessoryType(Accessory accessory)
 void TableViewCell::layoutAccessory()
 {
     if (m_accessoryView)
-        m_accessoryView->setGeometry(width() - kAccessoryMargin - kAccessorySize, (height() - kAccessorySize) / 2,
-                                     kAccessorySize, kAccessorySize);
+        m_accessoryView->setGeometry(width() - kAccessoryMargin - kAccessorySize,
+                                     (height() - kAccessorySize) / 2, kAccessorySize,
+                                     kAccessorySize);
 }
 
 void TableViewCell::resizeEvent(QResizeEvent* event)
@@ -137,7 +139,8 @@ void TableView::applyWidth()
 {
     const int viewWidth = width();
     for (const Placement& placement : std::as_const(m_placements))
-        placement.widget->setGeometry(placement.x, placement.y, viewWidth - placement.x, placement.height);
+        placement.widget->setGeometry(placement.x, placement.y, viewWidth - placement.x,
+                                      placement.height);
     setContentSize(QSize(viewWidth, m_contentHeight));
 }
 

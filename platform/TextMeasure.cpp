@@ -9,8 +9,9 @@ namespace {
 void layOut(QTextLayout& layout, qreal width, TextMeasure::Wrap wrap)
 {
     QTextOption option;
-    option.setWrapMode(wrap == TextMeasure::Wrap::Anywhere ? QTextOption::WrapAnywhere
-                                                           : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(wrap == TextMeasure::Wrap::Anywhere
+                           ? QTextOption::WrapAnywhere
+                           : QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     layout.setCacheEnabled(true);
     layout.beginLayout();

@@ -14,13 +14,14 @@ namespace TextMeasure {
 enum class Wrap { WordBoundary, Anywhere };
 
 struct Measurement {
-    QSizeF size{0, 0};      // widest line × sum of line heights; zero for no text
+    QSizeF size{0, 0}; // widest line × sum of line heights; zero for no text
     int lineCount = 0;
-    int lastLineStart = 0;  // index where the last line begins (0 for one line)
+    int lastLineStart = 0; // index where the last line begins (0 for one line)
     qreal lastLineWidth = 0;
 };
 
-Measurement measure(const QString& text, const QFont& font, qreal width, Wrap wrap = Wrap::WordBoundary);
+Measurement measure(const QString& text, const QFont& font, qreal width,
+                    Wrap wrap = Wrap::WordBoundary);
 
 // The height of one line: the measured height of a single space.
 qreal lineHeight(const QFont& font);

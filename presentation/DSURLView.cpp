@@ -85,7 +85,8 @@ int DSURLView::findStartIndexOfLastLineText(const QString& text) const
 // overflows can be searched for. The guess (the previous line's length) is
 // tried first, since lines of one text tend to hold alike; from there the
 // search gallops to a bracket and halves it.
-qsizetype DSURLView::firstOverflow(const QString& text, qreal room, qreal lineHeight, qsizetype guess) const
+qsizetype DSURLView::firstOverflow(const QString& text, qreal room, qreal lineHeight,
+                                   qsizetype guess) const
 {
     const qsizetype n = text.size();
     const auto overflows = [&](qsizetype length) {
@@ -178,7 +179,8 @@ void DSURLView::placePicture(const QString& marker, const QPointF& origin)
 {
     auto* picture = new TouchView(this);
     const QString name = marker.mid(1, marker.size() - 2);
-    // A marker that would read outside the bank's images folder shows nothing, as a missing file does.
+    // A marker that would read outside the bank's images folder shows nothing, as a missing file
+    // does.
     if (RelativePath::staysInside(name) && !m_imagesFolder.isEmpty()) {
         picture->imgStr = QStringLiteral("%1/%2").arg(m_imagesFolder, name);
         picture->setPixmap(ImageCache::fromFile(picture->imgStr));
@@ -196,8 +198,9 @@ void DSURLView::layoutURLViewWithElements(const QList<DSStyleString>& elements)
         return;
     const qreal lineHeight = getHeightWithFontSize(0);
     const qreal width = frameWidth;
-    const bool textOnly = std::all_of(elements.cbegin(), elements.cend(),
-                                      [](const DSStyleString& run) { return run.isUrl == DSStyleString::kText; });
+    const bool textOnly =
+        std::all_of(elements.cbegin(), elements.cend(),
+                    [](const DSStyleString& run) { return run.isUrl == DSStyleString::kText; });
     if (textOnly) {
         const QStringList lines = splitStringBylimitWidth(width, sourceText, DSStyleString::kText);
         for (qsizetype k = 0; k < lines.size(); ++k)
@@ -214,7 +217,8 @@ void DSURLView::layoutURLViewWithElements(const QList<DSStyleString>& elements)
             }
             const QStringList lines = splitStringBylimitWidth(width, run.string, run.isUrl);
             for (qsizetype k = 0; k < lines.size(); ++k)
-                placeLabel(lines.at(k), QRectF(QPointF(0, k * lineHeight), sizeForString(lines.at(k))));
+                placeLabel(lines.at(k),
+                           QRectF(QPointF(0, k * lineHeight), sizeForString(lines.at(k))));
             continue;
         }
         const Piece last = m_pieces.last();

@@ -82,7 +82,8 @@ public:
 
 private:
     // The index of the first prefix of text that overflows the room, or -1.
-    qsizetype firstOverflow(const QString& text, qreal room, qreal lineHeight, qsizetype guess) const;
+    qsizetype firstOverflow(const QString& text, qreal room, qreal lineHeight,
+                            qsizetype guess) const;
     void placeLabel(const QString& text, const QRectF& frame);
     void placePicture(const QString& marker, const QPointF& origin);
 

@@ -2,8 +2,8 @@
 
 #include "engine/records/AnswerFormat.h"
 #include "platform/Geometry.h"
-#include "presentation/DSURLView.h"
 #include "platform/GestureRecognizer.h"
+#include "presentation/DSURLView.h"
 
 ChoiceView::ChoiceView(QWidget* parent) : QWidget(parent), m_selectCtrl(new SelectCtrl(this)) {}
 

@@ -62,7 +62,8 @@ int LearningRecordListCell::height(const QuestionPtr& question)
 NoteBookListViewController::NoteBookListViewController(QObject* parent) : BaseViewController(parent)
 {
     setUserTable(true);
-    connect(&ExamModel::shareModel(), &ExamModel::over, this, &NoteBookListViewController::refreshView);
+    connect(&ExamModel::shareModel(), &ExamModel::over, this,
+            &NoteBookListViewController::refreshView);
 }
 
 void NoteBookListViewController::viewDidLoad()
@@ -94,7 +95,8 @@ void NoteBookListViewController::refreshView()
 
 TableViewCell* NoteBookListViewController::cellForRow(TableView* table, int, int row)
 {
-    auto* cell = static_cast<LearningRecordListCell*>(table->dequeueReusableCell(QStringLiteral("LearningRecordListCellIdentifier")));
+    auto* cell = static_cast<LearningRecordListCell*>(
+        table->dequeueReusableCell(QStringLiteral("LearningRecordListCellIdentifier")));
     if (!cell)
         cell = new LearningRecordListCell(table);
     cell->setItem(m_noteBookList.at(row));

@@ -42,11 +42,13 @@ QPlainTextEdit* NoteBookViewController::noteTextView()
     if (!m_noteTextView) {
         m_noteTextView = new QPlainTextEdit(view());
         m_noteTextView->setObjectName(QStringLiteral("noteTextView"));
-        m_noteTextView->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; "
-                                                     "border: 1px solid rgba(128, 128, 128, 128); }"));
+        m_noteTextView->setStyleSheet(
+            QStringLiteral("QPlainTextEdit { background: transparent; "
+                           "border: 1px solid rgba(128, 128, 128, 128); }"));
         if (const QuestionPtr question = ExamModel::shareModel().currentQuestion())
             m_noteTextView->setPlainText(question->noteStr);
-        connect(m_noteTextView, &QPlainTextEdit::textChanged, this, &NoteBookViewController::textViewDidChange);
+        connect(m_noteTextView, &QPlainTextEdit::textChanged, this,
+                &NoteBookViewController::textViewDidChange);
         m_noteTextView->hide();
     }
     return m_noteTextView;
@@ -108,7 +110,8 @@ QWidget* NoteBookViewController::viewForFooter(TableView* table, int)
     m_submitBtn->setObjectName(QStringLiteral("submitBtn"));
     m_submitBtn->setGeometry(15, 15, 290, 40);
     m_submitBtn->setStyleSheet(QStringLiteral(
-        "QPushButton { border-image: url(:/images/button_orange_normal.png); color: white; font-size: 17px; }"
+        "QPushButton { border-image: url(:/images/button_orange_normal.png); color: white; "
+        "font-size: 17px; }"
         "QPushButton:pressed { border-image: url(:/images/button_orange_click.png); }"));
     connect(m_submitBtn, &QPushButton::clicked, this, &NoteBookViewController::submit);
     return footer;

@@ -57,8 +57,9 @@ QPushButton* QuestionBaseView::okBtn()
     if (!m_okBtn) {
         m_okBtn = new QPushButton(QStringLiteral("确    认"), this);
         m_okBtn->setObjectName(QStringLiteral("okBtn"));
-        m_okBtn->setStyleSheet(QStringLiteral("QPushButton { color: white; background: #D26E32; border-radius: 4px; "
-                                              "font-size: 15px; } QPushButton:pressed { background: #B85A25; }"));
+        m_okBtn->setStyleSheet(
+            QStringLiteral("QPushButton { color: white; background: #D26E32; border-radius: 4px; "
+                           "font-size: 15px; } QPushButton:pressed { background: #B85A25; }"));
         connect(m_okBtn, &QPushButton::clicked, this, &QuestionBaseView::okBtnAction);
     }
     return m_okBtn;
@@ -108,9 +109,10 @@ qreal QuestionBaseView::resetQuestionFrame(const QuestionPtr& question)
     m_questionLab = layOutText(this, stem, 10, 0, w - 20);
 
     delete m_promptLab;
-    const QString line = question->subQuestionText.isEmpty()
-                             ? QString()
-                             : QStringLiteral("%1,%2").arg(question->smallIndex).arg(question->subQuestionText);
+    const QString line =
+        question->subQuestionText.isEmpty()
+            ? QString()
+            : QStringLiteral("%1,%2").arg(question->smallIndex).arg(question->subQuestionText);
     m_promptLab = layOutText(this, line, 10, m_questionLab->bottom(), w - 20);
     return m_promptLab->bottom();
 }
@@ -135,9 +137,10 @@ void QuestionBaseView::setContentView(QWidget* area, qreal areaBottom)
 void QuestionBaseView::showAnswer(const QuestionPtr& question)
 {
     const QFont font = questionFont();
-    const QString verdict = (question->isAnswerRight ? QStringLiteral("正确答案：%1 答题正确")
-                                                     : QStringLiteral("正确答案：%1 答题错误，继续努力！"))
-                                .arg(question->answer);
+    const QString verdict =
+        (question->isAnswerRight ? QStringLiteral("正确答案：%1 答题正确")
+                                 : QStringLiteral("正确答案：%1 答题错误，继续努力！"))
+            .arg(question->answer);
     const QSize bound(int(kLabelWidth), 100000);
     const qreal verdictHeight = PubliceHelper::sizeWithString(verdict, bound, font).height();
     TextLabel* answer = answerLab();
@@ -147,7 +150,8 @@ void QuestionBaseView::showAnswer(const QuestionPtr& question)
     Geometry::place(answer, QRectF(10, m_okBottom + 5, kLabelWidth, verdictHeight));
     answer->show();
 
-    const qreal noticeHeight = PubliceHelper::sizeWithString(question->prompt, bound, font).height();
+    const qreal noticeHeight =
+        PubliceHelper::sizeWithString(question->prompt, bound, font).height();
     TextLabel* notice = noticeLab();
     notice->setFont(font);
     notice->setTextColour(textColour());

@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QWidget>
 
-
 // The frame every question view shares: the stem, the sub-question line,
 // the answering area of the kind, "确    认", and once confirmed the verdict
 // and the explanation. Its height follows the question; W is its width.

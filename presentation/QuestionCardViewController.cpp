@@ -24,8 +24,9 @@ void fill(QWidget* widget, const QColor& colour)
 } // namespace
 
 QuestionCardCell::QuestionCardCell(QWidget* parent)
-    : TableViewCell(QStringLiteral("cellIdentifier"), parent), m_backImgView(new QWidget(contentView())),
-      m_questionNameLbl(new QLabel(contentView())), m_rightImgView(new QLabel(contentView()))
+    : TableViewCell(QStringLiteral("cellIdentifier"), parent),
+      m_backImgView(new QWidget(contentView())), m_questionNameLbl(new QLabel(contentView())),
+      m_rightImgView(new QLabel(contentView()))
 {
     Geometry::place(m_backImgView, QRectF(0.5, 0, 6, 59));
     m_questionNameLbl->setGeometry(16, 20, 280, 20);
@@ -39,15 +40,23 @@ QuestionCardCell::QuestionCardCell(QWidget* parent)
 
 void QuestionCardCell::setQuestionDto(const QuestionPtr& question)
 {
-    m_questionNameLbl->setText(QStringLiteral("%1,%2").arg(question->medicalId, question->subQuestionText));
+    m_questionNameLbl->setText(
+        QStringLiteral("%1,%2").arg(question->medicalId, question->subQuestionText));
     QColor text;
     QColor bar;
     switch (question->iStatus) {
-    case 2: text = Qt::red; bar = QColor(0x9D, 0xCA, 0x39); break;
-    case 1: text = Qt::gray; bar = QColor(0x23, 0x9F, 0xE8); break;
+    case 2:
+        text = Qt::red;
+        bar = QColor(0x9D, 0xCA, 0x39);
+        break;
+    case 1:
+        text = Qt::gray;
+        bar = QColor(0x23, 0x9F, 0xE8);
+        break;
     default: text = Qt::black; bar = QColor(0xEA, 0x70, 0x02);
     }
-    m_questionNameLbl->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(text.name()));
+    m_questionNameLbl->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(text.name()));
     fill(m_backImgView, bar);
 }
 
@@ -57,8 +66,8 @@ QColor QuestionCardCell::barColour() const
 }
 
 CategoryTipCell::CategoryTipCell(QWidget* parent)
-    : TableViewCell(QStringLiteral("CategoryTipCell"), parent), m_titleLab(new QLabel(contentView())),
-      m_tipBtn(new QPushButton(contentView()))
+    : TableViewCell(QStringLiteral("CategoryTipCell"), parent),
+      m_titleLab(new QLabel(contentView())), m_tipBtn(new QPushButton(contentView()))
 {
     m_titleLab->setGeometry(10, 0, 220, 44);
     m_titleLab->setStyleSheet(QStringLiteral("background: transparent;"));
@@ -110,7 +119,8 @@ void QuestionCardViewController::makeFilterBar()
     m_btnView->setObjectName(QStringLiteral("btnView"));
     m_btnView->setGeometry(0, 64, 320, kBarHeight);
     fill(m_btnView, Qt::white);
-    const QStringList titles{QStringLiteral("所有题目"), QStringLiteral("答错题目"), QStringLiteral("未答题目")};
+    const QStringList titles{QStringLiteral("所有题目"), QStringLiteral("答错题目"),
+                             QStringLiteral("未答题目")};
     const qreal xs[] = {0, 107.5, 214.5};
     for (int i = 0; i < 3; ++i) {
         auto* button = new ImageButton(m_btnView);
@@ -142,8 +152,9 @@ void QuestionCardViewController::btnChangeTabAction(int tag)
     for (int i = 0; i < m_buttons.size(); ++i)
         m_buttons.at(i)->setSelected(101 + i == tag);
     const QRect marker = m_btnClickedImg->geometry();
-    Animations::animateGeometry(m_btnClickedImg, QRect(107 * tag - 10807, marker.y(), marker.width(), marker.height()),
-                                kMarkerMs);
+    Animations::animateGeometry(
+        m_btnClickedImg, QRect(107 * tag - 10807, marker.y(), marker.width(), marker.height()),
+        kMarkerMs);
     tableView()->reloadData();
 }
 
@@ -159,7 +170,8 @@ void QuestionCardViewController::viewWillAppear()
 
 TableViewCell* QuestionCardViewController::cellForRow(TableView* table, int, int row)
 {
-    auto* cell = static_cast<QuestionCardCell*>(table->dequeueReusableCell(QStringLiteral("cellIdentifier")));
+    auto* cell = static_cast<QuestionCardCell*>(
+        table->dequeueReusableCell(QStringLiteral("cellIdentifier")));
     if (!cell)
         cell = new QuestionCardCell(table);
     cell->setQuestionDto(m_sourceList.at(row));

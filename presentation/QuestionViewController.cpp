@@ -8,8 +8,8 @@
 #include "platform/ImageButton.h"
 #include "platform/NavigationController.h"
 #include "platform/Snapshot.h"
-#include "presentation/NoteBookViewController.h"
 #include "presentation/NormalSelectView.h"
+#include "presentation/NoteBookViewController.h"
 #include "presentation/TiankongQView.h"
 #include "presentation/WenDaView.h"
 #include "shell/AppDelegate.h"
@@ -60,7 +60,8 @@ TiankongQView* QuestionViewController::tkQView()
 {
     if (!m_tkQView) {
         m_tkQView = new TiankongQView(scrollView()->contentView());
-        connect(m_tkQView, &QuestionBaseView::sureAnswer, this, &QuestionViewController::sureAnswer);
+        connect(m_tkQView, &QuestionBaseView::sureAnswer, this,
+                &QuestionViewController::sureAnswer);
     }
     return m_tkQView;
 }
@@ -93,7 +94,8 @@ ImageButton* QuestionViewController::collectBtn()
         m_collectBtn->setGeometry(270, 0, 40, 40);
         m_collectBtn->setImageNamed(QStringLiteral("unCollect.png"));
         m_collectBtn->setImageNamed(QStringLiteral("collect1.png"), ImageButton::State::Selected);
-        connect(m_collectBtn, &ImageButton::clicked, this, &QuestionViewController::collectBtnAction);
+        connect(m_collectBtn, &ImageButton::clicked, this,
+                &QuestionViewController::collectBtnAction);
     }
     return m_collectBtn;
 }
@@ -128,7 +130,8 @@ ImageButton* QuestionViewController::preBtn()
         m_preBtn->setObjectName(QStringLiteral("preBtn"));
         m_preBtn->setGeometry(10, 5, 145, 50);
         m_preBtn->setImageNamed(QStringLiteral("common_button_shang_normal.png"));
-        m_preBtn->setImageNamed(QStringLiteral("common_button_shang_pressed.png"), ImageButton::State::Pressed);
+        m_preBtn->setImageNamed(QStringLiteral("common_button_shang_pressed.png"),
+                                ImageButton::State::Pressed);
         connect(m_preBtn, &ImageButton::clicked, this, &QuestionViewController::preBtnAction);
     }
     return m_preBtn;
@@ -161,7 +164,8 @@ void QuestionViewController::setHandInLook(bool handIn)
     } else {
         next->setText(QString());
         next->setImageNamed(QStringLiteral("common_button_xia_normal.png"));
-        next->setImageNamed(QStringLiteral("common_button_xia_pressed.png"), ImageButton::State::Pressed);
+        next->setImageNamed(QStringLiteral("common_button_xia_pressed.png"),
+                            ImageButton::State::Pressed);
         next->setBackgroundImage(QPixmap());
     }
     next->setTitleColour(nightOn() ? QColor(0x42, 0x49, 0x52) : QColor(Qt::white));
@@ -171,8 +175,10 @@ void QuestionViewController::viewDidLoad()
 {
     auto* right = new SwipeGestureRecognizer(view(), SwipeGestureRecognizer::Direction::Right);
     auto* left = new SwipeGestureRecognizer(view(), SwipeGestureRecognizer::Direction::Left);
-    connect(right, &GestureRecognizer::recognized, this, &QuestionViewController::preQuestionAnimation);
-    connect(left, &GestureRecognizer::recognized, this, &QuestionViewController::nextQuestionAnimation);
+    connect(right, &GestureRecognizer::recognized, this,
+            &QuestionViewController::preQuestionAnimation);
+    connect(left, &GestureRecognizer::recognized, this,
+            &QuestionViewController::nextQuestionAnimation);
     KeyboardFollower::setup(scrollView());
     nextBtn();
     preBtn();
@@ -198,8 +204,9 @@ void QuestionViewController::showFirstQuestion()
     if (const QuestionPtr question = model().getNextQuestion())
         showQuestionView(question);
     else if (!m_isSearch && model().questionModel() == MockExam)
-        showAlert(QStringLiteral("提示"),
-                  QStringLiteral("没有符合你考场设置的考题，请进入更多设置>>考场设置,进行重新设置"));
+        showAlert(
+            QStringLiteral("提示"),
+            QStringLiteral("没有符合你考场设置的考题，请进入更多设置>>考场设置,进行重新设置"));
 }
 
 QuestionBaseView* QuestionViewController::getQuestionView(const QuestionPtr& question)
@@ -207,9 +214,11 @@ QuestionBaseView* QuestionViewController::getQuestionView(const QuestionPtr& que
     bool isNumber = false;
     const int type = question->categoryTypeId.toInt(&isNumber);
     QuestionBaseView* chosen = nullptr;
-    if (isNumber && (type == 1 || type == 2 || type == 7 || type == 11 || type == 3 || type == 4 || type == 6)) {
+    if (isNumber && (type == 1 || type == 2 || type == 7 || type == 11 || type == 3 || type == 4 ||
+                     type == 6)) {
         const QString& id = question->categoryTypeId;
-        qView()->choiceView()->selectCtrl()->selectType = id == u"3" || id == u"4" || id == u"6" ? 2 : 1;
+        qView()->choiceView()->selectCtrl()->selectType =
+            id == u"3" || id == u"4" || id == u"6" ? 2 : 1;
         chosen = qView();
     } else if (isNumber && type == 10) {
         chosen = tkQView();
@@ -218,8 +227,9 @@ QuestionBaseView* QuestionViewController::getQuestionView(const QuestionPtr& que
     }
     if (!chosen)
         return m_currentQView; // no view of its own: the previous one shows it
-    for (QuestionBaseView* each : {static_cast<QuestionBaseView*>(qView()), static_cast<QuestionBaseView*>(tkQView()),
-                                   static_cast<QuestionBaseView*>(wdView())})
+    for (QuestionBaseView* each :
+         {static_cast<QuestionBaseView*>(qView()), static_cast<QuestionBaseView*>(tkQView()),
+          static_cast<QuestionBaseView*>(wdView())})
         each->setVisible(each == chosen);
     m_currentQView = chosen;
     return chosen;
@@ -231,7 +241,8 @@ void QuestionViewController::showQuestionView(const QuestionPtr& question)
     QFont font = number->font();
     font.setPixelSize(fontSize());
     number->setFont(font);
-    number->setText(QStringLiteral("第%1题  题型:[%2]").arg(question->bigIndex).arg(question->queTypeName));
+    number->setText(
+        QStringLiteral("第%1题  题型:[%2]").arg(question->bigIndex).arg(question->queTypeName));
     number->show();
     if (model().questionModel() == MockExam)
         setHandInLook(model().currentIndex() == model().questionArray().size());
@@ -243,7 +254,8 @@ void QuestionViewController::showQuestionView(const QuestionPtr& question)
     if (!shown)
         return;
     shown->resetUIFrame(question);
-    scrollView()->setContentSize(QSize(shown->width(), int(std::ceil(shown->viewHeight())) + kHeaderHeight));
+    scrollView()->setContentSize(
+        QSize(shown->width(), int(std::ceil(shown->viewHeight())) + kHeaderHeight));
     scrollView()->setContentOffset(scrollView()->minimumOffset());
 }
 
@@ -336,7 +348,8 @@ void QuestionViewController::recordBtnAction()
 void QuestionViewController::sureAnswer(const QuestionPtr&, qreal)
 {
     ScrollView* area = scrollView();
-    area->setContentSize(QSize(m_currentQView->width(), int(std::ceil(m_currentQView->viewHeight())) + kHeaderHeight));
+    area->setContentSize(QSize(m_currentQView->width(),
+                               int(std::ceil(m_currentQView->viewHeight())) + kHeaderHeight));
     if (area->maximumOffset().y() > area->minimumOffset().y())
         area->setContentOffset(area->maximumOffset(), true);
 }
@@ -351,7 +364,8 @@ void QuestionViewController::applyColours(bool night)
     palette = btnView()->palette();
     palette.setColor(QPalette::Window, background);
     btnView()->setPalette(palette);
-    numberLab()->setStyleSheet(night ? QStringLiteral("color: white;") : QStringLiteral("color: #313131;"));
+    numberLab()->setStyleSheet(night ? QStringLiteral("color: white;")
+                                     : QStringLiteral("color: #313131;"));
     if (NavigationController* navigation = navigationController())
         navigation->setBarTintColor(night ? QColor(0x26, 0x2C, 0x32) : QColor(0x0F, 0x46, 0xAC));
 }
@@ -361,9 +375,11 @@ void QuestionViewController::layOutViews()
     const QRect area = view()->rect();
     scrollView()->setGeometry(0, 0, area.width(), area.height() - kBarHeight);
     // A view keeps the height its question gave it; before any, 100 less than the screen.
-    for (QuestionBaseView* each : {static_cast<QuestionBaseView*>(qView()), static_cast<QuestionBaseView*>(tkQView()),
-                                   static_cast<QuestionBaseView*>(wdView())}) {
-        const int height = each->viewHeight() > 0 ? int(std::ceil(each->viewHeight())) : area.height() - 100;
+    for (QuestionBaseView* each :
+         {static_cast<QuestionBaseView*>(qView()), static_cast<QuestionBaseView*>(tkQView()),
+          static_cast<QuestionBaseView*>(wdView())}) {
+        const int height =
+            each->viewHeight() > 0 ? int(std::ceil(each->viewHeight())) : area.height() - 100;
         each->setGeometry(0, kHeaderHeight, area.width(), height);
     }
     btnView()->setGeometry(0, area.height() - kBarHeight, area.width(), kBarHeight);

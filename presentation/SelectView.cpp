@@ -20,7 +20,8 @@ void SelectView::setIsSelect(bool selected)
 {
     m_isSelect = selected;
     const QString stem = selectType == 1 ? QStringLiteral("single") : QStringLiteral("check");
-    m_imgView->setPixmap(ImageCache::named(stem + (selected ? QStringLiteral("N.png") : QStringLiteral(".png"))));
+    m_imgView->setPixmap(
+        ImageCache::named(stem + (selected ? QStringLiteral("N.png") : QStringLiteral(".png"))));
 }
 
 void SelectView::initContentText(const QString& text)

@@ -16,7 +16,7 @@ class SelectView : public QWidget {
 public:
     explicit SelectView(QWidget* parent);
 
-    QString valueStr;  // the option's letter
+    QString valueStr;   // the option's letter
     int selectType = 1; // 1 single choice, 2 multiple choice
 
     bool isSelect() const { return m_isSelect; }

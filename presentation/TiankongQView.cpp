@@ -7,14 +7,16 @@ void TianKView::initQuestion(const QuestionPtr& question)
 {
     qDeleteAll(m_fields);
     m_fields.clear();
-    const QStringList blanks = question->answer.isNull() ? QStringList() : question->answer.split(u'‖');
+    const QStringList blanks =
+        question->answer.isNull() ? QStringList() : question->answer.split(u'‖');
     const QFont font = parentWidget() ? parentWidget()->font() : QFont();
     for (qsizetype i = 0; i < blanks.size(); ++i) {
         auto* field = new QLineEdit(this);
         field->setPlaceholderText(QStringLiteral("第%1个空格").arg(i + 1));
         field->setFont(font);
-        field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #C8C8C8; border-radius: 5px; "
-                                            "background: white; padding: 0 4px; }"));
+        field->setStyleSheet(
+            QStringLiteral("QLineEdit { border: 1px solid #C8C8C8; border-radius: 5px; "
+                           "background: white; padding: 0 4px; }"));
         field->setGeometry(30, int(40 * i + 15), width() - 80, 30);
         connect(field, &QLineEdit::returnPressed, field, &QWidget::clearFocus);
         field->show();

@@ -14,7 +14,8 @@ QPlainTextEdit* WenDaView::answerView()
     if (!m_answerView) {
         m_answerView = new QPlainTextEdit(this);
         m_answerView->setObjectName(QStringLiteral("answerView"));
-        m_answerView->setStyleSheet(QStringLiteral("QPlainTextEdit { background: #E6E6E6; border: none; }"));
+        m_answerView->setStyleSheet(
+            QStringLiteral("QPlainTextEdit { background: #E6E6E6; border: none; }"));
     }
     return m_answerView;
 }

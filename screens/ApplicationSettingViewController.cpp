@@ -6,7 +6,8 @@
 #include "screens/PlainRows.h"
 #include "shell/AppDelegate.h"
 
-ApplicationSettingViewController::ApplicationSettingViewController(QObject* parent) : BaseViewController(parent)
+ApplicationSettingViewController::ApplicationSettingViewController(QObject* parent)
+    : BaseViewController(parent)
 {
     setUserTable(true);
 }
@@ -24,8 +25,9 @@ void ApplicationSettingViewController::viewDidLoad()
     m_countFontLbl = new QLabel(QString::number(qRound(m_fontInt)), owner);
     m_countFontLbl->setGeometry(238, 19, 30, 22);
     m_countFontLbl->setAlignment(Qt::AlignCenter);
-    m_countFontLbl->setStyleSheet(QStringLiteral("background: transparent; border: 1px solid rgba(128, 128, 128, 255); "
-                                                 "font-size: 13px;"));
+    m_countFontLbl->setStyleSheet(
+        QStringLiteral("background: transparent; border: 1px solid rgba(128, 128, 128, 255); "
+                       "font-size: 13px;"));
     m_addBtn = new ImageButton(owner);
     m_addBtn->setObjectName(QStringLiteral("addBtn"));
     m_addBtn->setGeometry(267, 10, 40, 40);
@@ -44,8 +46,9 @@ void ApplicationSettingViewController::viewDidLoad()
 
 TableViewCell* ApplicationSettingViewController::cellForRow(TableView* table, int, int row)
 {
-    TableViewCell* cell = PlainRows::titleRow(table, QStringLiteral("LearningRecordIdentifier"),
-                                              row == 0 ? QStringLiteral("调整字体") : QStringLiteral("夜间模式"), 60);
+    TableViewCell* cell =
+        PlainRows::titleRow(table, QStringLiteral("LearningRecordIdentifier"),
+                            row == 0 ? QStringLiteral("调整字体") : QStringLiteral("夜间模式"), 60);
     if (row == 0) {
         cell->borrowSubview(m_delBtn);
         cell->borrowSubview(m_countFontLbl);

@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QPointer>
 
-
 // Font size of question texts (10 to 20) and night mode; both live in the
 // application context for the rest of the run.
 class ApplicationSettingViewController : public BaseViewController, private TableViewDataSource {

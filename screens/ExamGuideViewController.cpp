@@ -23,7 +23,8 @@ void ExamGuideViewController::viewDidAppear()
     if (!m_guide.isEmpty() || m_noticeShown)
         return;
     m_noticeShown = true;
-    AlertView* notice = AlertView::showNotice(QStringLiteral("暂时没有考试指南信息！"), view()->window());
+    AlertView* notice =
+        AlertView::showNotice(QStringLiteral("暂时没有考试指南信息！"), view()->window());
     notice->onDismissed([screen = QPointer<ExamGuideViewController>(this)](int) {
         if (screen && screen->navigationController())
             screen->navigationController()->popViewController(true);
@@ -32,7 +33,8 @@ void ExamGuideViewController::viewDidAppear()
 
 TableViewCell* ExamGuideViewController::cellForRow(TableView* table, int, int row)
 {
-    return PlainRows::titleRow(table, QStringLiteral("ExamGuideIdentifier"), m_guide.at(row).title, 40, 15);
+    return PlainRows::titleRow(table, QStringLiteral("ExamGuideIdentifier"), m_guide.at(row).title,
+                               40, 15);
 }
 
 void ExamGuideViewController::didSelectRow(TableView* table, int section, int row)

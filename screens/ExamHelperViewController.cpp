@@ -11,7 +11,8 @@ QTextEdit* ExamHelperViewController::readOnlyText(const QString& text)
     area->setPlainText(text);
     area->setReadOnly(true);
     area->setGeometry(QRect(QPoint(0, 0), view()->size()));
-    area->setStyleSheet(QStringLiteral("QTextEdit { background: transparent; border: none; font-size: 15px; }"));
+    area->setStyleSheet(
+        QStringLiteral("QTextEdit { background: transparent; border: none; font-size: 15px; }"));
     return area;
 }
 
@@ -24,19 +25,27 @@ void ExamHelperViewController::viewDidLoad()
     m_iconImageView->setGeometry(120, 150, 80, 80);
     m_iconImageView->setScaledContents(true);
     m_iconImageView->setPixmap(ImageCache::named(QStringLiteral("icon.png")));
-    m_versionLbl = new QLabel(QStringLiteral("当前版本号：v%1").arg(QCoreApplication::applicationVersion()), content);
+    m_versionLbl = new QLabel(
+        QStringLiteral("当前版本号：v%1").arg(QCoreApplication::applicationVersion()), content);
     m_versionLbl->setObjectName(QStringLiteral("versionLbl"));
     m_versionLbl->setGeometry(0, 235, 320, 30);
     m_versionLbl->setAlignment(Qt::AlignCenter);
     m_versionLbl->setStyleSheet(QStringLiteral("background: transparent;"));
-    m_useHelperTextView = readOnlyText(
-        QStringLiteral("1、选择科目\n 用户登录成功以后，需选择科目，下载相应题库以后方可正常使用做题功能。"));
+    m_useHelperTextView = readOnlyText(QStringLiteral(
+        "1、选择科目\n 用户登录成功以后，需选择科目，下载相应题库以后方可正常使用做题功能。"));
     m_queTypeNameValueTextView = readOnlyText(QStringLiteral(
-        " [A1型题/A2型题] \n 每一道考试题下面有A、B、C、D、E五个备选答案。请从中选择一个最佳答案。\n\n [A3型题] \n "
-        "以下提供若干个答案，每个案例下设若干道考题。请根据答案所提供的信息，在每一道考题下面的A、B、C、D、E五个备选答案中选择一个正确答案。\n\n "
-        "[A4型题]\n 案例分析题：每个案例至少有3个提问，每个提问有6～12个备选答案，其中正确答案有1个或多个。\n\n [X型题] \n "
-        "由一个题干和A、B、C、D、E五个备选答案组成，题干在前，选项在后。要求考生从五个备选答案中选出二个或二个以上的正确答案，多选、少选、错选均不得分。\n\n "
-        "[B1型题] \n 以下提供若干组考题，每组考题共用在考题前列出的A、B、C、D、E五个备选答案。请从中选择一个与问题关系最密切的答案。某个备选答案可能被选择一次、多次获不被选择。"));
+        " [A1型题/A2型题] \n "
+        "每一道考试题下面有A、B、C、D、E五个备选答案。请从中选择一个最佳答案。\n\n [A3型题] \n "
+        "以下提供若干个答案，每个案例下设若干道考题。请根据答案所提供的信息，在每一道考题下面的A、B"
+        "、C、D、E五个备选答案中选择一个正确答案。\n\n "
+        "[A4型题]\n "
+        "案例分析题：每个案例至少有3个提问，每个提问有6～12个备选答案，其中正确答案有1个或多个。\n"
+        "\n [X型题] \n "
+        "由一个题干和A、B、C、D、E五个备选答案组成，题干在前，选项在后。要求考生从五个备选答案中选"
+        "出二个或二个以上的正确答案，多选、少选、错选均不得分。\n\n "
+        "[B1型题] \n "
+        "以下提供若干组考题，每组考题共用在考题前列出的A、B、C、D、E五个备选答案。请从中选择一个与"
+        "问题关系最密切的答案。某个备选答案可能被选择一次、多次获不被选择。"));
     const bool about = m_selectType == 0;
     const bool usage = m_selectType == 1;
     const bool types = m_selectType == 2;

@@ -2,7 +2,8 @@
 
 #include "platform/ImageCache.h"
 
-LearningRecordCell::LearningRecordCell(QWidget* parent) : TableViewCell(QStringLiteral("recordCell"), parent)
+LearningRecordCell::LearningRecordCell(QWidget* parent)
+    : TableViewCell(QStringLiteral("recordCell"), parent)
 {
     setSelectionHighlight(false);
     m_nameLbl = setLabelsPropetry(QRect(15, 10, 290, 20));

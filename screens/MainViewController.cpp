@@ -27,7 +27,8 @@
 namespace {
 
 constexpr int kTabHeight = 37;
-const char* const kGridPictures[] = {"12.png", "3.png", "1.png", "6.png", "10.png", "9.png", "7.png", "11.png", "8.png"};
+const char* const kGridPictures[] = {"12.png", "3.png", "1.png",  "6.png", "10.png",
+                                     "9.png",  "7.png", "11.png", "8.png"};
 
 void fill(QWidget* widget, const QColor& colour)
 {
@@ -130,7 +131,8 @@ void MainViewController::refreshTitle()
     };
     const std::optional<QString> subject = model().dbModel().categoryName();
     line(QStringLiteral("Orvane"), QRect(0, 0, 300, 15), 17, true);
-    line(subject && !subject->isEmpty() ? QStringLiteral("当前科目：%1").arg(*subject) : QStringLiteral("暂未选择科目"),
+    line(subject && !subject->isEmpty() ? QStringLiteral("当前科目：%1").arg(*subject)
+                                        : QStringLiteral("暂未选择科目"),
          QRect(0, 15, 300, 20), 13, false);
     setTitleView(labels);
 }
@@ -162,7 +164,8 @@ void MainViewController::btnChangeTabAction(ImageButton* tab)
         if (chosen)
             m_selectType = int(i);
     }
-    Animations::animateGeometry(m_btnClickedImg, QRect(160 * m_selectType, 34, 160, 2), kIndicatorMs);
+    Animations::animateGeometry(m_btnClickedImg, QRect(160 * m_selectType, 34, 160, 2),
+                                kIndicatorMs);
     viewChangeWithType(m_selectType);
 }
 
@@ -259,7 +262,10 @@ void MainViewController::actionForKey(int row)
     case 2: push(new ApplicationSettingViewController, QStringLiteral("软件设置")); break;
     case 3: help(0, QStringLiteral("关于软件")); break;
     case 4: help(1, QStringLiteral("使用帮助")); break;
-    case 5: push(new DownLoadManagerViewController(DownLoadModel::shareModel()), QStringLiteral("正在下载")); break;
+    case 5:
+        push(new DownLoadManagerViewController(DownLoadModel::shareModel()),
+             QStringLiteral("正在下载"));
+        break;
     case 6: {
         auto* alert = new AlertView(QStringLiteral("提示"), QStringLiteral("是否要注销登录"),
                                     {QStringLiteral("取消"), QStringLiteral("确认")});
@@ -292,6 +298,7 @@ void MainViewController::updateMethod(const UpdateOffer& offer)
         AppDelegate::currentAppDelegate()->updateChecker()->recordKnownVersion(offer.version);
         return;
     }
-    auto* alert = new AlertView(QStringLiteral("已是最新版本"), QString(), {QStringLiteral("好的")});
+    auto* alert =
+        new AlertView(QStringLiteral("已是最新版本"), QString(), {QStringLiteral("好的")});
     alert->show(view()->window());
 }

@@ -2,7 +2,8 @@
 
 namespace PlainRows {
 
-TableViewCell* titleRow(TableView* table, const QString& identifier, const QString& title, int height, int fontPixels)
+TableViewCell* titleRow(TableView* table, const QString& identifier, const QString& title,
+                        int height, int fontPixels)
 {
     TableViewCell* cell = table->dequeueReusableCell(identifier);
     if (!cell)

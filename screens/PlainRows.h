@@ -8,7 +8,7 @@
 // in the system font at the left.
 namespace PlainRows {
 
-TableViewCell* titleRow(TableView* table, const QString& identifier, const QString& title, int height,
-                        int fontPixels = 16);
+TableViewCell* titleRow(TableView* table, const QString& identifier, const QString& title,
+                        int height, int fontPixels = 16);
 
 } // namespace PlainRows

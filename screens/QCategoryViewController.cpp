@@ -77,13 +77,15 @@ int QCategoryViewController::numberOfRows(TableView*, int)
 TableViewCell* QCategoryViewController::cellForRow(TableView* table, int section, int row)
 {
     if (statisticsRows()) {
-        auto* cell = static_cast<LearningRecordCell*>(table->dequeueReusableCell(QStringLiteral("recordCell")));
+        auto* cell = static_cast<LearningRecordCell*>(
+            table->dequeueReusableCell(QStringLiteral("recordCell")));
         if (!cell)
             cell = new LearningRecordCell(table);
         cell->setItem(*m_dataSource.at(section));
         return cell;
     }
-    auto* cell = static_cast<CategoryTipCell*>(table->dequeueReusableCell(QStringLiteral("CategoryTipCell")));
+    auto* cell = static_cast<CategoryTipCell*>(
+        table->dequeueReusableCell(QStringLiteral("CategoryTipCell")));
     if (!cell) {
         cell = new CategoryTipCell(table);
         connect(cell, &CategoryTipCell::gotoTip, this, &QCategoryViewController::gotoTip);
@@ -91,7 +93,8 @@ TableViewCell* QCategoryViewController::cellForRow(TableView* table, int section
     CategoryDTO& chapter = *m_dataSource.at(row);
     const bool exerciseSets = !m_hasChild && model().questionModel() == ChapterPractice;
     cell->tipBtn()->setVisible(exerciseSets);
-    cell->setAccessoryType(exerciseSets ? TableViewCell::Accessory::DisclosureIndicator : TableViewCell::Accessory::None);
+    cell->setAccessoryType(exerciseSets ? TableViewCell::Accessory::DisclosureIndicator
+                                        : TableViewCell::Accessory::None);
     cell->titleLab()->setGeometry(10, 0, exerciseSets ? 230 : 300, 44);
     cell->categoryid = chapter.categoryId;
     if (m_hasChild || m_unreadable) {
@@ -99,11 +102,13 @@ TableViewCell* QCategoryViewController::cellForRow(TableView* table, int section
         return cell;
     }
     if (chapter.qAmount.isEmpty())
-        chapter.qAmount = QString::number(DAO().getQWithCategoryId(chapter.categoryId, model().questionModel()).size());
-    cell->titleLab()->setText(chapter.currentAmount.isEmpty()
-                                  ? QStringLiteral("%1(%2题)").arg(chapter.categoryName, chapter.qAmount)
-                                  : QStringLiteral("%1(%2-%3题)").arg(chapter.categoryName, chapter.currentAmount,
-                                                                     chapter.qAmount));
+        chapter.qAmount = QString::number(
+            DAO().getQWithCategoryId(chapter.categoryId, model().questionModel()).size());
+    cell->titleLab()->setText(
+        chapter.currentAmount.isEmpty()
+            ? QStringLiteral("%1(%2题)").arg(chapter.categoryName, chapter.qAmount)
+            : QStringLiteral("%1(%2-%3题)")
+                  .arg(chapter.categoryName, chapter.currentAmount, chapter.qAmount));
     return cell;
 }
 
@@ -137,8 +142,9 @@ void QCategoryViewController::didSelectRow(TableView* table, int section, int ro
         chapter->currentAmount = exam.dbModel().categoryRecordId(chapter->categoryId);
     const QString start = mode == Statistics ? chapter->ydNumber : chapter->currentAmount;
     exam.getQuestion(start.toInt());
-    BaseViewController* next = mode == Notes ? static_cast<BaseViewController*>(new NoteBookListViewController)
-                                             : static_cast<BaseViewController*>(new QuestionViewController);
+    BaseViewController* next =
+        mode == Notes ? static_cast<BaseViewController*>(new NoteBookListViewController)
+                      : static_cast<BaseViewController*>(new QuestionViewController);
     next->setTitle(chapter->categoryName);
     navigationController()->pushViewController(next, true);
 }

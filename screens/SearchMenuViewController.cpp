@@ -18,13 +18,15 @@ void SearchMenuViewController::viewDidLoad()
 TableViewCell* SearchMenuViewController::cellForRow(TableView* table, int, int row)
 {
     return PlainRows::titleRow(table, QStringLiteral("LearningRecordIdentifier"),
-                               row == 0 ? QStringLiteral("搜索题目") : QStringLiteral("搜索章节"), 60);
+                               row == 0 ? QStringLiteral("搜索题目") : QStringLiteral("搜索章节"),
+                               60);
 }
 
 void SearchMenuViewController::didSelectRow(TableView* table, int section, int row)
 {
     table->deselectRow(section, row, true);
-    auto* search = new SearchViewController(row == 0 ? SearchViewController::Questions : SearchViewController::Chapters);
+    auto* search = new SearchViewController(row == 0 ? SearchViewController::Questions
+                                                     : SearchViewController::Chapters);
     search->setTitle(row == 0 ? QStringLiteral("搜索题目") : QStringLiteral("搜索章节"));
     navigationController()->pushViewController(search, true);
 }

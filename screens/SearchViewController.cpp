@@ -10,7 +10,8 @@
 #include "screens/PlainRows.h"
 #include "screens/QCategoryViewController.h"
 
-SearchViewController::SearchViewController(int type, QObject* parent) : BaseViewController(parent), m_type(type)
+SearchViewController::SearchViewController(int type, QObject* parent)
+    : BaseViewController(parent), m_type(type)
 {
     setUserTable(true);
 }
@@ -39,14 +40,16 @@ void SearchViewController::viewDidLoad()
     m_searchBtn = new QPushButton(QStringLiteral("搜索"), m_searchView);
     m_searchBtn->setGeometry(264, 0, 60, 44);
     m_searchBtn->setFlat(true);
-    m_searchBtn->setStyleSheet(QStringLiteral("color: black; background: transparent; border: none; font-size: 15px;"));
+    m_searchBtn->setStyleSheet(
+        QStringLiteral("color: black; background: transparent; border: none; font-size: 15px;"));
     connect(m_searchBtn, &QPushButton::clicked, this, &SearchViewController::searchAction);
     // Without an installed bank there is nothing to search: the screen says so.
     m_noBank = new QLabel(QStringLiteral("请先选择科目并下载题库"), view());
     m_noBank->setObjectName(QStringLiteral("noBankLabel"));
     m_noBank->setAlignment(Qt::AlignCenter);
     m_noBank->setGeometry(0, 140, 320, 40);
-    m_noBank->setStyleSheet(QStringLiteral("color: #707070; font-size: 15px; background: transparent;"));
+    m_noBank->setStyleSheet(
+        QStringLiteral("color: #707070; font-size: 15px; background: transparent;"));
 }
 
 void SearchViewController::viewWillAppear()

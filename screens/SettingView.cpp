@@ -4,7 +4,8 @@
 
 #include <QLabel>
 
-SettingView::SettingView(QWidget* parent) : QWidget(parent), m_table(new TableView(TableView::Style::Plain, this))
+SettingView::SettingView(QWidget* parent)
+    : QWidget(parent), m_table(new TableView(TableView::Style::Plain, this))
 {
     m_table->setBackgroundColour(Qt::transparent);
     m_table->setDataSource(this);
@@ -13,9 +14,10 @@ SettingView::SettingView(QWidget* parent) : QWidget(parent), m_table(new TableVi
 
 const QStringList& SettingView::titles()
 {
-    static const QStringList rows{QStringLiteral("选择科目"), QStringLiteral("考试设置"), QStringLiteral("软件设置"),
-                                  QStringLiteral("关于软件"), QStringLiteral("使用帮助"), QStringLiteral("正在下载"),
-                                  QStringLiteral("注销登录"), QStringLiteral("题型解释"), QStringLiteral("检查更新")};
+    static const QStringList rows{
+        QStringLiteral("选择科目"), QStringLiteral("考试设置"), QStringLiteral("软件设置"),
+        QStringLiteral("关于软件"), QStringLiteral("使用帮助"), QStringLiteral("正在下载"),
+        QStringLiteral("注销登录"), QStringLiteral("题型解释"), QStringLiteral("检查更新")};
     return rows;
 }
 

@@ -30,15 +30,17 @@ void SettingViewController::viewDidLoad()
 
 TableViewCell* SettingViewController::cellForRow(TableView* table, int, int row)
 {
-    return PlainRows::titleRow(table, QStringLiteral("cellID"),
-                               row == 0 ? QStringLiteral("考题数量设置") : QStringLiteral("考题章节设置"), 44);
+    return PlainRows::titleRow(
+        table, QStringLiteral("cellID"),
+        row == 0 ? QStringLiteral("考题数量设置") : QStringLiteral("考题章节设置"), 44);
 }
 
 void SettingViewController::didSelectRow(TableView* table, int section, int row)
 {
     table->deselectRow(section, row, true);
-    BaseViewController* next = row == 0 ? static_cast<BaseViewController*>(new TypeSettingViewController)
-                                        : static_cast<BaseViewController*>(new CategorySetViewController);
+    BaseViewController* next =
+        row == 0 ? static_cast<BaseViewController*>(new TypeSettingViewController)
+                 : static_cast<BaseViewController*>(new CategorySetViewController);
     navigationController()->pushViewController(next, true);
 }
 
@@ -55,8 +57,9 @@ void ExamSettingsListController::viewDidLoad()
     m_nextBtn = new QPushButton(QStringLiteral("保存"), m_btnView);
     m_nextBtn->setObjectName(QStringLiteral("saveButton"));
     m_nextBtn->setGeometry(10, 0, 300, 44);
-    m_nextBtn->setStyleSheet(QStringLiteral("QPushButton { color: white; font-size: 15px; background: #0F47AC; "
-                                            "border-radius: 5px; } QPushButton:pressed { background: #0B3580; }"));
+    m_nextBtn->setStyleSheet(
+        QStringLiteral("QPushButton { color: white; font-size: 15px; background: #0F47AC; "
+                       "border-radius: 5px; } QPushButton:pressed { background: #0B3580; }"));
     connect(m_nextBtn, &QPushButton::clicked, this, &ExamSettingsListController::nextBtnAction);
 }
 
@@ -90,8 +93,9 @@ TypeSetCell::TypeSetCell(QWidget* parent)
     m_numberTF->setGeometry(210, 7, 60, 30);
     m_numberTF->setAlignment(Qt::AlignCenter);
     m_numberTF->setInputMethodHints(Qt::ImhDigitsOnly);
-    m_numberTF->setStyleSheet(QStringLiteral("QLineEdit { background: rgba(179, 179, 179, 128); border: none; "
-                                             "border-radius: 4px; }"));
+    m_numberTF->setStyleSheet(
+        QStringLiteral("QLineEdit { background: rgba(179, 179, 179, 128); border: none; "
+                       "border-radius: 4px; }"));
     // The typed count is taken when editing ends (return, or leaving the field).
     connect(m_numberTF, &QLineEdit::editingFinished, this, [this] {
         if (m_myDto)
@@ -107,7 +111,8 @@ void TypeSetCell::setCellItem(const CategoryTypePtr& type)
     m_numberTF->setText(type->number);
 }
 
-TypeSettingViewController::TypeSettingViewController(QObject* parent) : ExamSettingsListController(parent)
+TypeSettingViewController::TypeSettingViewController(QObject* parent)
+    : ExamSettingsListController(parent)
 {
     setTitle(QStringLiteral("题型设置"));
 }
@@ -171,11 +176,12 @@ void CategorySetCell::toggle()
 
 void CategorySetCell::showTick()
 {
-    m_selectV->setPixmap(ImageCache::named(m_myDto && m_myDto->bSelect ? QStringLiteral("checkN.png")
-                                                                       : QStringLiteral("check.png")));
+    m_selectV->setPixmap(ImageCache::named(
+        m_myDto && m_myDto->bSelect ? QStringLiteral("checkN.png") : QStringLiteral("check.png")));
 }
 
-CategorySetViewController::CategorySetViewController(QObject* parent) : ExamSettingsListController(parent)
+CategorySetViewController::CategorySetViewController(QObject* parent)
+    : ExamSettingsListController(parent)
 {
     setTitle(QStringLiteral("章节设置"));
 }
@@ -196,7 +202,8 @@ void CategorySetViewController::viewDidLoad()
 
 TableViewCell* CategorySetViewController::cellForRow(TableView* table, int, int row)
 {
-    auto* cell = static_cast<CategorySetCell*>(table->dequeueReusableCell(QStringLiteral("cellID")));
+    auto* cell =
+        static_cast<CategorySetCell*>(table->dequeueReusableCell(QStringLiteral("cellID")));
     if (!cell)
         cell = new CategorySetCell(table);
     cell->setCellItem(m_dataSource.at(row));
@@ -214,6 +221,7 @@ void CategorySetViewController::save()
 {
     StringDictionary used;
     for (const CategoryDTOPtr& chapter : std::as_const(m_dataSource))
-        used.insert(chapter->categoryId, chapter->bSelect ? QStringLiteral("1") : QStringLiteral("0"));
+        used.insert(chapter->categoryId,
+                    chapter->bSelect ? QStringLiteral("1") : QStringLiteral("0"));
     settings().saveCategorySet(used);
 }

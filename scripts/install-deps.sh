@@ -9,6 +9,7 @@ packages=(
     libcpp-httplib-dev qtkeychain-qt6-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     fonts-wqy-microhei xvfb xauth unzip curl
+    clang libclang-rt-14-dev clang-format
 )
 
 missing=()

@@ -1,12 +1,42 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test.
+# Installs what is missing, then: builds everything warning-free and runs every
+# test; builds again with clang under AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs the tests there; runs each fuzzer for a
+# few seconds over its corpus; checks the formatting.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ORVANE_BUILD_DIR:-$root/build}
+sanitize=${ORVANE_SANITIZE_BUILD_DIR:-$root/build-sanitize}
+jobs=$(nproc)
+export QT_QPA_PLATFORM=offscreen
 
 "$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build" --parallel "$(nproc)"
 
-export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 600
+echo "== build and tests"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_WERROR=ON
+cmake --build "$build" --parallel "$jobs"
+ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 600
+
+echo "== sanitizers and fuzzers (clang)"
+cmake -S "$root" -B "$sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
+    -DORVANE_WERROR=ON -DORVANE_SANITIZE=ON -DORVANE_BUILD_FUZZERS=ON
+cmake --build "$sanitize" --parallel "$jobs"
+# Qt keeps some allocations for the life of the process: leaks are not errors here.
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --test-dir "$sanitize" --output-on-failure --parallel "$jobs" --timeout 900
+for target in property_list catalogue sign_in_reply entry_names rich_text; do
+    corpus=$(mktemp -d)
+    cp "$root/fuzz/corpus/$target/"* "$corpus/"
+    log="$corpus.log"
+    if ! "$sanitize/fuzz/fuzz_$target" -max_total_time="${ORVANE_FUZZ_SECONDS:-10}" -print_final_stats=1 \
+        "$corpus" >"$log" 2>&1; then
+        tail -40 "$log"
+        exit 1
+    fi
+    echo "fuzz_$target: $(grep -E '^stat::number_of_executed_units' "$log")"
+    rm -rf "$corpus" "$log"
+done
+
+echo "== formatting"
+cd "$root"
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror

@@ -33,7 +33,8 @@ AccountService::AccountService(AccountStore& store) : m_store(store) {}
 
 void AccountService::install(httplib::Server& server)
 {
-    server.Get("/mobile/register.php", [this](const httplib::Request& request, httplib::Response& response) {
+    server.Get("/mobile/register.php", [this](const httplib::Request& request,
+                                              httplib::Response& response) {
         const QString command = param(request, "command");
         if (!request.has_param("account") || !request.has_param("md5")) {
             refuse(response, 400, QStringLiteral("缺少参数"));
@@ -45,8 +46,10 @@ void AccountService::install(httplib::Server& server)
         if (command == u"login") {
             QJsonArray reply;
             if (m_store.checkPassword(account, digest))
-                reply.append(QJsonObject{{QStringLiteral("Account"), account}, {QStringLiteral("md5"), digest}});
-            response.set_content(QJsonDocument(reply).toJson(QJsonDocument::Compact).toStdString(), kJson);
+                reply.append(QJsonObject{{QStringLiteral("Account"), account},
+                                         {QStringLiteral("md5"), digest}});
+            response.set_content(QJsonDocument(reply).toJson(QJsonDocument::Compact).toStdString(),
+                                 kJson);
             return;
         }
         if (command != u"register") {
@@ -65,14 +68,13 @@ void AccountService::install(httplib::Server& server)
             response.set_content(QStringLiteral("密码格式不正确").toStdString(), kText);
             return;
         }
-        if (name.size() > kMaxFieldLength || phone.size() > kMaxFieldLength || qq.size() > kMaxFieldLength) {
+        if (name.size() > kMaxFieldLength || phone.size() > kMaxFieldLength ||
+            qq.size() > kMaxFieldLength) {
             response.set_content(QStringLiteral("填写的信息过长").toStdString(), kText);
             return;
         }
         switch (m_store.registerAccount(account, digest, name, phone, qq)) {
-        case AccountStore::RegisterResult::Registered:
-            response.set_content("true", kText);
-            break;
+        case AccountStore::RegisterResult::Registered: response.set_content("true", kText); break;
         case AccountStore::RegisterResult::Taken:
             response.set_content(QStringLiteral("该用户名已被注册").toStdString(), kText);
             break;

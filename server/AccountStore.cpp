@@ -26,10 +26,11 @@ QByteArray hashOf(const QString& passwordDigest, const QByteArray& salt, int ite
 std::unique_ptr<AccountStore> AccountStore::open(const QString& path)
 {
     std::unique_ptr<SqlConnection> db = SqlConnection::open(path, QByteArray());
-    if (!db || !db->executeUpdate(QStringLiteral(
-                   "CREATE TABLE IF NOT EXISTS account (name TEXT PRIMARY KEY NOT NULL, salt TEXT "
-                   "NOT NULL, hash TEXT NOT NULL, iterations INTEGER NOT NULL, fullName TEXT, phone "
-                   "TEXT, qq TEXT, created TEXT DEFAULT CURRENT_TIMESTAMP)")))
+    if (!db ||
+        !db->executeUpdate(QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS account (name TEXT PRIMARY KEY NOT NULL, salt TEXT "
+            "NOT NULL, hash TEXT NOT NULL, iterations INTEGER NOT NULL, fullName TEXT, phone "
+            "TEXT, qq TEXT, created TEXT DEFAULT CURRENT_TIMESTAMP)")))
         return nullptr;
     db->setShouldCacheStatements(true);
     return std::unique_ptr<AccountStore>(new AccountStore(std::move(db)));
@@ -39,8 +40,8 @@ AccountStore::AccountStore(std::unique_ptr<SqlConnection> db) : m_db(std::move(d
 
 AccountStore::RegisterResult AccountStore::registerAccount(const QString& account,
                                                            const QString& passwordDigest,
-                                                           const QString& name, const QString& phone,
-                                                           const QString& qq)
+                                                           const QString& name,
+                                                           const QString& phone, const QString& qq)
 {
     QByteArray salt(kSaltBytes, Qt::Uninitialized);
     if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), kSaltBytes) != 1)

@@ -10,9 +10,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <fstream>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -27,28 +27,34 @@ CatalogueService::CatalogueService(QString dataFolder, Options options)
 
 void CatalogueService::install(httplib::Server& server)
 {
-    server.Get("/mobi/verProgram.php", [this](const httplib::Request&, httplib::Response& response) {
-        QFile version(QDir(m_dataFolder).filePath(QStringLiteral("version.json")));
-        QJsonObject reply{{QStringLiteral("version"), QStringLiteral(ORVANE_SERVICE_VERSION)}};
-        if (version.open(QIODevice::ReadOnly)) {
-            const QJsonObject published = QJsonDocument::fromJson(version.readAll()).object();
-            if (!published.isEmpty())
-                reply = published;
-        }
-        response.set_content(QJsonDocument(reply).toJson(QJsonDocument::Compact).toStdString(), kJson);
-    });
+    server.Get(
+        "/mobi/verProgram.php", [this](const httplib::Request&, httplib::Response& response) {
+            QFile version(QDir(m_dataFolder).filePath(QStringLiteral("version.json")));
+            QJsonObject reply{{QStringLiteral("version"), QStringLiteral(ORVANE_SERVICE_VERSION)}};
+            if (version.open(QIODevice::ReadOnly)) {
+                const QJsonObject published = QJsonDocument::fromJson(version.readAll()).object();
+                if (!published.isEmpty())
+                    reply = published;
+            }
+            response.set_content(QJsonDocument(reply).toJson(QJsonDocument::Compact).toStdString(),
+                                 kJson);
+        });
 
-    server.Get("/mobi/verData.php", [this](const httplib::Request& request, httplib::Response& response) {
-        QString base = m_options.publicBaseUrl;
-        if (base.isEmpty())
-            base = QStringLiteral("http://") + QString::fromStdString(request.get_header_value("Host"));
-        while (base.endsWith(u'/'))
-            base.chop(1);
-        const QByteArray document = QJsonDocument(m_catalogue.document(base)).toJson(QJsonDocument::Compact);
-        response.set_content(document.toStdString(), kJson);
-    });
+    server.Get("/mobi/verData.php",
+               [this](const httplib::Request& request, httplib::Response& response) {
+                   QString base = m_options.publicBaseUrl;
+                   if (base.isEmpty())
+                       base = QStringLiteral("http://") +
+                              QString::fromStdString(request.get_header_value("Host"));
+                   while (base.endsWith(u'/'))
+                       base.chop(1);
+                   const QByteArray document =
+                       QJsonDocument(m_catalogue.document(base)).toJson(QJsonDocument::Compact);
+                   response.set_content(document.toStdString(), kJson);
+               });
 
-    server.Get(R"(/banks/([^/]+))", [this](const httplib::Request& request, httplib::Response& response) {
+    server.Get(R"(/banks/([^/]+))", [this](const httplib::Request& request,
+                                           httplib::Response& response) {
         const QString path = m_catalogue.archivePath(QString::fromStdString(request.matches[1]));
         if (path.isEmpty()) {
             response.status = 404;
@@ -71,8 +77,8 @@ void CatalogueService::install(httplib::Server& server)
         // Streamed from the file; httplib answers range requests from it.
         response.set_content_provider(
             size_t(size), "application/zip",
-            [path = QFile::encodeName(path).toStdString(), cutAfter, rate, sent](size_t offset, size_t length,
-                                                                                    httplib::DataSink& sink) {
+            [path = QFile::encodeName(path).toStdString(), cutAfter, rate,
+             sent](size_t offset, size_t length, httplib::DataSink& sink) {
                 std::ifstream file(path, std::ios::binary);
                 file.seekg(std::streamoff(offset));
                 size_t chunk = std::min<size_t>(length, 1 << 16);

@@ -80,8 +80,10 @@ QString PublishedCatalogue::publish(const QString& archivePath, const Subject& s
     QJsonArray regions = profession.value(QStringLiteral("address")).toArray();
     QJsonObject region = findOrAdd(regions, QStringLiteral("DQname"), subject.region, {});
     QJsonArray subjects = region.value(QStringLiteral("subject")).toArray();
-    QJsonObject entry{{QStringLiteral("Subname"), subject.name}, {QStringLiteral("ver"), subject.version},
-                      {QStringLiteral("dir1"), subject.dir1},     {QStringLiteral("dir2"), subject.dir2},
+    QJsonObject entry{{QStringLiteral("Subname"), subject.name},
+                      {QStringLiteral("ver"), subject.version},
+                      {QStringLiteral("dir1"), subject.dir1},
+                      {QStringLiteral("dir2"), subject.dir2},
                       {QStringLiteral("file"), fileName}};
     // One subject per folder name: a newer publication replaces the older one.
     for (qsizetype i = subjects.size() - 1; i >= 0; --i) {
@@ -114,7 +116,8 @@ QJsonArray PublishedCatalogue::document(const QString& baseUrl) const
             for (qsizetype s = 0; s < subjects.size(); ++s) {
                 QJsonObject subject = subjects.at(s).toObject();
                 const QString file = subject.take(QStringLiteral("file")).toString();
-                subject.insert(QStringLiteral("downlink"), baseUrl + QStringLiteral("/banks/") + file);
+                subject.insert(QStringLiteral("downlink"),
+                               baseUrl + QStringLiteral("/banks/") + file);
                 subjects.replace(s, subject);
             }
             region.insert(QStringLiteral("subject"), subjects);

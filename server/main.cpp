@@ -11,8 +11,8 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <pthread.h>
 #include <thread>
 
@@ -42,11 +42,12 @@ std::thread stopOnSignals(httplib::Server& server)
 
 int usage()
 {
-    QTextStream(stderr) << "usage: orvane-server --listen HOST:PORT --data DIR [--public-url URL]\n"
-                           "  PORT 0 picks a free port; links in the catalogue point at URL when given,\n"
-                           "  else at the address a request came in on.\n"
-                           "  --cut-after BYTES (tests) ends every archive transfer after BYTES bytes;\n"
-                           "  --bytes-per-second N (tests, demos) sends archives no faster than N.\n";
+    QTextStream(stderr)
+        << "usage: orvane-server --listen HOST:PORT --data DIR [--public-url URL]\n"
+           "  PORT 0 picks a free port; links in the catalogue point at URL when given,\n"
+           "  else at the address a request came in on.\n"
+           "  --cut-after BYTES (tests) ends every archive transfer after BYTES bytes;\n"
+           "  --bytes-per-second N (tests, demos) sends archives no faster than N.\n";
     return 2;
 }
 
@@ -84,7 +85,8 @@ int main(int argc, char** argv)
         QTextStream(stderr) << "orvane-server: cannot create " << data << "\n";
         return 1;
     }
-    std::unique_ptr<AccountStore> accounts = AccountStore::open(QDir(data).filePath(QStringLiteral("accounts.db")));
+    std::unique_ptr<AccountStore> accounts =
+        AccountStore::open(QDir(data).filePath(QStringLiteral("accounts.db")));
     if (!accounts) {
         QTextStream(stderr) << "orvane-server: cannot open the account store in " << data << "\n";
         return 1;
@@ -105,7 +107,8 @@ int main(int argc, char** argv)
             response.set_content("not found", "text/plain; charset=utf-8");
     });
 
-    const int bound = port == 0 ? server.bind_to_any_port(host) : (server.bind_to_port(host, port) ? port : -1);
+    const int bound =
+        port == 0 ? server.bind_to_any_port(host) : (server.bind_to_port(host, port) ? port : -1);
     if (bound <= 0) {
         QTextStream(stderr) << "orvane-server: cannot listen on " << listen << "\n";
         return 1;

@@ -51,7 +51,8 @@ void AppDelegate::didFinishLaunching()
     followInputPanel();
 
     CrashReporter::install(AppFolders::crashReports());
-    m_updateChecker = new UpdateChecker(Configuration::catalogueServiceUrl(), AppFolders::preferencesFile(), this);
+    m_updateChecker = new UpdateChecker(Configuration::catalogueServiceUrl(),
+                                        AppFolders::preferencesFile(), this);
     checkUpdate();
 }
 
@@ -97,9 +98,11 @@ void AppDelegate::followInputPanel()
         if (input->isVisible()) {
             NotificationCenter::defaultCenter().post(
                 QString::fromLatin1(KeyboardFollower::kWillShow), nullptr,
-                {{QString::fromLatin1(KeyboardFollower::kKeyboardHeight), int(input->keyboardRectangle().height())}});
+                {{QString::fromLatin1(KeyboardFollower::kKeyboardHeight),
+                  int(input->keyboardRectangle().height())}});
         } else {
-            NotificationCenter::defaultCenter().post(QString::fromLatin1(KeyboardFollower::kWillHide));
+            NotificationCenter::defaultCenter().post(
+                QString::fromLatin1(KeyboardFollower::kWillHide));
         }
     });
 }
@@ -110,8 +113,9 @@ QScrollArea* AppDelegate::backView()
         m_backView = new QScrollArea;
         m_backView->setObjectName(QStringLiteral("imageOverlay"));
         m_backView->setFrameShape(QFrame::NoFrame);
-        m_backView->setStyleSheet(QStringLiteral("QScrollArea#imageOverlay, QScrollArea#imageOverlay > QWidget "
-                                                 "{ background: rgba(51, 51, 51, 230); }"));
+        m_backView->setStyleSheet(
+            QStringLiteral("QScrollArea#imageOverlay, QScrollArea#imageOverlay > QWidget "
+                           "{ background: rgba(51, 51, 51, 230); }"));
     }
     return m_backView;
 }
@@ -132,7 +136,8 @@ void AppDelegate::showimage(const QPixmap& image)
 {
     if (!m_window)
         return;
-    const QSize size(qMax(m_window->width(), image.width()), qMax(m_window->height(), image.height()));
+    const QSize size(qMax(m_window->width(), image.width()),
+                     qMax(m_window->height(), image.height()));
     QPushButton* button = imgBtn();
     button->setIcon(QIcon(image));
     button->setIconSize(image.size());

@@ -27,7 +27,8 @@ QWidget* BaseViewController::loadView()
     view->resize(320, 568);
     fill(view, PubliceHelper::colorWithRGBHex(0xF2F2F2));
     if (m_showBackBtn) {
-        QPushButton* back = makeBarButton(QStringLiteral("back.png"), QStringLiteral("backButton"), view);
+        QPushButton* back =
+            makeBarButton(QStringLiteral("back.png"), QStringLiteral("backButton"), view);
         connect(back, &QPushButton::clicked, this, &BaseViewController::backAction);
         setLeftBarItem(back);
         setHidesBackButton(true);
@@ -35,7 +36,8 @@ QWidget* BaseViewController::loadView()
     return view;
 }
 
-QPushButton* BaseViewController::makeBarButton(const QString& imageName, const QString& objectName, QWidget* parent)
+QPushButton* BaseViewController::makeBarButton(const QString& imageName, const QString& objectName,
+                                               QWidget* parent)
 {
     auto* button = new QPushButton(parent);
     button->setObjectName(objectName);

@@ -32,7 +32,8 @@ public:
     IndicatorView* indicatorView();
 
     // A 38 × 38 bar button showing an image resource, at (15, 5) in the bar.
-    static QPushButton* makeBarButton(const QString& imageName, const QString& objectName, QWidget* parent);
+    static QPushButton* makeBarButton(const QString& imageName, const QString& objectName,
+                                      QWidget* parent);
 
     void showProgress();
     void hideProgress();

@@ -55,9 +55,10 @@ void install(const QString& folder)
 {
     if (!QDir().mkpath(folder))
         return;
-    const QString name = QStringLiteral("crash-%1-%2.txt")
-                             .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")))
-                             .arg(QCoreApplication::applicationPid());
+    const QString name =
+        QStringLiteral("crash-%1-%2.txt")
+            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")))
+            .arg(QCoreApplication::applicationPid());
     const QByteArray path = QFile::encodeName(QDir(folder).filePath(name));
     if (path.size() >= qsizetype(sizeof g_reportPath))
         return;

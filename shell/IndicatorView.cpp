@@ -70,7 +70,8 @@ void IndicatorView::paintEvent(QPaintEvent*)
     for (int i = 1; i <= kSpokes; ++i) {
         painter.setPen(QPen(getColorForStage(g_stage, i * 0.1), 2.0, Qt::SolidLine, Qt::RoundCap));
         const int angleIndex = int(g_stage % 20) + i;
-        painter.drawLine(pointOnOuterCirecleWithAngel(angleIndex), pointOnInnerCirecleWithAngel(angleIndex));
+        painter.drawLine(pointOnOuterCirecleWithAngel(angleIndex),
+                         pointOnInnerCirecleWithAngel(angleIndex));
     }
     ++g_stage;
 }

@@ -15,7 +15,8 @@ KeyboardFollower::KeyboardFollower(QWidget* scrollView) : QObject(scrollView), m
     center.addObserver(this, QString::fromLatin1(kWillShow), [this](const Notification& n) {
         keyboardWillShow(n.userInfo.value(QString::fromLatin1(kKeyboardHeight)).toInt());
     });
-    center.addObserver(this, QString::fromLatin1(kWillHide), [this](const Notification&) { keyboardWillHide(); });
+    center.addObserver(this, QString::fromLatin1(kWillHide),
+                       [this](const Notification&) { keyboardWillHide(); });
 }
 
 void KeyboardFollower::setup(QWidget* scrollView)

@@ -10,7 +10,8 @@ QSize sizeWithString(const QString& text, const QSize& bound, const QFont& font)
 {
     if (text.isEmpty())
         return QSize(0, 0);
-    const QSizeF size = TextMeasure::measure(text, font, bound.width(), TextMeasure::Wrap::Anywhere).size;
+    const QSizeF size =
+        TextMeasure::measure(text, font, bound.width(), TextMeasure::Wrap::Anywhere).size;
     return QSize(int(std::ceil(size.width())), int(std::ceil(size.height()))).boundedTo(bound);
 }
 

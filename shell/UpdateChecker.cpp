@@ -20,13 +20,15 @@ const QString kKnownVersion = QStringLiteral("update/knownVersion");
 } // namespace
 
 UpdateChecker::UpdateChecker(QString catalogueUrl, QString preferencesFile, QObject* parent)
-    : QObject(parent), m_catalogueUrl(std::move(catalogueUrl)), m_preferencesFile(std::move(preferencesFile))
+    : QObject(parent), m_catalogueUrl(std::move(catalogueUrl)),
+      m_preferencesFile(std::move(preferencesFile))
 {
 }
 
 bool UpdateChecker::isNewer(const QString& a, const QString& b)
 {
-    return QVersionNumber::compare(QVersionNumber::fromString(a), QVersionNumber::fromString(b)) > 0;
+    return QVersionNumber::compare(QVersionNumber::fromString(a), QVersionNumber::fromString(b)) >
+           0;
 }
 
 QString UpdateChecker::knownVersion() const
@@ -43,7 +45,8 @@ void UpdateChecker::recordKnownVersion(const QString& version)
 
 void UpdateChecker::checkUpdate(Check check, QObject* context, ResultHandler updateMethod)
 {
-    m_request = std::make_unique<HttpRequest>(QUrl(m_catalogueUrl + QStringLiteral("/mobi/verProgram.php?type=iphone")));
+    m_request = std::make_unique<HttpRequest>(
+        QUrl(m_catalogueUrl + QStringLiteral("/mobi/verProgram.php?type=iphone")));
     m_request->setTimeout(15000);
     connect(m_request.get(), &HttpRequest::finished, context ? context : this,
             [this, check, updateMethod = std::move(updateMethod)](HttpRequest* request) {
@@ -54,7 +57,8 @@ void UpdateChecker::checkUpdate(Check check, QObject* context, ResultHandler upd
                                   reply.value(QStringLiteral("downloadURL")).toString()};
                 if (offer.version.isEmpty())
                     return; // not a version answer
-                if (offer.downloadURL.isEmpty() || !isNewer(offer.version, QCoreApplication::applicationVersion()))
+                if (offer.downloadURL.isEmpty() ||
+                    !isNewer(offer.version, QCoreApplication::applicationVersion()))
                     offer.downloadURL.clear();
                 else if (check == Check::Requested || isNewer(offer.version, knownVersion()))
                     showOffer(offer);
@@ -66,10 +70,12 @@ void UpdateChecker::checkUpdate(Check check, QObject* context, ResultHandler upd
 
 void UpdateChecker::showOffer(const UpdateOffer& offer)
 {
-    qCInfo(lcUpdate) << "a newer build is offered:" << offer.version << "downloadURL" << offer.downloadURL;
-    auto* alert = new AlertView(QStringLiteral("发现新版本"),
-                                QStringLiteral("Orvane %1 已经发布，是否前往下载？").arg(offer.version),
-                                {QStringLiteral("以后再说"), QStringLiteral("下载")});
+    qCInfo(lcUpdate) << "a newer build is offered:" << offer.version << "downloadURL"
+                     << offer.downloadURL;
+    auto* alert =
+        new AlertView(QStringLiteral("发现新版本"),
+                      QStringLiteral("Orvane %1 已经发布，是否前往下载？").arg(offer.version),
+                      {QStringLiteral("以后再说"), QStringLiteral("下载")});
     const QUrl link(offer.downloadURL);
     alert->onClicked([link](int index) {
         if (index == 1)

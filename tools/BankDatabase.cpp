@@ -90,7 +90,9 @@ ReadResult read(const QString& path, const QByteArray& passphrase)
     tables->close();
 
     BankContent content;
-    const auto has = [&](const char* table) { return present.contains(QString::fromLatin1(table).toLower()); };
+    const auto has = [&](const char* table) {
+        return present.contains(QString::fromLatin1(table).toLower());
+    };
     if (has("tCate"))
         content.chapters = readTable<ChapterRow>(*db, QStringLiteral("tCate"), [](ResultSet& r) {
             return ChapterRow{r.stringForColumn(QStringLiteral("cateId")),

@@ -17,18 +17,23 @@ QStringList createStatements(const Layout& layout)
                            : layout.types == ColumnTypes::Text  ? QStringLiteral(" TEXT")
                                                                 : QString();
     const QString text = layout.types == ColumnTypes::Untyped ? QString() : QStringLiteral(" TEXT");
-    const QString key = layout.types == ColumnTypes::Integer ? QStringLiteral(" INTEGER PRIMARY KEY") : number;
+    const QString key =
+        layout.types == ColumnTypes::Integer ? QStringLiteral(" INTEGER PRIMARY KEY") : number;
     QStringList statements{
         QStringLiteral("CREATE TABLE tCate (cateId$K, cateName$T, faid$N, ord$N)"),
-        QStringLiteral("CREATE TABLE tCateList (cateListId$K, cateId$N, queTypeId$N, publicQueText$T)"),
-        QStringLiteral("CREATE TABLE tQue (queId$K, cateListId$N, queText$T, answer$T, prompt$T, ord$N, "
-                       "userStatus$N, userAnswer$T, userFav$N, userNote$T)"),
+        QStringLiteral(
+            "CREATE TABLE tCateList (cateListId$K, cateId$N, queTypeId$N, publicQueText$T)"),
+        QStringLiteral(
+            "CREATE TABLE tQue (queId$K, cateListId$N, queText$T, answer$T, prompt$T, ord$N, "
+            "userStatus$N, userAnswer$T, userFav$N, userNote$T)"),
         QStringLiteral("CREATE TABLE tQueOpt (queId$N, optName$T, optText$T)"),
         QStringLiteral("CREATE TABLE tQueType (queTypeId$K, queTypeName$T)"),
         QStringLiteral("CREATE TABLE examOutline (title$T, content$T)"),
     };
     for (QString& statement : statements)
-        statement.replace(QStringLiteral("$N"), number).replace(QStringLiteral("$T"), text).replace(QStringLiteral("$K"), key);
+        statement.replace(QStringLiteral("$N"), number)
+            .replace(QStringLiteral("$T"), text)
+            .replace(QStringLiteral("$K"), key);
     if (layout.indexes)
         statements += BankIndexes::statements();
     return statements;

@@ -18,8 +18,9 @@ namespace BankSource {
 namespace {
 
 const QRegularExpression kInteger(QStringLiteral("^-?[0-9]{1,18}$"));
-const QRegularExpression kPictureMarker(QStringLiteral("\\[([^\\[\\]]+\\.(?:png|jpe?g|gif|bmp))\\]"),
-                                        QRegularExpression::CaseInsensitiveOption);
+const QRegularExpression
+    kPictureMarker(QStringLiteral("\\[([^\\[\\]]+\\.(?:png|jpe?g|gif|bmp))\\]"),
+                   QRegularExpression::CaseInsensitiveOption);
 
 struct SourceError {
     QString message;
@@ -148,7 +149,8 @@ private:
             for (const QJsonValue& groupValue : chapter.value(QStringLiteral("groups")).toArray()) {
                 const QJsonObject group = groupValue.toObject();
                 reserve(m_groupIds, group);
-                for (const QJsonValue& question : group.value(QStringLiteral("questions")).toArray())
+                for (const QJsonValue& question :
+                     group.value(QStringLiteral("questions")).toArray())
                     reserve(m_questionIds, question.toObject());
             }
         }
@@ -157,7 +159,8 @@ private:
     static void reserve(IdPool& pool, const QJsonObject& item)
     {
         const QJsonValue id = item.value(QStringLiteral("id"));
-        const QString value = id.isDouble() ? QString::number(qint64(id.toDouble())) : id.toString();
+        const QString value =
+            id.isDouble() ? QString::number(qint64(id.toDouble())) : id.toString();
         if (kInteger.match(value).hasMatch())
             pool.reserve(value);
     }
@@ -179,8 +182,7 @@ private:
     {
         const QString id = idOf(chapter, at, m_chapterIds, m_seenChapters);
         const QString ord = integer(chapter, QStringLiteral("ord"), at, false);
-        m_content.chapters.push_back({id, text(chapter, QStringLiteral("name"), at, true),
-                                      parentId,
+        m_content.chapters.push_back({id, text(chapter, QStringLiteral("name"), at, true), parentId,
                                       ord.isNull() ? QString::number(siblingIndex + 1) : ord});
 
         const QJsonArray groups = array(chapter, QStringLiteral("groups"), at);
@@ -299,9 +301,8 @@ ReadResult parse(const QByteArray& json, const QString& imagesFolder)
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
     if (parseError.error != QJsonParseError::NoError)
-        return {std::nullopt, QStringLiteral("%1: %2")
-                                  .arg(lineAndColumn(json, parseError.offset),
-                                       parseError.errorString())};
+        return {std::nullopt, QStringLiteral("%1: %2").arg(lineAndColumn(json, parseError.offset),
+                                                           parseError.errorString())};
     if (!document.isObject())
         return {std::nullopt, QStringLiteral("the document must be a JSON object")};
     try {
@@ -325,7 +326,8 @@ ReadResult read(const QString& sourcePath)
     }
     QFile file(documentPath);
     if (!file.open(QIODevice::ReadOnly))
-        return {std::nullopt, QStringLiteral("%1: cannot read: %2").arg(documentPath, file.errorString())};
+        return {std::nullopt,
+                QStringLiteral("%1: cannot read: %2").arg(documentPath, file.errorString())};
     ReadResult result = parse(file.readAll(), imagesFolder);
     if (!result.content)
         result.error = documentPath + QStringLiteral(": ") + result.error;

@@ -149,8 +149,10 @@ private:
                 options.append(option.optText);
             } else {
                 QJsonObject named;
-                named.insert(QStringLiteral("name"), option.optName.isNull() ? QString() : option.optName);
-                named.insert(QStringLiteral("text"), option.optText.isNull() ? QString() : option.optText);
+                named.insert(QStringLiteral("name"),
+                             option.optName.isNull() ? QString() : option.optName);
+                named.insert(QStringLiteral("text"),
+                             option.optText.isNull() ? QString() : option.optText);
                 options.append(named);
             }
         }
@@ -168,9 +170,11 @@ private:
         for (const QuestionRow& question : m_content.questions)
             questions += m_placedQuestions.contains(question.queId) ? 0 : 1;
         if (groups > 0)
-            warnings.append(QStringLiteral("%1 groups belong to no chapter and were left out").arg(groups));
+            warnings.append(
+                QStringLiteral("%1 groups belong to no chapter and were left out").arg(groups));
         if (questions > 0)
-            warnings.append(QStringLiteral("%1 questions belong to no group and were left out").arg(questions));
+            warnings.append(
+                QStringLiteral("%1 questions belong to no group and were left out").arg(questions));
     }
 
     const BankContent& m_content;

@@ -39,7 +39,8 @@ BankContent synthesizeBank(const SyntheticBankOptions& options)
     QRandomGenerator random(options.seed);
     for (const TypeSample& type : kTypes)
         bank.types.push_back({QString::number(type.id), QString::fromUtf16(type.name)});
-    bank.guide.push_back({QStringLiteral("考试简介"), QStringLiteral("合成题库，供性能测试使用。")});
+    bank.guide.push_back(
+        {QStringLiteral("考试简介"), QStringLiteral("合成题库，供性能测试使用。")});
 
     const int leaves = std::max(1, options.chapters);
     const int parents = (leaves + 9) / 10;
@@ -62,12 +63,14 @@ BankContent synthesizeBank(const SyntheticBankOptions& options)
             const bool shared = questionTypeTraits(typeId).sharedStem;
             const int size = shared ? std::min(kSharedStemSize, remaining) : 1;
             const QString group = QString::number(++groupId);
-            bank.groups.push_back({group, chapterId, QString::number(typeId),
-                                   shared ? QStringLiteral("共用题干%1：患者，男，45岁，反复胃脘隐痛。").arg(groupId)
-                                          : QString()});
+            bank.groups.push_back(
+                {group, chapterId, QString::number(typeId),
+                 shared ? QStringLiteral("共用题干%1：患者，男，45岁，反复胃脘隐痛。").arg(groupId)
+                        : QString()});
             for (int k = 0; k < size; ++k, --remaining) {
                 const QString id = QString::number(++questionId);
-                QString text = QStringLiteral("合成试题%1：下列关于脏腑功能的叙述，正确的是").arg(questionId);
+                QString text =
+                    QStringLiteral("合成试题%1：下列关于脏腑功能的叙述，正确的是").arg(questionId);
                 if (questionId % 20 == 0)
                     text += QStringLiteral("[fig%1.png]").arg(questionId % 7);
                 const int right = int(random.bounded(kOptions));
@@ -75,13 +78,14 @@ BankContent synthesizeBank(const SyntheticBankOptions& options)
                 if (typeId == 4 || typeId == 6)
                     answer = optionLetter(std::min(right, kOptions - 2)) + u',' +
                              optionLetter(kOptions - 1);
-                bank.questions.push_back({id, group, text, answer,
-                                          QStringLiteral("解析：本题考查基础知识点%1。").arg(questionId),
-                                          QString::number(++order), QString(), QString(), QString(),
-                                          QString()});
+                bank.questions.push_back(
+                    {id, group, text, answer,
+                     QStringLiteral("解析：本题考查基础知识点%1。").arg(questionId),
+                     QString::number(++order), QString(), QString(), QString(), QString()});
                 for (int o = 0; o < kOptions; ++o)
-                    bank.options.push_back({id, optionLetter(o),
-                                            QStringLiteral("备选答案%1-%2").arg(questionId).arg(o + 1)});
+                    bank.options.push_back(
+                        {id, optionLetter(o),
+                         QStringLiteral("备选答案%1-%2").arg(questionId).arg(o + 1)});
             }
         }
     }

@@ -37,10 +37,10 @@ bool ZipWriter::openEntry(const QString& entryName, const QDateTime& time, bool 
     const zip_fileinfo info = fileInfoFor(time);
     const bool utf8 = m_names == NameEncoding::Utf8;
     const QByteArray name = utf8 ? entryName.toUtf8() : QStringEncoder("GB18030").encode(entryName);
-    return zipOpenNewFileInZip4_64(static_cast<zipFile>(m_zip), name.constData(), &info, nullptr, 0, nullptr, 0,
-                                   nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL,
-                                   Z_DEFAULT_STRATEGY, nullptr, 0, kMadeByUnix, utf8 ? kUtf8NamesFlag : 0,
-                                   large ? 1 : 0) == ZIP_OK;
+    return zipOpenNewFileInZip4_64(static_cast<zipFile>(m_zip), name.constData(), &info, nullptr, 0,
+                                   nullptr, 0, nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0,
+                                   -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
+                                   kMadeByUnix, utf8 ? kUtf8NamesFlag : 0, large ? 1 : 0) == ZIP_OK;
 }
 
 ZipWriter::~ZipWriter()

@@ -1,8 +1,8 @@
 // orvane-bank: builds, exports, synthesises question bank archives.
+#include "server/PublishedCatalogue.h"
 #include "tools/BankArchive.h"
 #include "tools/BankDatabase.h"
 #include "tools/BankSource.h"
-#include "server/PublishedCatalogue.h"
 #include "tools/SyntheticBank.h"
 #include "workspace/Configuration.h"
 
@@ -17,12 +17,17 @@ namespace {
 
 constexpr char kUsage[] =
     "usage:\n"
-    "  orvane-bank build SOURCE OUT.zip      SOURCE: bank.json, or a folder with bank.json and images/\n"
+    "  orvane-bank build SOURCE OUT.zip      SOURCE: bank.json, or a folder with bank.json and "
+    "images/\n"
     "  orvane-bank export BANK.db OUT.json   the rows of a bank database as a source document\n"
-    "  orvane-bank synth OUT.zip|OUT.db [--questions N] [--chapters M] [--seed S] [--untyped] [--no-indexes]\n"
-    "                      --untyped: columns without types, values stored as text, as publishers' banks often are\n"
-    "  orvane-bank publish ARCHIVE --data DIR --profession NAME --subject NAME --dir1 A --dir2 B --ver V\n"
-    "                      [--region NAME] [--icon STEM]   adds or replaces one subject of a service\n"
+    "  orvane-bank synth OUT.zip|OUT.db [--questions N] [--chapters M] [--seed S] [--untyped] "
+    "[--no-indexes]\n"
+    "                      --untyped: columns without types, values stored as text, as publishers' "
+    "banks often are\n"
+    "  orvane-bank publish ARCHIVE --data DIR --profession NAME --subject NAME --dir1 A --dir2 B "
+    "--ver V\n"
+    "                      [--region NAME] [--icon STEM]   adds or replaces one subject of a "
+    "service\n"
     "The bank passphrase is the configured one (ORVANE_BANK_PASSPHRASE overrides it).\n";
 
 QTextStream& err()
@@ -50,7 +55,8 @@ int build(const QStringList& args)
     const BankSource::ReadResult source = BankSource::read(args.at(0));
     if (!source.content)
         return fail(source.error);
-    const QString error = BankArchive::build(*source.content, args.at(1), Configuration::bankPassphrase());
+    const QString error =
+        BankArchive::build(*source.content, args.at(1), Configuration::bankPassphrase());
     if (!error.isEmpty())
         return fail(error);
     QTextStream(stdout) << "built " << args.at(1) << ": " << source.content->questions.size()
@@ -63,7 +69,8 @@ int exportBank(const QStringList& args)
 {
     if (args.size() != 2)
         return usage();
-    const BankDatabase::ReadResult bank = BankDatabase::read(args.at(0), Configuration::bankPassphrase());
+    const BankDatabase::ReadResult bank =
+        BankDatabase::read(args.at(0), Configuration::bankPassphrase());
     if (!bank.content)
         return fail(bank.error);
     QStringList warnings;
@@ -107,9 +114,10 @@ int synth(const QStringList& args)
     }
     const BankContent bank = synthesizeBank(options);
     const QString out = args.at(0);
-    const QString error = out.endsWith(QStringLiteral(".db"))
-                              ? BankDatabase::write(bank, out, Configuration::bankPassphrase(), layout)
-                              : BankArchive::build(bank, out, Configuration::bankPassphrase(), layout);
+    const QString error =
+        out.endsWith(QStringLiteral(".db"))
+            ? BankDatabase::write(bank, out, Configuration::bankPassphrase(), layout)
+            : BankArchive::build(bank, out, Configuration::bankPassphrase(), layout);
     return error.isEmpty() ? 0 : fail(error);
 }
 
@@ -120,8 +128,9 @@ int publish(const QStringList& args)
     QMap<QString, QString> options;
     for (qsizetype i = 1; i + 1 < args.size(); i += 2)
         options.insert(args.at(i), args.at(i + 1));
-    const QStringList required{QStringLiteral("--data"), QStringLiteral("--profession"), QStringLiteral("--subject"),
-                               QStringLiteral("--dir1"), QStringLiteral("--dir2"), QStringLiteral("--ver")};
+    const QStringList required{QStringLiteral("--data"),    QStringLiteral("--profession"),
+                               QStringLiteral("--subject"), QStringLiteral("--dir1"),
+                               QStringLiteral("--dir2"),    QStringLiteral("--ver")};
     for (const QString& option : required) {
         if (options.value(option).isEmpty())
             return fail(QStringLiteral("publish needs %1").arg(option));
@@ -134,7 +143,8 @@ int publish(const QStringList& args)
     subject.dir1 = options.value(QStringLiteral("--dir1"));
     subject.dir2 = options.value(QStringLiteral("--dir2"));
     subject.version = options.value(QStringLiteral("--ver"));
-    const QString error = PublishedCatalogue(options.value(QStringLiteral("--data"))).publish(args.at(0), subject);
+    const QString error =
+        PublishedCatalogue(options.value(QStringLiteral("--data"))).publish(args.at(0), subject);
     return error.isEmpty() ? 0 : fail(error);
 }
 

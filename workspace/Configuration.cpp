@@ -2,10 +2,10 @@
 
 #include <QDir>
 
-#include <algorithm>
-#include <limits>
 #include <QSettings>
 #include <QStandardPaths>
+#include <algorithm>
+#include <limits>
 
 namespace Configuration {
 namespace {
@@ -56,7 +56,8 @@ int bankPageCacheKiB()
 {
     constexpr int kDefault = 32 * 1024;
     bool ok = false;
-    const int kib = value("ORVANE_BANK_CACHE_KIB", QStringLiteral("bank/pageCacheKiB"), QString::number(kDefault))
+    const int kib = value("ORVANE_BANK_CACHE_KIB", QStringLiteral("bank/pageCacheKiB"),
+                          QString::number(kDefault))
                         .toInt(&ok);
     return ok ? std::clamp(kib, 2 * 1024, 256 * 1024) : kDefault;
 }
@@ -67,7 +68,8 @@ namespace {
 qint64 positive(const char* environmentVariable, const QString& key, qint64 fallback)
 {
     bool ok = false;
-    const qint64 number = value(environmentVariable, key, QString::number(fallback)).toLongLong(&ok);
+    const qint64 number =
+        value(environmentVariable, key, QString::number(fallback)).toLongLong(&ok);
     return ok && number > 0 ? number : fallback;
 }
 
@@ -80,13 +82,15 @@ qint64 archiveMaxBytes()
 
 int archiveMaxEntries()
 {
-    return int(std::min<qint64>(positive("ORVANE_ARCHIVE_MAX_ENTRIES", QStringLiteral("archive/maxEntries"), 50000),
-                                std::numeric_limits<int>::max()));
+    return int(std::min<qint64>(
+        positive("ORVANE_ARCHIVE_MAX_ENTRIES", QStringLiteral("archive/maxEntries"), 50000),
+        std::numeric_limits<int>::max()));
 }
 
 int archiveMaxRatio()
 {
-    return int(std::min<qint64>(positive("ORVANE_ARCHIVE_MAX_RATIO", QStringLiteral("archive/maxRatio"), 200), 100000));
+    return int(std::min<qint64>(
+        positive("ORVANE_ARCHIVE_MAX_RATIO", QStringLiteral("archive/maxRatio"), 200), 100000));
 }
 
 int requestTimeoutMs()

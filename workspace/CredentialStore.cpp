@@ -22,7 +22,8 @@ void runJob(QKeychain::Job* job, QObject* context, std::function<void(QKeychain:
                      [onEnd = std::move(onEnd)](QKeychain::Job* done) {
                          const bool ok = done->error() == QKeychain::NoError;
                          if (!ok)
-                             qCInfo(lcCredentials) << "secret store unavailable:" << done->errorString();
+                             qCInfo(lcCredentials)
+                                 << "secret store unavailable:" << done->errorString();
                          onEnd(ok ? done : nullptr);
                      });
     job->start();
@@ -30,7 +31,8 @@ void runJob(QKeychain::Job* job, QObject* context, std::function<void(QKeychain:
 
 } // namespace
 
-void KeychainSecretStore::writeSecret(const QString& key, const QString& secret, QObject* context, Written done)
+void KeychainSecretStore::writeSecret(const QString& key, const QString& secret, QObject* context,
+                                      Written done)
 {
     auto* job = new QKeychain::WritePasswordJob(kService);
     job->setKey(key);
@@ -88,9 +90,10 @@ void CredentialStore::load(QObject* context, Loaded done) const
         done(credentials);
         return;
     }
-    m_secrets->readSecret(credentials.userName, context,
-                          [credentials, done = std::move(done)](std::optional<QString> secret) mutable {
-                              credentials.password = secret.value_or(QString());
-                              done(credentials);
-                          });
+    m_secrets->readSecret(
+        credentials.userName, context,
+        [credentials, done = std::move(done)](std::optional<QString> secret) mutable {
+            credentials.password = secret.value_or(QString());
+            done(credentials);
+        });
 }

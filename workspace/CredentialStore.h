@@ -16,7 +16,8 @@ public:
     using Read = std::function<void(std::optional<QString>)>;
 
     virtual ~SecretStore() = default;
-    virtual void writeSecret(const QString& key, const QString& secret, QObject* context, Written done) = 0;
+    virtual void writeSecret(const QString& key, const QString& secret, QObject* context,
+                             Written done) = 0;
     virtual void readSecret(const QString& key, QObject* context, Read done) = 0;
 };
 
@@ -24,7 +25,8 @@ public:
 // its jobs fail fast.
 class KeychainSecretStore : public SecretStore {
 public:
-    void writeSecret(const QString& key, const QString& secret, QObject* context, Written done) override;
+    void writeSecret(const QString& key, const QString& secret, QObject* context,
+                     Written done) override;
     void readSecret(const QString& key, QObject* context, Read done) override;
 };
 

@@ -76,14 +76,17 @@ void DBPathModel::load()
         m_ksDic = *read;
         return;
     }
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    const QString stamp =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
     QString aside = m_filePath;
     aside.replace(aside.size() - 6, 6, QStringLiteral(".unreadable-%1.plist").arg(stamp));
     if (QFile::rename(m_filePath, aside)) {
-        qCWarning(lcSettings) << "settings file" << m_filePath << "could not be read; kept as" << aside;
+        qCWarning(lcSettings) << "settings file" << m_filePath << "could not be read; kept as"
+                              << aside;
     } else {
         m_writable = false;
-        qCWarning(lcSettings) << "settings file" << m_filePath << "could not be read nor kept aside; it is left alone";
+        qCWarning(lcSettings) << "settings file" << m_filePath
+                              << "could not be read nor kept aside; it is left alone";
     }
 }
 
@@ -94,8 +97,8 @@ QString DBPathModel::safeFileName(const QString& userName)
     for (qsizetype i = 0; i < userName.size(); ++i) {
         const QChar c = userName.at(i);
         const char16_t u = c.unicode();
-        const bool unsafe = u == u'%' || u == u'/' || u == u'\\' || u == u':' || u < 0x20 || u == 0x7f ||
-                            (i == 0 && u == u'.');
+        const bool unsafe = u == u'%' || u == u'/' || u == u'\\' || u == u':' || u < 0x20 ||
+                            u == 0x7f || (i == 0 && u == u'.');
         if (unsafe)
             out.append(QStringLiteral("%%1").arg(uint(u), 2, 16, QLatin1Char('0')).toUpper());
         else

@@ -45,7 +45,8 @@ public:
     void saveTypeSet(const StringDictionary& countsByTypeId);
     void saveCategorySet(const StringDictionary& usedByChapterId);
     void saveDBVersion(const QString& folderName, const QString& version);
-    void saveCategory(const QString& chapterId, const QString& position, const QString& chapterName);
+    void saveCategory(const QString& chapterId, const QString& position,
+                      const QString& chapterName);
 
     std::optional<QString> currentPath();
     std::optional<QString> downPath() const;

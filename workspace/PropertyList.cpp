@@ -9,8 +9,7 @@ bool isBareChar(QChar c)
 {
     const char16_t u = c.unicode();
     return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') ||
-           u == u'_' || u == u'$' || u == u'+' || u == u'/' || u == u':' || u == u'.' ||
-           u == u'-';
+           u == u'_' || u == u'$' || u == u'+' || u == u'/' || u == u':' || u == u'.' || u == u'-';
 }
 
 int hexValue(QChar c)
@@ -304,7 +303,9 @@ void write(QString& out, const QVariant& value, int indent)
     switch (value.typeId()) {
     case QMetaType::QVariantMap: writeDictionary(out, value.toMap(), indent); break;
     case QMetaType::QVariantList: writeArray(out, value.toList(), indent); break;
-    case QMetaType::QByteArray: out.append(u'<' % QString::fromLatin1(value.toByteArray().toHex()) % u'>'); break;
+    case QMetaType::QByteArray:
+        out.append(u'<' % QString::fromLatin1(value.toByteArray().toHex()) % u'>');
+        break;
     default: out.append(quoted(value.toString()));
     }
 }

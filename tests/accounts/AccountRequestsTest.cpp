@@ -17,66 +17,90 @@ struct ReplyCase {
 
 void PrintTo(const ReplyCase& c, std::ostream* out)
 {
-    *out << c.name << " (reply " << c.body.toStdString() << ", signs in " << std::boolalpha << c.signsIn << ")";
+    *out << c.name << " (reply " << c.body.toStdString() << ", signs in " << std::boolalpha
+         << c.signsIn << ")";
 }
 
 class LoginReplyTest : public ::testing::TestWithParam<ReplyCase> {};
 
 TEST_P(LoginReplyTest, ReadsOnlyTheFirstBracketedArray)
 {
-    EXPECT_EQ(AccountRequests::loginReplyMatches(GetParam().body, kAccount, kDigest), GetParam().signsIn);
+    EXPECT_EQ(AccountRequests::loginReplyMatches(GetParam().body, kAccount, kDigest),
+              GetParam().signsIn);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LoginReplyTest,
     ::testing::Values(
-        ReplyCase{"exact", R"([{"Account":"li_ming","md5":"e52d98c459819a11775936d8dfbb7929"}])", true},
-        ReplyCase{"text_around", R"(ok <b>[{"Account":"li_ming","md5":"e52d98c459819a11775936d8dfbb7929","x":1}]</b> [x)", true},
-        ReplyCase{"bracket_inside_string", R"([{"Account":"li_ming","md5":"e52d98c459819a11775936d8dfbb7929","n":"a]b"}])", false},
+        ReplyCase{"exact", R"([{"Account":"li_ming","md5":"e52d98c459819a11775936d8dfbb7929"}])",
+                  true},
+        ReplyCase{
+            "text_around",
+            R"(ok <b>[{"Account":"li_ming","md5":"e52d98c459819a11775936d8dfbb7929","x":1}]</b> [x)",
+            true},
+        ReplyCase{"bracket_inside_string",
+                  R"([{"Account":"li_ming","md5":"e52d98c459819a11775936d8dfbb7929","n":"a]b"}])",
+                  false},
         ReplyCase{"empty_array", "[]", false},
-        ReplyCase{"first_not_object", R"(["li_ming",{"Account":"li_ming","md5":"e52d98c459819a11775936d8dfbb7929"}])", false},
-        ReplyCase{"case_differs", R"([{"Account":"Li_Ming","md5":"e52d98c459819a11775936d8dfbb7929"}])", false},
-        ReplyCase{"wrong_digest", R"([{"Account":"li_ming","md5":"00000000000000000000000000000000"}])", false},
+        ReplyCase{"first_not_object",
+                  R"(["li_ming",{"Account":"li_ming","md5":"e52d98c459819a11775936d8dfbb7929"}])",
+                  false},
+        ReplyCase{"case_differs",
+                  R"([{"Account":"Li_Ming","md5":"e52d98c459819a11775936d8dfbb7929"}])", false},
+        ReplyCase{"wrong_digest",
+                  R"([{"Account":"li_ming","md5":"00000000000000000000000000000000"}])", false},
         ReplyCase{"digest_not_text", R"([{"Account":"li_ming","md5":5}])", false},
         ReplyCase{"no_brackets", "true", false},
         ReplyCase{"only_open_bracket", R"([{"Account":"li_ming")", false},
-        ReplyCase{"not_utf8", QByteArray("[{\"Account\":\"li_ming\",\"md5\":\"e52d98c459819a11775936d8dfbb7929\"}]\xff"), false}),
+        ReplyCase{
+            "not_utf8",
+            QByteArray(
+                "[{\"Account\":\"li_ming\",\"md5\":\"e52d98c459819a11775936d8dfbb7929\"}]\xff"),
+            false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RegisterReplyTest, TrueAnywhereInThatCase)
 {
-    const std::pair<QByteArray, bool> rows[] = {
-        {"true", true}, {"registration: true.", true}, {"TRUE", false}, {"该用户名已被注册", false}, {"", false}};
+    const std::pair<QByteArray, bool> rows[] = {{"true", true},
+                                                {"registration: true.", true},
+                                                {"TRUE", false},
+                                                {"该用户名已被注册", false},
+                                                {"", false}};
     for (const auto& [body, registered] : rows)
-        EXPECT_EQ(AccountRequests::readRegisterReply(body).registered, registered) << body.constData();
+        EXPECT_EQ(AccountRequests::readRegisterReply(body).registered, registered)
+            << body.constData();
     EXPECT_EQ(AccountRequests::readRegisterReply(QStringLiteral("该用户名已被注册").toUtf8()).text,
               QStringLiteral("该用户名已被注册"));
-    EXPECT_TRUE(AccountRequests::readRegisterReply("bad \xff\xfe").text.isEmpty()) << "not UTF-8: no text";
+    EXPECT_TRUE(AccountRequests::readRegisterReply("bad \xff\xfe").text.isEmpty())
+        << "not UTF-8: no text";
 }
 
 TEST(AccountNameTest, DigitsLettersUnderscore)
 {
     for (const char* good : {"li_ming", "A1", "_"})
         EXPECT_TRUE(AccountRequests::validateChineseName(QString::fromUtf8(good))) << good;
-    for (const char* bad : {"", "li ming", "li-ming", "李明", "a&b", "abc\n", "abc\r\n", "\nabc", "ab\ncd",
-                            "abc\t", "../escaped", "a/b"})
+    for (const char* bad : {"", "li ming", "li-ming", "李明", "a&b", "abc\n", "abc\r\n", "\nabc",
+                            "ab\ncd", "abc\t", "../escaped", "a/b"})
         EXPECT_FALSE(AccountRequests::validateChineseName(QString::fromUtf8(bad)))
             << "name " << QString::fromUtf8(bad).toUtf8().toPercentEncoding().toStdString();
 }
 
 TEST(AccountUrlTest, ValuesAreEncodedSoTheyCannotChangeTheQuery)
 {
-    const QUrl url = AccountRequests::registerUrl(QStringLiteral("http://127.0.0.1:9/"), QStringLiteral("wang"),
-                                                  QStringLiteral("d"), QStringLiteral("王&x=1"), QString(),
-                                                  QStringLiteral("1 2"));
+    const QUrl url = AccountRequests::registerUrl(
+        QStringLiteral("http://127.0.0.1:9/"), QStringLiteral("wang"), QStringLiteral("d"),
+        QStringLiteral("王&x=1"), QString(), QStringLiteral("1 2"));
     EXPECT_EQ(url.path(), u"/mobile/register.php");
     const QUrlQuery query(url);
     EXPECT_EQ(query.queryItemValue(QStringLiteral("command")), u"register");
-    EXPECT_EQ(query.queryItemValue(QStringLiteral("name"), QUrl::FullyDecoded), QStringLiteral("王&x=1"));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("name"), QUrl::FullyDecoded),
+              QStringLiteral("王&x=1"));
     EXPECT_FALSE(query.hasQueryItem(QStringLiteral("x")));
     EXPECT_TRUE(query.hasQueryItem(QStringLiteral("phone")));
     EXPECT_EQ(query.queryItemValue(QStringLiteral("qq"), QUrl::FullyDecoded), u"1 2");
-    EXPECT_EQ(AccountRequests::loginUrl(QStringLiteral("http://h:1"), QStringLiteral("a"), QStringLiteral("b")).toString(),
+    EXPECT_EQ(AccountRequests::loginUrl(QStringLiteral("http://h:1"), QStringLiteral("a"),
+                                        QStringLiteral("b"))
+                  .toString(),
               u"http://h:1/mobile/register.php?command=login&account=a&md5=b");
 }
 

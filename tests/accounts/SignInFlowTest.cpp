@@ -11,10 +11,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTcpServer>
-#include <QInputMethodEvent>
 #include <QTest>
 
 #include "tests/support/MemorySecretStore.h"
@@ -38,22 +38,28 @@ protected:
         qputenv("ORVANE_CATALOGUE_URL", serviceUrl.toUtf8());
         qputenv("ORVANE_REQUEST_TIMEOUT_MS", "1500");
         m_app = std::make_unique<AppDelegate>();
-        m_credentials = std::make_shared<CredentialStore>(m_dir.filePath(QStringLiteral("prefs.ini")), m_secrets);
+        m_credentials = std::make_shared<CredentialStore>(
+            m_dir.filePath(QStringLiteral("prefs.ini")), m_secrets);
         m_app->setLoginScreenFactory([this] { return new LoginViewController(m_credentials); });
         m_app->setHomeScreenFactory([] { return new MainViewController; });
         m_app->didFinishLaunching();
     }
 
-    ViewController* top() const { return m_app->window()->rootViewController()->topViewController(); }
+    ViewController* top() const
+    {
+        return m_app->window()->rootViewController()->topViewController();
+    }
     LoginViewController* login() const { return qobject_cast<LoginViewController*>(top()); }
 
     // Registers an account directly with the service.
     void registerAccount(const QString& account, const QString& password)
     {
         QNetworkAccessManager network;
-        QNetworkReply* reply = network.get(QNetworkRequest(QUrl(
-            m_server.url() + QStringLiteral("/mobile/register.php?command=register&account=%1&md5=%2&name=&phone=&qq=")
-                                 .arg(account, md5HexDigest(password)))));
+        QNetworkReply* reply = network.get(QNetworkRequest(
+            QUrl(m_server.url() +
+                 QStringLiteral(
+                     "/mobile/register.php?command=register&account=%1&md5=%2&name=&phone=&qq=")
+                     .arg(account, md5HexDigest(password)))));
         ASSERT_TRUE(waitUntil([reply] { return reply->isFinished(); }));
         ASSERT_EQ(reply->readAll(), "true");
         reply->deleteLater();
@@ -89,18 +95,21 @@ protected:
     // Waits for an alert, checks its text and presses "确定".
     void expectAlert(const QString& message, int timeoutMs = 10000)
     {
-        ASSERT_TRUE(waitUntil([this] { return !AlertView::visibleAlerts(m_app->window()).isEmpty(); }, timeoutMs))
+        ASSERT_TRUE(waitUntil(
+            [this] { return !AlertView::visibleAlerts(m_app->window()).isEmpty(); }, timeoutMs))
             << "no alert; expected " << message.toStdString();
         AlertView* alert = AlertView::visibleAlerts(m_app->window()).first();
         EXPECT_EQ(alert->title(), QStringLiteral("提示"));
         EXPECT_EQ(alert->message(), message);
         EXPECT_EQ(alert->button(0)->text(), QStringLiteral("确定"));
         QTest::mouseClick(alert->button(0), Qt::LeftButton);
-        EXPECT_TRUE(waitUntil([this] { return AlertView::visibleAlerts(m_app->window()).isEmpty(); }));
+        EXPECT_TRUE(
+            waitUntil([this] { return AlertView::visibleAlerts(m_app->window()).isEmpty(); }));
     }
 
     // Opens the registration form and fills its account and password rows.
-    RegisterViewController* fillRegistration(const QString& account, const QString& password, const QString& again)
+    RegisterViewController* fillRegistration(const QString& account, const QString& password,
+                                             const QString& again)
     {
         QTest::mouseClick(login()->regiestBtn(), Qt::LeftButton);
         auto* form = qobject_cast<RegisterViewController*>(top());
@@ -149,7 +158,8 @@ TEST_F(SignInFlowTest, RightPasswordOpensTheUsersWorkspace)
     ASSERT_TRUE(waitUntil([this] { return showsHome(); }));
     EXPECT_EQ(top()->title(), QStringLiteral("Orvane"));
     EXPECT_EQ(ExamModel::shareModel().userName(), u"zhang_san");
-    EXPECT_TRUE(QFile::exists(QDir(AppFolders::documents()).filePath(QStringLiteral("zhang_san.plist"))));
+    EXPECT_TRUE(
+        QFile::exists(QDir(AppFolders::documents()).filePath(QStringLiteral("zhang_san.plist"))));
     EXPECT_EQ(m_credentials->storedUserName(), u"zhang_san");
     EXPECT_EQ(m_secrets->secrets.value(QStringLiteral("zhang_san")), u"secret88");
 
@@ -171,7 +181,8 @@ TEST_F(SignInFlowTest, WrongPasswordFails)
 
 TEST_F(SignInFlowTest, AccountNamesAreCheckedBeforeAnythingIsSent)
 {
-    for (const QString& name : {QStringLiteral("li si"), QStringLiteral("李四"), QStringLiteral("li-si")}) {
+    for (const QString& name :
+         {QStringLiteral("li si"), QStringLiteral("李四"), QStringLiteral("li-si")}) {
         signIn(name, QStringLiteral("whatever"));
         expectAlert(QStringLiteral("用户名只能是数字字母下划线！"));
     }
@@ -199,8 +210,8 @@ TEST_F(SignInFlowTest, RegistrationSignsInAtOnce)
 TEST_F(SignInFlowTest, ATakenNameShowsTheServicesWords)
 {
     registerAccount(QStringLiteral("zhao_liu"), QStringLiteral("pass1234"));
-    RegisterViewController* form =
-        fillRegistration(QStringLiteral("zhao_liu"), QStringLiteral("other123"), QStringLiteral("other123"));
+    RegisterViewController* form = fillRegistration(
+        QStringLiteral("zhao_liu"), QStringLiteral("other123"), QStringLiteral("other123"));
     ASSERT_TRUE(form);
     QTest::mouseClick(form->reginstBtn(), Qt::LeftButton);
     expectAlert(QStringLiteral("注册失败![该用户名已被注册]"));
@@ -209,7 +220,8 @@ TEST_F(SignInFlowTest, ATakenNameShowsTheServicesWords)
 
 TEST_F(SignInFlowTest, RegistrationChecksThePasswordTwiceBeforeSending)
 {
-    RegisterViewController* form = fillRegistration(QStringLiteral("sun_qi"), QStringLiteral("12345"), QStringLiteral("12345"));
+    RegisterViewController* form = fillRegistration(
+        QStringLiteral("sun_qi"), QStringLiteral("12345"), QStringLiteral("12345"));
     ASSERT_TRUE(form);
     QTest::mouseClick(form->reginstBtn(), Qt::LeftButton);
     expectAlert(QStringLiteral("密码不能少于6位！"));
@@ -224,15 +236,16 @@ TEST_F(SignInFlowTest, ASilentServiceTimesOut)
     QTcpServer silent;
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
     launch(QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()));
-    RegisterViewController* form =
-        fillRegistration(QStringLiteral("zhou_ba"), QStringLiteral("pass1234"), QStringLiteral("pass1234"));
+    RegisterViewController* form = fillRegistration(
+        QStringLiteral("zhou_ba"), QStringLiteral("pass1234"), QStringLiteral("pass1234"));
     ASSERT_TRUE(form);
     QTest::mouseClick(form->reginstBtn(), Qt::LeftButton);
     EXPECT_TRUE(form->backView()->isVisible()) << "busy while waiting";
     expectAlert(QStringLiteral("网络连接错误，注册失败!"));
     EXPECT_FALSE(form->backView()->isVisible());
 
-    QTest::mouseClick(m_app->window()->findChild<QPushButton*>(QStringLiteral("backButton")), Qt::LeftButton);
+    QTest::mouseClick(m_app->window()->findChild<QPushButton*>(QStringLiteral("backButton")),
+                      Qt::LeftButton);
     ASSERT_TRUE(waitUntil([this] { return login() != nullptr; }));
     signIn(QStringLiteral("zhou_ba"), QStringLiteral("pass1234"));
     expectAlert(QStringLiteral("登录失败"));

@@ -12,7 +12,8 @@ namespace {
 QString countQuestions(const QString& path, const QByteArray& key)
 {
     std::unique_ptr<SqlConnection> db = SqlConnection::open(path, key);
-    std::optional<ResultSet> rows = db ? db->executeQuery(QStringLiteral("select count(*) from tQue")) : std::nullopt;
+    std::optional<ResultSet> rows =
+        db ? db->executeQuery(QStringLiteral("select count(*) from tQue")) : std::nullopt;
     return rows && rows->next() ? rows->stringForColumnIndex(0) : QStringLiteral("unreadable");
 }
 
@@ -24,7 +25,8 @@ TEST(BankKeyCacheTest, AFileWithoutSaltIsKeyedWithThePassphrase)
     QFile empty(dir.filePath(QStringLiteral("empty.db")));
     ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
     empty.close();
-    EXPECT_EQ(BankKeyCache::keyFor(empty.fileName(), TestBank::passphrase()), TestBank::passphrase());
+    EXPECT_EQ(BankKeyCache::keyFor(empty.fileName(), TestBank::passphrase()),
+              TestBank::passphrase());
 }
 
 TEST(BankKeyCacheTest, TheDerivedKeyOpensTheBankLikeThePassphrase)

@@ -23,24 +23,31 @@ BankContent countedBank()
         .group(20, 2, 1)
         .group(21, 2, 3, QStringLiteral("共用题干"));
     for (int i = 0; i < 10; ++i)
-        bank.question(200 + i, i < 7 ? 20 : 21, QStringLiteral("题%1").arg(i), QStringLiteral("A"), 10 - i);
-    bank.group(30, 3, 1).question(300, 30, QStringLiteral("子章题一")).question(301, 30, QStringLiteral("子章题二"));
-    bank.guide(QStringLiteral("简介"), QStringLiteral("旧")).guide(QStringLiteral("时间"), QStringLiteral("六月"))
+        bank.question(200 + i, i < 7 ? 20 : 21, QStringLiteral("题%1").arg(i), QStringLiteral("A"),
+                      10 - i);
+    bank.group(30, 3, 1)
+        .question(300, 30, QStringLiteral("子章题一"))
+        .question(301, 30, QStringLiteral("子章题二"));
+    bank.guide(QStringLiteral("简介"), QStringLiteral("旧"))
+        .guide(QStringLiteral("时间"), QStringLiteral("六月"))
         .guide(QStringLiteral("简介"), QStringLiteral("新"));
     return bank.content;
 }
 
 // Every query on every flavour of bank. Flags are written as text, as a
 // publisher's bank holds them (INTEGER columns turn them into numbers).
-class ChapterQueriesTest : public BankTest, public ::testing::WithParamInterface<TestBank::Flavour> {
+class ChapterQueriesTest : public BankTest,
+                           public ::testing::WithParamInterface<TestBank::Flavour> {
 protected:
     void SetUp() override
     {
         openBank(countedBank(), GetParam().layout);
         exec(QStringLiteral("update tQue set userStatus = '0', userFav = '0', userNote = '' "
                             "where cast(queId as integer) between 200 and 209"));
-        exec(QStringLiteral("update tQue set userStatus = '1' where queId in ('200', '201', '207')"));
-        exec(QStringLiteral("update tQue set userStatus = '2' where queId in ('202', '203', '204', '208')"));
+        exec(QStringLiteral(
+            "update tQue set userStatus = '1' where queId in ('200', '201', '207')"));
+        exec(QStringLiteral(
+            "update tQue set userStatus = '2' where queId in ('202', '203', '204', '208')"));
         exec(QStringLiteral("update tQue set userFav = '1' where queId in ('205', '209')"));
         exec(QStringLiteral("update tQue set userNote = 'n' where queId = '206'"));
     }
@@ -150,7 +157,8 @@ TEST_P(ChapterQueriesTest, ChapterSearchLeavesOutHiddenChapters)
     for (const CategoryDTOPtr& chapter : DAO(*m_manager).getTotalCategory(QStringLiteral("%阴阳%")))
         found.append(chapter->categoryId);
     EXPECT_EQ(found, (QStringList{QStringLiteral("2"), QStringLiteral("3")}));
-    EXPECT_EQ(DAO(*m_manager).getTotalCategory(QStringLiteral("%diagnosis%")).size(), 1) << "ASCII ignores case";
+    EXPECT_EQ(DAO(*m_manager).getTotalCategory(QStringLiteral("%diagnosis%")).size(), 1)
+        << "ASCII ignores case";
 }
 
 INSTANTIATE_TEST_SUITE_P(Flavours, ChapterQueriesTest, ::testing::ValuesIn(TestBank::flavours()),
@@ -164,8 +172,9 @@ protected:
         bank.chapter(1, QStringLiteral("章")).group(1, 1, 1);
         // 300 questions; every second one from 20 on holds the word: 140 matches.
         for (int id = 1; id <= 300; ++id)
-            bank.question(id, 1, id >= 20 && id % 2 == 0 ? QStringLiteral("关于Yin的题%1").arg(id)
-                                                         : QStringLiteral("普通题%1").arg(id));
+            bank.question(id, 1,
+                          id >= 20 && id % 2 == 0 ? QStringLiteral("关于Yin的题%1").arg(id)
+                                                  : QStringLiteral("普通题%1").arg(id));
         openBank(bank.content);
     }
 };
@@ -194,7 +203,9 @@ TEST_F(QuestionSearchTest, KeywordRules)
 TEST_F(QuestionSearchTest, ResultsComeBackAsQuestions)
 {
     const QList<QuestionPtr> questions =
-        DAO(*m_manager).getQuestionBySearchResult({QStringLiteral("22"), QStringLiteral("999"), QStringLiteral("20")});
+        DAO(*m_manager)
+            .getQuestionBySearchResult(
+                {QStringLiteral("22"), QStringLiteral("999"), QStringLiteral("20")});
     ASSERT_EQ(questions.size(), 2);
     EXPECT_EQ(questions[0]->medicalId, u"22");
     EXPECT_EQ(questions[0]->subQuestionText, QStringLiteral("关于Yin的题22"));

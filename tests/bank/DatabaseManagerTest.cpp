@@ -1,5 +1,5 @@
-#include "bank/DAO.h"
 #include "bank/DatabaseManager.h"
+#include "bank/DAO.h"
 #include "tests/support/TestBank.h"
 
 #include <QDir>
@@ -46,8 +46,10 @@ TEST_F(DatabaseManagerTest, TheFirstOpenAddsTheLoadersIndexesAndNothingElse)
 {
     const QString path = m_dir.filePath(QStringLiteral("MedicalDB.db"));
     TestBank::write(TestBank::small(), path, {BankSchema::ColumnTypes::Untyped, false});
-    const QString indexes = QStringLiteral("select count(*) from sqlite_master where type = 'index'");
-    const QString tables = QStringLiteral("select group_concat(sql, ';') from sqlite_master where type = 'table'");
+    const QString indexes =
+        QStringLiteral("select count(*) from sqlite_master where type = 'index'");
+    const QString tables =
+        QStringLiteral("select group_concat(sql, ';') from sqlite_master where type = 'table'");
     const auto text = [](DatabaseQueue& queue, const QString& sql) {
         QString value;
         queue.runWithConnection([&](SqlConnection& db) {
@@ -62,7 +64,8 @@ TEST_F(DatabaseManagerTest, TheFirstOpenAddsTheLoadersIndexesAndNothingElse)
     DatabaseManager manager = managerFor(path);
     ASSERT_TRUE(manager.openDataBase());
     EXPECT_EQ(countRows(*manager.databaseQueue(), indexes), 4);
-    EXPECT_EQ(text(*manager.databaseQueue(), tables), tablesBefore) << "the tables are as they were";
+    EXPECT_EQ(text(*manager.databaseQueue(), tables), tablesBefore)
+        << "the tables are as they were";
     EXPECT_EQ(countRows(*manager.databaseQueue(), QStringLiteral("select count(*) from tQue")), 4);
     manager.closeDataBase();
     ASSERT_TRUE(manager.openDataBase()) << "the second open of the bank knows its key";
@@ -91,7 +94,8 @@ TEST_F(DatabaseManagerTest, MissingFileInAnExistingFolderIsCreatedEmpty)
     DAO dao(manager);
     auto queue = dao.databaseQueue();
     ASSERT_TRUE(queue);
-    EXPECT_EQ(countRows(*queue, QStringLiteral("select count(*) from tQue")), -1) << "no table, no result";
+    EXPECT_EQ(countRows(*queue, QStringLiteral("select count(*) from tQue")), -1)
+        << "no table, no result";
     bool anyRow = false;
     queue->runWithConnection([&](SqlConnection& db) {
         auto rows = db.executeQuery(QStringLiteral("select * from tCate"));
@@ -119,8 +123,10 @@ TEST_F(DatabaseManagerTest, ReopenThroughADaoCreatesUserinfoOnce)
     TestBank::write(TestBank::small(), path);
     DatabaseManager manager = managerFor(path);
     ASSERT_TRUE(manager.openDataBase());
-    const QString userinfo = QStringLiteral("select count(*) from sqlite_master where name = 'userinfo'");
-    EXPECT_EQ(countRows(*manager.databaseQueue(), userinfo), 0) << "an open by the manager adds nothing";
+    const QString userinfo =
+        QStringLiteral("select count(*) from sqlite_master where name = 'userinfo'");
+    EXPECT_EQ(countRows(*manager.databaseQueue(), userinfo), 0)
+        << "an open by the manager adds nothing";
 
     for (int round = 0; round < 2; ++round) {
         manager.closeDataBase();

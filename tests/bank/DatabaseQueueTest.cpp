@@ -66,8 +66,9 @@ TEST_F(DatabaseQueueTest, NeitherThreadSeesHalfOfTheOthersTransaction)
         for (int round = 0; round < 20; ++round) {
             m_queue->runInTransaction([&](SqlConnection& db, bool&) {
                 for (int i = 0; i < 4; ++i) {
-                    db.executeUpdate(QStringLiteral("update tQue set userStatus = ? where queId = ?"),
-                                     {QString::number(round % 2 + 1), qint64(100 + i)});
+                    db.executeUpdate(
+                        QStringLiteral("update tQue set userStatus = ? where queId = ?"),
+                        {QString::number(round % 2 + 1), qint64(100 + i)});
                     std::this_thread::sleep_for(std::chrono::microseconds(100));
                 }
             });
@@ -76,7 +77,8 @@ TEST_F(DatabaseQueueTest, NeitherThreadSeesHalfOfTheOthersTransaction)
     });
     std::vector<int> seen;
     while (writing) {
-        const int distinct = count(QStringLiteral("select count(distinct coalesce(userStatus, 0)) from tQue"));
+        const int distinct =
+            count(QStringLiteral("select count(distinct coalesce(userStatus, 0)) from tQue"));
         seen.push_back(distinct);
     }
     writer.join();
@@ -99,26 +101,31 @@ TEST_F(DatabaseQueueTest, ATransactionThatCannotBeginOrCommitIsReported)
 {
     // A transaction left open on the connection: the exclusive one cannot begin.
     bool ran = false;
-    m_queue->runWithConnection([](SqlConnection& db) { db.executeUpdate(QStringLiteral("begin")); });
+    m_queue->runWithConnection(
+        [](SqlConnection& db) { db.executeUpdate(QStringLiteral("begin")); });
     const bool committed = m_queue->runInTransaction([&](SqlConnection&, bool&) { ran = true; });
     EXPECT_FALSE(committed) << "a transaction cannot begin inside another";
     EXPECT_FALSE(ran) << "the work does not run outside its transaction";
-    m_queue->runWithConnection([](SqlConnection& db) { db.executeUpdate(QStringLiteral("rollback")); });
+    m_queue->runWithConnection(
+        [](SqlConnection& db) { db.executeUpdate(QStringLiteral("rollback")); });
 
     // A deferred foreign-key failure surfaces only at commit.
     m_queue->runWithConnection([](SqlConnection& db) {
         db.executeUpdate(QStringLiteral("PRAGMA foreign_keys = ON"));
         db.executeUpdate(QStringLiteral("create table parent (id integer primary key)"));
-        db.executeUpdate(QStringLiteral("create table child (pid integer references parent(id) deferrable initially deferred)"));
+        db.executeUpdate(QStringLiteral("create table child (pid integer references parent(id) "
+                                        "deferrable initially deferred)"));
     });
     const bool orphan = m_queue->runInTransaction([](SqlConnection& db, bool&) {
         db.executeUpdate(QStringLiteral("insert into child values (7)"));
         db.executeUpdate(QStringLiteral("update tQue set userFav = 1"));
     });
     EXPECT_FALSE(orphan) << "the commit fails";
-    EXPECT_EQ(count(QStringLiteral("select count(*) from child")), 0) << "and everything is rolled back";
+    EXPECT_EQ(count(QStringLiteral("select count(*) from child")), 0)
+        << "and everything is rolled back";
     EXPECT_EQ(count(QStringLiteral("select count(*) from tQue where userFav = 1")), 0);
-    EXPECT_TRUE(m_queue->runInTransaction([](SqlConnection&, bool&) {})) << "the queue is usable again";
+    EXPECT_TRUE(m_queue->runInTransaction([](SqlConnection&, bool&) {}))
+        << "the queue is usable again";
 }
 
 TEST_F(DatabaseQueueTest, SubmittingToItsOwnQueueIsRefusedNotADeadlock)

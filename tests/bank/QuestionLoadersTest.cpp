@@ -28,7 +28,8 @@ BankContent mixedChapter()
     return bank.content;
 }
 
-class QuestionLoadersTest : public BankTest, public ::testing::WithParamInterface<TestBank::Flavour> {
+class QuestionLoadersTest : public BankTest,
+                            public ::testing::WithParamInterface<TestBank::Flavour> {
 protected:
     void SetUp() override { openBank(mixedChapter(), GetParam().layout); }
     QStringList ids(const QList<QuestionPtr>& questions)
@@ -43,8 +44,9 @@ protected:
 TEST_P(QuestionLoadersTest, ChapterLoaderSkipsTypes0And20AndExpandsGroups)
 {
     const QList<QuestionPtr> questions = DAO(*m_manager).getQWithCategoryId(QStringLiteral("2"), 1);
-    EXPECT_EQ(ids(questions), (QStringList{QStringLiteral("100"), QStringLiteral("120"), QStringLiteral("121"),
-                                           QStringLiteral("122"), QStringLiteral("140")}));
+    EXPECT_EQ(ids(questions),
+              (QStringList{QStringLiteral("100"), QStringLiteral("120"), QStringLiteral("121"),
+                           QStringLiteral("122"), QStringLiteral("140")}));
     const Question& single = *questions[0];
     EXPECT_EQ(single.categoryTypeId, u"1");
     EXPECT_EQ(single.subCategory, u"8");
@@ -53,8 +55,9 @@ TEST_P(QuestionLoadersTest, ChapterLoaderSkipsTypes0And20AndExpandsGroups)
     EXPECT_EQ(single.answer, u"B");
     EXPECT_EQ(single.prompt, QStringLiteral("解析100"));
     EXPECT_EQ(single.queTypeName, QStringLiteral("A1型题"));
-    EXPECT_EQ(single.answerArray, (QStringList{QStringLiteral("A.选项A100"), QStringLiteral("B.选项B100"),
-                                               QStringLiteral("C.选项C100")}));
+    EXPECT_EQ(single.answerArray,
+              (QStringList{QStringLiteral("A.选项A100"), QStringLiteral("B.选项B100"),
+                           QStringLiteral("C.选项C100")}));
     EXPECT_TRUE(single.childQArray.isEmpty());
     for (int i = 1; i <= 3; ++i) {
         EXPECT_EQ(questions[i]->questionText, QStringLiteral("共用题干"));
@@ -68,9 +71,11 @@ TEST_P(QuestionLoadersTest, ChapterLoaderSkipsTypes0And20AndExpandsGroups)
 
 TEST_P(QuestionLoadersTest, StoredAnswersComeBackInModes4And7Only)
 {
-    exec(QStringLiteral("update tQue set userAnswer = 'A,C', userStatus = '1' where queId = '100'"));
+    exec(
+        QStringLiteral("update tQue set userAnswer = 'A,C', userStatus = '1' where queId = '100'"));
     for (int mode = 1; mode <= 8; ++mode) {
-        const QList<QuestionPtr> questions = DAO(*m_manager).getQWithCategoryId(QStringLiteral("2"), mode);
+        const QList<QuestionPtr> questions =
+            DAO(*m_manager).getQWithCategoryId(QStringLiteral("2"), mode);
         ASSERT_FALSE(questions.isEmpty());
         const bool restored = mode == 4 || mode == 7;
         EXPECT_EQ(questions[0]->currentAnswer.has_value(), restored) << mode;
@@ -89,7 +94,8 @@ TEST_P(QuestionLoadersTest, ListLoadersFillTheirFields)
     exec(QStringLiteral("update tQue set userNote = '记住' where queId = '120'"));
     exec(QStringLiteral("update tQue set userNote = '' where queId = '100'"));
 
-    const QList<QuestionPtr> favourites = DAO(*m_manager).getCollectQWithCategoryId(QStringLiteral("2"));
+    const QList<QuestionPtr> favourites =
+        DAO(*m_manager).getCollectQWithCategoryId(QStringLiteral("2"));
     ASSERT_EQ(ids(favourites), (QStringList{QStringLiteral("121"), QStringLiteral("140")}));
     const Question& shared = *favourites[0];
     EXPECT_TRUE(shared.isCollect);
@@ -149,11 +155,13 @@ TEST_P(QuestionLoadersTest, MarkingStoresVerdictAnswerAndFavouriteFlag)
     questions[0]->currentAnswer = QStringLiteral("B");
     questions[0]->isCollect = true;
     dao.resultUpdateQ(questions[0], true);
-    EXPECT_EQ(exec(QStringLiteral("select userStatus || '|' || userAnswer || '|' || userFav from tQue where queId = '100'")),
+    EXPECT_EQ(exec(QStringLiteral("select userStatus || '|' || userAnswer || '|' || userFav from "
+                                  "tQue where queId = '100'")),
               QStringLiteral("2|B|1"));
     dao.resultUpdateQ(questions[1], false);
     EXPECT_EQ(exec(QStringLiteral("select userStatus from tQue where queId = '120'")), u"1");
-    EXPECT_EQ(exec(QStringLiteral("select userAnswer is null from tQue where queId = '120'")), u"1");
+    EXPECT_EQ(exec(QStringLiteral("select userAnswer is null from tQue where queId = '120'")),
+              u"1");
     EXPECT_EQ(exec(QStringLiteral("select userFav from tQue where queId = '120'")), u"0");
 }
 
@@ -171,7 +179,9 @@ TEST_P(QuestionLoadersTest, WritesOnAGroupRecordReachEveryChild)
     dao.collect(group);
     dao.note(group);
     EXPECT_TRUE(group->childQArray[1]->isCollect);
-    EXPECT_EQ(exec(QStringLiteral("select count(*) from tQue where userFav = '1' and userNote = '组笔记'")), u"2");
+    EXPECT_EQ(exec(QStringLiteral(
+                  "select count(*) from tQue where userFav = '1' and userNote = '组笔记'")),
+              u"2");
 
     dao.getHistoryInfo(group);
     EXPECT_EQ(group->childQArray[0]->noteStr, QStringLiteral("组笔记"));

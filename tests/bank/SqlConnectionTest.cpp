@@ -33,10 +33,12 @@ TEST_F(SqlConnectionTest, ColumnsByResultNameInAnyCaseOrByPosition)
     ASSERT_TRUE(rows->next());
     EXPECT_EQ(rows->stringForColumn(QStringLiteral("queTypeId")), u"3");
     EXPECT_EQ(rows->stringForColumn(QStringLiteral("QUETYPEID")), u"3");
-    EXPECT_EQ(rows->stringForColumn(QStringLiteral("publicqueText")), QStringLiteral("患者，女，32岁。"));
+    EXPECT_EQ(rows->stringForColumn(QStringLiteral("publicqueText")),
+              QStringLiteral("患者，女，32岁。"));
     EXPECT_EQ(rows->stringForColumnIndex(0), u"3");
     EXPECT_EQ(rows->stringForColumn(QStringLiteral("queText")), QStringLiteral("最可能的诊断是"));
-    EXPECT_TRUE(rows->stringForColumn(QStringLiteral("userNote")).isNull()) << "NULL reads as no value";
+    EXPECT_TRUE(rows->stringForColumn(QStringLiteral("userNote")).isNull())
+        << "NULL reads as no value";
     EXPECT_TRUE(rows->stringForColumn(QStringLiteral("noSuchColumn")).isNull());
     EXPECT_TRUE(rows->stringForColumnIndex(99).isNull());
     EXPECT_FALSE(rows->next());
@@ -45,9 +47,9 @@ TEST_F(SqlConnectionTest, ColumnsByResultNameInAnyCaseOrByPosition)
 TEST_F(SqlConnectionTest, AliasedColumnsKeepTheirPlainNameBesideASubquery)
 {
     // SQLite names such columns "a.queTypeId" when selecting from a subquery.
-    auto rows = m_db->executeQuery(
-        QStringLiteral("select a.queTypeId, a.cateId, length(d.queText) len, d.* from (select * from tQue) d, "
-                       "tCateList a where a.cateListId = d.cateListId and d.queId = 101"));
+    auto rows = m_db->executeQuery(QStringLiteral(
+        "select a.queTypeId, a.cateId, length(d.queText) len, d.* from (select * from tQue) d, "
+        "tCateList a where a.cateListId = d.cateListId and d.queId = 101"));
     ASSERT_TRUE(rows && rows->next());
     EXPECT_EQ(rows->columnName(0), u"a.queTypeId");
     EXPECT_EQ(rows->stringForColumn(QStringLiteral("queTypeId")), u"3");
@@ -69,20 +71,23 @@ TEST_F(SqlConnectionTest, EmptyTextIsNotNull)
 TEST_F(SqlConnectionTest, ParametersBindInOrder)
 {
     // Extra arguments are ignored.
-    auto rows = m_db->executeQuery(QStringLiteral("select count(*) n from tQue where cateListId = ?"),
-                                   {QStringLiteral("11"), QStringLiteral("ignored")});
+    auto rows =
+        m_db->executeQuery(QStringLiteral("select count(*) n from tQue where cateListId = ?"),
+                           {QStringLiteral("11"), QStringLiteral("ignored")});
     ASSERT_TRUE(rows && rows->next());
     EXPECT_EQ(rows->stringForColumn(QStringLiteral("n")), u"3");
     rows->close();
     // Too few arguments make the query fail.
-    EXPECT_FALSE(m_db->executeQuery(QStringLiteral("select * from tQue where queId = ? and ord = ?"),
-                                    {QStringLiteral("100")}));
+    EXPECT_FALSE(m_db->executeQuery(
+        QStringLiteral("select * from tQue where queId = ? and ord = ?"), {QStringLiteral("100")}));
     EXPECT_FALSE(m_db->executeUpdate(QStringLiteral("update tQue set userFav = ? where queId = ?"),
                                      {QStringLiteral("1")}));
     // A null text binds NULL, an integer binds as an integer.
-    ASSERT_TRUE(m_db->executeUpdate(QStringLiteral("update tQue set userAnswer = ? where queId = ?"),
-                                    {QString(), qint64(100)}));
-    auto nulls = m_db->executeQuery(QStringLiteral("select count(*) from tQue where userAnswer is null"));
+    ASSERT_TRUE(
+        m_db->executeUpdate(QStringLiteral("update tQue set userAnswer = ? where queId = ?"),
+                            {QString(), qint64(100)}));
+    auto nulls =
+        m_db->executeQuery(QStringLiteral("select count(*) from tQue where userAnswer is null"));
     ASSERT_TRUE(nulls && nulls->next());
     EXPECT_EQ(nulls->stringForColumnIndex(0), u"4");
 }
@@ -127,7 +132,8 @@ TEST_F(SqlConnectionTest, AResultSetOutlivingItsConnectionIsHarmless)
 
 TEST_F(SqlConnectionTest, AWrongKeyOrAFileThatIsNoDatabaseIsRefusedAtOpen)
 {
-    EXPECT_FALSE(SqlConnection::open(m_path, QByteArrayLiteral("not the passphrase"))) << "wrong passphrase";
+    EXPECT_FALSE(SqlConnection::open(m_path, QByteArrayLiteral("not the passphrase")))
+        << "wrong passphrase";
     EXPECT_FALSE(SqlConnection::open(m_path, QByteArray())) << "no key for an encrypted file";
     const QString junk = m_dir.filePath(QStringLiteral("junk.db"));
     QFile file(junk);

@@ -21,7 +21,8 @@ protected:
             bank.chapter(chapter, QStringLiteral("章%1").arg(chapter));
             for (int i = 0; i < 8; ++i) {
                 ++group;
-                bank.group(group, chapter, 1).question(group * 10, group, QStringLiteral("单%1").arg(group));
+                bank.group(group, chapter, 1)
+                    .question(group * 10, group, QStringLiteral("单%1").arg(group));
             }
             for (int i = 0; i < 4; ++i) {
                 ++group;
@@ -31,7 +32,8 @@ protected:
             }
             for (int i = 0; i < 2; ++i) {
                 ++group;
-                bank.group(group, chapter, 6).question(group * 10, group, QStringLiteral("多%1").arg(group));
+                bank.group(group, chapter, 6)
+                    .question(group * 10, group, QStringLiteral("多%1").arg(group));
             }
         }
         openBank(bank.content);
@@ -44,7 +46,8 @@ protected:
 
     QString chapterOf(const QuestionPtr& question)
     {
-        return exec(QStringLiteral("select cateId from tCateList where cateListId = %1").arg(question->subCategory));
+        return exec(QStringLiteral("select cateId from tCateList where cateListId = %1")
+                        .arg(question->subCategory));
     }
 
     const Settings m_twoChapters{{QStringLiteral("1"), QStringLiteral("1")},
@@ -55,7 +58,8 @@ protected:
 TEST_F(TestPaperTest, DrawsByTypeFromTheChosenChaptersWithGroupsWhole)
 {
     const QList<QuestionPtr> paper =
-        draw(m_twoChapters, {{QStringLiteral("1"), QStringLiteral("10")}, {QStringLiteral("3"), QStringLiteral("2")}});
+        draw(m_twoChapters, {{QStringLiteral("1"), QStringLiteral("10")},
+                             {QStringLiteral("3"), QStringLiteral("2")}});
     ASSERT_EQ(paper.size(), 16) << "ten singles and two groups of three";
     for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(paper[i]->categoryTypeId, u"1");
@@ -75,7 +79,8 @@ TEST_F(TestPaperTest, DrawsByTypeFromTheChosenChaptersWithGroupsWhole)
 TEST_F(TestPaperTest, StoredAnswersAreNeverRestored)
 {
     exec(QStringLiteral("update tQue set userAnswer = 'B'"));
-    for (const QuestionPtr& question : draw(m_twoChapters, {{QStringLiteral("3"), QStringLiteral("8")}}))
+    for (const QuestionPtr& question :
+         draw(m_twoChapters, {{QStringLiteral("3"), QStringLiteral("8")}}))
         EXPECT_FALSE(question->currentAnswer.has_value());
 }
 
@@ -86,11 +91,19 @@ TEST_F(TestPaperTest, CountsTable)
         Settings types;
         int expected;
     } rows[] = {
-        {"zero_draws_nothing_and_goes_on", {{QStringLiteral("1"), QStringLiteral("0")}, {QStringLiteral("6"), QStringLiteral("2")}}, 2},
+        {"zero_draws_nothing_and_goes_on",
+         {{QStringLiteral("1"), QStringLiteral("0")}, {QStringLiteral("6"), QStringLiteral("2")}},
+         2},
         {"more_than_available_gives_all", {{QStringLiteral("1"), QStringLiteral("100")}}, 16},
         {"groups_more_than_available", {{QStringLiteral("3"), QStringLiteral("100")}}, 24},
-        {"empty_count_is_skipped", {{QStringLiteral("1"), QString()}, {QStringLiteral("6"), QStringLiteral("1")}}, 1},
-        {"not_a_number_stops_the_draw_there", {{QStringLiteral("1"), QStringLiteral("3")}, {QStringLiteral("3"), QStringLiteral("x")}, {QStringLiteral("6"), QStringLiteral("1")}}, 3},
+        {"empty_count_is_skipped",
+         {{QStringLiteral("1"), QString()}, {QStringLiteral("6"), QStringLiteral("1")}},
+         1},
+        {"not_a_number_stops_the_draw_there",
+         {{QStringLiteral("1"), QStringLiteral("3")},
+          {QStringLiteral("3"), QStringLiteral("x")},
+          {QStringLiteral("6"), QStringLiteral("1")}},
+         3},
         {"no_type_settings", {}, 0},
     };
     for (const auto& row : rows)
@@ -101,11 +114,17 @@ TEST_F(TestPaperTest, ChapterSettingsDecideWhoTakesPart)
 {
     const Settings types{{QStringLiteral("1"), QStringLiteral("100")}};
     EXPECT_TRUE(draw({}, types).isEmpty()) << "no chapter settings";
-    EXPECT_TRUE(draw({{QStringLiteral("1"), QStringLiteral("0")}}, types).isEmpty()) << "all left out";
-    EXPECT_EQ(draw({{QStringLiteral("3"), QStringLiteral("yes")}}, types).size(), 8) << "anything but 0 takes part";
+    EXPECT_TRUE(draw({{QStringLiteral("1"), QStringLiteral("0")}}, types).isEmpty())
+        << "all left out";
+    EXPECT_EQ(draw({{QStringLiteral("3"), QStringLiteral("yes")}}, types).size(), 8)
+        << "anything but 0 takes part";
     // A stored id is a value, never statement text.
     EXPECT_TRUE(draw({{QStringLiteral("1 or 1=1"), QStringLiteral("1")}}, types).isEmpty());
-    EXPECT_EQ(draw({{QStringLiteral("2"), QStringLiteral("1")}, {QStringLiteral("0) or (1=1"), QStringLiteral("1")}}, types).size(), 8);
+    EXPECT_EQ(draw({{QStringLiteral("2"), QStringLiteral("1")},
+                    {QStringLiteral("0) or (1=1"), QStringLiteral("1")}},
+                   types)
+                  .size(),
+              8);
 }
 
 TEST_F(TestPaperTest, TwoPapersDiffer)

@@ -51,10 +51,13 @@ protected:
 TEST_F(ArchiveExtractorTest, ChineseNamesReadInTheEncodingTheArchiveUses)
 {
     const QString picture = QStringLiteral("images/舌苔图片.png");
-    for (const ZipWriter::NameEncoding names : {ZipWriter::NameEncoding::Utf8, ZipWriter::NameEncoding::Gb18030}) {
-        const char* label = names == ZipWriter::NameEncoding::Utf8 ? "UTF-8 with its flag" : "GB18030 without a flag";
+    for (const ZipWriter::NameEncoding names :
+         {ZipWriter::NameEncoding::Utf8, ZipWriter::NameEncoding::Gb18030}) {
+        const char* label = names == ZipWriter::NameEncoding::Utf8 ? "UTF-8 with its flag"
+                                                                   : "GB18030 without a flag";
         QDir(target()).removeRecursively();
-        const ExtractionResult result = extractArchive(archive({{picture, "png"}}, names), target());
+        const ExtractionResult result =
+            extractArchive(archive({{picture, "png"}}, names), target());
         EXPECT_EQ(result.written, QStringList{picture}) << label;
         EXPECT_EQ(read(picture), "png") << label;
     }
@@ -63,11 +66,14 @@ TEST_F(ArchiveExtractorTest, ChineseNamesReadInTheEncodingTheArchiveUses)
 TEST_F(ArchiveExtractorTest, BackslashesUnpackLikeSlashes)
 {
     const ExtractionResult slashes = extractArchive(
-        archive({{QStringLiteral("images/a/x.png"), "x"}, {QStringLiteral("MedicalDB.db"), "db"}}), target());
+        archive({{QStringLiteral("images/a/x.png"), "x"}, {QStringLiteral("MedicalDB.db"), "db"}}),
+        target());
     const QStringList first = everyFile();
     QDir(target()).removeRecursively();
-    const ExtractionResult backslashes = extractArchive(
-        archive({{QStringLiteral("images\\a\\x.png"), "x"}, {QStringLiteral("MedicalDB.db"), "db"}}), target());
+    const ExtractionResult backslashes =
+        extractArchive(archive({{QStringLiteral("images\\a\\x.png"), "x"},
+                                {QStringLiteral("MedicalDB.db"), "db"}}),
+                       target());
     EXPECT_TRUE(slashes.opened && backslashes.opened);
     EXPECT_EQ(backslashes.written, slashes.written);
     EXPECT_EQ(everyFile(), first);
@@ -76,13 +82,13 @@ TEST_F(ArchiveExtractorTest, BackslashesUnpackLikeSlashes)
 
 TEST_F(ArchiveExtractorTest, UnsafeEntriesAreRefusedAndTheRestUnpacked)
 {
-    const ExtractionResult result = extractArchive(
-        archive({{QStringLiteral("../escaped.txt"), "bad"},
-                 {QStringLiteral("images/../../../escaped2.txt"), "bad"},
-                 {QStringLiteral("/tmp/orvane-absolute.txt"), "bad"},
-                 {QStringLiteral("C:\\windows.txt"), "bad"},
-                 {QStringLiteral("ok.txt"), "good"}}),
-        target());
+    const ExtractionResult result =
+        extractArchive(archive({{QStringLiteral("../escaped.txt"), "bad"},
+                                {QStringLiteral("images/../../../escaped2.txt"), "bad"},
+                                {QStringLiteral("/tmp/orvane-absolute.txt"), "bad"},
+                                {QStringLiteral("C:\\windows.txt"), "bad"},
+                                {QStringLiteral("ok.txt"), "good"}}),
+                       target());
     EXPECT_EQ(result.refused.size(), 4);
     EXPECT_EQ(result.written, QStringList{QStringLiteral("ok.txt")});
     EXPECT_EQ(everyFile(), QStringList{QStringLiteral("subject/MedicalDB/ok.txt")});
@@ -97,10 +103,12 @@ TEST_F(ArchiveExtractorTest, FoldersExistingFilesAndTimes)
     old.write("old content that is longer");
     old.close();
     const ExtractionResult result = extractArchive(
-        archive({{QStringLiteral("empty/"), {}}, {QStringLiteral("MedicalDB.db"), "new"}}), target());
+        archive({{QStringLiteral("empty/"), {}}, {QStringLiteral("MedicalDB.db"), "new"}}),
+        target());
     EXPECT_TRUE(QFileInfo(QDir(target()).filePath(QStringLiteral("empty"))).isDir());
     EXPECT_EQ(read(QStringLiteral("MedicalDB.db")), "new");
-    const QDateTime written = QFileInfo(QDir(target()).filePath(QStringLiteral("MedicalDB.db"))).lastModified();
+    const QDateTime written =
+        QFileInfo(QDir(target()).filePath(QStringLiteral("MedicalDB.db"))).lastModified();
     EXPECT_LE(qAbs(written.secsTo(QDateTime::currentDateTime())), 120) << "the entry's stored time";
     EXPECT_EQ(result.written, QStringList{QStringLiteral("MedicalDB.db")});
 }
@@ -120,7 +128,8 @@ TEST(EntryNameTest, Table)
 {
     for (const char* safe : {"a.txt", "images/x.png", "images\\x.png", "a..b/c", "dir/"})
         EXPECT_TRUE(isSafeEntryName(QString::fromLatin1(safe))) << safe;
-    for (const char* unsafe : {"", "../a", "a/../../b", "/etc/passwd", "\\share\\x", "C:x", "d:\\x", ".."})
+    for (const char* unsafe :
+         {"", "../a", "a/../../b", "/etc/passwd", "\\share\\x", "C:x", "d:\\x", ".."})
         EXPECT_FALSE(isSafeEntryName(QString::fromLatin1(unsafe))) << unsafe;
 }
 

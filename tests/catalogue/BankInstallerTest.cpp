@@ -1,5 +1,5 @@
-#include "bank/SqlConnection.h"
 #include "catalogue/BankInstaller.h"
+#include "bank/SqlConnection.h"
 #include "tests/support/TestBank.h"
 #include "tools/BankArchive.h"
 #include "tools/ZipWriter.h"
@@ -40,17 +40,25 @@ protected:
         m_folder = m_dir.filePath(QStringLiteral("zy_zyys"));
         QDir().mkpath(m_folder);
         placeArchive(TestBank::small());
-        ASSERT_EQ(BankInstaller::install(m_folder, QStringLiteral("1"), TestBank::passphrase()), Outcome::Installed);
-        ASSERT_TRUE(run(QStringLiteral("update tQue set userNote = '三个月的笔记', userFav = '1', userStatus = '2' "
-                                       "where queId = '101'")));
+        ASSERT_EQ(BankInstaller::install(m_folder, QStringLiteral("1"), TestBank::passphrase()),
+                  Outcome::Installed);
+        ASSERT_TRUE(run(QStringLiteral(
+            "update tQue set userNote = '三个月的笔记', userFav = '1', userStatus = '2' "
+            "where queId = '101'")));
         QDir().mkpath(QDir(m_folder).filePath(QStringLiteral("MedicalDB/images")));
         QFile picture(image());
         ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
     }
     void TearDown() override { BankInstaller::setStepHook({}); }
 
-    QString image() const { return QDir(m_folder).filePath(QStringLiteral("MedicalDB/images/user.png")); }
-    QString database() const { return QDir(m_folder).filePath(QStringLiteral("MedicalDB/MedicalDB.db")); }
+    QString image() const
+    {
+        return QDir(m_folder).filePath(QStringLiteral("MedicalDB/images/user.png"));
+    }
+    QString database() const
+    {
+        return QDir(m_folder).filePath(QStringLiteral("MedicalDB/MedicalDB.db"));
+    }
     QString archive() const { return QDir(m_folder).filePath(QStringLiteral("MedicalDB.zip")); }
 
     void placeArchive(const BankContent& content)
@@ -75,7 +83,8 @@ protected:
     {
         std::unique_ptr<SqlConnection> db = SqlConnection::open(database(), TestBank::passphrase());
         std::optional<ResultSet> rows =
-            db ? db->executeQuery(QStringLiteral("select userNote from tQue where queId = '101'")) : std::nullopt;
+            db ? db->executeQuery(QStringLiteral("select userNote from tQue where queId = '101'"))
+               : std::nullopt;
         return rows && rows->next() ? rows->stringForColumnIndex(0) : QStringLiteral("<no bank>");
     }
     // The installed bank and the user's work in it, as they were.
@@ -84,7 +93,9 @@ protected:
         EXPECT_EQ(note(), QStringLiteral("三个月的笔记")) << what;
         EXPECT_TRUE(QFileInfo::exists(image())) << what;
         EXPECT_EQ(BankInstaller::installedVersion(m_folder), u"1") << what;
-        EXPECT_FALSE(QFileInfo::exists(QDir(m_folder).filePath(QStringLiteral("MedicalDB.incoming")))) << what;
+        EXPECT_FALSE(
+            QFileInfo::exists(QDir(m_folder).filePath(QStringLiteral("MedicalDB.incoming"))))
+            << what;
     }
 
     QTemporaryDir m_dir;
@@ -94,11 +105,13 @@ protected:
 TEST_F(BankInstallerTest, ANewVersionKeepsTheUsersProgress)
 {
     placeArchive(TestBank::small());
-    EXPECT_EQ(BankInstaller::install(m_folder, QStringLiteral("2"), TestBank::passphrase()), Outcome::Installed);
+    EXPECT_EQ(BankInstaller::install(m_folder, QStringLiteral("2"), TestBank::passphrase()),
+              Outcome::Installed);
     EXPECT_EQ(note(), QStringLiteral("三个月的笔记"));
     EXPECT_EQ(BankInstaller::installedVersion(m_folder), u"2");
     EXPECT_FALSE(QFileInfo::exists(archive()));
-    EXPECT_EQ(QDir(m_folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("MedicalDB")});
+    EXPECT_EQ(QDir(m_folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("MedicalDB")});
 }
 
 struct BadArchive {
@@ -112,22 +125,30 @@ void PrintTo(const BadArchive& c, std::ostream* out)
     *out << c.name;
 }
 
-class BadArchiveTest : public BankInstallerTest, public ::testing::WithParamInterface<BadArchive> {};
+class BadArchiveTest : public BankInstallerTest,
+                       public ::testing::WithParamInterface<BadArchive> {};
 
 TEST_P(BadArchiveTest, LeavesTheInstalledBankAsItWas)
 {
     placeJunkArchive(GetParam().entries);
-    EXPECT_EQ(BankInstaller::install(m_folder, QStringLiteral("2"), TestBank::passphrase()), GetParam().outcome);
+    EXPECT_EQ(BankInstaller::install(m_folder, QStringLiteral("2"), TestBank::passphrase()),
+              GetParam().outcome);
     expectUntouched(GetParam().name);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BadArchiveTest,
     ::testing::Values(
-        BadArchive{"text_named_like_a_bank", {{QStringLiteral("MedicalDB.db"), QByteArray(220, 't')}}, Outcome::BadDatabase},
+        BadArchive{"text_named_like_a_bank",
+                   {{QStringLiteral("MedicalDB.db"), QByteArray(220, 't')}},
+                   Outcome::BadDatabase},
         BadArchive{"no_database", {{QStringLiteral("readme.txt"), "hello"}}, Outcome::NoDatabase},
-        BadArchive{"empty_database", {{QStringLiteral("MedicalDB.db"), QByteArray()}}, Outcome::BadDatabase},
-        BadArchive{"a_bomb", {{QStringLiteral("MedicalDB.db"), QByteArray(64 << 20, '\0')}}, Outcome::OverLimit}),
+        BadArchive{"empty_database",
+                   {{QStringLiteral("MedicalDB.db"), QByteArray()}},
+                   Outcome::BadDatabase},
+        BadArchive{"a_bomb",
+                   {{QStringLiteral("MedicalDB.db"), QByteArray(64 << 20, '\0')}},
+                   Outcome::OverLimit}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BankInstallerTest, ABankWithoutTheLoadersTablesIsRefused)
@@ -140,7 +161,8 @@ TEST_F(BankInstallerTest, ABankWithoutTheLoadersTablesIsRefused)
     QFile file(plain);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     placeJunkArchive({{QStringLiteral("MedicalDB.db"), file.readAll()}});
-    EXPECT_EQ(BankInstaller::install(m_folder, QStringLiteral("2"), TestBank::passphrase()), Outcome::BadDatabase);
+    EXPECT_EQ(BankInstaller::install(m_folder, QStringLiteral("2"), TestBank::passphrase()),
+              Outcome::BadDatabase);
     expectUntouched("tables missing");
 }
 
@@ -152,14 +174,16 @@ TEST_F(BankInstallerTest, ArchivesBeyondTheLimitsAreRefusedWhole)
     placeJunkArchive(many);
     ExtractionLimits fewEntries;
     fewEntries.maxEntries = 20;
-    EXPECT_EQ(BankInstaller::install(m_folder, QStringLiteral("2"), TestBank::passphrase(), fewEntries),
-              Outcome::OverLimit);
+    EXPECT_EQ(
+        BankInstaller::install(m_folder, QStringLiteral("2"), TestBank::passphrase(), fewEntries),
+        Outcome::OverLimit);
     expectUntouched("too many entries");
 
     placeArchive(TestBank::small());
     ExtractionLimits small;
     small.maxTotalBytes = 1000;
-    EXPECT_EQ(BankInstaller::install(m_folder, QStringLiteral("2"), TestBank::passphrase(), small), Outcome::OverLimit);
+    EXPECT_EQ(BankInstaller::install(m_folder, QStringLiteral("2"), TestBank::passphrase(), small),
+              Outcome::OverLimit);
     expectUntouched("too many bytes");
 }
 
@@ -167,7 +191,8 @@ TEST_F(BankInstallerTest, AnArchiveWhoseEntriesCannotBeWrittenStaysForAnotherTry
 {
     // "images" is a file, so "images/a.png" cannot be written beneath it.
     placeJunkArchive({{QStringLiteral("images"), "x"}, {QStringLiteral("images/a.png"), "png"}});
-    EXPECT_EQ(BankInstaller::install(m_folder, QStringLiteral("2"), TestBank::passphrase()), Outcome::Incomplete);
+    EXPECT_EQ(BankInstaller::install(m_folder, QStringLiteral("2"), TestBank::passphrase()),
+              Outcome::Incomplete);
     EXPECT_TRUE(QFileInfo::exists(archive())) << "checked before it is deleted";
     expectUntouched("entries failed");
 }
@@ -178,14 +203,17 @@ TEST_F(BankInstallerTest, ProgressThatCannotBeCarriedKeepsTheOldBank)
     ASSERT_EQ(BankInstaller::prepare(m_folder, TestBank::passphrase()), Outcome::Installed);
     // The new bank lost its question table after the check: the copy fails.
     std::unique_ptr<SqlConnection> staged = SqlConnection::open(
-        QDir(m_folder).filePath(QStringLiteral("MedicalDB.incoming/MedicalDB.db")), TestBank::passphrase());
+        QDir(m_folder).filePath(QStringLiteral("MedicalDB.incoming/MedicalDB.db")),
+        TestBank::passphrase());
     ASSERT_TRUE(staged && staged->executeUpdate(QStringLiteral("drop table tQue")));
     staged.reset();
-    EXPECT_EQ(BankInstaller::commit(m_folder, QStringLiteral("2"), TestBank::passphrase()), Outcome::ProgressNotCarried);
+    EXPECT_EQ(BankInstaller::commit(m_folder, QStringLiteral("2"), TestBank::passphrase()),
+              Outcome::ProgressNotCarried);
     expectUntouched("progress not carried");
 }
 
-class InterruptedInstallTest : public BankInstallerTest, public ::testing::WithParamInterface<Step> {};
+class InterruptedInstallTest : public BankInstallerTest,
+                               public ::testing::WithParamInterface<Step> {};
 
 // The process dies right after a step; at the next start the folder is
 // mended, the user's work is in whichever bank is installed, and the next
@@ -195,7 +223,8 @@ TEST_P(InterruptedInstallTest, TheNextStartKeepsTheProgressAndInstallsAgain)
     const Step stop = GetParam();
     placeArchive(TestBank::small());
     BankInstaller::setStepHook([stop](Step step) { return step != stop; });
-    const Outcome outcome = BankInstaller::install(m_folder, QStringLiteral("2"), TestBank::passphrase());
+    const Outcome outcome =
+        BankInstaller::install(m_folder, QStringLiteral("2"), TestBank::passphrase());
     EXPECT_EQ(outcome, Outcome::Interrupted);
     BankInstaller::setStepHook({});
 
@@ -208,13 +237,15 @@ TEST_P(InterruptedInstallTest, TheNextStartKeepsTheProgressAndInstallsAgain)
     EXPECT_TRUE(version == u"1" || version == u"2") << "stopped after " << stepName(stop);
 
     placeArchive(TestBank::small());
-    EXPECT_EQ(BankInstaller::install(m_folder, QStringLiteral("3"), TestBank::passphrase()), Outcome::Installed);
+    EXPECT_EQ(BankInstaller::install(m_folder, QStringLiteral("3"), TestBank::passphrase()),
+              Outcome::Installed);
     EXPECT_EQ(note(), QStringLiteral("三个月的笔记")) << "stopped after " << stepName(stop);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryStep, InterruptedInstallTest,
-                         ::testing::Values(Step::Unpacked, Step::Checked, Step::ProgressCarried, Step::Marked,
-                                           Step::OldMovedAside, Step::NewInPlace, Step::Cleaned),
+                         ::testing::Values(Step::Unpacked, Step::Checked, Step::ProgressCarried,
+                                           Step::Marked, Step::OldMovedAside, Step::NewInPlace,
+                                           Step::Cleaned),
                          [](const auto& info) { return std::string(stepName(info.param)); });
 
 } // namespace

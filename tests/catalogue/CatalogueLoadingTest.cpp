@@ -22,8 +22,9 @@ public:
             connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
                 const QByteArray request = socket->readAll();
                 paths.append(QString::fromLatin1(request.split(' ').value(1)));
-                socket->write("HTTP/1.1 200 OK\r\nContent-Type: " + m_contentType + "\r\nContent-Length: " +
-                              QByteArray::number(m_body.size()) + "\r\nConnection: close\r\n\r\n" + m_body);
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: " + m_contentType +
+                              "\r\nContent-Length: " + QByteArray::number(m_body.size()) +
+                              "\r\nConnection: close\r\n\r\n" + m_body);
                 socket->disconnectFromHost();
             });
         });
@@ -65,7 +66,8 @@ TEST(CatalogueLoadingTest, RepliesThatAreNoProfessionListAreCachedAndShowNothing
         CannedService service(row.body, row.contentType);
         NavigationController* stack = nullptr;
         CategoryViewController* screen = openWith(service.url(), stack);
-        ASSERT_TRUE(waitUntil([&] { return service.paths.size() == 2 && !screen->backView()->isVisible(); }));
+        ASSERT_TRUE(waitUntil(
+            [&] { return service.paths.size() == 2 && !screen->backView()->isVisible(); }));
         waitUntil([] { return false; }, 100);
         EXPECT_EQ(service.paths, (QStringList{QStringLiteral("/mobi/verProgram.php?type=iphone"),
                                               QStringLiteral("/mobi/verData.php?type=iphone")}));

@@ -51,19 +51,23 @@ TEST(CatalogueRecordsTest, ReadsProfessionsRegionsAndSubjectsInOrder)
 
 TEST(CatalogueRecordsTest, DocumentsThatAreNotAProfessionList)
 {
-    for (const char* json : {"[]", "{\"name\": \"x\"}", "<html>error</html>", "", "[1, \"a\", null]"})
+    for (const char* json :
+         {"[]", "{\"name\": \"x\"}", "<html>error</html>", "", "[1, \"a\", null]"})
         EXPECT_TRUE(parse(json).subject.isEmpty()) << json;
 }
 
 TEST(CatalogueRecordsTest, ReplyTextFollowsTheDeclaredCharacterSet)
 {
     const QString chinese = QStringLiteral("中医执业医师");
-    EXPECT_EQ(replyText(chinese.toUtf8(), QStringLiteral("application/json")), chinese) << "no charset: UTF-8";
+    EXPECT_EQ(replyText(chinese.toUtf8(), QStringLiteral("application/json")), chinese)
+        << "no charset: UTF-8";
     EXPECT_EQ(replyText(chinese.toUtf8(), QStringLiteral("text/plain; charset=utf-8")), chinese);
-    EXPECT_EQ(replyText(chinese.toUtf8(), QStringLiteral("text/plain; charset=\"no-such-set\"")), chinese);
+    EXPECT_EQ(replyText(chinese.toUtf8(), QStringLiteral("text/plain; charset=\"no-such-set\"")),
+              chinese);
     QStringEncoder latin1(QStringEncoder::Latin1);
     const QByteArray bytes = latin1.encode(QStringLiteral("café"));
-    EXPECT_EQ(replyText(bytes, QStringLiteral("text/html; charset=ISO-8859-1")), QStringLiteral("café"));
+    EXPECT_EQ(replyText(bytes, QStringLiteral("text/html; charset=ISO-8859-1")),
+              QStringLiteral("café"));
 }
 
 } // namespace
@@ -75,12 +79,15 @@ namespace {
 
 TEST(DownloadLinkTest, InstallPrefixesAndSchemes)
 {
-    EXPECT_EQ(HttpManage::downloadUrl(QStringLiteral("http://h/install_a/install_b.zip")).toString(),
-              u"http://h/installnew_a/installnew_b.zip");
-    EXPECT_EQ(HttpManage::downloadUrl(QStringLiteral("https://h/banks/zy.zip")).toString(), u"https://h/banks/zy.zip");
+    EXPECT_EQ(
+        HttpManage::downloadUrl(QStringLiteral("http://h/install_a/install_b.zip")).toString(),
+        u"http://h/installnew_a/installnew_b.zip");
+    EXPECT_EQ(HttpManage::downloadUrl(QStringLiteral("https://h/banks/zy.zip")).toString(),
+              u"https://h/banks/zy.zip");
     EXPECT_EQ(HttpManage::downloadUrl(QStringLiteral("http://h/题库 1.zip")).toEncoded(),
               "http://h/%E9%A2%98%E5%BA%93%201.zip");
-    for (const char* refused : {"file:///etc/passwd", "ftp://h/a.zip", "javascript:alert(1)", "/banks/a.zip", ""})
+    for (const char* refused :
+         {"file:///etc/passwd", "ftp://h/a.zip", "javascript:alert(1)", "/banks/a.zip", ""})
         EXPECT_TRUE(HttpManage::downloadUrl(QString::fromLatin1(refused)).isEmpty()) << refused;
 }
 

@@ -36,36 +36,48 @@ protected:
         const BankSource::ReadResult source = BankSource::read(QStringLiteral(ORVANE_DEMO_BANK));
         ASSERT_TRUE(source.content);
         m_bank = *source.content;
-        publish(QStringLiteral("zyys"), QStringLiteral("中医执业医师"), QStringLiteral("1"), m_bank);
-        publish(QStringLiteral("zyzl"), QStringLiteral("中医助理医师"), QStringLiteral("1"), m_bank);
+        publish(QStringLiteral("zyys"), QStringLiteral("中医执业医师"), QStringLiteral("1"),
+                m_bank);
+        publish(QStringLiteral("zyzl"), QStringLiteral("中医助理医师"), QStringLiteral("1"),
+                m_bank);
 
-        m_manager = std::make_unique<DatabaseManager>([this] { return m_model->DBPath(); }, Configuration::bankPassphrase());
+        m_manager = std::make_unique<DatabaseManager>([this] { return m_model->DBPath(); },
+                                                      Configuration::bankPassphrase());
         m_model = std::make_unique<ExamModel>([this]() -> DatabaseManager& { return *m_manager; },
                                               m_dir.filePath(QStringLiteral("Documents")),
                                               m_dir.filePath(QStringLiteral("Caches")));
         m_model->setUserName(QStringLiteral("tester"));
-        m_downloads = std::make_unique<DownLoadModel>(m_model->cachesFolder(), Configuration::bankPassphrase(),
-                                                      m_manager.get());
+        m_downloads = std::make_unique<DownLoadModel>(
+            m_model->cachesFolder(), Configuration::bankPassphrase(), m_manager.get());
         m_chooser = std::make_unique<SubjectChooser>(*m_model, *m_manager, *m_downloads);
         m_window.resize(320, 568);
         m_window.show();
-        NotificationCenter::defaultCenter().addObserver(&m_window, QString::fromLatin1(DownLoadModel::kDownLoadComplete),
-                                                        [this](const Notification&) { ++m_completions; });
+        NotificationCenter::defaultCenter().addObserver(
+            &m_window, QString::fromLatin1(DownLoadModel::kDownLoadComplete),
+            [this](const Notification&) { ++m_completions; });
     }
 
-    void publish(const QString& dir2, const QString& name, const QString& version, const BankContent& bank)
+    void publish(const QString& dir2, const QString& name, const QString& version,
+                 const BankContent& bank)
     {
-        const QString archive = m_dir.filePath(QStringLiteral("build/%1-%2.zip").arg(dir2, version));
+        const QString archive =
+            m_dir.filePath(QStringLiteral("build/%1-%2.zip").arg(dir2, version));
         ASSERT_EQ(BankArchive::build(bank, archive, Configuration::bankPassphrase()), QString());
-        PublishedCatalogue::Subject subject{QStringLiteral("中医"), QStringLiteral("全国"), QStringLiteral("zhongyi"),
-                                            name, QStringLiteral("zy"), dir2, version};
+        PublishedCatalogue::Subject subject{QStringLiteral("中医"),
+                                            QStringLiteral("全国"),
+                                            QStringLiteral("zhongyi"),
+                                            name,
+                                            QStringLiteral("zy"),
+                                            dir2,
+                                            version};
         ASSERT_EQ(PublishedCatalogue(m_server->dataFolder()).publish(archive, subject), QString());
     }
 
     KeMuDTO subject(const QString& dir2)
     {
         QNetworkAccessManager network;
-        QNetworkReply* reply = network.get(QNetworkRequest(QUrl(m_server->url() + QStringLiteral("/mobi/verData.php?type=iphone"))));
+        QNetworkReply* reply = network.get(QNetworkRequest(
+            QUrl(m_server->url() + QStringLiteral("/mobi/verData.php?type=iphone"))));
         EXPECT_TRUE(waitUntil([reply] { return reply->isFinished(); }));
         AllDto all;
         all.encodeWith(QJsonDocument::fromJson(reply->readAll()).array());
@@ -82,12 +94,14 @@ protected:
 
     QString databaseOf(const QString& folder) const
     {
-        return QDir(m_model->cachesFolder()).filePath(folder + QStringLiteral("/MedicalDB/MedicalDB.db"));
+        return QDir(m_model->cachesFolder())
+            .filePath(folder + QStringLiteral("/MedicalDB/MedicalDB.db"));
     }
 
     QString exec(const QString& folder, const QString& sql)
     {
-        std::unique_ptr<SqlConnection> db = SqlConnection::open(databaseOf(folder), Configuration::bankPassphrase());
+        std::unique_ptr<SqlConnection> db =
+            SqlConnection::open(databaseOf(folder), Configuration::bankPassphrase());
         std::optional<ResultSet> rows = db ? db->executeQuery(sql) : std::nullopt;
         return rows && rows->next() ? rows->stringForColumnIndex(0) : QStringLiteral("<none>");
     }
@@ -158,15 +172,18 @@ TEST_F(DownloadTest, ABrokenTransferResumesAndInstallsTheSameBank)
 {
     start();
     const KeMuDTO zyys = subject(QStringLiteral("zyys"));
-    const QString archive = PublishedCatalogue(m_server->dataFolder()).archivePath(QStringLiteral("zy_zyys.zip"));
+    const QString archive =
+        PublishedCatalogue(m_server->dataFolder()).archivePath(QStringLiteral("zy_zyys.zip"));
     const qint64 half = QFileInfo(archive).size() / 2 + 1;
-    // The same data folder served by a second service that breaks every transfer after half the bytes.
+    // The same data folder served by a second service that breaks every transfer after half the
+    // bytes.
     ServerProcess cutting({QStringLiteral("--cut-after"), QString::number(half)});
     ASSERT_TRUE(cutting.isRunning());
     ASSERT_TRUE(QFile::copy(archive, QDir(cutting.dataFolder()).filePath(QStringLiteral("x"))));
     QDir(cutting.dataFolder()).mkpath(QStringLiteral("banks"));
-    ASSERT_TRUE(QFile::rename(QDir(cutting.dataFolder()).filePath(QStringLiteral("x")),
-                              QDir(cutting.dataFolder()).filePath(QStringLiteral("banks/zy_zyys.zip"))));
+    ASSERT_TRUE(
+        QFile::rename(QDir(cutting.dataFolder()).filePath(QStringLiteral("x")),
+                      QDir(cutting.dataFolder()).filePath(QStringLiteral("banks/zy_zyys.zip"))));
     KeMuDTO viaCutting = zyys;
     viaCutting.downlink = cutting.url() + QStringLiteral("/banks/zy_zyys.zip");
 
@@ -184,13 +201,14 @@ TEST_F(DownloadTest, ABrokenTransferResumesAndInstallsTheSameBank)
 
     // Byte for byte the bank a straight download installs.
     QTemporaryDir straight;
-    ExamModel other([this]() -> DatabaseManager& { return *m_manager; }, straight.filePath(QStringLiteral("D")),
-                    straight.filePath(QStringLiteral("C")));
+    ExamModel other([this]() -> DatabaseManager& { return *m_manager; },
+                    straight.filePath(QStringLiteral("D")), straight.filePath(QStringLiteral("C")));
     DownLoadModel otherDownloads(other.cachesFolder(), Configuration::bankPassphrase());
     otherDownloads.beginDownLoad(zyys.downlink, QStringLiteral("zy_zyys"), zyys.subname);
     ASSERT_TRUE(waitUntil([&] { return otherDownloads.downLoadList().isEmpty(); }, 20000));
     QFile resumed(databaseOf(QStringLiteral("zy_zyys")));
-    QFile direct(QDir(other.cachesFolder()).filePath(QStringLiteral("zy_zyys/MedicalDB/MedicalDB.db")));
+    QFile direct(
+        QDir(other.cachesFolder()).filePath(QStringLiteral("zy_zyys/MedicalDB/MedicalDB.db")));
     ASSERT_TRUE(resumed.open(QIODevice::ReadOnly) && direct.open(QIODevice::ReadOnly));
     EXPECT_EQ(resumed.readAll(), direct.readAll());
 }
@@ -222,9 +240,12 @@ TEST_F(DownloadTest, ANewerVersionKeepsTheUsersAnswersFavouritesAndNotes)
     ASSERT_TRUE(waitUntil([this] { return idle(); }, 20000));
     const QString firstId = m_bank.questions.front().queId;
     {
-        std::unique_ptr<SqlConnection> db = SqlConnection::open(databaseOf(QStringLiteral("zy_zyys")), Configuration::bankPassphrase());
-        ASSERT_TRUE(db->executeUpdate(QStringLiteral("update tQue set userStatus = 1, userAnswer = 'B', userFav = 1, "
-                                                     "userNote = '易错' where queId = ?"), {firstId}));
+        std::unique_ptr<SqlConnection> db = SqlConnection::open(
+            databaseOf(QStringLiteral("zy_zyys")), Configuration::bankPassphrase());
+        ASSERT_TRUE(db->executeUpdate(
+            QStringLiteral("update tQue set userStatus = 1, userAnswer = 'B', userFav = 1, "
+                           "userNote = '易错' where queId = ?"),
+            {firstId}));
     }
     BankContent newer = m_bank;
     newer.questions.front().prompt = QStringLiteral("新版解析");
@@ -243,13 +264,17 @@ TEST_F(DownloadTest, ANewerVersionKeepsTheUsersAnswersFavouritesAndNotes)
     EXPECT_TRUE(m_manager->isDatabaseOpened());
     QString prompt;
     m_manager->databaseQueue()->runWithConnection([&](SqlConnection& db) {
-        std::optional<ResultSet> rows = db.executeQuery(QStringLiteral("select prompt from tQue where queId = ?"), {firstId});
+        std::optional<ResultSet> rows =
+            db.executeQuery(QStringLiteral("select prompt from tQue where queId = ?"), {firstId});
         if (rows && rows->next())
             prompt = rows->stringForColumnIndex(0);
     });
     EXPECT_EQ(prompt, QStringLiteral("新版解析"));
-    const QString row = QStringLiteral("select prompt || '|' || userStatus || '|' || userAnswer || '|' || userFav || '|' "
-                                       "|| userNote from tQue where queId = %1").arg(firstId);
+    const QString row =
+        QStringLiteral(
+            "select prompt || '|' || userStatus || '|' || userAnswer || '|' || userFav || '|' "
+            "|| userNote from tQue where queId = %1")
+            .arg(firstId);
     EXPECT_EQ(exec(QStringLiteral("zy_zyys"), row), QStringLiteral("新版解析|1|B|1|易错"));
 
     m_chooser->chooseSubject(subject(QStringLiteral("zyys")));
@@ -267,8 +292,9 @@ TEST_F(DownloadTest, AnArchiveWithoutABankIsReportedFailedAndTheInstalledBankSta
         ASSERT_TRUE(zip.addData(QStringLiteral("MedicalDB.db"), QByteArray(220, 't')));
         ASSERT_TRUE(zip.close());
     }
-    PublishedCatalogue::Subject entry{QStringLiteral("中医"), QStringLiteral("全国"), QStringLiteral("zhongyi"),
-                                      QStringLiteral("中医执业医师"), QStringLiteral("zy"), QStringLiteral("zyys"),
+    PublishedCatalogue::Subject entry{QStringLiteral("中医"),    QStringLiteral("全国"),
+                                      QStringLiteral("zhongyi"), QStringLiteral("中医执业医师"),
+                                      QStringLiteral("zy"),      QStringLiteral("zyys"),
                                       QStringLiteral("2")};
     ASSERT_EQ(PublishedCatalogue(m_server->dataFolder()).publish(junk, entry), QString());
     const int before = m_completions;
@@ -278,7 +304,9 @@ TEST_F(DownloadTest, AnArchiveWithoutABankIsReportedFailedAndTheInstalledBankSta
     EXPECT_TRUE(m_downloads->downLoadList().first()->failed) << "shown as 下载失败";
     EXPECT_EQ(exec(QStringLiteral("zy_zyys"), QStringLiteral("select count(*) from tQue")),
               QString::number(m_bank.questions.size()));
-    EXPECT_EQ(BankInstaller::installedVersion(QDir(m_model->cachesFolder()).filePath(QStringLiteral("zy_zyys"))), u"1");
+    EXPECT_EQ(BankInstaller::installedVersion(
+                  QDir(m_model->cachesFolder()).filePath(QStringLiteral("zy_zyys"))),
+              u"1");
 }
 
 } // namespace

@@ -3,9 +3,9 @@
 #include "catalogue/DownLoadManagerViewController.h"
 #include "catalogue/ThirdCategoryViewController.h"
 #include "engine/ExamModel.h"
+#include "platform/ImageButton.h"
 #include "platform/NavigationController.h"
 #include "platform/Window.h"
-#include "platform/ImageButton.h"
 #include "screens/MainViewController.h"
 #include "server/PublishedCatalogue.h"
 #include "tests/support/ServerProcess.h"
@@ -28,17 +28,21 @@ class SelectionScreensTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_server = std::make_unique<ServerProcess>(QStringList{QStringLiteral("--bytes-per-second"), QStringLiteral("15000")});
+        m_server = std::make_unique<ServerProcess>(
+            QStringList{QStringLiteral("--bytes-per-second"), QStringLiteral("15000")});
         ASSERT_TRUE(m_server->isRunning());
         const BankSource::ReadResult source = BankSource::read(QStringLiteral(ORVANE_DEMO_BANK));
         ASSERT_TRUE(source.content);
         const QString archive = m_dir.filePath(QStringLiteral("demo.zip"));
-        ASSERT_EQ(BankArchive::build(*source.content, archive, Configuration::bankPassphrase()), QString());
+        ASSERT_EQ(BankArchive::build(*source.content, archive, Configuration::bankPassphrase()),
+                  QString());
         PublishedCatalogue catalogue(m_server->dataFolder());
-        const auto publish = [&](const char* profession, const char* icon, const char* name, const char* dir2) {
-            ASSERT_EQ(catalogue.publish(archive, {QString::fromUtf8(profession), QStringLiteral("全国"),
-                                                  QString::fromLatin1(icon), QString::fromUtf8(name),
-                                                  QStringLiteral("demo"), QString::fromLatin1(dir2), QStringLiteral("1")}),
+        const auto publish = [&](const char* profession, const char* icon, const char* name,
+                                 const char* dir2) {
+            ASSERT_EQ(catalogue.publish(archive, {QString::fromUtf8(profession),
+                                                  QStringLiteral("全国"), QString::fromLatin1(icon),
+                                                  QString::fromUtf8(name), QStringLiteral("demo"),
+                                                  QString::fromLatin1(dir2), QStringLiteral("1")}),
                       QString());
         };
         publish("中医", "zhongyi", "中医执业医师", "zyys");
@@ -52,8 +56,7 @@ protected:
         m_window.show();
     }
 
-    template <typename Screen>
-    Screen* presentedTop() const
+    template <typename Screen> Screen* presentedTop() const
     {
         NavigationController* stack = m_window.presentedViewController();
         return stack ? qobject_cast<Screen*>(stack->topViewController()) : nullptr;
@@ -82,7 +85,8 @@ protected:
         openMenuRow(0); // 选择科目
         CategoryViewController* professions = presentedTop<CategoryViewController>();
         EXPECT_TRUE(professions);
-        EXPECT_TRUE(waitUntil([&] { return professions && professions->tableView()->cellAt(0, 1); }));
+        EXPECT_TRUE(
+            waitUntil([&] { return professions && professions->tableView()->cellAt(0, 1); }));
         return professions;
     }
 
@@ -98,8 +102,12 @@ TEST_F(SelectionScreensTest, ChoosingASubjectStartsItsDownloadWhichTheDownloadsS
     ASSERT_TRUE(professions);
     EXPECT_EQ(professions->title(), QStringLiteral("科目选择"));
     ASSERT_EQ(professions->subjectList().size(), 2);
-    EXPECT_TRUE(ExamModel::shareModel().dbModel().ksDic().value(QStringLiteral("jsonString")).toString().contains(
-        QStringLiteral("中西医结合")));
+    EXPECT_TRUE(ExamModel::shareModel()
+                    .dbModel()
+                    .ksDic()
+                    .value(QStringLiteral("jsonString"))
+                    .toString()
+                    .contains(QStringLiteral("中西医结合")));
     saveScreenshot(QStringLiteral("subject-professions.png"));
 
     QTest::mouseClick(professions->tableView()->cellAt(0, 0), Qt::LeftButton);
@@ -116,7 +124,8 @@ TEST_F(SelectionScreensTest, ChoosingASubjectStartsItsDownloadWhichTheDownloadsS
     ASSERT_EQ(DownLoadModel::shareModel().downLoadList().size(), 1);
 
     openMenuRow(5); // 正在下载
-    auto* downloads = qobject_cast<DownLoadManagerViewController*>(m_window.rootViewController()->topViewController());
+    auto* downloads = qobject_cast<DownLoadManagerViewController*>(
+        m_window.rootViewController()->topViewController());
     ASSERT_TRUE(downloads);
     EXPECT_EQ(downloads->title(), QStringLiteral("正在下载"));
     auto* row = static_cast<DownLoadManagerCell*>(downloads->tableView()->cellAt(0, 0));
@@ -127,7 +136,8 @@ TEST_F(SelectionScreensTest, ChoosingASubjectStartsItsDownloadWhichTheDownloadsS
     EXPECT_TRUE(row->byetsLbl()->text().endsWith(QStringLiteral("MB")));
     saveScreenshot(QStringLiteral("downloads.png"));
 
-    ASSERT_TRUE(waitUntil([] { return DownLoadModel::shareModel().downLoadList().isEmpty(); }, 30000));
+    ASSERT_TRUE(
+        waitUntil([] { return DownLoadModel::shareModel().downLoadList().isEmpty(); }, 30000));
     EXPECT_FALSE(downloads->tableView()->cellAt(0, 0)) << "a finished download leaves the screen";
     EXPECT_TRUE(ExamModel::shareModel().hasDB());
 }
@@ -138,7 +148,9 @@ TEST_F(SelectionScreensTest, TheCloseButtonClosesTheWholeStack)
     ASSERT_TRUE(professions);
     QTest::mouseClick(professions->tableView()->cellAt(0, 1), Qt::LeftButton);
     ASSERT_TRUE(presentedTop<ThirdCategoryViewController>());
-    const QList<QPushButton*> close = m_window.presentedViewController()->findChildren<QPushButton*>(QStringLiteral("closeButton"));
+    const QList<QPushButton*> close =
+        m_window.presentedViewController()->findChildren<QPushButton*>(
+            QStringLiteral("closeButton"));
     QPushButton* visibleClose = nullptr;
     for (QPushButton* button : close) {
         if (button->isVisible())
@@ -153,7 +165,8 @@ TEST_F(SelectionScreensTest, TheMenuOpensTheSelectionMarkedAsSuch)
 {
     for (const bool fromMenu : {false, true}) {
         CategoryViewController* professions = CategoryViewController::present(m_home, fromMenu);
-        EXPECT_EQ(presentedTop<CategoryViewController>(), professions) << "from the menu " << fromMenu;
+        EXPECT_EQ(presentedTop<CategoryViewController>(), professions)
+            << "from the menu " << fromMenu;
         EXPECT_EQ(professions->isFromSelectDownload(), fromMenu);
         EXPECT_FALSE(professions->showBackBtn()) << "from the menu " << fromMenu;
         m_window.dismissModal();
@@ -169,8 +182,8 @@ TEST(DownLoadManagerCellTest, AReusedRowShowsItsNewEntryAtOnceAndForgetsTheOldOn
         auto* made = new HttpManage;
         made->titleStr = title;
         made->failed = failed;
-        EXPECT_TRUE(made->prepare(QStringLiteral("http://127.0.0.1:9/bank.zip"), QStringLiteral("f_") + title,
-                                  caches.path()));
+        EXPECT_TRUE(made->prepare(QStringLiteral("http://127.0.0.1:9/bank.zip"),
+                                  QStringLiteral("f_") + title, caches.path()));
         return made;
     };
     HttpManage* failed = entry(QStringLiteral("中医执业医师"), true);
@@ -180,13 +193,15 @@ TEST(DownLoadManagerCellTest, AReusedRowShowsItsNewEntryAtOnceAndForgetsTheOldOn
 
     row->showEntry(running);
     EXPECT_EQ(row->titleLabel()->text(), QStringLiteral("中医助理医师"));
-    EXPECT_EQ(row->byetsLbl()->text(), QStringLiteral("0.00MB/0.00MB")) << "its own state, not the failure";
+    EXPECT_EQ(row->byetsLbl()->text(), QStringLiteral("0.00MB/0.00MB"))
+        << "its own state, not the failure";
     emit running->request->progressed(1048576, 2097152);
     EXPECT_EQ(row->byetsLbl()->text(), QStringLiteral("1.00MB/2.00MB"));
     EXPECT_FLOAT_EQ(row->progress(), 0.5f);
 
     emit failed->request->progressed(2097152, 2097152);
-    EXPECT_EQ(row->byetsLbl()->text(), QStringLiteral("1.00MB/2.00MB")) << "the entry it showed before is not followed";
+    EXPECT_EQ(row->byetsLbl()->text(), QStringLiteral("1.00MB/2.00MB"))
+        << "the entry it showed before is not followed";
 
     delete running; // the download was handled while the row still showed it
     EXPECT_EQ(row->httpManeger(), nullptr);

@@ -1,5 +1,5 @@
-#include "catalogue/ArchiveExtractor.h"
 #include "catalogue/StreamingExtractor.h"
+#include "catalogue/ArchiveExtractor.h"
 #include "tools/ZipWriter.h"
 
 #include <QDir>
@@ -35,7 +35,8 @@ protected:
         ZipWriter zip(m_archive);
         QByteArray noise(3 << 20, Qt::Uninitialized);
         QRandomGenerator(7).fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
-        ASSERT_TRUE(zip.addData(QStringLiteral("MedicalDB.db"), noise)); // encrypted pages do not compress
+        ASSERT_TRUE(
+            zip.addData(QStringLiteral("MedicalDB.db"), noise)); // encrypted pages do not compress
         ASSERT_TRUE(zip.addData(QStringLiteral("images/舌苔.png"), QByteArray(200000, 'p')));
         ASSERT_TRUE(zip.addData(QStringLiteral("empty.txt"), QByteArray()));
         ASSERT_TRUE(zip.close());
@@ -74,10 +75,12 @@ TEST_F(StreamingExtractorTest, UnpacksWhileTheFileGrowsAsTheWholeArchiveWould)
     transfer(streamer, growing, m_bytes.size());
     streamer.finish();
     EXPECT_TRUE(streamer.verify(growing));
-    EXPECT_EQ(written, (QStringList{QStringLiteral("MedicalDB.db"), QStringLiteral("images/舌苔.png"),
-                                    QStringLiteral("empty.txt")}));
+    EXPECT_EQ(written,
+              (QStringList{QStringLiteral("MedicalDB.db"), QStringLiteral("images/舌苔.png"),
+                           QStringLiteral("empty.txt")}));
     ASSERT_TRUE(extractArchive(m_archive, m_dir.filePath(QStringLiteral("whole"))).complete());
-    EXPECT_EQ(tree(m_dir.filePath(QStringLiteral("streamed"))), tree(m_dir.filePath(QStringLiteral("whole"))));
+    EXPECT_EQ(tree(m_dir.filePath(QStringLiteral("streamed"))),
+              tree(m_dir.filePath(QStringLiteral("whole"))));
 }
 
 TEST_F(StreamingExtractorTest, ABrokenTransferIsNeverTakenForTheArchive)

@@ -46,9 +46,10 @@ int install(const QString& subject)
     std::fflush(stdout);
     for (int round = 2;; ++round) {
         QFile::remove(folder.filePath(QStringLiteral("MedicalDB.zip")));
-        QFile::copy(folder.filePath(QStringLiteral("source.zip")), folder.filePath(QStringLiteral("MedicalDB.zip")));
-        const BankInstaller::Outcome outcome =
-            BankInstaller::install(subject, QString::number(round), Configuration::bankPassphrase());
+        QFile::copy(folder.filePath(QStringLiteral("source.zip")),
+                    folder.filePath(QStringLiteral("MedicalDB.zip")));
+        const BankInstaller::Outcome outcome = BankInstaller::install(
+            subject, QString::number(round), Configuration::bankPassphrase());
         std::printf("installed %d outcome %d\n", round, int(outcome));
         std::fflush(stdout);
     }

@@ -60,8 +60,11 @@ TEST(CrashTest, KilledWhileMarkingEveryReportedAnswerIsKept)
             if (line.startsWith(QStringLiteral("marked ")))
                 reported = std::max(reported, line.mid(7).toInt());
         }
-        EXPECT_EQ(firstValue(bank, QStringLiteral("PRAGMA integrity_check")), u"ok") << "killed after " << runMs << " ms";
-        EXPECT_GE(firstValue(bank, QStringLiteral("select count(*) from tQue where userStatus = 2")).toInt(), reported)
+        EXPECT_EQ(firstValue(bank, QStringLiteral("PRAGMA integrity_check")), u"ok")
+            << "killed after " << runMs << " ms";
+        EXPECT_GE(firstValue(bank, QStringLiteral("select count(*) from tQue where userStatus = 2"))
+                      .toInt(),
+                  reported)
             << "killed after " << runMs << " ms";
     }
 }
@@ -74,20 +77,25 @@ TEST(CrashTest, KilledWhileInstallingTheNextStartHasAWholeBankWithItsProgress)
     const QString source = QDir(subject).filePath(QStringLiteral("source.zip"));
     ASSERT_EQ(BankArchive::build(twoHundredQuestions(), source, TestBank::passphrase()), QString());
     QFile::copy(source, QDir(subject).filePath(QStringLiteral("MedicalDB.zip")));
-    ASSERT_EQ(BankInstaller::install(subject, QStringLiteral("1"), TestBank::passphrase()), BankInstaller::Outcome::Installed);
+    ASSERT_EQ(BankInstaller::install(subject, QStringLiteral("1"), TestBank::passphrase()),
+              BankInstaller::Outcome::Installed);
     const QString bank = QDir(subject).filePath(QStringLiteral("MedicalDB/MedicalDB.db"));
     {
         std::unique_ptr<SqlConnection> db = SqlConnection::open(bank, TestBank::passphrase());
-        ASSERT_TRUE(db && db->executeUpdate(QStringLiteral("update tQue set userNote = '半年的笔记' where queId = 7")));
+        ASSERT_TRUE(db && db->executeUpdate(QStringLiteral(
+                              "update tQue set userNote = '半年的笔记' where queId = 7")));
     }
     for (const int runMs : {10, 35, 70, 120, 200, 330}) {
         runAndKill({QStringLiteral("install"), subject}, runMs);
         BankInstaller::recover(subject); // what the next start does first
-        EXPECT_EQ(firstValue(bank, QStringLiteral("PRAGMA integrity_check")), u"ok") << "killed after " << runMs << " ms";
-        EXPECT_EQ(firstValue(bank, QStringLiteral("select userNote from tQue where queId = 7")), QStringLiteral("半年的笔记"))
+        EXPECT_EQ(firstValue(bank, QStringLiteral("PRAGMA integrity_check")), u"ok")
+            << "killed after " << runMs << " ms";
+        EXPECT_EQ(firstValue(bank, QStringLiteral("select userNote from tQue where queId = 7")),
+                  QStringLiteral("半年的笔记"))
             << "killed after " << runMs << " ms";
         EXPECT_FALSE(QFile::exists(QDir(subject).filePath(QStringLiteral("MedicalDB.incoming"))));
-        EXPECT_FALSE(BankInstaller::installedVersion(subject).isEmpty()) << "killed after " << runMs << " ms";
+        EXPECT_FALSE(BankInstaller::installedVersion(subject).isEmpty())
+            << "killed after " << runMs << " ms";
     }
 }
 
@@ -98,9 +106,10 @@ public:
     explicit SmallDisk(const QString& folder) : m_folder(folder)
     {
         QDir().mkpath(folder);
-        m_mounted = QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
-                                                                QStringLiteral("-o"), QStringLiteral("size=1m"),
-                                                                QStringLiteral("tmpfs"), folder}) == 0;
+        m_mounted =
+            QProcess::execute(QStringLiteral("mount"),
+                              {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                               QStringLiteral("size=1m"), QStringLiteral("tmpfs"), folder}) == 0;
     }
     ~SmallDisk()
     {
@@ -120,16 +129,24 @@ TEST(CrashTest, AFullDiskWhileUnpackingKeepsTheInstalledBank)
     const QString subject = dir.filePath(QStringLiteral("zy_zyys"));
     SmallDisk disk(subject);
     if (!disk.mounted())
-        GTEST_SKIP() << "a 1 MiB tmpfs cannot be mounted here (needs root in a mount namespace that allows it)";
+        GTEST_SKIP() << "a 1 MiB tmpfs cannot be mounted here (needs root in a mount namespace "
+                        "that allows it)";
     TestBank::Builder small;
-    small.chapter(1, QStringLiteral("基础")).chapter(2, QStringLiteral("阴阳"), 1).group(20, 2, 1).question(7, 20, QStringLiteral("题"));
-    ASSERT_EQ(BankArchive::build(small.content, QDir(subject).filePath(QStringLiteral("MedicalDB.zip")), TestBank::passphrase()),
+    small.chapter(1, QStringLiteral("基础"))
+        .chapter(2, QStringLiteral("阴阳"), 1)
+        .group(20, 2, 1)
+        .question(7, 20, QStringLiteral("题"));
+    ASSERT_EQ(BankArchive::build(small.content,
+                                 QDir(subject).filePath(QStringLiteral("MedicalDB.zip")),
+                                 TestBank::passphrase()),
               QString());
-    ASSERT_EQ(BankInstaller::install(subject, QStringLiteral("1"), TestBank::passphrase()), BankInstaller::Outcome::Installed);
+    ASSERT_EQ(BankInstaller::install(subject, QStringLiteral("1"), TestBank::passphrase()),
+              BankInstaller::Outcome::Installed);
     const QString bank = QDir(subject).filePath(QStringLiteral("MedicalDB/MedicalDB.db"));
     {
         std::unique_ptr<SqlConnection> db = SqlConnection::open(bank, TestBank::passphrase());
-        ASSERT_TRUE(db && db->executeUpdate(QStringLiteral("update tQue set userNote = '笔记' where queId = 7")));
+        ASSERT_TRUE(db && db->executeUpdate(
+                              QStringLiteral("update tQue set userNote = '笔记' where queId = 7")));
     }
     // An archive that fits, whose bank does not fit beside it.
     BankContent large = twoHundredQuestions();
@@ -138,9 +155,11 @@ TEST(CrashTest, AFullDiskWhileUnpackingKeepsTheInstalledBank)
     const QString archive = dir.filePath(QStringLiteral("large.zip"));
     ASSERT_EQ(BankArchive::build(large, archive, TestBank::passphrase()), QString());
     ASSERT_TRUE(QFile::copy(archive, QDir(subject).filePath(QStringLiteral("MedicalDB.zip"))));
-    const BankInstaller::Outcome outcome = BankInstaller::install(subject, QStringLiteral("2"), TestBank::passphrase());
+    const BankInstaller::Outcome outcome =
+        BankInstaller::install(subject, QStringLiteral("2"), TestBank::passphrase());
     EXPECT_NE(outcome, BankInstaller::Outcome::Installed);
-    EXPECT_EQ(firstValue(bank, QStringLiteral("select userNote from tQue where queId = 7")), QStringLiteral("笔记"));
+    EXPECT_EQ(firstValue(bank, QStringLiteral("select userNote from tQue where queId = 7")),
+              QStringLiteral("笔记"));
     EXPECT_EQ(BankInstaller::installedVersion(subject), u"1");
 }
 

@@ -12,8 +12,8 @@
 #include "platform/ImageButton.h"
 #include "platform/NavigationController.h"
 #include "platform/Switch.h"
-#include "presentation/NoteBookViewController.h"
 #include "presentation/NormalSelectView.h"
+#include "presentation/NoteBookViewController.h"
 #include "presentation/QuestionCardViewController.h"
 #include "presentation/QuestionViewController.h"
 #include "screens/ApplicationSettingViewController.h"
@@ -56,9 +56,11 @@ protected:
         ASSERT_TRUE(source.content);
         m_bank = *source.content;
         m_archive = m_dir.filePath(QStringLiteral("demo.zip"));
-        ASSERT_EQ(BankArchive::build(m_bank, m_archive, Configuration::bankPassphrase()), QString());
+        ASSERT_EQ(BankArchive::build(m_bank, m_archive, Configuration::bankPassphrase()),
+                  QString());
         publish(m_archive, QStringLiteral("1"));
-        m_credentials = std::make_shared<CredentialStore>(m_dir.filePath(QStringLiteral("prefs.ini")), m_secrets);
+        m_credentials = std::make_shared<CredentialStore>(
+            m_dir.filePath(QStringLiteral("prefs.ini")), m_secrets);
         launch();
     }
     virtual QStringList serverArguments() const { return {}; }
@@ -76,9 +78,9 @@ protected:
     void publish(const QString& archive, const QString& version)
     {
         ASSERT_EQ(PublishedCatalogue(m_server->dataFolder())
-                      .publish(archive, {QStringLiteral("中医"), QStringLiteral("全国"), QStringLiteral("zhongyi"),
-                                         QStringLiteral("中医执业医师"), QStringLiteral("demo"), QStringLiteral("zyys"),
-                                         version}),
+                      .publish(archive, {QStringLiteral("中医"), QStringLiteral("全国"),
+                                         QStringLiteral("zhongyi"), QStringLiteral("中医执业医师"),
+                                         QStringLiteral("demo"), QStringLiteral("zyys"), version}),
                   QString());
     }
     // Chooses the demo subject through the settings menu and the selection screens.
@@ -90,7 +92,8 @@ protected:
     }
     bool installed() const
     {
-        return DownLoadModel::shareModel().downLoadList().isEmpty() && ExamModel::shareModel().hasDB();
+        return DownLoadModel::shareModel().downLoadList().isEmpty() &&
+               ExamModel::shareModel().hasDB();
     }
     void TearDown() override { Animations::setInstant(false); }
 
@@ -109,14 +112,14 @@ protected:
         NavigationController* presented = m_app->window()->presentedViewController();
         return presented ? presented : m_app->window()->rootViewController();
     }
-    template <typename Screen>
-    Screen* top() const
+    template <typename Screen> Screen* top() const
     {
         return qobject_cast<Screen*>(stack()->topViewController());
     }
     MainViewController* home() const
     {
-        return qobject_cast<MainViewController*>(m_app->window()->rootViewController()->viewControllers().first());
+        return qobject_cast<MainViewController*>(
+            m_app->window()->rootViewController()->viewControllers().first());
     }
 
     static void type(QLineEdit* field, const QString& text)
@@ -130,12 +133,14 @@ protected:
     void click(QWidget* widget) const
     {
         ASSERT_TRUE(widget);
-        QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(std::min(5, widget->width() / 2), widget->height() / 2));
+        QTest::mouseClick(widget, Qt::LeftButton, {},
+                          QPoint(std::min(5, widget->width() / 2), widget->height() / 2));
     }
     void tapRow(BaseViewController* screen, int row, int section = 0) const
     {
         ASSERT_TRUE(screen);
-        ASSERT_TRUE(waitUntil([&] { return screen->tableView()->cellAt(section, row) != nullptr; }));
+        ASSERT_TRUE(
+            waitUntil([&] { return screen->tableView()->cellAt(section, row) != nullptr; }));
         click(screen->tableView()->cellAt(section, row));
     }
     QString alert() const
@@ -145,7 +150,8 @@ protected:
     }
     void pressAlert(int button = 0) const
     {
-        ASSERT_TRUE(waitUntil([this] { return !AlertView::visibleAlerts(m_app->window()).isEmpty(); }));
+        ASSERT_TRUE(
+            waitUntil([this] { return !AlertView::visibleAlerts(m_app->window()).isEmpty(); }));
         click(AlertView::visibleAlerts(m_app->window()).last()->button(button));
     }
     void back() const
@@ -170,7 +176,8 @@ protected:
         type(form->passwdTextFld(), password);
         type(form->againpswdTextFld(), password);
         click(form->reginstBtn());
-        ASSERT_TRUE(waitUntil([this] { return home() != nullptr && !m_app->window()->presentedViewController(); }));
+        ASSERT_TRUE(waitUntil(
+            [this] { return home() != nullptr && !m_app->window()->presentedViewController(); }));
     }
     void signIn(const QString& account, const QString& password)
     {
@@ -179,7 +186,8 @@ protected:
         type(login->nameTF(), account);
         type(login->passwordTF(), password);
         click(login->loginBtn());
-        ASSERT_TRUE(waitUntil([this] { return home() != nullptr && !m_app->window()->presentedViewController(); }));
+        ASSERT_TRUE(waitUntil(
+            [this] { return home() != nullptr && !m_app->window()->presentedViewController(); }));
     }
     // The practice screen for the first chapter of the first part, through a grid function.
     QuestionViewController* openFirstChapter(int gridTag)
@@ -302,8 +310,9 @@ TEST_F(EndToEndTest, ACandidatesWholeWayAndItsWorkAfterARestart)
     tapRow(top<QCategoryViewController>(), 0);
     auto* favourites = top<QCategoryViewController>();
     ASSERT_TRUE(favourites);
-    EXPECT_EQ(static_cast<CategoryTipCell*>(favourites->tableView()->cellAt(0, 0))->titleLab()->text(),
-              QStringLiteral("阴阳学说(1题)"));
+    EXPECT_EQ(
+        static_cast<CategoryTipCell*>(favourites->tableView()->cellAt(0, 0))->titleLab()->text(),
+        QStringLiteral("阴阳学说(1题)"));
     popToHome();
 
     // Search.
@@ -331,45 +340,56 @@ TEST_F(EndToEndTest, ACandidatesWholeWayAndItsWorkAfterARestart)
     pressAlert(1);
     ASSERT_TRUE(top<LoginViewController>());
     registerAccount(QStringLiteral("wang_fang"), QStringLiteral("pass5678"));
-    EXPECT_EQ(home()->titleLabels()->findChildren<QLabel*>().last()->text(), QStringLiteral("暂未选择科目"));
+    EXPECT_EQ(home()->titleLabels()->findChildren<QLabel*>().last()->text(),
+              QStringLiteral("暂未选择科目"));
 
     // A new start: the first user's work is all there.
     launch();
     EXPECT_EQ(m_app->commonFontSize(), 14.0f);
     EXPECT_FALSE(m_app->isNightOn());
     signIn(QStringLiteral("li_ming"), QStringLiteral("pass1234"));
-    EXPECT_EQ(home()->titleLabels()->findChildren<QLabel*>().last()->text(), QStringLiteral("当前科目：中医执业医师"));
-    EXPECT_EQ(bankValue(QStringLiteral("select userFav || '|' || userNote from tQue where queId = %1").arg(first)),
-              QStringLiteral("1|阴阳转化：重阴必阳"));
-    EXPECT_NE(bankValue(QStringLiteral("select userStatus from tQue where queId = %1").arg(first)), u"0");
+    EXPECT_EQ(home()->titleLabels()->findChildren<QLabel*>().last()->text(),
+              QStringLiteral("当前科目：中医执业医师"));
+    EXPECT_EQ(
+        bankValue(QStringLiteral("select userFav || '|' || userNote from tQue where queId = %1")
+                      .arg(first)),
+        QStringLiteral("1|阴阳转化：重阴必阳"));
+    EXPECT_NE(bankValue(QStringLiteral("select userStatus from tQue where queId = %1").arg(first)),
+              u"0");
     DBPathModel& saved = ExamModel::shareModel().dbModel();
     EXPECT_EQ(saved.typeSetDic().value_or(StringDictionary()).value(QStringLiteral("1")), u"2");
     EXPECT_EQ(saved.categoryRecordId(QStringLiteral("101")), u"2");
     practice = openFirstChapter(107);
     ASSERT_TRUE(practice);
-    EXPECT_EQ(practice->currentQView()->myQuestion()->medicalId, second) << "resumes where it was left";
+    EXPECT_EQ(practice->currentQView()->myQuestion()->medicalId, second)
+        << "resumes where it was left";
 }
 
 // The same path with a service that sends archives slowly.
 class DownloadFaultTest : public EndToEndTest {
 protected:
-    QStringList serverArguments() const override { return {QStringLiteral("--bytes-per-second"), QStringLiteral("8000")}; }
-    QString question7() const
+    QStringList serverArguments() const override
     {
-        return bankValue(QStringLiteral("select count(*) from tQue"));
+        return {QStringLiteral("--bytes-per-second"), QStringLiteral("8000")};
     }
+    QString question7() const { return bankValue(QStringLiteral("select count(*) from tQue")); }
 };
 
 TEST_F(DownloadFaultTest, AServiceKilledMidDownloadIsResumedAfterItsRestart)
 {
     registerAccount(QStringLiteral("zhao_lei"), QStringLiteral("pass1234"));
     chooseSubject();
-    const QString part = QDir(ExamModel::shareModel().downPath()).filePath(QStringLiteral("MedicalDB.zip.part"));
+    const QString part =
+        QDir(ExamModel::shareModel().downPath()).filePath(QStringLiteral("MedicalDB.zip.part"));
     ASSERT_TRUE(waitUntil([&] { return QFileInfo(part).size() > 8000; }, 20000));
     const QString data = m_server->dataFolder();
     m_server->kill();
-    ASSERT_TRUE(waitUntil([] { return !DownLoadModel::shareModel().downLoadList().isEmpty() &&
-                                      DownLoadModel::shareModel().downLoadList().first()->failed; }, 20000));
+    ASSERT_TRUE(waitUntil(
+        [] {
+            return !DownLoadModel::shareModel().downLoadList().isEmpty() &&
+                   DownLoadModel::shareModel().downLoadList().first()->failed;
+        },
+        20000));
     const qint64 kept = QFileInfo(part).size();
     EXPECT_GT(kept, 8000) << "the part is kept for a resume";
 
@@ -389,7 +409,8 @@ void PrintTo(const BadArchiveCase& c, std::ostream* out)
     *out << c.name;
 }
 
-class BadArchiveDownloadTest : public EndToEndTest, public ::testing::WithParamInterface<BadArchiveCase> {};
+class BadArchiveDownloadTest : public EndToEndTest,
+                               public ::testing::WithParamInterface<BadArchiveCase> {};
 
 TEST_P(BadArchiveDownloadTest, TheOldBankStaysTheFailureShowsAndChoosingAgainDownloadsAgain)
 {
@@ -414,16 +435,21 @@ TEST_P(BadArchiveDownloadTest, TheOldBankStaysTheFailureShowsAndChoosingAgainDow
     out.close();
     publish(bad, QStringLiteral("2"));
     chooseSubject();
-    ASSERT_TRUE(waitUntil([] { return !DownLoadModel::shareModel().downLoadList().isEmpty() &&
-                                      DownLoadModel::shareModel().downLoadList().first()->failed; }, 20000))
+    ASSERT_TRUE(waitUntil(
+        [] {
+            return !DownLoadModel::shareModel().downLoadList().isEmpty() &&
+                   DownLoadModel::shareModel().downLoadList().first()->failed;
+        },
+        20000))
         << GetParam().name;
     EXPECT_EQ(bankValue(QStringLiteral("select count(*) from tQue")), before) << GetParam().name;
     menuRow(5);
     auto* downloads = qobject_cast<BaseViewController*>(stack()->topViewController());
     ASSERT_TRUE(downloads);
     ASSERT_TRUE(downloads->tableView()->cellAt(0, 0));
-    EXPECT_TRUE(downloads->tableView()->cellAt(0, 0)->findChildren<QLabel*>().last()->text().contains(
-        QStringLiteral("下载失败")));
+    EXPECT_TRUE(
+        downloads->tableView()->cellAt(0, 0)->findChildren<QLabel*>().last()->text().contains(
+            QStringLiteral("下载失败")));
     popToHome();
 
     publish(m_archive, QStringLiteral("3"));
@@ -432,7 +458,8 @@ TEST_P(BadArchiveDownloadTest, TheOldBankStaysTheFailureShowsAndChoosingAgainDow
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BadArchiveDownloadTest,
-                         ::testing::Values(BadArchiveCase{"truncated", true}, BadArchiveCase{"corrupt", false}),
+                         ::testing::Values(BadArchiveCase{"truncated", true},
+                                           BadArchiveCase{"corrupt", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

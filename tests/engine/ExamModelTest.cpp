@@ -3,11 +3,10 @@
 
 #include <QDir>
 #include <QSignalSpy>
-#include <QThread>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
-
 
 namespace {
 
@@ -72,7 +71,9 @@ protected:
 TEST_F(ExamModelTest, ANewerRunMakesTheOlderOnesListVoid)
 {
     TestBank::Builder bank;
-    bank.chapter(1, QStringLiteral("基础")).chapter(2, QStringLiteral("阴阳"), 1).chapter(3, QStringLiteral("五行"), 1);
+    bank.chapter(1, QStringLiteral("基础"))
+        .chapter(2, QStringLiteral("阴阳"), 1)
+        .chapter(3, QStringLiteral("五行"), 1);
     bank.group(20, 2, 1).group(30, 3, 1);
     for (int id = 1; id <= 40; ++id)
         bank.question(id, id <= 30 ? 20 : 30, QStringLiteral("题%1").arg(id));
@@ -81,7 +82,7 @@ TEST_F(ExamModelTest, ANewerRunMakesTheOlderOnesListVoid)
     QSignalSpy over(m_model.get(), &ExamModel::over);
     QList<int> sizes;
     QObject::connect(m_model.get(), &ExamModel::over, m_model.get(),
-            [&] { sizes.append(int(m_model->questionArray().size())); });
+                     [&] { sizes.append(int(m_model->questionArray().size())); });
     m_model->setQuestionModel(ChapterPractice);
     m_model->setCategortID(QStringLiteral("2"));
     m_model->getQuestion(1);
@@ -105,7 +106,7 @@ TEST_F(ExamModelTest, AModelGoingAwayMidLoadDoesNotHang)
     model->getQuestion(1);
     model->getQuestion(1);
     QThread::msleep(200); // the loader has handed over and waits
-    model.reset();         // returns: the waiting loader is let go
+    model.reset();        // returns: the waiting loader is let go
     SUCCEED();
 }
 
@@ -132,7 +133,8 @@ TEST_F(ExamModelTest, LearningRecordStartsAtTheGivenPosition)
     ASSERT_TRUE(fifth);
     EXPECT_EQ(fifth->medicalId, u"5");
     EXPECT_EQ(fifth->questionNum, u"5");
-    EXPECT_EQ(exec(QStringLiteral("select userStatus from tQue where queId = 5")), u"1") << "marked when shown";
+    EXPECT_EQ(exec(QStringLiteral("select userStatus from tQue where queId = 5")), u"1")
+        << "marked when shown";
     const QuestionPtr fourth = m_model->getPreQuestion();
     ASSERT_TRUE(fourth);
     EXPECT_EQ(fourth->medicalId, u"4");
@@ -181,19 +183,26 @@ TEST_F(ExamModelTest, RandomPracticeNeverMarksWhatWasNotConfirmed)
     confirmed->currentAnswer = QStringLiteral("A");
     m_model->checkQuestion(confirmed);
     EXPECT_TRUE(confirmed->isAnswerRight);
-    EXPECT_EQ(exec(QStringLiteral("select userStatus from tQue where queId = %1").arg(confirmed->medicalId)), u"2");
+    EXPECT_EQ(exec(QStringLiteral("select userStatus from tQue where queId = %1")
+                       .arg(confirmed->medicalId)),
+              u"2");
 }
 
 TEST_F(ExamModelTest, HandingInCountsObjectiveQuestions)
 {
     TestBank::Builder bank;
     bank.chapter(1, QStringLiteral("章"))
-        .group(1, 1, 1).question(1, 1, QStringLiteral("一")).question(2, 1, QStringLiteral("二"))
+        .group(1, 1, 1)
+        .question(1, 1, QStringLiteral("一"))
+        .question(2, 1, QStringLiteral("二"))
         .question(3, 1, QStringLiteral("三"))
-        .group(2, 1, 8).question(4, 2, QStringLiteral("四")).question(5, 2, QStringLiteral("五"));
+        .group(2, 1, 8)
+        .question(4, 2, QStringLiteral("四"))
+        .question(5, 2, QStringLiteral("五"));
     installBank(bank.content);
     m_model->dbModel().saveCategorySet({{QStringLiteral("1"), QStringLiteral("1")}});
-    m_model->dbModel().saveTypeSet({{QStringLiteral("1"), QStringLiteral("3")}, {QStringLiteral("8"), QStringLiteral("2")}});
+    m_model->dbModel().saveTypeSet(
+        {{QStringLiteral("1"), QStringLiteral("3")}, {QStringLiteral("8"), QStringLiteral("2")}});
     exec(QStringLiteral("update tQue set userFav = 1 where queId = 3"));
     run(MockExam);
     ASSERT_EQ(m_model->questionArray().size(), 5);
@@ -205,9 +214,12 @@ TEST_F(ExamModelTest, HandingInCountsObjectiveQuestions)
     EXPECT_EQ(m_model->allQNumber(), 3);
     EXPECT_EQ(m_model->cdQNumber(), 2);
     EXPECT_EQ(m_model->kaoResult(), QStringLiteral("考试结果如下：一共3道选择题，答错2道"));
-    EXPECT_EQ(exec(QStringLiteral("select group_concat(userStatus) from (select userStatus from tQue order by queId)")),
-              QStringLiteral("1,2,1,2,2"));
-    EXPECT_EQ(exec(QStringLiteral("select userFav from tQue where queId = 3")), u"1") << "a favourite survives marking";
+    EXPECT_EQ(
+        exec(QStringLiteral(
+            "select group_concat(userStatus) from (select userStatus from tQue order by queId)")),
+        QStringLiteral("1,2,1,2,2"));
+    EXPECT_EQ(exec(QStringLiteral("select userFav from tQue where queId = 3")), u"1")
+        << "a favourite survives marking";
 }
 
 TEST_F(ExamModelTest, AnEmptyRunStillAnnouncesOver)
@@ -234,7 +246,8 @@ TEST_F(ExamModelTest, HandedOutQuestionsAreRefreshedAndFavouritesStored)
     m_model->collect(first);
     first->noteStr = QStringLiteral("新笔记");
     m_model->saveNote(first);
-    EXPECT_EQ(exec(QStringLiteral("select userFav || userNote from tQue where queId = 1")), QStringLiteral("0新笔记"));
+    EXPECT_EQ(exec(QStringLiteral("select userFav || userNote from tQue where queId = 1")),
+              QStringLiteral("0新笔记"));
 }
 
 TEST_F(ExamModelTest, PositionIsSavedInChapterPracticeAndLearningRecordOnly)
@@ -266,8 +279,9 @@ TEST_F(ExamModelTest, BackgroundLoadNeverSeesHalfATransaction)
             const QString answer = writes++ % 2 ? QStringLiteral("B") : QStringLiteral("C");
             DAO(*m_manager).databaseQueue()->runInTransaction([&](SqlConnection& db, bool&) {
                 for (int id = 1; id <= 10; ++id)
-                    db.executeUpdate(QStringLiteral("update tQue set userAnswer = ? where queId = ?"),
-                                     {answer, qint64(id)});
+                    db.executeUpdate(
+                        QStringLiteral("update tQue set userAnswer = ? where queId = ?"),
+                        {answer, qint64(id)});
             });
             QCoreApplication::processEvents();
         }

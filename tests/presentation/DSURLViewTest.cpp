@@ -48,7 +48,8 @@ TEST_P(FastBreakingTest, CutsWhereTheLiteralRuleCutsWithFewerMeasurements)
         for (const qreal firstRoom : {qreal(width), qreal(width) / 2, qreal(7)}) {
             Text fast(width);
             Text literal(width);
-            const QStringList got = fast.view->splitStringBylimitWidth(firstRoom, text, DSStyleString::kText);
+            const QStringList got =
+                fast.view->splitStringBylimitWidth(firstRoom, text, DSStyleString::kText);
             const QStringList expected = literalBreak(*literal.view, firstRoom, text);
             EXPECT_EQ(got, expected) << "width " << width << ", first line room " << firstRoom;
             // One or two characters a line leave nothing to save; longer lines must cost less.
@@ -66,11 +67,18 @@ TEST_P(FastBreakingTest, CutsWhereTheLiteralRuleCutsWithFewerMeasurements)
 INSTANTIATE_TEST_SUITE_P(
     Table, FastBreakingTest,
     ::testing::Values(
-        BreakCase{"chinese", QStringLiteral("阴阳学说认为世界是物质性的整体，阴阳二气的对立统一运动推动事物的发生发展和变化。")},
-        BreakCase{"latin_words", QStringLiteral("Yin and yang describe how opposite forces are interconnected in nature")},
-        BreakCase{"word_longer_than_a_line", QStringLiteral("see Pneumonoultramicroscopicsilicovolcanoconiosis now")},
-        BreakCase{"digits_and_punctuation", QStringLiteral("患者，男，45岁。T 38.5℃，P 96次/分，BP 130/85mmHg；WBC 12.5×10^9/L。")},
-        BreakCase{"mixed", QStringLiteral("麻黄汤(Mahuang Decoction)主治外感风寒表实证, with fever and no sweating, 脉浮紧。")},
+        BreakCase{"chinese", QStringLiteral("阴阳学说认为世界是物质性的整体，阴阳二气的对立统一运动"
+                                            "推动事物的发生发展和变化。")},
+        BreakCase{"latin_words",
+                  QStringLiteral(
+                      "Yin and yang describe how opposite forces are interconnected in nature")},
+        BreakCase{"word_longer_than_a_line",
+                  QStringLiteral("see Pneumonoultramicroscopicsilicovolcanoconiosis now")},
+        BreakCase{
+            "digits_and_punctuation",
+            QStringLiteral("患者，男，45岁。T 38.5℃，P 96次/分，BP 130/85mmHg；WBC 12.5×10^9/L。")},
+        BreakCase{"mixed", QStringLiteral("麻黄汤(Mahuang Decoction)主治外感风寒表实证, with fever "
+                                          "and no sweating, 脉浮紧。")},
         BreakCase{"spaces", QStringLiteral("  a  b    c d   ")}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -80,17 +88,21 @@ TEST(DSURLViewTest, SplitsTextIntoTextAndPictureRuns)
     const DSStyleString a{QStringLiteral("abc [def"), DSStyleString::kText};
     EXPECT_EQ(DSURLView::splitStringByUrl(QStringLiteral("abc [def")), Runs{a});
     EXPECT_EQ(DSURLView::splitStringByUrl(QStringLiteral("[x.png] abc [def")),
-              (Runs{{QStringLiteral("[x.png]"), DSStyleString::kPicture}, {QStringLiteral(" abc [def"), DSStyleString::kText}}));
-    EXPECT_EQ(DSURLView::splitStringByUrl(QStringLiteral("[a[b]")), (Runs{{QStringLiteral("[a[b]"), DSStyleString::kPicture}}));
+              (Runs{{QStringLiteral("[x.png]"), DSStyleString::kPicture},
+                    {QStringLiteral(" abc [def"), DSStyleString::kText}}));
+    EXPECT_EQ(DSURLView::splitStringByUrl(QStringLiteral("[a[b]")),
+              (Runs{{QStringLiteral("[a[b]"), DSStyleString::kPicture}}));
     EXPECT_EQ(DSURLView::splitStringByUrl(QStringLiteral("x[]")),
-              (Runs{{QStringLiteral("x"), DSStyleString::kText}, {QStringLiteral("[]"), DSStyleString::kPicture}}));
+              (Runs{{QStringLiteral("x"), DSStyleString::kText},
+                    {QStringLiteral("[]"), DSStyleString::kPicture}}));
     EXPECT_TRUE(DSURLView::splitStringByUrl(QString()).isEmpty());
 }
 
 TEST(DSURLViewTest, APictureSitsInTheLineBetweenItsTexts)
 {
     QTemporaryDir images;
-    QImage(20, 20, QImage::Format_RGB32).save(QDir(images.path()).filePath(QStringLiteral("p.png")));
+    QImage(20, 20, QImage::Format_RGB32)
+        .save(QDir(images.path()).filePath(QStringLiteral("p.png")));
     Text t(300, QStringLiteral("A [p.png] B"));
     t.layOut(images.path());
     const auto& pieces = t.view->pieces();
@@ -99,7 +111,8 @@ TEST(DSURLViewTest, APictureSitsInTheLineBetweenItsTexts)
     EXPECT_EQ(pieces[0].text, u"A ");
     EXPECT_EQ(pieces[0].frame.topLeft(), QPointF(0, 0));
     EXPECT_TRUE(pieces[1].picture);
-    EXPECT_EQ(pieces[1].frame, QRectF(pieces[0].frame.right(), -1, 20, 20)) << "one point above the label's top";
+    EXPECT_EQ(pieces[1].frame, QRectF(pieces[0].frame.right(), -1, 20, 20))
+        << "one point above the label's top";
     EXPECT_FALSE(static_cast<TouchView*>(pieces[1].widget)->pixmap().isNull());
     EXPECT_EQ(pieces[2].text, u" B");
     EXPECT_DOUBLE_EQ(pieces[2].frame.x(), pieces[1].frame.right());
@@ -119,7 +132,8 @@ TEST(DSURLViewTest, APictureWithoutRoomStartsTheNextLine)
     const auto& pieces = t.view->pieces();
     ASSERT_EQ(pieces.size(), 2);
     const qreal line = t.view->getHeightWithFontSize(0);
-    EXPECT_EQ(pieces[1].frame.topLeft(), QPointF(0, line)) << "one line below the line's top, at x 0";
+    EXPECT_EQ(pieces[1].frame.topLeft(), QPointF(0, line))
+        << "one line below the line's top, at x 0";
 }
 
 TEST(DSURLViewTest, OnlyAPictureIsTwentyPointsHigh)
@@ -138,7 +152,8 @@ TEST(DSURLViewTest, LatinWordsMoveWholeAndChineseFillsTheLine)
     for (const DSURLView::Piece& piece : words.view->pieces()) {
         const QString text = piece.text.trimmed();
         for (const QString& word : text.split(u' ', Qt::SkipEmptyParts))
-            EXPECT_TRUE(QStringLiteral("alpha beta gamma delta epsilon").split(u' ').contains(word)) << word.toStdString();
+            EXPECT_TRUE(QStringLiteral("alpha beta gamma delta epsilon").split(u' ').contains(word))
+                << word.toStdString();
     }
     Text chinese(100, QString(40, u'阴'));
     chinese.layOut();
@@ -168,15 +183,18 @@ TEST(DSURLViewTest, EmptyTextLaysOutNothingAndMarkersCannotLeaveTheImagesFolder)
 
     QTemporaryDir root;
     QDir(root.path()).mkpath(QStringLiteral("images"));
-    QImage(20, 20, QImage::Format_RGB32).save(QDir(root.path()).filePath(QStringLiteral("secret.png")));
-    for (const char* marker : {"[../secret.png]", "[/etc/passwd]", "[C:\\\\secret.png]", "[..\\\\secret.png]"}) {
+    QImage(20, 20, QImage::Format_RGB32)
+        .save(QDir(root.path()).filePath(QStringLiteral("secret.png")));
+    for (const char* marker :
+         {"[../secret.png]", "[/etc/passwd]", "[C:\\\\secret.png]", "[..\\\\secret.png]"}) {
         Text t(300, QString::fromLatin1(marker));
         t.layOut(QDir(root.path()).filePath(QStringLiteral("images")));
         ASSERT_EQ(t.view->pieces().size(), 1) << marker;
         auto* picture = static_cast<TouchView*>(t.view->pieces()[0].widget);
         EXPECT_TRUE(picture->pixmap().isNull()) << marker;
         EXPECT_TRUE(picture->imgStr.isEmpty()) << marker;
-        EXPECT_EQ(t.view->pieces()[0].frame.size(), QSizeF(20, 20)) << "an empty piece keeps its place";
+        EXPECT_EQ(t.view->pieces()[0].frame.size(), QSizeF(20, 20))
+            << "an empty piece keeps its place";
     }
 }
 

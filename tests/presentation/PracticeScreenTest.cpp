@@ -6,8 +6,8 @@
 #include "platform/ImageButton.h"
 #include "platform/NavigationController.h"
 #include "platform/Window.h"
-#include "presentation/NoteBookViewController.h"
 #include "presentation/NormalSelectView.h"
+#include "presentation/NoteBookViewController.h"
 #include "presentation/QuestionCardViewController.h"
 #include "presentation/QuestionViewController.h"
 #include "presentation/TiankongQView.h"
@@ -54,17 +54,20 @@ protected:
     }
     void exec(const QString& sql)
     {
-        DAO(DatabaseManager::currentManager()).databaseQueue()->runWithConnection(
-            [&](SqlConnection& db) { db.executeUpdate(sql); });
+        DAO(DatabaseManager::currentManager())
+            .databaseQueue()
+            ->runWithConnection([&](SqlConnection& db) { db.executeUpdate(sql); });
     }
     QString value(const QString& sql)
     {
         QString out;
-        DAO(DatabaseManager::currentManager()).databaseQueue()->runWithConnection([&](SqlConnection& db) {
-            std::optional<ResultSet> rows = db.executeQuery(sql);
-            if (rows && rows->next())
-                out = rows->stringForColumnIndex(0);
-        });
+        DAO(DatabaseManager::currentManager())
+            .databaseQueue()
+            ->runWithConnection([&](SqlConnection& db) {
+                std::optional<ResultSet> rows = db.executeQuery(sql);
+                if (rows && rows->next())
+                    out = rows->stringForColumnIndex(0);
+            });
         return out;
     }
 
@@ -103,7 +106,9 @@ protected:
 BankContent choiceChapter(int typeId, int options)
 {
     TestBank::Builder bank;
-    bank.chapter(1, QStringLiteral("基础")).chapter(2, QStringLiteral("阴阳"), 1).group(20, 2, typeId);
+    bank.chapter(1, QStringLiteral("基础"))
+        .chapter(2, QStringLiteral("阴阳"), 1)
+        .group(20, 2, typeId);
     bank.question(1, 20, QStringLiteral("下列属于阳的有"), QStringLiteral("A,C"));
     bank.question(2, 20, QStringLiteral("第二题"), QStringLiteral("B"));
     bank.content.options.clear();
@@ -125,7 +130,8 @@ TEST_F(PracticeScreenTest, MultipleChoiceAnswersAreBuiltByTaps)
     install(choiceChapter(6, 4));
     QuestionViewController* screen = practise(ChapterPractice);
     ASSERT_EQ(screen->currentQView(), screen->qView());
-    const QList<QPointer<SelectView>>& rows = screen->qView()->choiceView()->selectCtrl()->selectArray;
+    const QList<QPointer<SelectView>>& rows =
+        screen->qView()->choiceView()->selectCtrl()->selectArray;
     ASSERT_EQ(rows.size(), 4);
     EXPECT_EQ(screen->numberLab()->text(), QStringLiteral("第1题  题型:[X型题]"));
     QTest::mouseClick(rows[2], Qt::LeftButton, {}, QPoint(5, 5));
@@ -141,7 +147,8 @@ TEST_F(PracticeScreenTest, SingleChoiceKeepsOneTickAndEighteenOptionsRunOutOfLet
 {
     install(choiceChapter(1, 18));
     QuestionViewController* screen = practise(ChapterPractice);
-    const QList<QPointer<SelectView>>& rows = screen->qView()->choiceView()->selectCtrl()->selectArray;
+    const QList<QPointer<SelectView>>& rows =
+        screen->qView()->choiceView()->selectCtrl()->selectArray;
     ASSERT_EQ(rows.size(), 18);
     EXPECT_EQ(rows[16]->valueStr, u"Q");
     EXPECT_EQ(rows[17]->valueStr, u"17");
@@ -157,16 +164,19 @@ TEST_F(PracticeScreenTest, ConfirmingTwiceMarksOnceAndShowsTheVerdict)
 {
     install(choiceChapter(6, 4));
     QuestionViewController* screen = practise(ChapterPractice);
-    const QList<QPointer<SelectView>>& rows = screen->qView()->choiceView()->selectCtrl()->selectArray;
+    const QList<QPointer<SelectView>>& rows =
+        screen->qView()->choiceView()->selectCtrl()->selectArray;
     QTest::mouseClick(rows[0], Qt::LeftButton, {}, QPoint(5, 5));
     QTest::mouseClick(rows[2], Qt::LeftButton, {}, QPoint(5, 5));
     QSignalSpy confirmed(screen->qView(), &QuestionBaseView::sureAnswer);
     QTest::mouseClick(screen->qView()->okBtn(), Qt::LeftButton);
-    EXPECT_EQ(value(QStringLiteral("select userStatus || userAnswer from tQue where queId = 1")), u"2A,C");
+    EXPECT_EQ(value(QStringLiteral("select userStatus || userAnswer from tQue where queId = 1")),
+              u"2A,C");
     exec(QStringLiteral("update tQue set userStatus = 0 where queId = 1"));
     QTest::mouseClick(screen->qView()->okBtn(), Qt::LeftButton);
     EXPECT_EQ(confirmed.size(), 1);
-    EXPECT_EQ(value(QStringLiteral("select userStatus from tQue where queId = 1")), u"0") << "not marked again";
+    EXPECT_EQ(value(QStringLiteral("select userStatus from tQue where queId = 1")), u"0")
+        << "not marked again";
     EXPECT_TRUE(screen->qView()->answerLab()->isVisible());
     EXPECT_EQ(screen->qView()->answerLab()->text(), QStringLiteral("正确答案：A,C 答题正确"));
 }
@@ -175,7 +185,8 @@ TEST_F(PracticeScreenTest, ThreeBlanksGiveThreeFields)
 {
     TestBank::Builder bank;
     bank.chapter(1, QStringLiteral("基础")).chapter(2, QStringLiteral("藏象"), 1).group(20, 2, 10);
-    bank.question(1, 20, QStringLiteral("肝藏____，心主____，脾统____。"), QStringLiteral("血‖血脉‖血"));
+    bank.question(1, 20, QStringLiteral("肝藏____，心主____，脾统____。"),
+                  QStringLiteral("血‖血脉‖血"));
     install(bank.content);
     QuestionViewController* screen = practise(ChapterPractice);
     ASSERT_EQ(screen->currentQView(), screen->tkQView());
@@ -218,7 +229,8 @@ TEST_F(PracticeScreenTest, AnEmptyMockPaperSaysToChangeTheSettings)
     ExamModel::shareModel().dbModel().saveTypeSet({{QStringLiteral("1"), QStringLiteral("5")}});
     ExamModel::shareModel().dbModel().saveCategorySet({{QStringLiteral("2"), QStringLiteral("0")}});
     practise(MockExam);
-    EXPECT_EQ(alertMessage(), QStringLiteral("没有符合你考场设置的考题，请进入更多设置>>考场设置,进行重新设置"));
+    EXPECT_EQ(alertMessage(),
+              QStringLiteral("没有符合你考场设置的考题，请进入更多设置>>考场设置,进行重新设置"));
 }
 
 TEST_F(PracticeScreenTest, ASwipeRightOnTheFirstQuestionIsRefused)
@@ -230,7 +242,8 @@ TEST_F(PracticeScreenTest, ASwipeRightOnTheFirstQuestionIsRefused)
     EXPECT_EQ(alertMessage(), QStringLiteral("已经是第一题了"));
     dismissAlert();
     EXPECT_EQ(ExamModel::shareModel().currentIndex(), 1);
-    EXPECT_FALSE(screen->view()->findChild<QLabel*>(QStringLiteral("snapshot"))) << "the snapshot goes at once";
+    EXPECT_FALSE(screen->view()->findChild<QLabel*>(QStringLiteral("snapshot")))
+        << "the snapshot goes at once";
 
     pointer.drag(QPoint(280, 300), QPoint(40, 305), 12);
     EXPECT_EQ(ExamModel::shareModel().currentIndex(), 2) << "a swipe left steps on";
@@ -257,8 +270,10 @@ TEST_F(PracticeScreenTest, TheFirstQuestionShowsOnceWhenOverComesBeforeOrAfterTh
             ASSERT_TRUE(over.wait(10000));
         }
         EXPECT_EQ(model.currentIndex(), 1) << "over first " << overFirst;
-        EXPECT_EQ(screen->numberLab()->text(), QStringLiteral("第1题  题型:[A1型题]")) << "over first " << overFirst;
-        EXPECT_FALSE(screen->backView()->isVisible()) << "the busy overlay is gone; over first " << overFirst;
+        EXPECT_EQ(screen->numberLab()->text(), QStringLiteral("第1题  题型:[A1型题]"))
+            << "over first " << overFirst;
+        EXPECT_FALSE(screen->backView()->isVisible())
+            << "the busy overlay is gone; over first " << overFirst;
         m_stack->popViewController();
     }
 }
@@ -275,7 +290,8 @@ TEST_F(PracticeScreenTest, TheAnswerCardFiltersAndJumpsWithinItsList)
     exec(QStringLiteral("update tQue set userStatus = '0' where queId in (3, 7)"));
     auto* card = new QuestionCardViewController;
     card->setTitle(QStringLiteral("题卡"));
-    card->setQuestionList(DAO(DatabaseManager::currentManager()).getCategoryTip(QStringLiteral("2")));
+    card->setQuestionList(
+        DAO(DatabaseManager::currentManager()).getCategoryTip(QStringLiteral("2")));
     m_stack->pushViewController(card);
     TableView* table = card->tableView();
     const auto rows = [&] {
@@ -336,12 +352,17 @@ BankContent everyLook(const QString& imagesFolder)
     picture.save(QDir(imagesFolder).filePath(QStringLiteral("shetai.png")));
     TestBank::Builder bank;
     bank.chapter(1, QStringLiteral("中医诊断学")).chapter(2, QStringLiteral("望诊"), 1);
-    bank.group(21, 2, 1).question(1, 21, QStringLiteral("舌质淡白而胖嫩、边有齿痕，多主"), QStringLiteral("B"));
-    bank.group(22, 2, 3, QStringLiteral("患者，男，52岁。咳嗽三月，痰多色白易咯，胸闷，纳差，舌淡胖，苔白腻，脉滑。"))
+    bank.group(21, 2, 1).question(1, 21, QStringLiteral("舌质淡白而胖嫩、边有齿痕，多主"),
+                                  QStringLiteral("B"));
+    bank.group(22, 2, 3,
+               QStringLiteral(
+                   "患者，男，52岁。咳嗽三月，痰多色白易咯，胸闷，纳差，舌淡胖，苔白腻，脉滑。"))
         .question(2, 22, QStringLiteral("其证候诊断是"), QStringLiteral("B"))
         .question(3, 22, QStringLiteral("治法宜选"), QStringLiteral("B"));
-    bank.group(23, 2, 1).question(4, 23, QStringLiteral("舌象示意图[shetai.png]所示黄厚腻苔，主病多为"), QStringLiteral("B"));
-    bank.group(24, 2, 10).question(5, 24, QStringLiteral("心开窍于____，其华在____。"), QStringLiteral("舌‖面"));
+    bank.group(23, 2, 1).question(
+        4, 23, QStringLiteral("舌象示意图[shetai.png]所示黄厚腻苔，主病多为"), QStringLiteral("B"));
+    bank.group(24, 2, 10).question(5, 24, QStringLiteral("心开窍于____，其华在____。"),
+                                   QStringLiteral("舌‖面"));
     bank.group(25, 2, 12).question(6, 25, QStringLiteral("简述阴阳偏盛的治疗原则。"),
                                    QStringLiteral("损其有余，即“实则泻之”。"));
     bank.content.types.push_back({QStringLiteral("12"), QStringLiteral("问答题")});
@@ -353,8 +374,12 @@ TEST_F(PracticeScreenTest, EveryLookByDayAndNightAtTwoFontSizes)
     QDir().mkpath(ExamModel::shareModel().imgPath());
     install(everyLook(ExamModel::shareModel().imgPath()));
     const QString folder = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
-    const QStringList looks{QStringLiteral("choice-answered"), QStringLiteral("shared-stem"), QString(),
-                            QStringLiteral("picture-in-stem"), QStringLiteral("blanks"), QStringLiteral("written-answer")};
+    const QStringList looks{QStringLiteral("choice-answered"),
+                            QStringLiteral("shared-stem"),
+                            QString(),
+                            QStringLiteral("picture-in-stem"),
+                            QStringLiteral("blanks"),
+                            QStringLiteral("written-answer")};
     for (const bool night : {false, true}) {
         for (const float size : {14.0f, 20.0f}) {
             m_app.setIsNightOn(night);
@@ -362,10 +387,11 @@ TEST_F(PracticeScreenTest, EveryLookByDayAndNightAtTwoFontSizes)
             QuestionViewController* screen = practise(ChapterPractice);
             for (qsizetype i = 0; i < looks.size(); ++i) {
                 if (i == 0) {
-                    QTest::mouseClick(screen->qView()->choiceView()->selectCtrl()->selectArray[2], Qt::LeftButton, {},
-                                      QPoint(5, 5));
+                    QTest::mouseClick(screen->qView()->choiceView()->selectCtrl()->selectArray[2],
+                                      Qt::LeftButton, {}, QPoint(5, 5));
                     QTest::mouseClick(screen->qView()->okBtn(), Qt::LeftButton);
-                    EXPECT_EQ(screen->qView()->answerLab()->textColour(), night ? QColor(Qt::white) : QColor(0x31, 0x31, 0x31));
+                    EXPECT_EQ(screen->qView()->answerLab()->textColour(),
+                              night ? QColor(Qt::white) : QColor(0x31, 0x31, 0x31));
                 }
                 EXPECT_EQ(screen->view()->palette().color(QPalette::Window),
                           night ? QColor(0x08, 0x0C, 0x10) : QColor(0xF2, 0xF2, 0xF2));
@@ -373,8 +399,10 @@ TEST_F(PracticeScreenTest, EveryLookByDayAndNightAtTwoFontSizes)
                 const QString name = looks.at(i);
                 if (!folder.isEmpty() && !name.isEmpty()) {
                     QCoreApplication::processEvents();
-                    m_window.grab().save(QDir(folder).filePath(
-                        QStringLiteral("practice-%1-%2-%3.png").arg(name, night ? u"night" : u"day").arg(int(size))));
+                    m_window.grab().save(
+                        QDir(folder).filePath(QStringLiteral("practice-%1-%2-%3.png")
+                                                  .arg(name, night ? u"night" : u"day")
+                                                  .arg(int(size))));
                 }
                 if (i + 1 < looks.size())
                     screen->nextBtnAction();
@@ -392,7 +420,8 @@ TEST_F(PracticeScreenTest, AnswerCardAndNoteEditorPictures)
     exec(QStringLiteral("update tQue set userStatus = '1' where queId = 1"));
     auto* card = new QuestionCardViewController;
     card->setTitle(QStringLiteral("题卡"));
-    card->setQuestionList(DAO(DatabaseManager::currentManager()).getCategoryTip(QStringLiteral("2")));
+    card->setQuestionList(
+        DAO(DatabaseManager::currentManager()).getCategoryTip(QStringLiteral("2")));
     m_stack->pushViewController(card);
     ASSERT_TRUE(card->tableView()->cellAt(0, 1));
     EXPECT_GE(card->tableView()->cellAt(0, 0)->mapTo(&m_window, QPoint(0, 0)).y(), 100)
@@ -406,7 +435,8 @@ TEST_F(PracticeScreenTest, AnswerCardAndNoteEditorPictures)
     QTest::mouseClick(screen->recordBtn(), Qt::LeftButton);
     auto* editor = qobject_cast<NoteBookViewController*>(m_stack->topViewController());
     ASSERT_TRUE(editor);
-    editor->noteTextView()->setPlainText(QStringLiteral("阳盛则热，阴盛则寒：记住“热者寒之，寒者热之”。"));
+    editor->noteTextView()->setPlainText(
+        QStringLiteral("阳盛则热，阴盛则寒：记住“热者寒之，寒者热之”。"));
     EXPECT_TRUE(editor->submitBtn()->isVisible());
     if (!folder.isEmpty())
         m_window.grab().save(QDir(folder).filePath(QStringLiteral("note-editor.png")));

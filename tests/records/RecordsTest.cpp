@@ -19,7 +19,8 @@ struct MarkingCase {
 void PrintTo(const MarkingCase& c, std::ostream* out)
 {
     *out << c.name << " (type " << c.typeId << ", bank answer " << (c.correct ? c.correct : "none")
-         << ", user answer " << (c.user ? *c.user : "none") << ", right " << std::boolalpha << c.right << ")";
+         << ", user answer " << (c.user ? *c.user : "none") << ", right " << std::boolalpha
+         << c.right << ")";
 }
 
 class MarkingTest : public ::testing::TestWithParam<MarkingCase> {};
@@ -66,12 +67,13 @@ TEST(QuestionTypeTest, TableOfTraits)
         qint64 id;
         bool loaded, shared, objective;
     };
-    const Row rows[] = {{0, false, false, false},  {1, true, false, true},  {2, true, false, true},
-                        {3, true, true, true},     {4, true, true, true},   {5, true, false, true},
-                        {6, true, false, true},    {7, true, true, true},   {8, true, false, false},
-                        {9, true, false, false},   {10, true, false, false}, {11, true, false, true},
-                        {12, true, false, false},  {16, true, false, false}, {17, false, false, false},
-                        {-1, false, false, false}};
+    const Row rows[] = {
+        {0, false, false, false}, {1, true, false, true},   {2, true, false, true},
+        {3, true, true, true},    {4, true, true, true},    {5, true, false, true},
+        {6, true, false, true},   {7, true, true, true},    {8, true, false, false},
+        {9, true, false, false},  {10, true, false, false}, {11, true, false, true},
+        {12, true, false, false}, {16, true, false, false}, {17, false, false, false},
+        {-1, false, false, false}};
     for (const Row& row : rows) {
         const QuestionTypeTraits traits = questionTypeTraits(row.id);
         EXPECT_EQ(traits.loaded, row.loaded) << row.id;
@@ -83,8 +85,11 @@ TEST(QuestionTypeTest, TableOfTraits)
 TEST(DecimalTextTest, IntegerValueOfText)
 {
     const std::pair<const char*, qint64> rows[] = {
-        {"0", 0},   {"42", 42}, {" 7", 7},        {"-3", -3}, {"+5", 5},
-        {"12abc", 12}, {"abc", 0}, {"", 0},       {"3.9", 3}, {"99999999999999999999", std::numeric_limits<qint64>::max()}};
+        {"0", 0},   {"42", 42},
+        {" 7", 7},  {"-3", -3},
+        {"+5", 5},  {"12abc", 12},
+        {"abc", 0}, {"", 0},
+        {"3.9", 3}, {"99999999999999999999", std::numeric_limits<qint64>::max()}};
     for (const auto& [text, value] : rows)
         EXPECT_EQ(integerValue(QString::fromLatin1(text)), value) << text;
     EXPECT_EQ(integerValue(QString()), 0);

@@ -61,7 +61,8 @@ protected:
     Window* window() const { return m_app.window(); }
 
     // Makes a subject current and installs its bank.
-    void installSubject(const BankContent& content, const QString& name = QStringLiteral("中医执业医师"))
+    void installSubject(const BankContent& content,
+                        const QString& name = QStringLiteral("中医执业医师"))
     {
         static int folder = 0;
         DBPathModel& settings = ExamModel::shareModel().dbModel();
@@ -80,7 +81,8 @@ protected:
     QString alertMessage() const
     {
         const QList<AlertView*> alerts = AlertView::visibleAlerts(window());
-        return alerts.isEmpty() ? QString() : alerts.last()->title() + u'|' + alerts.last()->message();
+        return alerts.isEmpty() ? QString()
+                                : alerts.last()->title() + u'|' + alerts.last()->message();
     }
     void pressAlertButton(int index)
     {
@@ -91,7 +93,8 @@ protected:
     void tapMenuRow(int row)
     {
         QTest::mouseClick(m_home->settingBtn(), Qt::LeftButton);
-        QTest::mouseClick(m_home->settingView()->settingTableView()->cellAt(0, row), Qt::LeftButton);
+        QTest::mouseClick(m_home->settingView()->settingTableView()->cellAt(0, row),
+                          Qt::LeftButton);
     }
     void screenshot(const QString& name) const
     {
@@ -116,7 +119,10 @@ BankContent twoChapters()
 {
     TestBank::Builder bank;
     bank.chapter(1, QStringLiteral("中医基础理论")).chapter(2, QStringLiteral("阴阳学说"), 1, 1);
-    bank.chapter(3, QStringLiteral("五行学说"), 1, 2).group(20, 2, 1).group(30, 3, 1).group(31, 3, 6);
+    bank.chapter(3, QStringLiteral("五行学说"), 1, 2)
+        .group(20, 2, 1)
+        .group(30, 3, 1)
+        .group(31, 3, 6);
     for (int id = 1; id <= 10; ++id)
         bank.question(id, 20, QStringLiteral("阴阳题%1").arg(id));
     for (int id = 11; id <= 12; ++id)
@@ -135,7 +141,8 @@ TEST_F(HomeScreenTest, WithoutASubjectEveryFunctionOpensSubjectSelection)
     for (int tag = 100; tag <= 108; ++tag) {
         QTest::mouseClick(m_home->gridButton(tag), Qt::LeftButton);
         ASSERT_TRUE(window()->presentedViewController()) << "grid button " << tag;
-        EXPECT_TRUE(qobject_cast<CategoryViewController*>(window()->presentedViewController()->topViewController()))
+        EXPECT_TRUE(qobject_cast<CategoryViewController*>(
+            window()->presentedViewController()->topViewController()))
             << "grid button " << tag;
         window()->dismissModal();
     }
@@ -149,7 +156,8 @@ TEST_F(HomeScreenTest, AMissingBankIsDownloadedAndASecondTapSaysSo)
     DBPathModel& settings = ExamModel::shareModel().dbModel();
     settings.saveCurrentDBPath(QStringLiteral("missing_bank"));
     settings.saveDBName(QStringLiteral("中医助理医师"));
-    settings.saveDownPath(QStringLiteral("http://127.0.0.1:%1/banks/zyzl.zip").arg(silent.serverPort()));
+    settings.saveDownPath(
+        QStringLiteral("http://127.0.0.1:%1/banks/zyzl.zip").arg(silent.serverPort()));
     const qsizetype before = DownLoadModel::shareModel().downLoadList().size();
     QTest::mouseClick(m_home->gridButton(100), Qt::LeftButton);
     EXPECT_EQ(DownLoadModel::shareModel().downLoadList().size(), before + 1);
@@ -168,11 +176,13 @@ TEST_F(HomeScreenTest, TabsAndSwipesMoveBetweenThePages)
     EXPECT_EQ(m_home->btnClickedImg()->x(), 160);
     screenshot(QStringLiteral("home-page2.png"));
     QTest::mouseClick(m_home->settingBtn(), Qt::LeftButton);
-    EXPECT_EQ(m_home->scrollView()->contentOffset(), QPoint(320, 0)) << "the selected tab changes nothing";
+    EXPECT_EQ(m_home->scrollView()->contentOffset(), QPoint(320, 0))
+        << "the selected tab changes nothing";
     PointerDriver pointer(window());
     pointer.drag(QPoint(60, 400), QPoint(240, 402));
     EXPECT_EQ(m_home->scrollView()->contentOffset(), QPoint(0, 0));
-    EXPECT_TRUE(m_home->zhinanBtn()->isSelected()) << "a swipe that rests on a page selects its tab";
+    EXPECT_TRUE(m_home->zhinanBtn()->isSelected())
+        << "a swipe that rests on a page selects its tab";
     pointer.drag(QPoint(200, 400), QPoint(150, 402));
     EXPECT_EQ(m_home->scrollView()->contentOffset(), QPoint(0, 0)) << "a short drag settles back";
     EXPECT_TRUE(m_home->zhinanBtn()->isSelected());
@@ -201,17 +211,20 @@ TEST_F(HomeScreenTest, ChapterListsCountByMode)
     QCategoryViewController* sets = openLevel(100);
     EXPECT_EQ(title(sets, 0), QStringLiteral("阴阳学说(10题)"));
     EXPECT_EQ(title(sets, 1), QStringLiteral("五行学说(4题)"));
-    EXPECT_TRUE(static_cast<CategoryTipCell*>(sets->tableView()->cellAt(0, 0))->tipBtn()->isVisible());
+    EXPECT_TRUE(
+        static_cast<CategoryTipCell*>(sets->tableView()->cellAt(0, 0))->tipBtn()->isVisible());
     screenshot(QStringLiteral("chapters-mode1.png"));
     stack()->popViewController();
     stack()->popViewController();
-    EXPECT_EQ(m_home->titleLabels()->findChildren<QLabel*>().last()->text(), QStringLiteral("当前科目：中医执业医师"))
+    EXPECT_EQ(m_home->titleLabels()->findChildren<QLabel*>().last()->text(),
+              QStringLiteral("当前科目：中医执业医师"))
         << "the title follows the subject each time the home screen appears";
 
     QCategoryViewController* record = openLevel(107);
     EXPECT_EQ(title(record, 0), QStringLiteral("阴阳学说(5-10题)"));
     EXPECT_EQ(title(record, 1), QStringLiteral("五行学说(1-4题)"));
-    EXPECT_FALSE(static_cast<CategoryTipCell*>(record->tableView()->cellAt(0, 0))->tipBtn()->isVisible());
+    EXPECT_FALSE(
+        static_cast<CategoryTipCell*>(record->tableView()->cellAt(0, 0))->tipBtn()->isVisible());
     stack()->popViewController();
     stack()->popViewController();
 
@@ -231,10 +244,13 @@ TEST_F(HomeScreenTest, ChapterListsCountByMode)
 TEST_F(HomeScreenTest, TheLearningRecordResumesWhereTheChapterWasLeft)
 {
     installSubject(twoChapters());
-    ExamModel::shareModel().dbModel().saveCategory(QStringLiteral("2"), QStringLiteral("7"), QStringLiteral("阴阳学说"));
+    ExamModel::shareModel().dbModel().saveCategory(QStringLiteral("2"), QStringLiteral("7"),
+                                                   QStringLiteral("阴阳学说"));
     QTest::mouseClick(m_home->gridButton(107), Qt::LeftButton);
-    QTest::mouseClick(qobject_cast<QCategoryViewController*>(top())->tableView()->cellAt(0, 0), Qt::LeftButton);
-    QTest::mouseClick(qobject_cast<QCategoryViewController*>(top())->tableView()->cellAt(0, 0), Qt::LeftButton);
+    QTest::mouseClick(qobject_cast<QCategoryViewController*>(top())->tableView()->cellAt(0, 0),
+                      Qt::LeftButton);
+    QTest::mouseClick(qobject_cast<QCategoryViewController*>(top())->tableView()->cellAt(0, 0),
+                      Qt::LeftButton);
     auto* practice = qobject_cast<QuestionViewController*>(top());
     ASSERT_TRUE(practice);
     waitForOver();
@@ -282,7 +298,8 @@ TEST_F(HomeScreenTest, SavedExamSettingsMakeTheNextMockPaper)
     const QList<QuestionPtr>& paper = ExamModel::shareModel().questionArray();
     ASSERT_EQ(paper.size(), 2) << "3 of type 1 asked, chapter 3 holds 2";
     for (const QuestionPtr& question : paper) {
-        EXPECT_TRUE(question->medicalId == u"11" || question->medicalId == u"12") << question->medicalId.toStdString();
+        EXPECT_TRUE(question->medicalId == u"11" || question->medicalId == u"12")
+            << question->medicalId.toStdString();
         EXPECT_EQ(question->categoryTypeId, u"1");
     }
 }
@@ -290,9 +307,13 @@ TEST_F(HomeScreenTest, SavedExamSettingsMakeTheNextMockPaper)
 TEST_F(HomeScreenTest, SearchListsTheFirstFiftyMatchesInBankOrder)
 {
     TestBank::Builder bank;
-    bank.chapter(1, QStringLiteral("基础")).chapter(2, QStringLiteral("阴阳学说"), 1).group(20, 2, 1);
+    bank.chapter(1, QStringLiteral("基础"))
+        .chapter(2, QStringLiteral("阴阳学说"), 1)
+        .group(20, 2, 1);
     for (int id = 1; id <= 200; ++id)
-        bank.question(id, 20, id % 5 < 3 ? QStringLiteral("阴阳互根的题%1").arg(id) : QStringLiteral("其他%1").arg(id));
+        bank.question(id, 20,
+                      id % 5 < 3 ? QStringLiteral("阴阳互根的题%1").arg(id)
+                                 : QStringLiteral("其他%1").arg(id));
     installSubject(bank.content);
     m_home->gotoSearch();
     auto* menu = qobject_cast<SearchMenuViewController*>(top());
@@ -316,7 +337,8 @@ TEST_F(HomeScreenTest, SearchListsTheFirstFiftyMatchesInBankOrder)
 TEST_F(HomeScreenTest, SearchWithoutABankSaysSo)
 {
     m_home->gotoSearch();
-    QTest::mouseClick(qobject_cast<SearchMenuViewController*>(top())->tableView()->cellAt(0, 1), Qt::LeftButton);
+    QTest::mouseClick(qobject_cast<SearchMenuViewController*>(top())->tableView()->cellAt(0, 1),
+                      Qt::LeftButton);
     auto* search = qobject_cast<SearchViewController*>(top());
     ASSERT_TRUE(search);
     EXPECT_TRUE(search->noBankLabel()->isVisible());
@@ -368,7 +390,8 @@ TEST_F(HomeScreenTest, SigningOutAsksFirst)
     QTest::mouseClick(m_home->settingView()->settingTableView()->cellAt(0, 6), Qt::LeftButton);
     pressAlertButton(1);
     ASSERT_TRUE(window()->presentedViewController());
-    EXPECT_EQ(window()->presentedViewController()->topViewController()->title(), QStringLiteral("登录"));
+    EXPECT_EQ(window()->presentedViewController()->topViewController()->title(),
+              QStringLiteral("登录"));
 }
 
 TEST_F(HomeScreenTest, GuideAndHelpPages)
@@ -377,7 +400,8 @@ TEST_F(HomeScreenTest, GuideAndHelpPages)
     QTest::mouseClick(m_home->gridButton(102), Qt::LeftButton);
     auto* guide = qobject_cast<ExamGuideViewController*>(top());
     ASSERT_TRUE(guide);
-    EXPECT_TRUE(AlertView::visibleAlerts(window()).isEmpty()) << "a guide with entries needs no notice";
+    EXPECT_TRUE(AlertView::visibleAlerts(window()).isEmpty())
+        << "a guide with entries needs no notice";
     screenshot(QStringLiteral("guide.png"));
     QTest::mouseClick(guide->tableView()->cellAt(0, 0), Qt::LeftButton);
     auto* text = qobject_cast<ExamGuideContentViewController*>(top());
@@ -390,7 +414,9 @@ TEST_F(HomeScreenTest, GuideAndHelpPages)
         int row;
         const char* title;
         const char* picture;
-    } pages[] = {{3, "关于软件", "help-about.png"}, {4, "使用帮助", "help-usage.png"}, {7, "题型解释", "help-types.png"}};
+    } pages[] = {{3, "关于软件", "help-about.png"},
+                 {4, "使用帮助", "help-usage.png"},
+                 {7, "题型解释", "help-types.png"}};
     QCoreApplication::setApplicationVersion(QStringLiteral("0.1.0"));
     for (const auto& page : pages) {
         tapMenuRow(page.row);
@@ -435,7 +461,8 @@ TEST_F(HomeScreenTest, ABankThatCannotBeOpenedLeavesTheListUsable)
     chapter->categoryName = QStringLiteral("阴阳学说");
     list->setDataSource({chapter});
     stack()->pushViewController(list);
-    EXPECT_TRUE(alertMessage().startsWith(QStringLiteral("提示|题库无法打开"))) << alertMessage().toStdString();
+    EXPECT_TRUE(alertMessage().startsWith(QStringLiteral("提示|题库无法打开")))
+        << alertMessage().toStdString();
     pressAlertButton(0);
     EXPECT_TRUE(chapter->qAmount.isEmpty());
 }

@@ -41,17 +41,20 @@ protected:
 
     Reply registerAccount(const QString& account, const QString& password, const QString& name = {})
     {
-        return get(QStringLiteral("/mobile/register.php?command=register&account=%1&md5=%2&name=%3&phone=&qq=")
-                       .arg(QString::fromLatin1(QUrl::toPercentEncoding(account)), md5HexDigest(password),
+        return get(QStringLiteral(
+                       "/mobile/register.php?command=register&account=%1&md5=%2&name=%3&phone=&qq=")
+                       .arg(QString::fromLatin1(QUrl::toPercentEncoding(account)),
+                            md5HexDigest(password),
                             QString::fromLatin1(QUrl::toPercentEncoding(name)))
                        .toStdString());
     }
 
     Reply login(const QString& account, const QString& password)
     {
-        return get(QStringLiteral("/mobile/register.php?command=login&account=%1&md5=%2")
-                       .arg(QString::fromLatin1(QUrl::toPercentEncoding(account)), md5HexDigest(password))
-                       .toStdString());
+        return get(
+            QStringLiteral("/mobile/register.php?command=login&account=%1&md5=%2")
+                .arg(QString::fromLatin1(QUrl::toPercentEncoding(account)), md5HexDigest(password))
+                .toStdString());
     }
 
     ServerProcess m_server;
@@ -61,11 +64,14 @@ protected:
 
 TEST_F(AccountServiceTest, RegisterThenSignIn)
 {
-    EXPECT_EQ(registerAccount(QStringLiteral("li_ming"), QStringLiteral("secret1"), QStringLiteral("李明")).body, u"true");
+    EXPECT_EQ(registerAccount(QStringLiteral("li_ming"), QStringLiteral("secret1"),
+                              QStringLiteral("李明"))
+                  .body,
+              u"true");
     const Reply signedIn = login(QStringLiteral("li_ming"), QStringLiteral("secret1"));
     EXPECT_EQ(signedIn.status, 200);
-    EXPECT_EQ(signedIn.body,
-              QStringLiteral("[{\"Account\":\"li_ming\",\"md5\":\"%1\"}]").arg(md5HexDigest(QStringLiteral("secret1"))));
+    EXPECT_EQ(signedIn.body, QStringLiteral("[{\"Account\":\"li_ming\",\"md5\":\"%1\"}]")
+                                 .arg(md5HexDigest(QStringLiteral("secret1"))));
     EXPECT_EQ(login(QStringLiteral("li_ming"), QStringLiteral("wrong")).body, u"[]");
     EXPECT_EQ(login(QStringLiteral("nobody"), QStringLiteral("secret1")).body, u"[]");
     EXPECT_EQ(login(QStringLiteral("LI_MING"), QStringLiteral("secret1")).body, u"[]");
@@ -103,7 +109,8 @@ TEST_F(AccountServiceTest, MalformedQueriesAreRefusedNotACrash)
         {"/mobile/register.php", 400, "缺少参数"},
         {"/mobile/register.php?command=login&account=a", 400, "缺少参数"},
         {"/mobile/register.php?command=drop&account=a&md5=b", 400, "未知的命令"},
-        {"/mobile/register.php?command=register&account=abc&md5=NOT-A-DIGEST", 200, "密码格式不正确"},
+        {"/mobile/register.php?command=register&account=abc&md5=NOT-A-DIGEST", 200,
+         "密码格式不正确"},
         {"/mobile/register.php?command=login&account=%ZZ&md5=%", 200, "[]"},
         {"/mobile/../../etc/passwd", 404, "not found"},
     };
@@ -112,7 +119,8 @@ TEST_F(AccountServiceTest, MalformedQueriesAreRefusedNotACrash)
         EXPECT_EQ(reply.status, row.status) << row.request;
         EXPECT_EQ(reply.body, QString::fromUtf8(row.body)) << row.request;
     }
-    EXPECT_EQ(registerAccount(QStringLiteral("still_alive"), QStringLiteral("pw123456")).body, u"true");
+    EXPECT_EQ(registerAccount(QStringLiteral("still_alive"), QStringLiteral("pw123456")).body,
+              u"true");
 }
 
 TEST_F(AccountServiceTest, KeepsNoDigestAsReceived)

@@ -40,7 +40,8 @@ struct Pager {
             button->setGeometry(page * 320, 0, 320, 300);
             QObject::connect(button, &QPushButton::clicked, [this] { ++clicks; });
         }
-        QObject::connect(pager, &ScrollView::didScroll, [this](QPoint offset) { offsets.append(offset.x()); });
+        QObject::connect(pager, &ScrollView::didScroll,
+                         [this](QPoint offset) { offsets.append(offset.x()); });
         window.show();
     }
     QWidget window;
@@ -108,7 +109,10 @@ public:
         return cell;
     }
     int heightForRow(TableView*, int, int) override { return 100; }
-    QWidget* viewForHeader(TableView* table, int) override { return new QLabel(QStringLiteral("头"), table); }
+    QWidget* viewForHeader(TableView* table, int) override
+    {
+        return new QLabel(QStringLiteral("头"), table);
+    }
     qreal heightForHeader(TableView*, int) override { return 20; }
     void didSelectRow(TableView* table, int section, int row) override
     {
@@ -211,7 +215,8 @@ TEST(WindowTest, ReplacingTheRootClosesAPresentedStack)
     Window window;
     window.setRootViewController(new NavigationController(new ViewController));
     window.show();
-    window.presentModal(new NavigationController(new ViewController)); // sign-out shows the login screen
+    window.presentModal(
+        new NavigationController(new ViewController)); // sign-out shows the login screen
     ASSERT_TRUE(window.presentedViewController());
     auto* home = new NavigationController(new ViewController);
     window.setRootViewController(home); // signing in again
@@ -310,7 +315,8 @@ TEST(SnapshotTest, SlidesOffToItsEndInFourTenthsOfASecond)
     bool ended = false;
     QElapsedTimer clock;
     clock.start();
-    Animations::animateGeometry(snapshot, snapshot->geometry().translated(-320, 0), 400, [&] { ended = true; });
+    Animations::animateGeometry(snapshot, snapshot->geometry().translated(-320, 0), 400,
+                                [&] { ended = true; });
     EXPECT_NE(snapshot->x(), -320);
     ASSERT_TRUE(waitUntil([&] { return ended; }, 3000));
     EXPECT_GE(clock.elapsed(), 350);
@@ -322,7 +328,8 @@ TEST(TextMeasureTest, ALabelDrawsWithinWhatWasMeasured)
 {
     QFont font;
     font.setPixelSize(14);
-    const QString text = QStringLiteral("阴阳学说认为，事物的阴阳属性是相对的，而不是绝对的 Yin and yang are relative.");
+    const QString text = QStringLiteral(
+        "阴阳学说认为，事物的阴阳属性是相对的，而不是绝对的 Yin and yang are relative.");
     const TextMeasure::Measurement m = TextMeasure::measure(text, font, 150);
     ASSERT_GT(m.lineCount, 2);
     const qreal line = TextMeasure::lineHeight(font);
@@ -396,7 +403,8 @@ TEST(ImageButtonTest, SelectedIsAFlagWithItsOwnImageAndColour)
 
     const QPixmap back = ImageCache::named(QStringLiteral("back.png"));
     EXPECT_FALSE(back.isNull());
-    EXPECT_EQ(ImageCache::named(QStringLiteral("back.png")).cacheKey(), back.cacheKey()) << "read once";
+    EXPECT_EQ(ImageCache::named(QStringLiteral("back.png")).cacheKey(), back.cacheKey())
+        << "read once";
     EXPECT_TRUE(ImageCache::named(QStringLiteral("no-such.png")).isNull());
 }
 

@@ -46,7 +46,8 @@ TEST(PubliceHelperTest, TextSizeWrapsWithinTheBound)
     EXPECT_GT(one.height(), 0);
     EXPECT_LE(many.width(), 290);
     EXPECT_GT(many.height(), 5 * one.height()) << "long text wraps between characters";
-    EXPECT_EQ(PubliceHelper::sizeWithString(QString(2000, u'阴'), QSize(290, 400), font).height(), 400);
+    EXPECT_EQ(PubliceHelper::sizeWithString(QString(2000, u'阴'), QSize(290, 400), font).height(),
+              400);
 }
 
 TEST(FrameHelpersTest, BottomMovesKeepingSize)
@@ -95,7 +96,8 @@ TEST(BaseViewControllerTest, BusyOverlayComesOnceAndGoes)
     EXPECT_TRUE(screen->backView()->isVisible());
     EXPECT_TRUE(screen->indicatorView()->isAnimating());
     EXPECT_EQ(screen->view()->findChildren<QWidget*>(QStringLiteral("busyOverlay")).size(), 1);
-    EXPECT_EQ(screen->view()->childAt(160, 300), screen->backView()) << "the overlay takes the touches";
+    EXPECT_EQ(screen->view()->childAt(160, 300), screen->backView())
+        << "the overlay takes the touches";
     screen->hideProgress();
     EXPECT_FALSE(screen->backView()->isVisible());
     EXPECT_FALSE(screen->indicatorView()->isAnimating());
@@ -152,7 +154,8 @@ TEST(KeyboardFollowerTest, RemembersTheFirstFrameUntilTheKeyboardHides)
     EXPECT_EQ(table.geometry(), QRect(0, 64, 320, 504 - 216 + 44));
     center.post(QString::fromLatin1(KeyboardFollower::kWillShow), nullptr,
                 {{QString::fromLatin1(KeyboardFollower::kKeyboardHeight), 100}});
-    EXPECT_EQ(table.geometry(), QRect(0, 64, 320, 504 - 100 + 44)) << "measured from the first frame";
+    EXPECT_EQ(table.geometry(), QRect(0, 64, 320, 504 - 100 + 44))
+        << "measured from the first frame";
     center.post(QString::fromLatin1(KeyboardFollower::kWillHide));
     EXPECT_EQ(table.geometry(), QRect(0, 64, 320, 504));
 }
@@ -170,9 +173,10 @@ void publishVersion(const ServerProcess& server, const QString& version)
 {
     QFile file(QDir(server.dataFolder()).filePath(QStringLiteral("version.json")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(QStringLiteral(R"({"version": "%1", "downloadURL": "http://127.0.0.1:9/Orvane-%1.deb"})")
-                   .arg(version)
-                   .toUtf8());
+    file.write(
+        QStringLiteral(R"({"version": "%1", "downloadURL": "http://127.0.0.1:9/Orvane-%1.deb"})")
+            .arg(version)
+            .toUtf8());
 }
 
 class UpdateCheckTest : public ::testing::Test {
@@ -229,8 +233,10 @@ TEST_F(UpdateCheckTest, TheNewestBuildAndFailuresOfferNothing)
     EXPECT_TRUE(same->downloadURL.isEmpty()) << "the home screen then says 已是最新版本";
     EXPECT_TRUE(m_alerts.isEmpty());
 
-    UpdateChecker unreachable(QStringLiteral("http://127.0.0.1:9"), m_dir.filePath(QStringLiteral("prefs.ini")));
-    EXPECT_FALSE(check(unreachable, UpdateChecker::Check::Requested).has_value()) << "failures are silent";
+    UpdateChecker unreachable(QStringLiteral("http://127.0.0.1:9"),
+                              m_dir.filePath(QStringLiteral("prefs.ini")));
+    EXPECT_FALSE(check(unreachable, UpdateChecker::Check::Requested).has_value())
+        << "failures are silent";
 }
 
 TEST(AppDelegateTest, TheLaunchRecordsAnOfferedBuildAsKnownOnceShown)
@@ -271,7 +277,8 @@ TEST(AppDelegateTest, SignOutPresentsTheLoginScreenAndSignInReplacesBoth)
     EXPECT_EQ(logins, 2);
     app.showHomeScreen();
     EXPECT_FALSE(app.window()->presentedViewController());
-    EXPECT_EQ(app.window()->rootViewController()->topViewController()->title(), QStringLiteral("Orvane"));
+    EXPECT_EQ(app.window()->rootViewController()->topViewController()->title(),
+              QStringLiteral("Orvane"));
 }
 
 TEST(CrashReporterTest, ACrashLeavesAReport)

@@ -10,7 +10,8 @@
 // It answers on the next turn of the event loop, as a real store does.
 class MemorySecretStore : public SecretStore {
 public:
-    void writeSecret(const QString& key, const QString& secret, QObject* context, Written done) override
+    void writeSecret(const QString& key, const QString& secret, QObject* context,
+                     Written done) override
     {
         secrets.insert(key, secret);
         answer(context, [done = std::move(done)] {
@@ -20,14 +21,14 @@ public:
     }
     void readSecret(const QString& key, QObject* context, Read done) override
     {
-        const std::optional<QString> secret = secrets.contains(key) ? std::optional(secrets.value(key)) : std::nullopt;
+        const std::optional<QString> secret =
+            secrets.contains(key) ? std::optional(secrets.value(key)) : std::nullopt;
         answer(context, [secret, done = std::move(done)] { done(secret); });
     }
     QHash<QString, QString> secrets;
 
 private:
-    template <typename Call>
-    static void answer(QObject* context, Call call)
+    template <typename Call> static void answer(QObject* context, Call call)
     {
         QMetaObject::invokeMethod(context ? context : QCoreApplication::instance(), std::move(call),
                                   Qt::QueuedConnection);

@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QMouseEvent>
 
-void PointerDriver::send(QEvent::Type type, QPoint windowPoint, Qt::MouseButton button, Qt::MouseButtons buttons)
+void PointerDriver::send(QEvent::Type type, QPoint windowPoint, Qt::MouseButton button,
+                         Qt::MouseButtons buttons)
 {
     if (!m_grabber)
         return;
     const QPointF local = m_grabber->mapFrom(m_window, windowPoint);
-    QMouseEvent event(type, local, m_window->mapToGlobal(QPointF(windowPoint)), button, buttons, Qt::NoModifier);
+    QMouseEvent event(type, local, m_window->mapToGlobal(QPointF(windowPoint)), button, buttons,
+                      Qt::NoModifier);
     QApplication::sendEvent(m_grabber, &event);
     m_last = windowPoint;
 }

@@ -20,7 +20,8 @@ public:
     QWidget* grabber() const { return m_grabber; }
 
 private:
-    void send(QEvent::Type type, QPoint windowPoint, Qt::MouseButton button, Qt::MouseButtons buttons);
+    void send(QEvent::Type type, QPoint windowPoint, Qt::MouseButton button,
+              Qt::MouseButtons buttons);
 
     QWidget* m_window;
     QWidget* m_grabber = nullptr;

@@ -38,21 +38,28 @@ std::string flavourName(const ::testing::TestParamInfo<Flavour>& info)
 
 Builder::Builder()
 {
-    for (const auto& [id, name] : {std::pair{1, u"A1型题"}, {2, u"A2型题"}, {3, u"A3型题"}, {4, u"A4型题"},
-                                   {6, u"X型题"}, {7, u"B1型题"}, {8, u"判断题"}, {10, u"填空题"}})
+    for (const auto& [id, name] : {std::pair{1, u"A1型题"},
+                                   {2, u"A2型题"},
+                                   {3, u"A3型题"},
+                                   {4, u"A4型题"},
+                                   {6, u"X型题"},
+                                   {7, u"B1型题"},
+                                   {8, u"判断题"},
+                                   {10, u"填空题"}})
         content.types.push_back({QString::number(id), QString::fromUtf16(name)});
 }
 
 Builder& Builder::chapter(int id, const QString& name, int parent, int ord)
 {
-    content.chapters.push_back({QString::number(id), name, QString::number(parent),
-                                QString::number(ord ? ord : id)});
+    content.chapters.push_back(
+        {QString::number(id), name, QString::number(parent), QString::number(ord ? ord : id)});
     return *this;
 }
 
 Builder& Builder::group(int id, int chapterId, int typeId, const QString& stem)
 {
-    content.groups.push_back({QString::number(id), QString::number(chapterId), QString::number(typeId), stem});
+    content.groups.push_back(
+        {QString::number(id), QString::number(chapterId), QString::number(typeId), stem});
     return *this;
 }
 
@@ -96,7 +103,8 @@ void BankTest::openBank(const BankContent& content, const BankSchema::Layout& la
 {
     m_path = m_dir.filePath(QStringLiteral("MedicalDB.db"));
     TestBank::write(content, m_path, layout);
-    m_manager = std::make_unique<DatabaseManager>([path = m_path] { return path; }, TestBank::passphrase());
+    m_manager =
+        std::make_unique<DatabaseManager>([path = m_path] { return path; }, TestBank::passphrase());
     ASSERT_TRUE(m_manager->openDataBase());
 }
 

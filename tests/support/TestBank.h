@@ -40,8 +40,8 @@ public:
     Builder();
     Builder& chapter(int id, const QString& name, int parent = 0, int ord = 0);
     Builder& group(int id, int chapterId, int typeId, const QString& stem = {});
-    Builder& question(int id, int groupId, const QString& text, const QString& answer = QStringLiteral("A"),
-                      int ord = 0);
+    Builder& question(int id, int groupId, const QString& text,
+                      const QString& answer = QStringLiteral("A"), int ord = 0);
     Builder& guide(const QString& title, const QString& content);
     BankContent content;
 };

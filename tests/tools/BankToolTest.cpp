@@ -7,10 +7,10 @@
 #include "workspace/Configuration.h"
 
 #include <QDir>
-#include <QHash>
-#include <QRegularExpression>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -31,7 +31,8 @@ struct ProcessResult {
     QString err;
 };
 
-ProcessResult run(const QString& program, const QStringList& arguments, const QByteArray& input = {})
+ProcessResult run(const QString& program, const QStringList& arguments,
+                  const QByteArray& input = {})
 {
     QProcess process;
     process.start(program, arguments);
@@ -78,7 +79,8 @@ TEST_F(BankToolTest, DemoBankBuildsIntoTheArchiveLayout)
     ASSERT_EQ(BankArchive::build(*source.content, archive, passphrase()), QString());
 
     const QMap<QString, QByteArray> entries = zipEntries(archive);
-    EXPECT_EQ(entries.keys(), (QStringList{QStringLiteral("MedicalDB.db"), QStringLiteral("images.zip")}));
+    EXPECT_EQ(entries.keys(),
+              (QStringList{QStringLiteral("MedicalDB.db"), QStringLiteral("images.zip")}));
     QFile images(path(QStringLiteral("images.zip")));
     ASSERT_TRUE(images.open(QIODevice::WriteOnly));
     images.write(entries.value(QStringLiteral("images.zip")));
@@ -87,7 +89,8 @@ TEST_F(BankToolTest, DemoBankBuildsIntoTheArchiveLayout)
     EXPECT_TRUE(pictures.contains(QStringLiteral("images/taiji.png")));
     EXPECT_TRUE(pictures.value(QStringLiteral("images/taiji.png")).startsWith("\x89PNG"));
     // Nothing but the archive is left in its folder.
-    EXPECT_EQ(QDir(path(QStringLiteral("out"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+    EXPECT_EQ(QDir(path(QStringLiteral("out")))
+                  .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               QStringList{QStringLiteral("MedicalDB.zip")});
 
     const BankDatabase::ReadResult bank = BankDatabase::read(unpackDatabase(archive), passphrase());
@@ -121,10 +124,12 @@ TEST(DemoBankTest, EveryBlankHasItsOwnAnswer)
         // A blank is a run of underscores; the answers of several blanks are joined by "‖".
         static const QRegularExpression blank(QStringLiteral("_+"));
         qsizetype blanks = 0;
-        for (QRegularExpressionMatchIterator it = blank.globalMatch(question.queText); it.hasNext(); it.next())
+        for (QRegularExpressionMatchIterator it = blank.globalMatch(question.queText); it.hasNext();
+             it.next())
             ++blanks;
         EXPECT_EQ(question.answer.split(u'‖').size(), blanks)
-            << "question " << question.queText.toStdString() << " answer " << question.answer.toStdString();
+            << "question " << question.queText.toStdString() << " answer "
+            << question.answer.toStdString();
     }
     EXPECT_GE(blankQuestions, 5);
 }
@@ -135,10 +140,12 @@ TEST_F(BankToolTest, StockShellOpensABuiltBank)
     ASSERT_TRUE(source.content);
     const QString archive = path(QStringLiteral("MedicalDB.zip"));
     ASSERT_EQ(BankArchive::build(*source.content, archive, passphrase()), QString());
-    const ProcessResult shell = sqlcipherShell(unpackDatabase(archive), ".tables\nselect count(*) from tQue;\n");
+    const ProcessResult shell =
+        sqlcipherShell(unpackDatabase(archive), ".tables\nselect count(*) from tQue;\n");
     ASSERT_EQ(shell.exitCode, 0) << shell.err.toStdString();
     for (const QString& table : BankSchema::tableNames())
-        EXPECT_TRUE(shell.out.contains(table)) << table.toStdString() << " in " << shell.out.toStdString();
+        EXPECT_TRUE(shell.out.contains(table))
+            << table.toStdString() << " in " << shell.out.toStdString();
     EXPECT_TRUE(shell.out.contains(QString::number(source.content->questions.size())));
 }
 
@@ -162,8 +169,9 @@ TEST_F(BankToolTest, ExportReadsABankWrittenByTheStockShell)
     )SQL");
     ASSERT_EQ(shell.exitCode, 0) << shell.err.toStdString();
 
-    const ProcessResult exported = run(QStringLiteral(ORVANE_BANK_EXE),
-                                       {QStringLiteral("export"), db, path(QStringLiteral("out.json"))});
+    const ProcessResult exported =
+        run(QStringLiteral(ORVANE_BANK_EXE),
+            {QStringLiteral("export"), db, path(QStringLiteral("out.json"))});
     ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
     QFile json(path(QStringLiteral("out.json")));
     ASSERT_TRUE(json.open(QIODevice::ReadOnly));
@@ -239,16 +247,18 @@ TEST_F(BankToolTest, InvalidSourceFailsWithThePlaceAndLeavesNoArchive)
     QDir().mkpath(path(QStringLiteral("src/images")));
     QFile source(path(QStringLiteral("src/bank.json")));
     ASSERT_TRUE(source.open(QIODevice::WriteOnly));
-    source.write(R"({"chapters":[{"name":"a","groups":[{"type":1,"questions":[{"text":"[x.png]"}]}]}]})");
+    source.write(
+        R"({"chapters":[{"name":"a","groups":[{"type":1,"questions":[{"text":"[x.png]"}]}]}]})");
     source.close();
     QDir().mkpath(path(QStringLiteral("out")));
-    const ProcessResult built = run(QStringLiteral(ORVANE_BANK_EXE),
-                                    {QStringLiteral("build"), path(QStringLiteral("src")),
-                                     path(QStringLiteral("out/MedicalDB.zip"))});
+    const ProcessResult built =
+        run(QStringLiteral(ORVANE_BANK_EXE), {QStringLiteral("build"), path(QStringLiteral("src")),
+                                              path(QStringLiteral("out/MedicalDB.zip"))});
     EXPECT_NE(built.exitCode, 0);
     EXPECT_TRUE(built.err.contains(QStringLiteral("chapters[0].groups[0].questions[0].text")))
         << built.err.toStdString();
-    EXPECT_TRUE(QDir(path(QStringLiteral("out"))).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    EXPECT_TRUE(QDir(path(QStringLiteral("out")))
+                    .isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
 }
 
 TEST_F(BankToolTest, SynthesisedBankHasTheAskedSize)
@@ -262,9 +272,10 @@ TEST_F(BankToolTest, SynthesisedBankHasTheAskedSize)
     EXPECT_EQ(types.size(), 8);
     EXPECT_EQ(bank.options.size(), 5000u);
     const QString archive = path(QStringLiteral("synth.zip"));
-    const ProcessResult cli = run(QStringLiteral(ORVANE_BANK_EXE),
-                                  {QStringLiteral("synth"), archive, QStringLiteral("--questions"),
-                                   QStringLiteral("300"), QStringLiteral("--chapters"), QStringLiteral("6")});
+    const ProcessResult cli =
+        run(QStringLiteral(ORVANE_BANK_EXE),
+            {QStringLiteral("synth"), archive, QStringLiteral("--questions"), QStringLiteral("300"),
+             QStringLiteral("--chapters"), QStringLiteral("6")});
     ASSERT_EQ(cli.exitCode, 0) << cli.err.toStdString();
     const BankDatabase::ReadResult read = BankDatabase::read(unpackDatabase(archive), passphrase());
     ASSERT_TRUE(read.content);

@@ -13,7 +13,8 @@ QMap<QString, QByteArray> zipEntries(const QString& path)
     for (int rc = unzGoToFirstFile(zip); rc == UNZ_OK; rc = unzGoToNextFile(zip)) {
         char name[1024];
         unz_file_info64 info;
-        if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK ||
+        if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) !=
+                UNZ_OK ||
             unzOpenCurrentFile(zip) != UNZ_OK)
             break;
         QByteArray data(qsizetype(info.uncompressed_size), Qt::Uninitialized);

@@ -15,7 +15,10 @@ namespace {
 
 class FailingSecretStore : public SecretStore {
 public:
-    void writeSecret(const QString&, const QString&, QObject*, Written done) override { done(false); }
+    void writeSecret(const QString&, const QString&, QObject*, Written done) override
+    {
+        done(false);
+    }
     void readSecret(const QString&, QObject*, Read done) override { done(std::nullopt); }
 };
 
@@ -65,7 +68,8 @@ TEST_F(CredentialStoreTest, FreshInstallationHasNothing)
 TEST_F(CredentialStoreTest, KeepsTheLastAccountWithoutWritingThePassword)
 {
     auto secrets = std::make_shared<MemorySecretStore>();
-    CredentialStore(preferences(), secrets).save(QStringLiteral("wang_fang"), QStringLiteral("s3cret密码"));
+    CredentialStore(preferences(), secrets)
+        .save(QStringLiteral("wang_fang"), QStringLiteral("s3cret密码"));
 
     const StoredCredentials credentials = loaded(CredentialStore(preferences(), secrets)).value();
     EXPECT_EQ(credentials.userName, u"wang_fang");
@@ -77,7 +81,8 @@ TEST_F(CredentialStoreTest, KeepsTheLastAccountWithoutWritingThePassword)
 TEST_F(CredentialStoreTest, WithoutASecretStoreOnlyTheNameIsKept)
 {
     for (std::shared_ptr<SecretStore> secrets :
-         {std::shared_ptr<SecretStore>(), std::shared_ptr<SecretStore>(std::make_shared<FailingSecretStore>())}) {
+         {std::shared_ptr<SecretStore>(),
+          std::shared_ptr<SecretStore>(std::make_shared<FailingSecretStore>())}) {
         CredentialStore store(preferences(), secrets);
         store.save(QStringLiteral("zhao"), QStringLiteral("hunter22"));
         const StoredCredentials credentials = loaded(store).value();
@@ -90,7 +95,8 @@ TEST_F(CredentialStoreTest, WithoutASecretStoreOnlyTheNameIsKept)
 TEST_F(CredentialStoreTest, APasswordNeverComesBackBesideAnotherName)
 {
     auto secrets = std::make_shared<MemorySecretStore>();
-    CredentialStore(preferences(), secrets).save(QStringLiteral("first"), QStringLiteral("pw-first"));
+    CredentialStore(preferences(), secrets)
+        .save(QStringLiteral("first"), QStringLiteral("pw-first"));
     // The second account's password could not be kept.
     CredentialStore(preferences(), std::make_shared<FailingSecretStore>())
         .save(QStringLiteral("second"), QStringLiteral("pw-second"));

@@ -1,5 +1,5 @@
-#include "workspace/BankLocation.h"
 #include "workspace/DBPathModel.h"
+#include "workspace/BankLocation.h"
 #include "workspace/PropertyList.h"
 
 #include <QDir>
@@ -52,8 +52,10 @@ TEST_F(DBPathModelTest, EveryChangeIsInTheFileAtOnce)
     model.saveDBName(QStringLiteral("中医执业医师"));
     model.saveDBVersion(QStringLiteral("zy_zyys"), QStringLiteral("3"));
     model.savejson(QStringLiteral("[{\"a\":1}]"));
-    model.saveTypeSet({{QStringLiteral("1"), QStringLiteral("30")}, {QStringLiteral("3"), QStringLiteral("2")}});
-    model.saveCategorySet({{QStringLiteral("12"), QStringLiteral("1")}, {QStringLiteral("13"), QStringLiteral("0")}});
+    model.saveTypeSet(
+        {{QStringLiteral("1"), QStringLiteral("30")}, {QStringLiteral("3"), QStringLiteral("2")}});
+    model.saveCategorySet(
+        {{QStringLiteral("12"), QStringLiteral("1")}, {QStringLiteral("13"), QStringLiteral("0")}});
 
     DBPathModel reloaded(QStringLiteral("u1"), documents());
     EXPECT_EQ(reloaded.ksDic(), model.ksDic());
@@ -97,8 +99,11 @@ TEST_F(DBPathModelTest, StudyRecordsKeepOtherChaptersAndTakeTheNewestPosition)
     EXPECT_EQ(reloaded.categoryRecordId(QStringLiteral("1")), u"6");
     EXPECT_EQ(reloaded.categoryRecordId(QStringLiteral("2")), u"9");
     EXPECT_EQ(reloaded.categoryRecordId(QStringLiteral("3")), u"1");
-    const QVariantMap entry = reloaded.ksDic()[QStringLiteral("db")].toMap()[QStringLiteral("A_a")]
-                                  .toMap()[QStringLiteral("catrgory")].toMap()[QStringLiteral("2")].toMap();
+    const QVariantMap entry = reloaded.ksDic()[QStringLiteral("db")]
+                                  .toMap()[QStringLiteral("A_a")]
+                                  .toMap()[QStringLiteral("catrgory")]
+                                  .toMap()[QStringLiteral("2")]
+                                  .toMap();
     EXPECT_EQ(entry.value(QStringLiteral("name")), QStringLiteral("二"));
 }
 
@@ -116,7 +121,8 @@ TEST_F(DBPathModelTest, VersionOfAnotherFolderCreatesOnlyThatEntry)
     model.saveCurrentDBPath(QStringLiteral("A_a"));
     model.saveDBVersion(QStringLiteral("B_b"), QStringLiteral("5"));
     const QVariantMap banks = model.ksDic().value(QStringLiteral("db")).toMap();
-    EXPECT_EQ(banks.value(QStringLiteral("B_b")).toMap(), (QVariantMap{{QStringLiteral("dbversion"), QStringLiteral("5")}}));
+    EXPECT_EQ(banks.value(QStringLiteral("B_b")).toMap(),
+              (QVariantMap{{QStringLiteral("dbversion"), QStringLiteral("5")}}));
     EXPECT_FALSE(banks.contains(QStringLiteral("A_a")));
     EXPECT_EQ(model.dbVersion(QStringLiteral("B_b")), QStringLiteral("5"));
     EXPECT_FALSE(model.currentDBVersion().has_value());
@@ -143,7 +149,8 @@ TEST_F(DBPathModelTest, AnUnreadableFileIsKeptAsideNeverOverwritten)
     model.saveCurrentDBPath(QStringLiteral("C_c"));
     EXPECT_EQ(PropertyList::parseDictionary(fileContent(QStringLiteral("u2"))),
               (QVariantMap{{QStringLiteral("currentdbpath"), QStringLiteral("C_c")}}));
-    const QStringList aside = QDir(documents()).entryList({QStringLiteral("u2.unreadable-*.plist")});
+    const QStringList aside =
+        QDir(documents()).entryList({QStringLiteral("u2.unreadable-*.plist")});
     ASSERT_EQ(aside.size(), 1);
     QFile kept(QDir(documents()).filePath(aside.first()));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
@@ -152,13 +159,15 @@ TEST_F(DBPathModelTest, AnUnreadableFileIsKeptAsideNeverOverwritten)
 
 TEST_F(DBPathModelTest, WhatGnustepToolsWriteIsReadNotLost)
 {
-    writeFile(QStringLiteral("u4"), "// written by hand\n{ currentdbpath = zy_zyys; token = <0fbd 77>; "
-                                    "db = { zy_zyys = { DBname = \"中医\" } } }");
+    writeFile(QStringLiteral("u4"),
+              "// written by hand\n{ currentdbpath = zy_zyys; token = <0fbd 77>; "
+              "db = { zy_zyys = { DBname = \"中医\" } } }");
     DBPathModel model(QStringLiteral("u4"), documents());
     EXPECT_EQ(model.currentPath(), QStringLiteral("zy_zyys"));
     EXPECT_EQ(model.categoryName(), QStringLiteral("中医"));
     model.saveDownPath(QStringLiteral("http://h/a.zip"));
-    const QVariantMap saved = PropertyList::parseDictionary(fileContent(QStringLiteral("u4"))).value();
+    const QVariantMap saved =
+        PropertyList::parseDictionary(fileContent(QStringLiteral("u4"))).value();
     EXPECT_EQ(saved.value(QStringLiteral("token")).toByteArray(), QByteArray::fromHex("0fbd77"));
     EXPECT_TRUE(QDir(documents()).entryList({QStringLiteral("*unreadable*")}).isEmpty());
 }
@@ -174,7 +183,8 @@ void PrintTo(const NameCase& c, std::ostream* out)
     *out << c.name;
 }
 
-class SettingsFileNameTest : public DBPathModelTest, public ::testing::WithParamInterface<NameCase> {};
+class SettingsFileNameTest : public DBPathModelTest,
+                             public ::testing::WithParamInterface<NameCase> {};
 
 TEST_P(SettingsFileNameTest, StaysInsideTheDocumentsFolderAndSaves)
 {
@@ -183,18 +193,20 @@ TEST_P(SettingsFileNameTest, StaysInsideTheDocumentsFolderAndSaves)
     DBPathModel model(c.userName, documents());
     model.saveCurrentDBPath(QStringLiteral("A_a"));
     EXPECT_EQ(QFileInfo(model.filePath()).absolutePath(), QDir(documents()).absolutePath());
-    EXPECT_EQ(DBPathModel(c.userName, documents()).currentPath(), QStringLiteral("A_a")) << "saved and found again";
+    EXPECT_EQ(DBPathModel(c.userName, documents()).currentPath(), QStringLiteral("A_a"))
+        << "saved and found again";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SettingsFileNameTest,
-    ::testing::Values(NameCase{"plain", QStringLiteral("wang_fang"), QStringLiteral("wang_fang")},
-                      NameCase{"chinese", QStringLiteral("王芳"), QStringLiteral("王芳")},
-                      NameCase{"parent_folder", QStringLiteral("../escaped"), QStringLiteral("%2E.%2Fescaped")},
-                      NameCase{"separator", QStringLiteral("a/b"), QStringLiteral("a%2Fb")},
-                      NameCase{"backslash", QStringLiteral("a\\b"), QStringLiteral("a%5Cb")},
-                      NameCase{"trailing_newline", QStringLiteral("abc\n"), QStringLiteral("abc%0A")},
-                      NameCase{"percent", QStringLiteral("a%2Fb"), QStringLiteral("a%252Fb")}),
+    ::testing::Values(
+        NameCase{"plain", QStringLiteral("wang_fang"), QStringLiteral("wang_fang")},
+        NameCase{"chinese", QStringLiteral("王芳"), QStringLiteral("王芳")},
+        NameCase{"parent_folder", QStringLiteral("../escaped"), QStringLiteral("%2E.%2Fescaped")},
+        NameCase{"separator", QStringLiteral("a/b"), QStringLiteral("a%2Fb")},
+        NameCase{"backslash", QStringLiteral("a\\b"), QStringLiteral("a%5Cb")},
+        NameCase{"trailing_newline", QStringLiteral("abc\n"), QStringLiteral("abc%0A")},
+        NameCase{"percent", QStringLiteral("a%2Fb"), QStringLiteral("a%252Fb")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DBPathModelTest, StaleTemporariesAreRemovedAtStart)
@@ -224,8 +236,10 @@ TEST_F(DBPathModelTest, TwoUsersKeepTheirOwnFiles)
     DBPathModel second(QStringLiteral("second"), documents());
     first.saveCurrentDBPath(QStringLiteral("A_a"));
     second.saveCurrentDBPath(QStringLiteral("B_b"));
-    EXPECT_EQ(DBPathModel(QStringLiteral("first"), documents()).currentPath(), QStringLiteral("A_a"));
-    EXPECT_EQ(DBPathModel(QStringLiteral("second"), documents()).currentPath(), QStringLiteral("B_b"));
+    EXPECT_EQ(DBPathModel(QStringLiteral("first"), documents()).currentPath(),
+              QStringLiteral("A_a"));
+    EXPECT_EQ(DBPathModel(QStringLiteral("second"), documents()).currentPath(),
+              QStringLiteral("B_b"));
 }
 
 TEST(BankLocationTest, PathsOfTheCurrentBank)

@@ -8,10 +8,11 @@ QVariantMap sampleTree()
 {
     QVariantMap studyEntry{{QStringLiteral("record"), QStringLiteral("5")},
                            {QStringLiteral("name"), QStringLiteral("第一章 阴阳")}};
-    QVariantMap bank{{QStringLiteral("DBname"), QStringLiteral("中医执业医师")},
-                     {QStringLiteral("dbversion"), QStringLiteral("1.2")},
-                     {QStringLiteral("catrgory"), QVariantMap{{QStringLiteral("12"), studyEntry}}},
-                     {QStringLiteral("type_set"), QVariantMap{{QStringLiteral("1"), QStringLiteral("20")}}}};
+    QVariantMap bank{
+        {QStringLiteral("DBname"), QStringLiteral("中医执业医师")},
+        {QStringLiteral("dbversion"), QStringLiteral("1.2")},
+        {QStringLiteral("catrgory"), QVariantMap{{QStringLiteral("12"), studyEntry}}},
+        {QStringLiteral("type_set"), QVariantMap{{QStringLiteral("1"), QStringLiteral("20")}}}};
     return {{QStringLiteral("currentdbpath"), QStringLiteral("zy_zyys")},
             {QStringLiteral("downpath"), QStringLiteral("http://127.0.0.1:8080/a b?x=1&y=\"2\"")},
             {QStringLiteral("jsonString"), QStringLiteral("[{\"k\":\"v\\\\n\"}]\n\ttab\r")},
@@ -55,15 +56,18 @@ TEST(PropertyListTest, ReadsAHandWrittenFile)
     ASSERT_TRUE(map.has_value());
     EXPECT_EQ(map->value(QStringLiteral("currentdbpath")), QStringLiteral("zy_zyys"));
     EXPECT_EQ(map->value(QStringLiteral("downpath")), QStringLiteral("http://host/install_1.zip"));
-    const QVariantMap bank = map->value(QStringLiteral("db")).toMap().value(QStringLiteral("zy_zyys")).toMap();
+    const QVariantMap bank =
+        map->value(QStringLiteral("db")).toMap().value(QStringLiteral("zy_zyys")).toMap();
     EXPECT_EQ(bank.value(QStringLiteral("DBname")), QStringLiteral("中医执业"));
     EXPECT_EQ(bank.value(QStringLiteral("dbversion")), QStringLiteral("2.0"));
-    const QVariantMap entry = bank.value(QStringLiteral("catrgory")).toMap().value(QStringLiteral("7")).toMap();
+    const QVariantMap entry =
+        bank.value(QStringLiteral("catrgory")).toMap().value(QStringLiteral("7")).toMap();
     EXPECT_EQ(entry.value(QStringLiteral("record")), QStringLiteral("3"));
     EXPECT_EQ(entry.value(QStringLiteral("name")), QStringLiteral("第一章"));
     EXPECT_EQ(map->value(QStringLiteral("quote")), QStringLiteral("say \"hi\"\\n"));
     EXPECT_EQ(map->value(QStringLiteral("octal")), QStringLiteral("AB"));
-    EXPECT_EQ(map->value(QStringLiteral("list")), (QVariantList{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(map->value(QStringLiteral("list")),
+              (QVariantList{QStringLiteral("a"), QStringLiteral("b")}));
 }
 
 TEST(PropertyListTest, EmptyDocumentsAreEmptyDictionaries)
@@ -77,20 +81,24 @@ TEST(PropertyListTest, EmptyDocumentsAreEmptyDictionaries)
 
 TEST(PropertyListTest, ReadsDataAndALastEntryWithoutItsSemicolon)
 {
-    const std::optional<QVariantMap> read = PropertyList::parseDictionary("{ a = b; d = <0fbd 77>; n = { x = y } }");
+    const std::optional<QVariantMap> read =
+        PropertyList::parseDictionary("{ a = b; d = <0fbd 77>; n = { x = y } }");
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(read->value(QStringLiteral("d")).toByteArray(), QByteArray::fromHex("0fbd77"));
     EXPECT_EQ(read->value(QStringLiteral("n")).toMap().value(QStringLiteral("x")).toString(), u"y");
-    EXPECT_EQ(PropertyList::parseDictionary(PropertyList::serialize(*read)), read) << "data round-trips";
-    EXPECT_EQ(PropertyList::parseDictionary("{ e = <>; }")->value(QStringLiteral("e")).toByteArray(), QByteArray());
+    EXPECT_EQ(PropertyList::parseDictionary(PropertyList::serialize(*read)), read)
+        << "data round-trips";
+    EXPECT_EQ(
+        PropertyList::parseDictionary("{ e = <>; }")->value(QStringLiteral("e")).toByteArray(),
+        QByteArray());
 }
 
 TEST(PropertyListTest, RejectsMalformedDocuments)
 {
-    for (const char* text : {"{ a = b", "{ a b; }", "{ a = <0f", "{ a = <0fb>; }", "{ a = <zz>; }",
-                             "\"just a string\"", "{ a = b; } extra",
-                             "{ a = \"unterminated; }", "( a, b )", "{ = b; }", "{ a = (b c); }",
-                             "{ a = \"\\U\"; }", "{ a = b;; }"}) {
+    for (const char* text :
+         {"{ a = b", "{ a b; }", "{ a = <0f", "{ a = <0fb>; }", "{ a = <zz>; }",
+          "\"just a string\"", "{ a = b; } extra", "{ a = \"unterminated; }", "( a, b )",
+          "{ = b; }", "{ a = (b c); }", "{ a = \"\\U\"; }", "{ a = b;; }"}) {
         EXPECT_FALSE(PropertyList::parseDictionary(text).has_value()) << text;
     }
 }

@@ -1,0 +1,11 @@
+// The account service's replies as the sign-in and registration screens read them.
+#include "accounts/AccountRequests.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray body(reinterpret_cast<const char*>(data), qsizetype(size));
+    AccountRequests::loginReplyMatches(body, QStringLiteral("li_ming"),
+                                       QStringLiteral("e52d98c459819a11775936d8dfbb7929"));
+    AccountRequests::readRegisterReply(body);
+    return 0;
+}
