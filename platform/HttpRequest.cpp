@@ -145,11 +145,17 @@ void HttpRequest::finish(QNetworkReply* reply)
         return;
     }
     onReadyRead(reply);
-    const bool received = m_part && reply->error() == QNetworkReply::NoError;
+    // Complete only with every byte the answer announced: a transfer the
+    // network layer ended early is never taken for the file.
+    const bool whole = m_expected <= 0 || m_received == m_expected;
+    const bool received = m_part && reply->error() == QNetworkReply::NoError && whole;
+    if (m_part && !whole)
+        m_error = QStringLiteral("%1 of %2 bytes arrived").arg(m_received).arg(m_expected);
     bool ok = closePart() && received;
     // The part is kept after a broken transfer so that the next start resumes
-    // it, unless the server cannot continue it (416): then the next start begins anew.
-    if (m_status == 416)
+    // it, unless the server cannot continue it (416) or it holds more than
+    // the file (it cannot be trusted): then the next start begins anew.
+    if (m_status == 416 || (m_expected > 0 && m_received > m_expected))
         QFile::remove(partFilePath());
     if (ok) {
         QFile::remove(m_destination);

@@ -10,8 +10,13 @@ ChoiceView::ChoiceView(QWidget* parent) : QWidget(parent), m_selectCtrl(new Sele
 qreal ChoiceView::initQuestion(const QuestionPtr& question)
 {
     m_question = question;
-    for (const QPointer<SelectView>& row : std::as_const(m_selectCtrl->selectArray))
-        delete row;
+    // Old rows go on the next turn: the press that led here may be on one of them.
+    for (const QPointer<SelectView>& row : std::as_const(m_selectCtrl->selectArray)) {
+        if (row) {
+            row->hide();
+            row->deleteLater();
+        }
+    }
     m_selectCtrl->selectArray.clear();
     const qreal rowWidth = width() - 30;
     qreal y = 0;

@@ -103,12 +103,19 @@ void QuestionBaseView::resetUIFrame(const QuestionPtr& question)
 qreal QuestionBaseView::resetQuestionFrame(const QuestionPtr& question)
 {
     const qreal w = width();
-    delete m_questionLab;
+    // Old pieces go on the next turn: the press that led here may be on one of them.
+    const auto retire = [](QWidget* old) {
+        if (old) {
+            old->hide();
+            old->deleteLater();
+        }
+    };
+    retire(m_questionLab);
     QString stem = QStringLiteral(" ") + question->questionText;
     stem.remove(u'\r').remove(u'\n').remove(u'\\');
     m_questionLab = layOutText(this, stem, 10, 0, w - 20);
 
-    delete m_promptLab;
+    retire(m_promptLab);
     const QString line =
         question->subQuestionText.isEmpty()
             ? QString()

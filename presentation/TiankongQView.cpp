@@ -5,7 +5,10 @@
 
 void TianKView::initQuestion(const QuestionPtr& question)
 {
-    qDeleteAll(m_fields);
+    for (QLineEdit* field : std::as_const(m_fields)) {
+        field->hide();
+        field->deleteLater();
+    }
     m_fields.clear();
     const QStringList blanks =
         question->answer.isNull() ? QStringList() : question->answer.split(u'‖');

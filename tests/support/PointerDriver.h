@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QPoint>
+#include <QPointer>
 #include <QWidget>
 
 // Drives the left mouse button the way the window system does: the press
@@ -24,6 +25,8 @@ private:
               Qt::MouseButtons buttons);
 
     QWidget* m_window;
-    QWidget* m_grabber = nullptr;
+    QPointer<QWidget>
+        m_grabber; // gone when the widget was deleted mid-drag, as the window system forgets it
+
     QPoint m_last;
 };
