@@ -37,6 +37,8 @@ QStringList literalBreak(DSURLView& view, qreal width, const QString& source)
                 cut = 1;
             lines.append(rest.left(cut));
             rest = rest.mid(cut);
+            if (rest.isEmpty())
+                return lines; // the guard took the last character
             room = view.frameWidth;
             inWord = false;
             i = 0;
