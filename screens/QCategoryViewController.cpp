@@ -120,20 +120,27 @@ void QCategoryViewController::gotoTip(const QString& chapterId)
     navigationController()->pushViewController(card, true);
 }
 
+bool QCategoryViewController::pushChildren(NavigationController* navigation,
+                                           const CategoryDTO& chapter)
+{
+    const QList<CategoryDTOPtr> children = CategoryModel().getChild(chapter.categoryId);
+    if (children.isEmpty())
+        return false;
+    auto* level = new QCategoryViewController;
+    level->setTitle(chapter.categoryName);
+    level->setDataSource(children);
+    navigation->pushViewController(level, true);
+    return true;
+}
+
 void QCategoryViewController::didSelectRow(TableView* table, int section, int row)
 {
     table->deselectRow(section, row, true);
     const CategoryDTOPtr chapter = m_dataSource.value(statisticsRows() ? section : row);
     if (!chapter)
         return;
-    const QList<CategoryDTOPtr> children = CategoryModel().getChild(chapter->categoryId);
-    if (!children.isEmpty()) {
-        auto* level = new QCategoryViewController;
-        level->setTitle(chapter->categoryName);
-        level->setDataSource(children);
-        navigationController()->pushViewController(level, true);
+    if (pushChildren(navigationController(), *chapter))
         return;
-    }
     ExamModel& exam = model();
     exam.setCategortID(chapter->categoryId);
     exam.setCategortName(chapter->categoryName);

@@ -4,6 +4,8 @@
 #include "platform/TableView.h"
 #include "shell/BaseViewController.h"
 
+class NavigationController;
+
 // The chapters of the current bank, one level of the tree at a time, with
 // counts by practice mode (exercise sets, favourites, wrong questions, notes,
 // learning record, statistics); a chapter starts its practice.
@@ -18,6 +20,9 @@ public:
     bool hasChild() const { return m_hasChild; }
 
     void gotoTip(const QString& chapterId);
+
+    // Pushes the chapter's sub-chapters as a new level; false for a chapter without any.
+    static bool pushChildren(NavigationController* navigation, const CategoryDTO& chapter);
 
 protected:
     void viewDidLoad() override;

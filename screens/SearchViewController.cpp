@@ -1,6 +1,5 @@
 #include "screens/SearchViewController.h"
 
-#include "bank/CategoryModel.h"
 #include "bank/DAO.h"
 #include "engine/ExamModel.h"
 #include "engine/records/AnswerFormat.h"
@@ -104,14 +103,8 @@ void SearchViewController::didSelectRow(TableView* table, int section, int row)
     exam.setQuestionModel(ChapterPractice);
     if (m_type == Chapters) {
         const CategoryDTOPtr chapter = m_chapters.at(row);
-        const QList<CategoryDTOPtr> children = CategoryModel().getChild(chapter->categoryId);
-        if (!children.isEmpty()) {
-            auto* level = new QCategoryViewController;
-            level->setTitle(chapter->categoryName);
-            level->setDataSource(children);
-            navigationController()->pushViewController(level, true);
+        if (QCategoryViewController::pushChildren(navigationController(), *chapter))
             return;
-        }
         exam.setCategortID(chapter->categoryId);
         exam.setCategortName(chapter->categoryName);
         exam.getQuestion(chapter->currentAmount.toInt());
