@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1 || size > 400)
         return 0;
     const int width = 5 + data[0] % 316; // 5 to 320 points
-    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
+    const QString text =
+        QString::fromUtf8(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
     QString joined;
     for (const DSStyleString& run : DSURLView::splitStringByUrl(text))
         joined += run.string;
@@ -37,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     view->frameWidth = width;
     if (!text.isEmpty()) {
         const qreal firstRoom = data[0] % 2 ? width : width / 3.0;
-        const QStringList lines = view->splitStringBylimitWidth(firstRoom, text, DSStyleString::kText);
+        const QStringList lines =
+            view->splitStringBylimitWidth(firstRoom, text, DSStyleString::kText);
         if (lines.join(QString()) != text)
             std::abort(); // a character lost or repeated
         for (qsizetype i = 1; i < lines.size(); ++i) {
