@@ -28,9 +28,9 @@ int main(int argc, char** argv)
     const std::shared_ptr<CredentialStore> credentials = SignIn::defaultCredentialStore();
     delegate.setLoginScreenFactory([credentials] { return new LoginViewController(credentials); });
     delegate.setHomeScreenFactory([] { return new MainViewController; });
-    delegate.didFinishLaunching();
     // For measuring start-up: end once the first window has been painted.
     if (QApplication::arguments().contains(QStringLiteral("--exit-after-first-paint")))
-        FirstPaint::quitAfter(delegate.window());
+        FirstPaint::quitAfterFirstPaint();
+    delegate.didFinishLaunching();
     return app.exec();
 }

@@ -32,9 +32,9 @@ protected:
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    FirstPaint::quitAfterFirstPaint();
     Page page;
     page.setFixedSize(320, 568);
     page.show();
-    FirstPaint::quitAfter(&page);
     return app.exec();
 }

@@ -3,21 +3,22 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
-#include <QWidget>
 
 namespace {
 
+// Watches the paint events of every widget: a window wholly covered by its
+// children never gets one of its own.
 class FirstPaintWatcher : public QObject {
 public:
-    explicit FirstPaintWatcher(QWidget* window) : QObject(window)
+    explicit FirstPaintWatcher(QObject* application) : QObject(application)
     {
-        window->installEventFilter(this);
+        application->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        // The paint pass ends when this event has been handled: quit on the next turn.
+        // The pass ends once the events it sent have been handled: quit on the next turn.
         if (event->type() == QEvent::Paint && !m_seen) {
             m_seen = true;
             QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
@@ -33,10 +34,9 @@ private:
 
 namespace FirstPaint {
 
-void quitAfter(QWidget* window)
+void quitAfterFirstPaint()
 {
-    if (window)
-        new FirstPaintWatcher(window);
+    new FirstPaintWatcher(QCoreApplication::instance());
 }
 
 } // namespace FirstPaint

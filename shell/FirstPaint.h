@@ -1,11 +1,9 @@
 #pragma once
 
-class QWidget;
-
-// Start-up measuring: the application quits right after the window's first
-// paint has been delivered.
+// Start-up measuring: the application quits right after the first paint pass
+// of its first window. Install before the window is shown.
 namespace FirstPaint {
 
-void quitAfter(QWidget* window);
+void quitAfterFirstPaint();
 
 } // namespace FirstPaint
