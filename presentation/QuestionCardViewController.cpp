@@ -2,6 +2,7 @@
 
 #include "engine/ExamModel.h"
 #include "platform/Animations.h"
+#include "platform/Background.h"
 #include "platform/Geometry.h"
 #include "platform/ImageButton.h"
 #include "platform/ImageCache.h"
@@ -12,14 +13,6 @@ namespace {
 
 constexpr int kBarHeight = 36;
 constexpr int kMarkerMs = 400;
-
-void fill(QWidget* widget, const QColor& colour)
-{
-    widget->setAutoFillBackground(true);
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, colour);
-    widget->setPalette(palette);
-}
 
 } // namespace
 
@@ -57,7 +50,7 @@ void QuestionCardCell::setQuestionDto(const QuestionPtr& question)
     }
     m_questionNameLbl->setStyleSheet(
         QStringLiteral("color: %1; background: transparent;").arg(text.name()));
-    fill(m_backImgView, bar);
+    Background::fill(m_backImgView, bar);
 }
 
 QColor QuestionCardCell::barColour() const
@@ -118,7 +111,7 @@ void QuestionCardViewController::makeFilterBar()
     m_btnView = new QWidget(view());
     m_btnView->setObjectName(QStringLiteral("btnView"));
     m_btnView->setGeometry(0, 64, 320, kBarHeight);
-    fill(m_btnView, Qt::white);
+    Background::fill(m_btnView, Qt::white);
     const QStringList titles{QStringLiteral("所有题目"), QStringLiteral("答错题目"),
                              QStringLiteral("未答题目")};
     const qreal xs[] = {0, 107.5, 214.5};
@@ -138,12 +131,12 @@ void QuestionCardViewController::makeFilterBar()
     for (const qreal x : {106.5, 213.5}) {
         auto* divider = new QWidget(m_btnView);
         Geometry::place(divider, QRectF(x, 8, 1, 20));
-        fill(divider, QColor(128, 128, 128, 128));
+        Background::fill(divider, QColor(128, 128, 128, 128));
     }
     m_btnClickedImg = new QWidget(m_btnView);
     m_btnClickedImg->setObjectName(QStringLiteral("btnClickedImg"));
     m_btnClickedImg->setGeometry(0, 34, 107, 2);
-    fill(m_btnClickedImg, QColor(0x00, 0x7A, 0xFF));
+    Background::fill(m_btnClickedImg, QColor(0x00, 0x7A, 0xFF));
 }
 
 void QuestionCardViewController::btnChangeTabAction(int tag)

@@ -7,6 +7,7 @@
 #include "engine/ExamModel.h"
 #include "platform/AlertView.h"
 #include "platform/Animations.h"
+#include "platform/Background.h"
 #include "platform/Geometry.h"
 #include "platform/ImageButton.h"
 #include "platform/ImageCache.h"
@@ -29,14 +30,6 @@ namespace {
 constexpr int kTabHeight = 37;
 const char* const kGridPictures[] = {"12.png", "3.png", "1.png",  "6.png", "10.png",
                                      "9.png",  "7.png", "11.png", "8.png"};
-
-void fill(QWidget* widget, const QColor& colour)
-{
-    widget->setAutoFillBackground(true);
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, colour);
-    widget->setPalette(palette);
-}
 
 ExamModel& model()
 {
@@ -72,7 +65,7 @@ void MainViewController::viewDidLoad()
     search->setImageNamed(QStringLiteral("search_pressed.png"), ImageButton::State::Pressed);
     connect(search, &ImageButton::clicked, this, &MainViewController::gotoSearch);
     setRightBarItem(search);
-    fill(view(), Qt::white);
+    Background::fill(view(), Qt::white);
 
     auto* zhinan = new ImageButton(view());
     auto* setting = new ImageButton(view());
@@ -84,11 +77,11 @@ void MainViewController::viewDidLoad()
     zhinan->setSelected(true);
     auto* divider = new QWidget(view());
     Geometry::place(divider, QRectF(159.5, 8, 1, 20));
-    fill(divider, QColor(128, 128, 128, 128));
+    Background::fill(divider, QColor(128, 128, 128, 128));
     m_btnClickedImg = new QWidget(view());
     m_btnClickedImg->setObjectName(QStringLiteral("btnClickedImg"));
     m_btnClickedImg->setGeometry(0, 34, 160, 2);
-    fill(m_btnClickedImg, QColor(0x00, 0x7A, 0xFF));
+    Background::fill(m_btnClickedImg, QColor(0x00, 0x7A, 0xFF));
 
     ScrollView* pager = scrollView();
     for (int i = 0; i < 9; ++i) {

@@ -1,5 +1,6 @@
 #include "shell/BaseViewController.h"
 
+#include "platform/Background.h"
 #include "platform/ImageCache.h"
 #include "platform/NavigationController.h"
 #include "shell/IndicatorView.h"
@@ -7,25 +8,13 @@
 
 #include <QPushButton>
 
-namespace {
-
-void fill(QWidget* widget, const QColor& colour)
-{
-    widget->setAutoFillBackground(true);
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, colour);
-    widget->setPalette(palette);
-}
-
-} // namespace
-
 BaseViewController::BaseViewController(QObject* parent) : ViewController(parent) {}
 
 QWidget* BaseViewController::loadView()
 {
     auto* view = new QWidget;
     view->resize(320, 568);
-    fill(view, PubliceHelper::colorWithRGBHex(0xF2F2F2));
+    Background::fill(view, PubliceHelper::colorWithRGBHex(0xF2F2F2));
     if (m_showBackBtn) {
         QPushButton* back =
             makeBarButton(QStringLiteral("back.png"), QStringLiteral("backButton"), view);
@@ -91,7 +80,7 @@ QWidget* BaseViewController::backView()
         m_backView = new QWidget(view());
         m_backView->hide();
         m_backView->setObjectName(QStringLiteral("busyOverlay"));
-        fill(m_backView, QColor(0, 0, 0, 77));
+        Background::fill(m_backView, QColor(0, 0, 0, 77));
     }
     return m_backView;
 }
