@@ -1,86 +1,98 @@
 #include "server/AccountService.h"
 
+#include "server/HttpServer.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 
-#include <httplib.h>
-
 namespace {
 
-const char kJson[] = "application/json; charset=utf-8";
-const char kText[] = "text/plain; charset=utf-8";
-
-const QRegularExpression kAccountName(QStringLiteral("^[0-9a-zA-Z_]{1,32}$"));
-const QRegularExpression kDigest(QStringLiteral("^[0-9a-f]{32}$"));
+// Anchored to the whole text: "^…$" also takes a value ending in a newline.
+const QRegularExpression
+    kAccountName(QRegularExpression::anchoredPattern(QStringLiteral("[0-9a-zA-Z_]{1,32}")));
+const QRegularExpression
+    kDigest(QRegularExpression::anchoredPattern(QStringLiteral("[0-9a-f]{32}")));
 constexpr qsizetype kMaxFieldLength = 64;
 
-QString param(const httplib::Request& request, const char* name)
+ServiceReply answer(const QString& text)
 {
-    return QString::fromStdString(request.get_param_value(name));
-}
-
-void refuse(httplib::Response& response, int status, const QString& message)
-{
-    response.status = status;
-    response.set_content(message.toStdString(), kText);
+    return ServiceReply::text(200, text);
 }
 
 } // namespace
 
-AccountService::AccountService(AccountStore& store) : m_store(store) {}
-
-void AccountService::install(httplib::Server& server)
+AccountService::AccountService(AccountStore& store, SignInThrottle::Policy throttle)
+    : m_store(store), m_throttle(throttle)
 {
-    server.Get("/mobile/register.php", [this](const httplib::Request& request,
-                                              httplib::Response& response) {
-        const QString command = param(request, "command");
-        if (!request.has_param("account") || !request.has_param("md5")) {
-            refuse(response, 400, QStringLiteral("缺少参数"));
-            return;
-        }
-        const QString account = param(request, "account");
-        const QString digest = param(request, "md5");
+}
 
-        if (command == u"login") {
-            QJsonArray reply;
-            if (m_store.checkPassword(account, digest))
-                reply.append(QJsonObject{{QStringLiteral("Account"), account},
-                                         {QStringLiteral("md5"), digest}});
-            response.set_content(QJsonDocument(reply).toJson(QJsonDocument::Compact).toStdString(),
-                                 kJson);
-            return;
-        }
-        if (command != u"register") {
-            refuse(response, 400, QStringLiteral("未知的命令"));
-            return;
-        }
+void AccountService::install(HttpServer& server)
+{
+    server.route("/mobile/register.php", HttpServer::Work::Blocking,
+                 [this](const ServiceRequest& request) { return handle(request); });
+}
 
-        const QString name = param(request, "name");
-        const QString phone = param(request, "phone");
-        const QString qq = param(request, "qq");
-        if (!kAccountName.match(account).hasMatch()) {
-            response.set_content(QStringLiteral("用户名只能是数字字母下划线").toStdString(), kText);
-            return;
-        }
-        if (!kDigest.match(digest).hasMatch()) {
-            response.set_content(QStringLiteral("密码格式不正确").toStdString(), kText);
-            return;
-        }
-        if (name.size() > kMaxFieldLength || phone.size() > kMaxFieldLength ||
-            qq.size() > kMaxFieldLength) {
-            response.set_content(QStringLiteral("填写的信息过长").toStdString(), kText);
-            return;
-        }
-        switch (m_store.registerAccount(account, digest, name, phone, qq)) {
-        case AccountStore::RegisterResult::Registered: response.set_content("true", kText); break;
-        case AccountStore::RegisterResult::Taken:
-            response.set_content(QStringLiteral("该用户名已被注册").toStdString(), kText);
-            break;
-        case AccountStore::RegisterResult::Failed:
-            refuse(response, 500, QStringLiteral("服务器内部错误，请稍后再试"));
-            break;
-        }
-    });
+ServiceReply AccountService::handle(const ServiceRequest& request)
+{
+    if (!request.hasParam(QStringLiteral("account")) || !request.hasParam(QStringLiteral("md5")))
+        return ServiceReply::text(400, QStringLiteral("缺少参数"));
+    const QString command = request.param(QStringLiteral("command"));
+    const QString account = request.param(QStringLiteral("account"));
+    const QString digest = request.param(QStringLiteral("md5"));
+    if (command == u"login")
+        return signIn(request, account, digest);
+    if (command == u"register")
+        return registerAccount(request, account, digest);
+    return ServiceReply::text(400, QStringLiteral("未知的命令"));
+}
+
+ServiceReply AccountService::signIn(const ServiceRequest& request, const QString& account,
+                                    const QString& digest)
+{
+    const QString address = QString::fromStdString(request.remoteAddress);
+    const std::chrono::seconds wait =
+        m_throttle.waitBefore(account, address, SignInThrottle::Clock::now());
+    if (wait.count() > 0) {
+        ServiceReply refusal = ServiceReply::text(
+            429, QStringLiteral("登录失败次数过多，请%1秒后再试").arg(qint64(wait.count())));
+        refusal.headers.emplace_back("Retry-After", std::to_string(wait.count()));
+        return refusal;
+    }
+    QJsonArray reply;
+    // Malformed names and digests cost the same as wrong passwords.
+    const bool wellFormed =
+        kAccountName.match(account).hasMatch() && kDigest.match(digest).hasMatch();
+    if (wellFormed && m_store.checkPassword(account, digest)) {
+        m_throttle.recordSuccess(account);
+        reply.append(
+            QJsonObject{{QStringLiteral("Account"), account}, {QStringLiteral("md5"), digest}});
+    } else {
+        if (!wellFormed)
+            m_store.checkPassword(QString(), digest);
+        m_throttle.recordFailure(account, address, SignInThrottle::Clock::now());
+    }
+    return ServiceReply::json(QJsonDocument(reply).toJson(QJsonDocument::Compact));
+}
+
+ServiceReply AccountService::registerAccount(const ServiceRequest& request, const QString& account,
+                                             const QString& digest)
+{
+    const QString name = request.param(QStringLiteral("name"));
+    const QString phone = request.param(QStringLiteral("phone"));
+    const QString qq = request.param(QStringLiteral("qq"));
+    if (!kAccountName.match(account).hasMatch())
+        return answer(QStringLiteral("用户名只能是数字字母下划线"));
+    if (!kDigest.match(digest).hasMatch())
+        return answer(QStringLiteral("密码格式不正确"));
+    if (name.size() > kMaxFieldLength || phone.size() > kMaxFieldLength ||
+        qq.size() > kMaxFieldLength)
+        return answer(QStringLiteral("填写的信息过长"));
+    switch (m_store.registerAccount(account, digest, name, phone, qq)) {
+    case AccountStore::RegisterResult::Registered: return answer(QStringLiteral("true"));
+    case AccountStore::RegisterResult::Taken: return answer(QStringLiteral("该用户名已被注册"));
+    case AccountStore::RegisterResult::Failed: break;
+    }
+    return ServiceReply::text(500, QStringLiteral("服务器内部错误，请稍后再试"));
 }

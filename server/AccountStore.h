@@ -1,29 +1,25 @@
 #pragma once
 
-#include "bank/SqlConnection.h"
-
 #include <QString>
 
 #include <memory>
-#include <mutex>
 
-// The accounts of the account service, in a SQLite file. A password arrives
-// as the client's MD5 digest; only a salted PBKDF2-HMAC-SHA256 of that digest
-// is kept, and it is compared in constant time.
+// Where the account service keeps its accounts. A password arrives as the
+// client's MD5 digest and is kept only as a PasswordRecord.
 class AccountStore {
 public:
     enum class RegisterResult { Registered, Taken, Failed };
 
-    // Nothing when the file cannot be opened or prepared.
-    static std::unique_ptr<AccountStore> open(const QString& path);
+    virtual ~AccountStore() = default;
 
-    RegisterResult registerAccount(const QString& account, const QString& passwordDigest,
-                                   const QString& name, const QString& phone, const QString& qq);
-    bool checkPassword(const QString& account, const QString& passwordDigest);
+    // "postgresql://…" (or "postgres://…") opens a PostgreSQL store that
+    // several services can share; anything else is a SQLite file made
+    // readable by its owner only. Nothing when it cannot be opened or prepared.
+    static std::unique_ptr<AccountStore> open(const QString& location);
 
-private:
-    explicit AccountStore(std::unique_ptr<SqlConnection> db);
-
-    std::mutex m_mutex; // request handlers run on a thread pool
-    std::unique_ptr<SqlConnection> m_db;
+    virtual RegisterResult registerAccount(const QString& account, const QString& passwordDigest,
+                                           const QString& name, const QString& phone,
+                                           const QString& qq) = 0;
+    // Costs the same whether or not the account exists.
+    virtual bool checkPassword(const QString& account, const QString& passwordDigest) = 0;
 };

@@ -1,22 +1,41 @@
 #include "server/CatalogueService.h"
 
+#include "server/ByteRanges.h"
+#include "server/HttpServer.h"
+
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 
-#include <httplib.h>
-
-#include <algorithm>
-#include <chrono>
-#include <fstream>
-#include <memory>
-#include <thread>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
-const char kJson[] = "application/json; charset=utf-8";
+const QString kBanksPrefix = QStringLiteral("/banks/");
+
+// Strong for the file as it is: a republished archive is a new file (new
+// inode), and an archive rewritten in place changes its time or size.
+std::string entityTagOf(const struct stat& info)
+{
+    const qint64 nanoseconds = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    return QStringLiteral("\"%1-%2-%3\"")
+        .arg(quint64(info.st_ino), 0, 16)
+        .arg(quint64(info.st_size), 0, 16)
+        .arg(nanoseconds, 0, 16)
+        .toStdString();
+}
+
+std::string httpDate(qint64 secondsSinceEpoch)
+{
+    return QLocale::c()
+        .toString(QDateTime::fromSecsSinceEpoch(secondsSinceEpoch, Qt::UTC),
+                  QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"))
+        .toStdString();
+}
 
 } // namespace
 
@@ -25,77 +44,72 @@ CatalogueService::CatalogueService(QString dataFolder, Options options)
 {
 }
 
-void CatalogueService::install(httplib::Server& server)
+void CatalogueService::install(HttpServer& server)
 {
-    server.Get(
-        "/mobi/verProgram.php", [this](const httplib::Request&, httplib::Response& response) {
-            QFile version(QDir(m_dataFolder).filePath(QStringLiteral("version.json")));
-            QJsonObject reply{{QStringLiteral("version"), QStringLiteral(ORVANE_SERVICE_VERSION)}};
-            if (version.open(QIODevice::ReadOnly)) {
-                const QJsonObject published = QJsonDocument::fromJson(version.readAll()).object();
-                if (!published.isEmpty())
-                    reply = published;
-            }
-            response.set_content(QJsonDocument(reply).toJson(QJsonDocument::Compact).toStdString(),
-                                 kJson);
-        });
+    server.route("/mobi/verProgram.php", HttpServer::Work::Quick,
+                 [this](const ServiceRequest&) { return programVersion(); });
+    server.route("/mobi/verData.php", HttpServer::Work::Quick,
+                 [this](const ServiceRequest& request) { return catalogue(request); });
+    server.routePrefix(kBanksPrefix.toStdString(), HttpServer::Work::Quick,
+                       [this](const ServiceRequest& request) { return archive(request); });
+}
 
-    server.Get("/mobi/verData.php",
-               [this](const httplib::Request& request, httplib::Response& response) {
-                   QString base = m_options.publicBaseUrl;
-                   if (base.isEmpty())
-                       base = QStringLiteral("http://") +
-                              QString::fromStdString(request.get_header_value("Host"));
-                   while (base.endsWith(u'/'))
-                       base.chop(1);
-                   const QByteArray document =
-                       QJsonDocument(m_catalogue.document(base)).toJson(QJsonDocument::Compact);
-                   response.set_content(document.toStdString(), kJson);
-               });
+ServiceReply CatalogueService::programVersion() const
+{
+    QFile version(QDir(m_dataFolder).filePath(QStringLiteral("version.json")));
+    QJsonObject reply{{QStringLiteral("version"), QStringLiteral(ORVANE_SERVICE_VERSION)}};
+    if (version.open(QIODevice::ReadOnly)) {
+        const QJsonObject published = QJsonDocument::fromJson(version.readAll()).object();
+        if (!published.isEmpty())
+            reply = published;
+    }
+    return ServiceReply::json(QJsonDocument(reply).toJson(QJsonDocument::Compact));
+}
 
-    server.Get(R"(/banks/([^/]+))", [this](const httplib::Request& request,
-                                           httplib::Response& response) {
-        const QString path = m_catalogue.archivePath(QString::fromStdString(request.matches[1]));
-        if (path.isEmpty()) {
-            response.status = 404;
-            response.set_content("not found", "text/plain; charset=utf-8");
-            return;
-        }
-        const qint64 size = QFileInfo(path).size();
-        // A range that starts past the end cannot be served (this httplib would
-        // answer it with a broken 206).
-        for (const auto& [first, last] : request.ranges) {
-            if (first >= size || (first < 0 && last <= 0)) {
-                response.status = 416;
-                response.set_header("Content-Range", "bytes */" + std::to_string(size));
-                return;
-            }
-        }
-        const qint64 cutAfter = m_options.cutAfterBytes;
-        const qint64 rate = m_options.bytesPerSecond;
-        auto sent = std::make_shared<qint64>(0);
-        // Streamed from the file; httplib answers range requests from it.
-        response.set_content_provider(
-            size_t(size), "application/zip",
-            [path = QFile::encodeName(path).toStdString(), cutAfter, rate,
-             sent](size_t offset, size_t length, httplib::DataSink& sink) {
-                std::ifstream file(path, std::ios::binary);
-                file.seekg(std::streamoff(offset));
-                size_t chunk = std::min<size_t>(length, 1 << 16);
-                if (rate > 0) { // about ten chunks a second
-                    chunk = std::min<size_t>(chunk, size_t(std::max<qint64>(rate / 10, 1)));
-                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                }
-                std::vector<char> buffer(chunk);
-                file.read(buffer.data(), std::streamsize(buffer.size()));
-                size_t count = size_t(file.gcount());
-                if (cutAfter >= 0) {
-                    if (*sent >= cutAfter)
-                        return false; // the test's broken transfer
-                    count = std::min<size_t>(count, size_t(cutAfter - *sent));
-                }
-                *sent += qint64(count);
-                return count > 0 && sink.write(buffer.data(), count);
-            });
-    });
+ServiceReply CatalogueService::catalogue(const ServiceRequest& request) const
+{
+    QString base = m_options.publicBaseUrl;
+    if (base.isEmpty())
+        base = QStringLiteral("http://") + QString::fromStdString(request.localAddress);
+    while (base.endsWith(u'/'))
+        base.chop(1);
+    return ServiceReply::json(
+        QJsonDocument(m_catalogue.document(base)).toJson(QJsonDocument::Compact));
+}
+
+ServiceReply CatalogueService::archive(const ServiceRequest& request) const
+{
+    const QString name = QString::fromStdString(request.path).mid(kBanksPrefix.size());
+    const QString path = m_catalogue.archivePath(name);
+    const int descriptor =
+        path.isEmpty() ? -1 : ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    auto file = std::make_shared<const OpenFile>(descriptor);
+    struct stat info {};
+    if (descriptor < 0 || ::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode))
+        return ServiceReply::text(404, QStringLiteral("not found"));
+
+    const quint64 size = quint64(info.st_size);
+    const std::string entityTag = entityTagOf(info);
+    const std::string lastModified = httpDate(info.st_mtim.tv_sec);
+    const RangeAnswer answer = answerRange(request.header("Range"), request.header("If-Range"),
+                                           size, entityTag, lastModified);
+    ServiceReply reply;
+    reply.headers = {
+        {"ETag", entityTag}, {"Last-Modified", lastModified}, {"Accept-Ranges", "bytes"}};
+    if (answer.kind == RangeAnswer::Kind::Unsatisfiable) {
+        reply.status = 416;
+        reply.headers.emplace_back("Content-Range", "bytes */" + std::to_string(size));
+        return reply;
+    }
+    reply.contentType = "application/zip";
+    reply.file = FileBody{file, answer.first, answer.length, m_options.cutAfterBytes,
+                          m_options.bytesPerSecond};
+    if (answer.kind == RangeAnswer::Kind::Partial) {
+        reply.status = 206;
+        reply.headers.emplace_back("Content-Range",
+                                   "bytes " + std::to_string(answer.first) + "-" +
+                                       std::to_string(answer.first + answer.length - 1) + "/" +
+                                       std::to_string(size));
+    }
+    return reply;
 }

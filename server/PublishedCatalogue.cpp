@@ -8,6 +8,14 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <openssl/evp.h>
+
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace {
 
 const QString kBanks = QStringLiteral("banks");
@@ -33,6 +41,33 @@ void store(QJsonArray& list, const QString& key, const QJsonObject& item)
     list.append(item);
 }
 
+// Holds an exclusive lock on the data folder's "catalogue.lock" for its
+// lifetime, so that publications, in this process or another, take turns.
+class PublicationLock {
+public:
+    explicit PublicationLock(const QString& dataFolder)
+    {
+        const QByteArray path =
+            QFile::encodeName(QDir(dataFolder).filePath(QStringLiteral("catalogue.lock")));
+        m_descriptor = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_descriptor >= 0 && ::flock(m_descriptor, LOCK_EX) != 0) {
+            ::close(m_descriptor);
+            m_descriptor = -1;
+        }
+    }
+    ~PublicationLock()
+    {
+        if (m_descriptor >= 0)
+            ::close(m_descriptor); // releases the lock
+    }
+    PublicationLock(const PublicationLock&) = delete;
+    PublicationLock& operator=(const PublicationLock&) = delete;
+    bool isHeld() const { return m_descriptor >= 0; }
+
+private:
+    int m_descriptor = -1;
+};
+
 } // namespace
 
 PublishedCatalogue::PublishedCatalogue(QString dataFolder) : m_dataFolder(std::move(dataFolder)) {}
@@ -52,7 +87,8 @@ QJsonArray PublishedCatalogue::readIndex() const
 
 bool PublishedCatalogue::isPlainFileName(const QString& name)
 {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_.-]*$"));
+    static const QRegularExpression plain(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_][A-Za-z0-9_.-]*")));
     return plain.match(name).hasMatch() && !name.contains(QStringLiteral(".."));
 }
 
@@ -64,12 +100,33 @@ QString PublishedCatalogue::publish(const QString& archivePath, const Subject& s
     QFile source(archivePath);
     if (!source.open(QIODevice::ReadOnly))
         return QStringLiteral("cannot read %1").arg(archivePath);
-    QDir(m_dataFolder).mkpath(kBanks);
+    if (!QDir(m_dataFolder).mkpath(kBanks))
+        return QStringLiteral("cannot write into %1").arg(m_dataFolder);
+    const PublicationLock lock(m_dataFolder);
+    if (!lock.isHeld())
+        return QStringLiteral("cannot lock the catalogue in %1").arg(m_dataFolder);
+
+    // Written beside and renamed: a download under way keeps its open file.
     QSaveFile copy(QDir(m_dataFolder).filePath(kBanks + u'/' + fileName));
     if (!copy.open(QIODevice::WriteOnly))
         return QStringLiteral("cannot write into %1").arg(m_dataFolder);
-    while (!source.atEnd())
-        copy.write(source.read(1 << 20));
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> sha256(EVP_MD_CTX_new(),
+                                                                   &EVP_MD_CTX_free);
+    if (!sha256 || EVP_DigestInit_ex(sha256.get(), EVP_sha256(), nullptr) != 1)
+        return QStringLiteral("cannot compute digests");
+    qint64 size = 0;
+    while (!source.atEnd()) {
+        const QByteArray block = source.read(1 << 20);
+        if (block.isEmpty() || copy.write(block) != block.size())
+            return QStringLiteral("cannot copy %1").arg(archivePath);
+        EVP_DigestUpdate(sha256.get(), block.constData(), size_t(block.size()));
+        size += block.size();
+    }
+    QByteArray digest(EVP_MAX_MD_SIZE, Qt::Uninitialized);
+    unsigned int digestLength = 0;
+    EVP_DigestFinal_ex(sha256.get(), reinterpret_cast<unsigned char*>(digest.data()),
+                       &digestLength);
+    digest.truncate(int(digestLength));
     if (!copy.commit())
         return QStringLiteral("cannot write into %1").arg(m_dataFolder);
 
@@ -84,7 +141,9 @@ QString PublishedCatalogue::publish(const QString& archivePath, const Subject& s
                       {QStringLiteral("ver"), subject.version},
                       {QStringLiteral("dir1"), subject.dir1},
                       {QStringLiteral("dir2"), subject.dir2},
-                      {QStringLiteral("file"), fileName}};
+                      {QStringLiteral("file"), fileName},
+                      {QStringLiteral("size"), size},
+                      {QStringLiteral("sha256"), QString::fromLatin1(digest.toHex())}};
     // One subject per folder name: a newer publication replaces the older one.
     for (qsizetype i = subjects.size() - 1; i >= 0; --i) {
         const QJsonObject old = subjects.at(i).toObject();
@@ -133,6 +192,13 @@ QString PublishedCatalogue::archivePath(const QString& fileName) const
 {
     if (!isPlainFileName(fileName))
         return QString();
-    const QString path = QDir(m_dataFolder).filePath(kBanks + u'/' + fileName);
-    return QFileInfo(path).isFile() ? path : QString();
+    // Followed to its real place, which must be a file in the banks folder:
+    // a link placed there never serves what it points at elsewhere.
+    const QString folder = QFileInfo(QDir(m_dataFolder).filePath(kBanks)).canonicalFilePath();
+    const QFileInfo real(QDir(m_dataFolder).filePath(kBanks + u'/' + fileName));
+    const QString path = real.canonicalFilePath();
+    if (folder.isEmpty() || path.isEmpty() || !real.isFile() ||
+        QFileInfo(path).absolutePath() != folder)
+        return QString();
+    return path;
 }

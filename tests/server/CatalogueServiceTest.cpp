@@ -2,6 +2,7 @@
 #include "tests/support/ServerProcess.h"
 #include "tools/ZipWriter.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -35,7 +36,7 @@ protected:
     QString m_archive;
 };
 
-TEST_F(CatalogueServiceTest, PublishedSubjectsAppearAtOnceWithLinksOnTheRequestsHost)
+TEST_F(CatalogueServiceTest, PublishedSubjectsAppearAtOnceWithLinksOnTheServicesOwnAddress)
 {
     auto empty = m_client->Get("/mobi/verData.php?type=iphone");
     ASSERT_TRUE(empty);
@@ -66,7 +67,15 @@ TEST_F(CatalogueServiceTest, PublishedSubjectsAppearAtOnceWithLinksOnTheRequests
         << "a folder name is published once; the newer replaces the older";
     EXPECT_EQ(subjects[0][QStringLiteral("ver")].toString(), u"2");
     EXPECT_EQ(subjects[0][QStringLiteral("downlink")].toString(),
-              u"http://bank.example:8080/banks/zy_zyys.zip");
+              m_server.url() + QStringLiteral("/banks/zy_zyys.zip"))
+        << "a forged Host header never rewrites the links";
+    QFile archive(m_archive);
+    ASSERT_TRUE(archive.open(QIODevice::ReadOnly));
+    const QByteArray bytes = archive.readAll();
+    EXPECT_EQ(subjects[0][QStringLiteral("size")].toInteger(), bytes.size());
+    EXPECT_EQ(
+        subjects[0][QStringLiteral("sha256")].toString(),
+        QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
     EXPECT_FALSE(subjects[0].toObject().contains(QStringLiteral("file")));
 }
 

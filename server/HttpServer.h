@@ -1,0 +1,63 @@
+#pragma once
+
+#include "server/ServiceMessages.h"
+
+#include <chrono>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+// An asynchronous HTTP/1.1 server (Boost.Beast): every connection has its
+// own deadline, so slow or idle clients hold a socket and nothing else.
+// Quick routes answer on the I/O threads; blocking ones (password hashing,
+// database writes) run on a separate worker pool whose queue is bounded, so
+// a flood of them never stalls the quick ones.
+class HttpServer {
+public:
+    struct Limits {
+        std::size_t maxConnections = 1024;
+        std::size_t maxHeaderBytes = 8 * 1024;
+        std::size_t maxHeaderCount = 64;
+        std::size_t maxBodyBytes = 16 * 1024;
+        // From the first byte awaited to the last byte of the request: a
+        // client that trickles its headers is cut off here.
+        std::chrono::milliseconds requestDeadline{10000};
+        // A write that makes no progress for this long ends the connection.
+        std::chrono::milliseconds stalledWrite{30000};
+        std::size_t maxQueuedBlockingWork = 4096;
+        int ioThreads = 1;
+        int workerThreads = 1;
+    };
+    enum class Work { Quick, Blocking };
+    using Handler = std::function<ServiceReply(const ServiceRequest&)>;
+
+    explicit HttpServer(Limits limits);
+    ~HttpServer();
+    HttpServer(const HttpServer&) = delete;
+    HttpServer& operator=(const HttpServer&) = delete;
+
+    // Exact paths; GET only.
+    void route(std::string path, Work work, Handler handler);
+    // Every path that starts with prefix.
+    void routePrefix(std::string prefix, Work work, Handler handler);
+
+    // Binds and listens; port 0 picks a free one. The port, or -1.
+    int listen(const std::string& host, int port);
+    // Any of these signals stops the server.
+    void stopOnSignals(std::initializer_list<int> stopSignals);
+    // Serves until stop(); in-flight blocking work finishes first.
+    void run();
+    // From any thread.
+    void stop();
+
+    // Default thread counts for this machine: on two cores one of each, so
+    // hashing never takes the core the quick routes answer on.
+    static Limits defaultLimits();
+
+    // The connection machinery, kept in the source file.
+    struct Impl;
+
+private:
+    std::shared_ptr<Impl> d;
+};
