@@ -12,6 +12,10 @@ packages=(
     clang libclang-rt-14-dev clang-format
 )
 
+# The deployment integration test runs a real PostgreSQL and nginx; it skips
+# with a message when they cannot be installed, so they are not required.
+optional=(postgresql nginx-light)
+
 missing=()
 for p in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
@@ -19,17 +23,40 @@ for p in "${packages[@]}"; do
     fi
 done
 
-if ((${#missing[@]} == 0)); then
+optional_missing=()
+for p in "${optional[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+        optional_missing+=("$p")
+    fi
+done
+# nginx-light provides nginx; the full package does too.
+if command -v nginx >/dev/null 2>&1; then
+    optional_missing=("${optional_missing[@]/nginx-light/}")
+fi
+read -r -a optional_missing <<<"${optional_missing[*]}"
+
+if ((${#missing[@]} == 0 && ${#optional_missing[@]} == 0)); then
     exit 0
 fi
 
 if [[ $(id -u) -ne 0 ]]; then
+    if ((${#missing[@]} == 0)); then
+        echo "optional packages missing (their tests will skip): ${optional_missing[*]}" >&2
+        exit 0
+    fi
     echo "missing packages: ${missing[*]}" >&2
     echo "run this script as root (or: sudo apt-get install ${missing[*]})" >&2
     exit 1
 fi
 
-echo "installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -q
-apt-get install -y -q --no-install-recommends "${missing[@]}"
+if ((${#missing[@]} > 0)); then
+    echo "installing: ${missing[*]}"
+    apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+if ((${#optional_missing[@]} > 0)); then
+    echo "installing (optional): ${optional_missing[*]}"
+    apt-get install -y -q --no-install-recommends "${optional_missing[@]}" ||
+        echo "could not install ${optional_missing[*]}: the deployment test will skip" >&2
+fi

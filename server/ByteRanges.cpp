@@ -30,16 +30,18 @@ std::optional<quint64> number(std::string_view digits)
 } // namespace
 
 RangeAnswer answerRange(std::string_view range, std::string_view ifRange, quint64 size,
-                        std::string_view entityTag, std::string_view lastModified)
+                        std::string_view entityTag)
 {
     const RangeAnswer whole{RangeAnswer::Kind::Whole, 0, size};
     const RangeAnswer unsatisfiable{RangeAnswer::Kind::Unsatisfiable, 0, 0};
     range = trimmed(range);
     if (range.empty())
         return whole;
-    // A part of something else would be spliced onto the client's bytes.
+    // A part of something else would be spliced onto the client's bytes. Only
+    // the entity tag tells files apart: two publications within one second
+    // carry the same date.
     ifRange = trimmed(ifRange);
-    if (!ifRange.empty() && ifRange != entityTag && ifRange != lastModified)
+    if (!ifRange.empty() && ifRange != entityTag)
         return whole;
     constexpr std::string_view kUnit = "bytes=";
     if (!range.starts_with(kUnit))

@@ -91,8 +91,8 @@ ServiceReply CatalogueService::archive(const ServiceRequest& request) const
     const quint64 size = quint64(info.st_size);
     const std::string entityTag = entityTagOf(info);
     const std::string lastModified = httpDate(info.st_mtim.tv_sec);
-    const RangeAnswer answer = answerRange(request.header("Range"), request.header("If-Range"),
-                                           size, entityTag, lastModified);
+    const RangeAnswer answer =
+        answerRange(request.header("Range"), request.header("If-Range"), size, entityTag);
     ServiceReply reply;
     reply.headers = {
         {"ETag", entityTag}, {"Last-Modified", lastModified}, {"Accept-Ranges", "bytes"}};

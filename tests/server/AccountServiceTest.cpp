@@ -1,9 +1,14 @@
 #include "bank/SqlConnection.h"
+#include "server/AccountStore.h"
+#include "tests/support/PostgresProcess.h"
+#include "tests/support/RawConnection.h"
 #include "tests/support/ServerProcess.h"
 #include "workspace/Digest.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include <httplib.h>
@@ -13,14 +18,36 @@
 #include <atomic>
 #include <thread>
 
+#include <sys/stat.h>
+
 namespace {
 
-class AccountServiceTest : public ::testing::Test {
+enum class Store { Sqlite, Postgres };
+
+std::string storeName(const ::testing::TestParamInfo<Store>& info)
+{
+    return info.param == Store::Sqlite ? "sqlite" : "postgresql";
+}
+
+// The same service tests on the embedded store and on a shared PostgreSQL one.
+class AccountServiceTest : public ::testing::TestWithParam<Store> {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_server.isRunning());
-        const QUrl url(m_server.url());
+        QStringList arguments;
+        if (GetParam() == Store::Postgres) {
+            PostgresProcess& postgres = PostgresProcess::shared();
+            if (!postgres.isRunning())
+                GTEST_SKIP() << "no PostgreSQL here: " << postgres.problem().toStdString();
+            static int databases = 0;
+            const QString uri =
+                postgres.createDatabase(QStringLiteral("accounts_%1").arg(++databases));
+            ASSERT_FALSE(uri.isEmpty());
+            arguments = QStringList{QStringLiteral("--accounts"), uri};
+        }
+        m_server = std::make_unique<ServerProcess>(arguments);
+        ASSERT_TRUE(m_server->isRunning());
+        const QUrl url(m_server->url());
         m_host = url.host().toStdString();
         m_port = url.port();
     }
@@ -57,12 +84,12 @@ protected:
                 .toStdString());
     }
 
-    ServerProcess m_server;
+    std::unique_ptr<ServerProcess> m_server;
     std::string m_host;
     int m_port = 0;
 };
 
-TEST_F(AccountServiceTest, RegisterThenSignIn)
+TEST_P(AccountServiceTest, RegisterThenSignIn)
 {
     EXPECT_EQ(registerAccount(QStringLiteral("li_ming"), QStringLiteral("secret1"),
                               QStringLiteral("李明"))
@@ -77,7 +104,7 @@ TEST_F(AccountServiceTest, RegisterThenSignIn)
     EXPECT_EQ(login(QStringLiteral("LI_MING"), QStringLiteral("secret1")).body, u"[]");
 }
 
-TEST_F(AccountServiceTest, RefusalsAreShortChineseTexts)
+TEST_P(AccountServiceTest, RefusalsAreShortChineseTexts)
 {
     ASSERT_EQ(registerAccount(QStringLiteral("taken"), QStringLiteral("pw123456")).body, u"true");
     const struct {
@@ -99,7 +126,7 @@ TEST_F(AccountServiceTest, RefusalsAreShortChineseTexts)
     }
 }
 
-TEST_F(AccountServiceTest, MalformedQueriesAreRefusedNotACrash)
+TEST_P(AccountServiceTest, MalformedQueriesAreRefusedNotACrash)
 {
     const struct {
         std::string request;
@@ -123,10 +150,12 @@ TEST_F(AccountServiceTest, MalformedQueriesAreRefusedNotACrash)
               u"true");
 }
 
-TEST_F(AccountServiceTest, KeepsNoDigestAsReceived)
+TEST_P(AccountServiceTest, KeepsNoDigestAsReceived)
 {
+    if (GetParam() != Store::Sqlite)
+        GTEST_SKIP() << "reads the SQLite file";
     ASSERT_EQ(registerAccount(QStringLiteral("wang"), QStringLiteral("pw123456")).body, u"true");
-    const QString path = QDir(m_server.dataFolder()).filePath(QStringLiteral("accounts.db"));
+    const QString path = QDir(m_server->dataFolder()).filePath(QStringLiteral("accounts.db"));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray digest = md5HexDigest(QStringLiteral("pw123456")).toLatin1();
@@ -139,7 +168,7 @@ TEST_F(AccountServiceTest, KeepsNoDigestAsReceived)
     EXPECT_EQ(row->stringForColumn(QStringLiteral("salt")).size(), 32);
 }
 
-TEST_F(AccountServiceTest, ConcurrentRequestsAreAllAnswered)
+TEST_P(AccountServiceTest, ConcurrentRequestsAreAllAnswered)
 {
     constexpr int kThreads = 8;
     constexpr int kEach = 5;
@@ -161,6 +190,126 @@ TEST_F(AccountServiceTest, ConcurrentRequestsAreAllAnswered)
         thread.join();
     EXPECT_EQ(registered, kThreads * kEach);
     EXPECT_EQ(signedIn, kThreads * kEach);
+}
+
+TEST_P(AccountServiceTest, ValuesEndingInANewlineAreRefused)
+{
+    const QString digest = md5HexDigest(QStringLiteral("pw123456"));
+    ASSERT_EQ(registerAccount(QStringLiteral("name"), QStringLiteral("pw123456")).body, u"true");
+    const struct {
+        const char* name;
+        std::string query;
+        const char* body;
+    } rows[] = {
+        {"name_and_newline", "account=name%0A&md5=" + digest.toStdString(),
+         "用户名只能是数字字母下划线"},
+        {"name_and_carriage_return", "account=name%0D&md5=" + digest.toStdString(),
+         "用户名只能是数字字母下划线"},
+        {"digest_and_newline", "account=other&md5=" + digest.toStdString() + "%0A",
+         "密码格式不正确"},
+        {"upper_case_digest", "account=other&md5=" + digest.toUpper().toStdString(),
+         "密码格式不正确"},
+        {"long_name", "account=" + std::string(33, 'a') + "&md5=" + digest.toStdString(),
+         "用户名只能是数字字母下划线"},
+    };
+    for (const auto& row : rows) {
+        const Reply reply =
+            get("/mobile/register.php?command=register&name=&phone=&qq=&" + row.query);
+        EXPECT_EQ(reply.body, QString::fromUtf8(row.body)) << row.name;
+    }
+    EXPECT_EQ(
+        get("/mobile/register.php?command=login&account=name%0A&md5=" + digest.toStdString()).body,
+        u"[]");
+}
+
+TEST_P(AccountServiceTest, RepeatedFailuresAreSlowedWithAChineseRefusal)
+{
+    ASSERT_EQ(registerAccount(QStringLiteral("zhang"), QStringLiteral("right1")).body, u"true");
+    int refusedAt = -1;
+    Reply refusal;
+    for (int attempt = 0; attempt < 12 && refusedAt < 0; ++attempt) {
+        const Reply reply = login(QStringLiteral("zhang"), QStringLiteral("wrong"));
+        if (reply.status == 429) {
+            refusedAt = attempt;
+            refusal = reply;
+        }
+    }
+    EXPECT_GT(refusedAt, 0) << "a few failures are free";
+    EXPECT_LT(refusedAt, 12) << "failures were never slowed";
+    EXPECT_TRUE(refusal.body.startsWith(QStringLiteral("登录失败次数过多")))
+        << refusal.body.toStdString();
+    EXPECT_EQ(login(QStringLiteral("zhang"), QStringLiteral("right1")).status, 429)
+        << "while slowed, not even the right password is checked";
+    ASSERT_EQ(registerAccount(QStringLiteral("li"), QStringLiteral("pw2")).body, u"true");
+    EXPECT_TRUE(login(QStringLiteral("li"), QStringLiteral("pw2")).body.contains(u"li"))
+        << "other accounts from the same address still sign in";
+}
+
+TEST_P(AccountServiceTest, SlowClientsAndHugeHeadersDoNotStopTheService)
+{
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < 16; ++i) {
+        slow.push_back(std::make_unique<RawConnection>(m_port));
+        slow.back()->send("GET /mobi/verProgram.php HTTP/1.1\r\nX-Slow: 1\r\n");
+    }
+    RawConnection prompt(m_port);
+    prompt.send("GET /mobi/verProgram.php HTTP/1.1\r\nHost: t\r\nConnection: close\r\n\r\n");
+    EXPECT_TRUE(prompt.readUntilClosed(std::chrono::seconds(3)).starts_with("HTTP/1.1 200"))
+        << "slow clients held the service";
+
+    std::string headers;
+    for (int i = 0; i < 20000; ++i)
+        headers += "X-" + std::to_string(i) + ": v\r\n";
+    RawConnection flood(m_port);
+    flood.send("GET /mobi/verProgram.php HTTP/1.1\r\nHost: t\r\n" + headers + "\r\n");
+    EXPECT_TRUE(flood.readUntilClosed(std::chrono::seconds(5)).starts_with("HTTP/1.1 431"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, AccountServiceTest,
+                         ::testing::Values(Store::Sqlite, Store::Postgres), storeName);
+
+TEST(AccountFileTest, OnlyItsOwnerMayReadTheAccounts)
+{
+    QTemporaryDir data;
+    QFile old(data.filePath(QStringLiteral("accounts.db")));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.close();
+    ASSERT_TRUE(old.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                   QFile::ReadOther));
+    for (const QString& folder : {data.path(), data.filePath(QStringLiteral("fresh"))}) {
+        ServerProcess server({}, folder);
+        ASSERT_TRUE(server.isRunning());
+        struct stat info {};
+        ASSERT_EQ(
+            ::stat(
+                QFile::encodeName(QDir(folder).filePath(QStringLiteral("accounts.db"))).constData(),
+                &info),
+            0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << folder.toStdString();
+    }
+}
+
+// Whether a name exists must not show in how long a wrong guess takes.
+TEST(AccountStoreTimingTest, UnknownNamesCostAsMuchAsKnownOnes)
+{
+    QTemporaryDir data;
+    std::unique_ptr<AccountStore> store =
+        AccountStore::open(data.filePath(QStringLiteral("accounts.db")));
+    ASSERT_TRUE(store);
+    const QString digest = md5HexDigest(QStringLiteral("pw"));
+    ASSERT_EQ(store->registerAccount(QStringLiteral("known"), digest, {}, {}, {}),
+              AccountStore::RegisterResult::Registered);
+    const auto timeOf = [&](const QString& name) {
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < 5; ++i)
+            store->checkPassword(name, md5HexDigest(QStringLiteral("wrong")));
+        return timer.nsecsElapsed();
+    };
+    const qint64 known = timeOf(QStringLiteral("known"));
+    const qint64 unknown = timeOf(QStringLiteral("unknown"));
+    EXPECT_GT(unknown * 4, known) << "known " << known / 1000 << " us, unknown " << unknown / 1000
+                                  << " us for five checks";
 }
 
 } // namespace

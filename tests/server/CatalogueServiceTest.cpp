@@ -1,4 +1,5 @@
 #include "server/PublishedCatalogue.h"
+#include "tests/support/RawConnection.h"
 #include "tests/support/ServerProcess.h"
 #include "tools/ZipWriter.h"
 
@@ -8,7 +9,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QUrl>
+
+#include <atomic>
+#include <thread>
 
 #include <httplib.h>
 
@@ -30,6 +36,28 @@ protected:
         ASSERT_TRUE(zip.close());
     }
     void TearDown() override { QFile::remove(m_archive); }
+
+    // Publishes bytes as the subject "zy_zyys"; the archive's file name.
+    void publishBytes(const QByteArray& bytes, const QString& dataFolder)
+    {
+        QFile file(m_archive);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        ASSERT_EQ(PublishedCatalogue(dataFolder)
+                      .publish(m_archive, {QStringLiteral("中医"), QStringLiteral("全国"),
+                                           QString(), QStringLiteral("s"), QStringLiteral("zy"),
+                                           QStringLiteral("zyys"), QStringLiteral("1")}),
+                  QString());
+    }
+
+    static QByteArray randomBytes(qsizetype size)
+    {
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (char& byte : bytes)
+            byte = char(QRandomGenerator::global()->bounded(256));
+        return bytes;
+    }
 
     ServerProcess m_server;
     std::unique_ptr<httplib::Client> m_client;
@@ -120,6 +148,146 @@ TEST_F(CatalogueServiceTest, ArchivesWithRangesAndNothingOutsideTheFolder)
                                        QStringLiteral("x/y"), QStringLiteral("1")}),
               QString())
         << "folder names that are paths are refused";
+}
+
+TEST_F(CatalogueServiceTest, RangesAreClampedAndValidated)
+{
+    const QByteArray bytes = randomBytes(35900);
+    publishBytes(bytes, m_server.dataFolder());
+    const char* path = "/banks/zy_zyys.zip";
+
+    auto clamped = m_client->Get(path, httplib::Headers{{"Range", "bytes=35000-99999"}});
+    ASSERT_TRUE(clamped);
+    EXPECT_EQ(clamped->status, 206);
+    EXPECT_EQ(clamped->get_header_value("Content-Length"), "900");
+    EXPECT_EQ(clamped->get_header_value("Content-Range"), "bytes 35000-35899/35900");
+    EXPECT_EQ(QByteArray::fromStdString(clamped->body), bytes.mid(35000));
+    auto next = m_client->Get("/mobi/verProgram.php");
+    EXPECT_TRUE(next && next->status == 200) << "the connection outlives a clamped range";
+
+    auto several = m_client->Get(path, httplib::Headers{{"Range", "bytes=0-10,20-30"}});
+    ASSERT_TRUE(several);
+    EXPECT_EQ(several->status, 200);
+    EXPECT_EQ(QByteArray::fromStdString(several->body), bytes);
+
+    auto unsatisfiable = m_client->Get(path, httplib::Headers{{"Range", "bytes=40000-"}});
+    ASSERT_TRUE(unsatisfiable);
+    EXPECT_EQ(unsatisfiable->status, 416);
+    EXPECT_EQ(unsatisfiable->get_header_value_count("Content-Range"), 1u);
+    EXPECT_EQ(unsatisfiable->get_header_value("Content-Range"), "bytes */35900");
+
+    const std::string tag = clamped->get_header_value("ETag");
+    const std::string date = clamped->get_header_value("Last-Modified");
+    EXPECT_FALSE(tag.empty());
+    EXPECT_FALSE(date.empty());
+    auto resumed =
+        m_client->Get(path, httplib::Headers{{"Range", "bytes=100-"}, {"If-Range", tag}});
+    ASSERT_TRUE(resumed);
+    EXPECT_EQ(resumed->status, 206);
+
+    // Republished: the client's part belongs to the old archive.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const QByteArray newer = randomBytes(35900);
+    publishBytes(newer, m_server.dataFolder());
+    for (const std::string& validator : {tag, date}) {
+        auto restarted =
+            m_client->Get(path, httplib::Headers{{"Range", "bytes=100-"}, {"If-Range", validator}});
+        ASSERT_TRUE(restarted);
+        EXPECT_EQ(restarted->status, 200) << validator;
+        EXPECT_EQ(QByteArray::fromStdString(restarted->body), newer) << validator;
+        EXPECT_NE(restarted->get_header_value("ETag"), tag);
+    }
+}
+
+TEST_F(CatalogueServiceTest, LinksOutOfTheBanksFolderAreNotFollowed)
+{
+    publishBytes(randomBytes(1000), m_server.dataFolder());
+    const QString banks = QDir(m_server.dataFolder()).filePath(QStringLiteral("banks"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/etc/passwd"), banks + QStringLiteral("/passwd.zip")));
+    ASSERT_TRUE(QFile::link(QDir(m_server.dataFolder()).filePath(QStringLiteral("catalogue.json")),
+                            banks + QStringLiteral("/catalogue.zip")));
+    ASSERT_TRUE(
+        QFile::link(banks + QStringLiteral("/zy_zyys.zip"), banks + QStringLiteral("/alias.zip")));
+    for (const char* path : {"/banks/passwd.zip", "/banks/catalogue.zip"}) {
+        auto refused = m_client->Get(path);
+        ASSERT_TRUE(refused) << path;
+        EXPECT_EQ(refused->status, 404) << path;
+    }
+    auto inside = m_client->Get("/banks/alias.zip");
+    ASSERT_TRUE(inside);
+    EXPECT_EQ(inside->status, 200) << "a link to an archive in the folder is served";
+}
+
+// The transfer began on one archive; a publication meanwhile must not mix
+// the new file into it.
+TEST(CatalogueServiceRepublishTest, ADownloadUnderWayKeepsTheFileItStartedOn)
+{
+    ServerProcess server({QStringLiteral("--bytes-per-second"), QStringLiteral("400000")});
+    ASSERT_TRUE(server.isRunning());
+    QTemporaryDir work;
+    const auto publish = [&](const QByteArray& bytes) {
+        const QString source = work.filePath(QStringLiteral("archive.zip"));
+        QFile file(source);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        EXPECT_EQ(PublishedCatalogue(server.dataFolder())
+                      .publish(source, {QStringLiteral("中医"), QStringLiteral("全国"), QString(),
+                                        QStringLiteral("s"), QStringLiteral("zy"),
+                                        QStringLiteral("zyys"), QStringLiteral("1")}),
+                  QString());
+    };
+    const QByteArray older(200000, 'o');
+    publish(older);
+    const QUrl url(server.url());
+    httplib::Client client(url.host().toStdString(), url.port());
+    QByteArray received;
+    bool republished = false;
+    auto result = client.Get("/banks/zy_zyys.zip", [&](const char* data, size_t length) {
+        received.append(data, qsizetype(length));
+        if (!republished) {
+            publish(QByteArray(200000, 'n'));
+            republished = true;
+        }
+        return true;
+    });
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(republished);
+    EXPECT_EQ(received.size(), older.size());
+    EXPECT_EQ(received.count('n'), 0) << "bytes of the newer archive were spliced in";
+}
+
+TEST(CatalogueServicePublishTest, ParallelPublicationsAreAllListed)
+{
+    QTemporaryDir data;
+    QTemporaryDir work;
+    const QString source = work.filePath(QStringLiteral("archive.zip"));
+    QFile file(source);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(100000, 'z'));
+    file.close();
+    std::vector<std::thread> publishers;
+    std::atomic<int> failures{0};
+    for (int i = 0; i < 20; ++i) {
+        publishers.emplace_back([&, i] {
+            const QString error =
+                PublishedCatalogue(data.path())
+                    .publish(source, {QStringLiteral("中医"), QStringLiteral("全国"), QString(),
+                                      QStringLiteral("科目%1").arg(i), QStringLiteral("zy"),
+                                      QStringLiteral("s%1").arg(i), QStringLiteral("1")});
+            failures += !error.isEmpty();
+        });
+    }
+    for (std::thread& publisher : publishers)
+        publisher.join();
+    EXPECT_EQ(failures, 0);
+    const QJsonArray subjects =
+        PublishedCatalogue(data.path())
+            .document(QStringLiteral(
+                "http://x"))[0][QStringLiteral("address")][0][QStringLiteral("subject")]
+            .toArray();
+    EXPECT_EQ(subjects.size(), 20);
+    EXPECT_EQ(QDir(data.filePath(QStringLiteral("banks"))).entryList(QDir::Files).size(), 20);
 }
 
 TEST_F(CatalogueServiceTest, VersionAnswer)

@@ -1,0 +1,194 @@
+#include "server/HttpServer.h"
+#include "tests/support/RawConnection.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string get(const std::string& path)
+{
+    return "GET " + path + " HTTP/1.1\r\nHost: test\r\nConnection: close\r\n\r\n";
+}
+
+// A server in this process, with a quick route and a blocking one that
+// takes a fifth of a second.
+class HttpServerTest : public ::testing::Test {
+protected:
+    void start(HttpServer::Limits limits)
+    {
+        m_server = std::make_unique<HttpServer>(limits);
+        m_server->route("/quick", HttpServer::Work::Quick, [](const ServiceRequest& request) {
+            return ServiceReply::text(200, QStringLiteral("quick ") +
+                                               request.param(QStringLiteral("n")));
+        });
+        m_server->route("/slow-work", HttpServer::Work::Blocking, [](const ServiceRequest&) {
+            std::this_thread::sleep_for(200ms);
+            return ServiceReply::text(200, QStringLiteral("done"));
+        });
+        m_port = m_server->listen("127.0.0.1", 0);
+        ASSERT_GT(m_port, 0);
+        m_thread = std::thread([this] { m_server->run(); });
+    }
+    void TearDown() override
+    {
+        if (m_server)
+            m_server->stop();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    std::string fetch(const std::string& path)
+    {
+        RawConnection connection(m_port);
+        connection.send(get(path));
+        return connection.readUntilClosed(5s);
+    }
+
+    static HttpServer::Limits limits()
+    {
+        HttpServer::Limits limits;
+        limits.requestDeadline = 1s;
+        return limits;
+    }
+
+    std::unique_ptr<HttpServer> m_server;
+    std::thread m_thread;
+    int m_port = 0;
+};
+
+TEST_F(HttpServerTest, SlowSendersHoldOnlyTheirOwnConnectionsUntilTheDeadline)
+{
+    start(limits());
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < 16; ++i) {
+        slow.push_back(std::make_unique<RawConnection>(m_port));
+        ASSERT_TRUE(slow.back()->send("GET /quick HTTP/1.1\r\nX-Slow: 1\r\n"));
+    }
+    const std::string answer = fetch("/quick?n=1");
+    EXPECT_TRUE(answer.starts_with("HTTP/1.1 200")) << answer;
+    EXPECT_TRUE(answer.ends_with("quick 1")) << answer;
+    for (std::size_t i = 0; i < slow.size(); ++i) {
+        slow[i]->send("X-Still-Slow: 1\r\n");
+        EXPECT_TRUE(slow[i]->closedWithin(3s))
+            << "slow connection " << i << " outlived its deadline";
+    }
+}
+
+TEST_F(HttpServerTest, OversizedHeadersAreRefused)
+{
+    start(limits());
+    std::string manyHeaders;
+    for (int i = 0; i < 20000; ++i)
+        manyHeaders += "X-" + std::to_string(i) + ": v\r\n";
+    std::string someHeaders;
+    for (int i = 0; i < 100; ++i)
+        someHeaders += "X-" + std::to_string(i) + ": v\r\n";
+    const struct {
+        const char* name;
+        std::string headers;
+    } cases[] = {
+        {"twenty_thousand_headers", manyHeaders},
+        {"more_headers_than_the_count_limit", someHeaders},
+        {"one_header_longer_than_the_size_limit", "X-Long: " + std::string(10000, 'a') + "\r\n"},
+    };
+    for (const auto& c : cases) {
+        RawConnection connection(m_port);
+        connection.send("GET /quick HTTP/1.1\r\nHost: test\r\n" + c.headers + "\r\n");
+        const std::string answer = connection.readUntilClosed(5s);
+        EXPECT_TRUE(answer.starts_with("HTTP/1.1 431")) << c.name << ": " << answer.substr(0, 80);
+    }
+    EXPECT_TRUE(fetch("/quick").starts_with("HTTP/1.1 200"));
+}
+
+TEST_F(HttpServerTest, ConnectionsBeyondTheLimitAreTurnedAway)
+{
+    HttpServer::Limits few = limits();
+    few.maxConnections = 4;
+    few.requestDeadline = 5s;
+    start(few);
+    std::vector<std::unique_ptr<RawConnection>> held;
+    for (int i = 0; i < 4; ++i) {
+        held.push_back(std::make_unique<RawConnection>(m_port));
+        // Answered, so the server has taken the connection before the next.
+        held.back()->send("GET /quick HTTP/1.1\r\nHost: test\r\n\r\n");
+        std::this_thread::sleep_for(20ms);
+    }
+    std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(fetch("/quick").starts_with("HTTP/1.1 503"));
+    held.clear();
+    std::string answer;
+    for (int attempt = 0; attempt < 50 && !answer.starts_with("HTTP/1.1 200"); ++attempt) {
+        std::this_thread::sleep_for(20ms);
+        answer = fetch("/quick");
+    }
+    EXPECT_TRUE(answer.starts_with("HTTP/1.1 200")) << "served again once connections close";
+}
+
+TEST_F(HttpServerTest, BlockingWorkNeverStallsQuickRoutes)
+{
+    HttpServer::Limits oneWorker = limits();
+    oneWorker.workerThreads = 1;
+    start(oneWorker);
+    std::atomic<int> slowDone{0};
+    std::vector<std::future<std::string>> slow;
+    for (int i = 0; i < 8; ++i)
+        slow.push_back(std::async(std::launch::async, [this, &slowDone] {
+            std::string answer = fetch("/slow-work");
+            ++slowDone;
+            return answer;
+        }));
+    std::this_thread::sleep_for(50ms);
+    const std::string quick = fetch("/quick");
+    const int slowDoneWhenQuickAnswered = slowDone;
+    EXPECT_TRUE(quick.starts_with("HTTP/1.1 200"));
+    EXPECT_LT(slowDoneWhenQuickAnswered, 8) << "the quick route waited for the queue of work";
+    for (auto& answer : slow)
+        EXPECT_TRUE(answer.get().ends_with("done"));
+}
+
+TEST_F(HttpServerTest, AFullWorkQueueAnswersBusy)
+{
+    HttpServer::Limits shortQueue = limits();
+    shortQueue.workerThreads = 1;
+    shortQueue.maxQueuedBlockingWork = 2;
+    start(shortQueue);
+    std::vector<std::future<std::string>> answers;
+    for (int i = 0; i < 6; ++i)
+        answers.push_back(std::async(std::launch::async, [this] { return fetch("/slow-work"); }));
+    int served = 0;
+    int busy = 0;
+    for (auto& answer : answers) {
+        const std::string text = answer.get();
+        served += text.starts_with("HTTP/1.1 200");
+        busy += text.starts_with("HTTP/1.1 503");
+    }
+    EXPECT_GE(served, 2);
+    EXPECT_GE(busy, 1);
+    EXPECT_EQ(served + busy, 6);
+}
+
+TEST_F(HttpServerTest, KeptAliveConnectionsAnswerInOrderAndOnlyGetIsServed)
+{
+    start(limits());
+    RawConnection connection(m_port);
+    connection.send("GET /quick?n=1 HTTP/1.1\r\nHost: t\r\n\r\nGET /quick?n=2 HTTP/1.1\r\nHost: "
+                    "t\r\n\r\nPOST /quick HTTP/1.1\r\nHost: t\r\nContent-Length: 0\r\nConnection: "
+                    "close\r\n\r\n");
+    const std::string answers = connection.readUntilClosed(5s);
+    const std::size_t first = answers.find("quick 1");
+    const std::size_t second = answers.find("quick 2");
+    EXPECT_NE(first, std::string::npos);
+    EXPECT_NE(second, std::string::npos);
+    EXPECT_LT(first, second);
+    EXPECT_NE(answers.find("HTTP/1.1 405"), std::string::npos) << answers;
+    EXPECT_TRUE(fetch("/nowhere").starts_with("HTTP/1.1 404"));
+}
+
+} // namespace
