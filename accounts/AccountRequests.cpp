@@ -76,6 +76,18 @@ bool loginReplyMatches(const QByteArray& body, const QString& account,
            replyAccount.toString() == account && replyDigest.toString() == passwordDigest;
 }
 
+QString loginRefusal(int status, const QByteArray& body)
+{
+    if (status != 429 && status != 503)
+        return {};
+    constexpr qsizetype kLongestShown = 100;
+    const std::optional<QString> text = strictUtf8(body);
+    if (text && !text->trimmed().isEmpty() && text->size() <= kLongestShown)
+        return text->trimmed();
+    return status == 429 ? QStringLiteral("登录失败次数过多，请稍后再试")
+                         : QStringLiteral("服务器繁忙，请稍后再试");
+}
+
 RegisterReply readRegisterReply(const QByteArray& body)
 {
     const std::optional<QString> text = strictUtf8(body);

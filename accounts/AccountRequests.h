@@ -23,6 +23,10 @@ QUrl registerUrl(const QString& serviceUrl, const QString& account, const QStrin
 bool loginReplyMatches(const QByteArray& body, const QString& account,
                        const QString& passwordDigest);
 
+// The service slows repeated failed sign-ins (429) and sheds load when busy
+// (503) with a short Chinese explanation; the text to show then, else empty.
+QString loginRefusal(int status, const QByteArray& body);
+
 struct RegisterReply {
     bool registered = false;
     QString text; // the service's words; empty when the body is not UTF-8

@@ -112,6 +112,12 @@ void LoginViewController::requestFinished(HttpRequest* request)
     hideProgress();
     const QString account = nameTF()->text();
     const QString password = passwordTF()->text();
+    const QString refusal =
+        AccountRequests::loginRefusal(request->responseStatusCode(), request->responseData());
+    if (!refusal.isEmpty()) {
+        AlertView::showNotice(refusal);
+        return;
+    }
     if (!AccountRequests::loginReplyMatches(request->responseData(), account,
                                             md5HexDigest(password))) {
         AlertView::showNotice(QStringLiteral("登录失败"));

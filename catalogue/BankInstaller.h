@@ -35,6 +35,7 @@ enum class Outcome {
     ProgressNotCarried, // the user's progress could not be copied into the new bank
     NotSwapped,         // the new bank could not be put in place
     Interrupted,        // stopped by the step hook, as a crash would stop it
+    NotAsPublished,     // the archive's digest is not the catalogue's (checked before installing)
 };
 
 // The installation's steps, in order, for the step hook.

@@ -1,5 +1,7 @@
 #include "catalogue/CatalogueRecords.h"
 
+#include "catalogue/ArchiveDigest.h"
+
 #include <QRegularExpression>
 #include <QStringDecoder>
 
@@ -49,6 +51,7 @@ void KeMuDTO::encodeWith(const QJsonObject& node)
     dir2 = text(node, QStringLiteral("dir2"));
     downlink = text(node, QStringLiteral("downlink"));
     kejian = text(node, QStringLiteral("kejian"));
+    sha256 = ArchiveDigest::normalised(text(node, QStringLiteral("sha256")));
 }
 
 QString KeMuDTO::folderName() const

@@ -21,6 +21,9 @@ struct KeMuDTO {
     QString dir2;
     QString downlink;
     QString kejian;
+    // The archive's SHA-256 (64 lower-case hex digits) when the catalogue
+    // gives one; the download is installed only when it matches.
+    QString sha256;
 
     void encodeWith(const QJsonObject& node);
     // The bank folder name, "dir1_dir2".

@@ -2,6 +2,7 @@
 
 #include "bank/BankKeyCache.h"
 #include "bank/DatabaseManager.h"
+#include "catalogue/ArchiveDigest.h"
 #include "platform/AlertView.h"
 #include "platform/NotificationCenter.h"
 #include "workspace/AppFolders.h"
@@ -9,9 +10,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QThreadPool>
+
+#include <future>
 
 Q_LOGGING_CATEGORY(lcDownload, "orvane.download")
 
@@ -48,7 +52,8 @@ bool DownLoadModel::isDownloading(const QString& title) const
 }
 
 void DownLoadModel::beginDownLoad(const QString& link, const QString& folderName,
-                                  const QString& title, const QString& version)
+                                  const QString& title, const QString& version,
+                                  const QString& sha256)
 {
     if (isDownloading(title)) {
         AlertView::showNotice(QStringLiteral("%1正在下载中").arg(title));
@@ -62,6 +67,7 @@ void DownLoadModel::beginDownLoad(const QString& link, const QString& folderName
     auto* entry = new HttpManage;
     entry->titleStr = title;
     entry->version = version;
+    entry->sha256 = sha256;
     if (!entry->prepare(link, folderName, m_cachesFolder)) {
         qCWarning(lcDownload) << "refused download link" << link;
         delete entry;
@@ -130,7 +136,21 @@ void DownLoadModel::requestFinished(HttpRequest* request)
     std::shared_ptr<StreamingExtractor> streamer = std::move(entry->streamer);
     const QString archive = request->downloadDestinationPath();
     QThreadPool::globalInstance()->start([self, watched, streamer, archive, folder = entry->myPath,
-                                          passphrase = m_passphrase, limits = m_limits] {
+                                          passphrase = m_passphrase, limits = m_limits,
+                                          expected = entry->sha256] {
+        const auto report = [self, watched](BankInstaller::Outcome outcome) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, watched, outcome] {
+                    if (self && watched)
+                        self->finishInstall(watched, outcome);
+                },
+                Qt::QueuedConnection);
+        };
+        // The digest is read while the streamed entries are checked.
+        std::future<QString> digest;
+        if (!expected.isEmpty())
+            digest = std::async(std::launch::async, ArchiveDigest::sha256Hex, archive);
         QString streamed;
         if (streamer) {
             streamer->finish();
@@ -138,6 +158,16 @@ void DownLoadModel::requestFinished(HttpRequest* request)
                 streamed = streamer->targetFolder();
             else
                 QDir(streamer->targetFolder()).removeRecursively();
+        }
+        if (digest.valid() && digest.get() != expected) {
+            // Not what was published: nothing of it is kept, so that choosing
+            // the subject again downloads it again.
+            qCWarning(lcDownload) << "archive digest differs from the catalogue's" << archive;
+            if (!streamed.isEmpty())
+                QDir(streamed).removeRecursively();
+            QFile::remove(archive);
+            report(BankInstaller::Outcome::NotAsPublished);
+            return;
         }
         int lastPercent = -1;
         const BankInstaller::Outcome prepared = BankInstaller::prepare(
@@ -156,13 +186,7 @@ void DownLoadModel::requestFinished(HttpRequest* request)
                     Qt::QueuedConnection);
             },
             streamed);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, watched, prepared] {
-                if (self && watched)
-                    self->finishInstall(watched, prepared);
-            },
-            Qt::QueuedConnection);
+        report(prepared);
     });
 }
 

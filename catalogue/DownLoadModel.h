@@ -36,9 +36,10 @@ public:
 
     // Starts a download unless one with the same display name is running, in
     // which case the alert "%@正在下载中" says so. version is what the
-    // installed bank is stamped with.
+    // installed bank is stamped with; sha256, when given, the digest the
+    // archive must have to be installed.
     void beginDownLoad(const QString& link, const QString& folderName, const QString& title,
-                       const QString& version = {});
+                       const QString& version = {}, const QString& sha256 = {});
     bool isDownloading(const QString& title) const;
 
     // The configured limits of what an archive may unpack to.

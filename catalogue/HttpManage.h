@@ -24,6 +24,7 @@ public:
     QString titleStr;
     QUrl downLinkURL;
     QString version;
+    QString sha256; // the archive's expected digest; empty when the catalogue gives none
     bool failed = false;
     // Set once the archive is in and being unpacked; the fraction unpacked.
     bool installing = false;

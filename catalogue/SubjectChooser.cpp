@@ -62,5 +62,6 @@ void SubjectChooser::chooseSubject(const KeMuDTO& subject)
         return;
     }
     settings.saveDBName(subject.subname);
-    m_downloads.beginDownLoad(subject.downlink, folder, subject.subname, subject.ver);
+    m_downloads.beginDownLoad(subject.downlink, folder, subject.subname, subject.ver,
+                              subject.sha256);
 }

@@ -37,8 +37,14 @@ void HttpRequest::startAsynchronous()
         request.setTransferTimeout(m_timeoutMs);
     if (!m_destination.isEmpty()) {
         m_resumedFrom = m_allowResume ? QFileInfo(partFilePath()).size() : 0;
-        if (m_resumedFrom > 0)
+        if (m_resumedFrom > 0) {
             request.setRawHeader("Range", "bytes=" + QByteArray::number(m_resumedFrom) + '-');
+            // The part continues only if the file is still the one it began
+            // on; a changed file comes back whole (200) and starts again.
+            QFile validator(validatorPath());
+            if (validator.open(QIODevice::ReadOnly))
+                request.setRawHeader("If-Range", validator.readAll().trimmed());
+        }
     }
     QNetworkReply* reply = network().get(request);
     m_reply = reply;
@@ -62,6 +68,16 @@ void HttpRequest::onMetaData(QNetworkReply* reply)
     QDir().mkpath(QFileInfo(m_destination).absolutePath());
     m_part = std::make_unique<QFile>(partFilePath());
     const bool resuming = m_status == 206 && m_resumedFrom > 0;
+    if (m_status == 206 && !continuesPart(reply->rawHeader("Content-Range"))) {
+        m_error = QStringLiteral("the answer does not continue the part");
+        m_part.reset();
+        QFile::remove(partFilePath());
+        QFile::remove(validatorPath());
+        reply->abort();
+        return;
+    }
+    if (!resuming)
+        keepValidator(reply->rawHeader("ETag"));
     // Unbuffered: chunks go straight to the file, where a reader following
     // the download sees them at once.
     const QIODevice::OpenMode mode =
@@ -98,6 +114,32 @@ void HttpRequest::onReadyRead(QNetworkReply* reply)
         return;
     m_received += total;
     emit progressed(m_received, m_expected);
+}
+
+// "bytes FIRST-LAST/SIZE" must start where the part ends.
+bool HttpRequest::continuesPart(const QByteArray& contentRange) const
+{
+    const QByteArray range = contentRange.trimmed();
+    if (!range.startsWith("bytes "))
+        return false;
+    const qsizetype dash = range.indexOf('-');
+    bool ok = false;
+    const qint64 first = range.mid(6, dash - 6).trimmed().toLongLong(&ok);
+    return dash > 6 && ok && first == m_resumedFrom;
+}
+
+// A strong entity tag is what a later resume sends as "If-Range"; without
+// one a resume asks for the range alone, as before.
+void HttpRequest::keepValidator(const QByteArray& entityTag)
+{
+    const QByteArray tag = entityTag.trimmed();
+    QFile validator(validatorPath());
+    if (tag.isEmpty() || tag.startsWith("W/") || !tag.startsWith('"')) {
+        validator.remove();
+        return;
+    }
+    if (validator.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        validator.write(tag);
 }
 
 bool HttpRequest::closePart()
@@ -155,11 +197,15 @@ void HttpRequest::finish(QNetworkReply* reply)
     // The part is kept after a broken transfer so that the next start resumes
     // it, unless the server cannot continue it (416) or it holds more than
     // the file (it cannot be trusted): then the next start begins anew.
-    if (m_status == 416 || (m_expected > 0 && m_received > m_expected))
+    if (m_status == 416 || (m_expected > 0 && m_received > m_expected)) {
         QFile::remove(partFilePath());
+        QFile::remove(validatorPath());
+    }
     if (ok) {
         QFile::remove(m_destination);
         ok = QFile::rename(partFilePath(), m_destination);
+        if (ok)
+            QFile::remove(validatorPath());
     }
     if (!ok && m_error.isEmpty())
         m_error = reply->error() != QNetworkReply::NoError

@@ -13,7 +13,8 @@ class QNetworkReply;
 // One asynchronous GET with a time-out. The body is kept in memory, or,
 // with a destination path, streamed to "<path>.part" and moved into place
 // when the transfer completes; a part left by a broken transfer is resumed
-// with a range request when resuming is allowed.
+// with a range request when resuming is allowed, and only if the file is
+// still the one the part began on (If-Range with its entity tag).
 // A request has finished when an HTTP answer came back, whatever its status
 // (for downloads: a 2xx answer whose body is in place); it has failed when
 // none did (no connection, time-out, cancelled, a broken transfer).
@@ -46,6 +47,8 @@ public:
     // Where a download's bytes go until it completes, and where this
     // transfer started in it (0 unless a part was resumed).
     QString partFilePath() const { return m_destination + QStringLiteral(".part"); }
+    // Beside the part: the entity tag of the file it holds the start of.
+    QString validatorPath() const { return partFilePath() + QStringLiteral(".etag"); }
     qint64 resumedFrom() const { return m_resumedFrom; }
     // Bytes of the file so far (a resumed part included) and its whole
     // length, or -1 while unknown.
@@ -64,6 +67,8 @@ private:
     void onReadyRead(QNetworkReply* reply);
     void abandon();
     bool closePart();
+    bool continuesPart(const QByteArray& contentRange) const;
+    void keepValidator(const QByteArray& entityTag);
     void report(bool ok);
 
     QUrl m_url;

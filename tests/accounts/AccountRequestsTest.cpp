@@ -104,4 +104,26 @@ TEST(AccountUrlTest, ValuesAreEncodedSoTheyCannotChangeTheQuery)
               u"http://h:1/mobile/register.php?command=login&account=a&md5=b");
 }
 
+TEST(AccountRequestsTest, RefusalsShowTheServicesWordsOrAPlainOne)
+{
+    const struct {
+        const char* name;
+        int status;
+        QByteArray body;
+        const char* shown;
+    } rows[] = {
+        {"slowed_with_words", 429, QStringLiteral("登录失败次数过多，请4秒后再试").toUtf8(),
+         "登录失败次数过多，请4秒后再试"},
+        {"slowed_without_words", 429, QByteArray(), "登录失败次数过多，请稍后再试"},
+        {"slowed_with_bytes_that_are_not_text", 429, QByteArray("\xff\xfe"),
+         "登录失败次数过多，请稍后再试"},
+        {"busy", 503, QByteArray(), "服务器繁忙，请稍后再试"},
+        {"ordinary_answer", 200, QByteArray("[]"), ""},
+        {"not_found", 404, QByteArray("not found"), ""},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(AccountRequests::loginRefusal(row.status, row.body), QString::fromUtf8(row.shown))
+            << row.name;
+}
+
 } // namespace

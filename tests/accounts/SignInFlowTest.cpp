@@ -179,6 +179,26 @@ TEST_F(SignInFlowTest, WrongPasswordFails)
     EXPECT_TRUE(m_credentials->storedUserName().isEmpty()) << "nothing stored";
 }
 
+TEST_F(SignInFlowTest, RepeatedFailuresShowTheServicesRefusal)
+{
+    registerAccount(QStringLiteral("wang_wu"), QStringLiteral("right-one"));
+    QString shown;
+    for (int attempt = 0; attempt < 12; ++attempt) {
+        signIn(QStringLiteral("wang_wu"), QStringLiteral("wrong-one"));
+        ASSERT_TRUE(
+            waitUntil([this] { return !AlertView::visibleAlerts(m_app->window()).isEmpty(); }));
+        AlertView* alert = AlertView::visibleAlerts(m_app->window()).first();
+        shown = alert->message();
+        QTest::mouseClick(alert->button(0), Qt::LeftButton);
+        ASSERT_TRUE(
+            waitUntil([this] { return AlertView::visibleAlerts(m_app->window()).isEmpty(); }));
+        if (shown != u"登录失败")
+            break;
+    }
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("登录失败次数过多，请"))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("秒后再试"))) << shown.toStdString();
+}
+
 TEST_F(SignInFlowTest, AccountNamesAreCheckedBeforeAnythingIsSent)
 {
     for (const QString& name :

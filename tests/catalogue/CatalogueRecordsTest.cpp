@@ -1,6 +1,7 @@
 #include "catalogue/CatalogueRecords.h"
 
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QStringEncoder>
 
 #include <gtest/gtest.h>
@@ -47,6 +48,32 @@ TEST(CatalogueRecordsTest, ReadsProfessionsRegionsAndSubjectsInOrder)
     const Doctor& western = *all.subject[1];
     EXPECT_TRUE(western.addressArray.isEmpty()) << "no \"address\": no regions, still listed";
     EXPECT_TRUE(western.imgType.isNull());
+}
+
+TEST(CatalogueRecordsTest, AnArchiveDigestIsKeptOnlyWhenWellFormed)
+{
+    const QString digest(64, u'a');
+    const struct {
+        const char* name;
+        QJsonValue value;
+        QString kept;
+    } rows[] = {
+        {"lower_case", digest, digest},
+        {"upper_case_is_lowered", QString(64, u'A'), digest},
+        {"too_short", QString(63, u'a'), QString()},
+        {"not_hex", QString(64, u'g'), QString()},
+        {"ends_in_newline", digest + u'\n', QString()},
+        {"a_number", 12345, QString()},
+        {"absent", QJsonValue(QJsonValue::Undefined), QString()},
+    };
+    for (const auto& row : rows) {
+        QJsonObject node{{QStringLiteral("Subname"), QStringLiteral("s")}};
+        if (!row.value.isUndefined())
+            node.insert(QStringLiteral("sha256"), row.value);
+        KeMuDTO subject;
+        subject.encodeWith(node);
+        EXPECT_EQ(subject.sha256, row.kept) << row.name;
+    }
 }
 
 TEST(CatalogueRecordsTest, DocumentsThatAreNotAProfessionList)

@@ -309,4 +309,87 @@ TEST_F(DownloadTest, AnArchiveWithoutABankIsReportedFailedAndTheInstalledBankSta
               u"1");
 }
 
+// A mirror that serves another (valid) bank than the one the catalogue
+// lists: its digest gives it away, nothing of it is installed or kept.
+TEST_F(DownloadTest, AnArchiveThatIsNotTheOnePublishedIsNotInstalled)
+{
+    start();
+    m_chooser->chooseSubject(subject(QStringLiteral("zyys")));
+    ASSERT_TRUE(waitUntil([this] { return idle(); }, 20000));
+    BankContent newer = m_bank;
+    newer.questions.front().prompt = QStringLiteral("新版解析");
+    publish(QStringLiteral("zyys"), QStringLiteral("中医执业医师"), QStringLiteral("2"), newer);
+    const KeMuDTO listed = subject(QStringLiteral("zyys"));
+    ASSERT_EQ(listed.sha256.size(), 64);
+    BankContent other = m_bank;
+    other.questions.front().prompt = QStringLiteral("篡改");
+    const QString swapped = m_dir.filePath(QStringLiteral("swapped.zip"));
+    ASSERT_EQ(BankArchive::build(other, swapped, Configuration::bankPassphrase()), QString());
+    const QString served =
+        PublishedCatalogue(m_server->dataFolder()).archivePath(QStringLiteral("zy_zyys.zip"));
+    ASSERT_TRUE(QFile::remove(served));
+    ASSERT_TRUE(QFile::copy(swapped, served));
+
+    const int before = m_completions;
+    m_chooser->chooseSubject(listed);
+    ASSERT_TRUE(waitUntil([&] { return m_completions == before + 1; }, 20000));
+    ASSERT_EQ(m_downloads->downLoadList().size(), 1);
+    EXPECT_TRUE(m_downloads->downLoadList().first()->failed) << "shown as 下载失败";
+    EXPECT_EQ(
+        exec(QStringLiteral("zy_zyys"), QStringLiteral("select prompt from tQue where queId = %1")
+                                            .arg(m_bank.questions.front().queId)),
+        m_bank.questions.front().prompt)
+        << "the installed bank stays";
+    EXPECT_FALSE(QFile::exists(m_model->zipPath())) << "the wrong archive is not kept";
+}
+
+// A part of the old archive is never continued with bytes of a republished
+// one: the resume restarts from the first byte.
+TEST_F(DownloadTest, AResumeAfterTheArchiveChangedStartsAgain)
+{
+    start();
+    const KeMuDTO zyys = subject(QStringLiteral("zyys"));
+    const QString archive =
+        PublishedCatalogue(m_server->dataFolder()).archivePath(QStringLiteral("zy_zyys.zip"));
+    const qint64 cut = QFileInfo(archive).size() * 2 / 3;
+    ServerProcess cutting({QStringLiteral("--cut-after"), QString::number(cut)});
+    ASSERT_TRUE(cutting.isRunning());
+    const auto serve = [&](const QString& file) {
+        const QString banks = QDir(cutting.dataFolder()).filePath(QStringLiteral("banks"));
+        QDir().mkpath(banks);
+        const QString staged = QDir(cutting.dataFolder()).filePath(QStringLiteral("staged"));
+        QFile::remove(staged);
+        ASSERT_TRUE(QFile::copy(file, staged));
+        ASSERT_TRUE(QFile::remove(banks + QStringLiteral("/zy_zyys.zip")) ||
+                    !QFile::exists(banks + QStringLiteral("/zy_zyys.zip")));
+        ASSERT_TRUE(QFile::rename(staged, banks + QStringLiteral("/zy_zyys.zip")));
+    };
+    serve(archive);
+    KeMuDTO viaCutting = zyys;
+    viaCutting.sha256.clear(); // the two files differ: the check under test is If-Range
+    viaCutting.downlink = cutting.url() + QStringLiteral("/banks/zy_zyys.zip");
+    m_chooser->chooseSubject(viaCutting);
+    ASSERT_TRUE(waitUntil([this] { return m_completions == 1; }, 20000));
+    ASSERT_TRUE(m_downloads->downLoadList().first()->failed);
+
+    BankContent newer = m_bank;
+    newer.questions.front().prompt = QStringLiteral("新版解析");
+    const QString rebuilt = m_dir.filePath(QStringLiteral("newer.zip"));
+    ASSERT_EQ(BankArchive::build(newer, rebuilt, Configuration::bankPassphrase()), QString());
+    serve(rebuilt);
+
+    // The resume comes back whole and is cut again; the next one continues
+    // the new file's part and completes.
+    m_chooser->chooseSubject(viaCutting);
+    ASSERT_TRUE(waitUntil([this] { return m_completions == 2; }, 20000));
+    EXPECT_FALSE(m_model->hasDB()) << "a spliced archive was taken for the bank";
+    m_chooser->chooseSubject(viaCutting);
+    ASSERT_TRUE(waitUntil([this] { return idle(); }, 20000));
+    ASSERT_TRUE(m_model->hasDB());
+    EXPECT_EQ(
+        exec(QStringLiteral("zy_zyys"), QStringLiteral("select prompt from tQue where queId = %1")
+                                            .arg(m_bank.questions.front().queId)),
+        QStringLiteral("新版解析"));
+}
+
 } // namespace
