@@ -1,0 +1,206 @@
+// The service under load, on loopback, bounded in count and time. It checks
+// that every request is answered and prints the latencies beside their
+// targets; the figures are for a quiet machine, so they are printed, not
+// asserted.
+#include "server/PublishedCatalogue.h"
+#include "tests/support/RawConnection.h"
+#include "tests/support/ServerProcess.h"
+#include "workspace/Digest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <httplib.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <barrier>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+const QString kPassword = QStringLiteral("load-test-pw");
+
+double milliseconds(Clock::duration duration)
+{
+    return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+// The given percentile of a set of latencies in milliseconds.
+double percentile(std::vector<double> values, double fraction)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const auto index = std::size_t(fraction * double(values.size() - 1) + 0.5);
+    return values[std::min(index, values.size() - 1)];
+}
+
+class ServiceLoadTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_server.isRunning());
+        const QUrl url(m_server.url());
+        m_host = url.host().toStdString();
+        m_port = url.port();
+        QTemporaryDir work;
+        const QString archive = work.filePath(QStringLiteral("a.zip"));
+        QFile file(archive);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(100000, 'z'));
+        file.close();
+        for (int i = 0; i < 12; ++i)
+            ASSERT_EQ(
+                PublishedCatalogue(m_server.dataFolder())
+                    .publish(archive, {QStringLiteral("中医"), QStringLiteral("全国"), QString(),
+                                       QStringLiteral("科目%1").arg(i), QStringLiteral("zy"),
+                                       QStringLiteral("s%1").arg(i), QStringLiteral("1")}),
+                QString());
+        httplib::Client client(m_host, m_port);
+        auto registered = client.Get(
+            "/mobile/register.php?command=register&account=load_user&name=&phone=&qq=&md5=" +
+            md5HexDigest(kPassword).toStdString());
+        ASSERT_TRUE(registered && registered->body == "true");
+    }
+
+    // One sign-in on a new connection, as the app makes it; its latency, or
+    // a negative number when it failed.
+    double signIn()
+    {
+        httplib::Client client(m_host, m_port);
+        client.set_read_timeout(60, 0);
+        const auto start = Clock::now();
+        auto reply = client.Get("/mobile/register.php?command=login&account=load_user&md5=" +
+                                md5HexDigest(kPassword).toStdString());
+        const double elapsed = milliseconds(Clock::now() - start);
+        return reply && reply->status == 200 && reply->body.find("load_user") != std::string::npos
+                   ? elapsed
+                   : -1;
+    }
+
+    double medianSignIn(int count)
+    {
+        std::vector<double> times;
+        for (int i = 0; i < count; ++i) {
+            const double time = signIn();
+            EXPECT_GE(time, 0) << "sign-in " << i << " failed";
+            times.push_back(time);
+        }
+        return percentile(times, 0.5);
+    }
+
+    ServerProcess m_server;
+    std::string m_host;
+    int m_port = 0;
+};
+
+TEST_F(ServiceLoadTest, SlowClientsAndASignInFloodLeaveEveryoneAnswered)
+{
+    const double unloaded = medianSignIn(10);
+
+    // 64 clients that send a header line every 4 s and never finish.
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < 64; ++i) {
+        slow.push_back(std::make_unique<RawConnection>(m_port));
+        ASSERT_TRUE(slow.back()->send("GET /mobi/verData.php HTTP/1.1\r\nX-Slow: 0\r\n"));
+    }
+    std::atomic<bool> trickling{true};
+    std::thread trickle([&] {
+        for (int tick = 1; trickling; ++tick) {
+            for (int waited = 0; waited < 40 && trickling; ++waited)
+                std::this_thread::sleep_for(100ms);
+            for (auto& connection : slow)
+                connection->send("X-Slow: " + std::to_string(tick) + "\r\n");
+        }
+    });
+    const double besideSlowClients = medianSignIn(10);
+    int stillOpen = 0;
+    for (auto& connection : slow)
+        stillOpen += !connection->closedWithin(0ms);
+    trickling = false;
+    trickle.join();
+    slow.clear();
+    EXPECT_EQ(stillOpen, 64) << "slow clients are held, not refused, within their deadline";
+
+    // 200 sign-ins at once, and a catalogue reader beside them.
+    constexpr int kFlood = 200;
+    std::vector<double> flood(kFlood, -1);
+    std::barrier go(kFlood + 1);
+    std::atomic<bool> flooding{true};
+    std::vector<double> catalogue;
+    int catalogueErrors = 0;
+    std::thread reader([&] {
+        go.arrive_and_wait();
+        httplib::Client client(m_host, m_port);
+        while (flooding) {
+            const auto start = Clock::now();
+            auto reply = client.Get("/mobi/verData.php?type=iphone");
+            if (!reply || reply->status != 200)
+                ++catalogueErrors;
+            else
+                catalogue.push_back(milliseconds(Clock::now() - start));
+            std::this_thread::sleep_for(5ms);
+        }
+    });
+    std::vector<std::thread> clients;
+    for (int i = 0; i < kFlood; ++i)
+        clients.emplace_back([&, i] {
+            go.arrive_and_wait();
+            flood[std::size_t(i)] = signIn();
+        });
+    const auto floodStart = Clock::now();
+    for (std::thread& client : clients)
+        client.join();
+    const double floodTotal = milliseconds(Clock::now() - floodStart);
+    flooding = false;
+    reader.join();
+    const auto errors = std::count_if(flood.begin(), flood.end(), [](double t) { return t < 0; });
+    EXPECT_EQ(errors, 0);
+    EXPECT_EQ(catalogueErrors, 0);
+    EXPECT_FALSE(catalogue.empty());
+
+    // The app's catalogue load: two chained requests on one kept-alive connection.
+    std::vector<double> chained;
+    for (int i = 0; i < 20; ++i) {
+        httplib::Client client(m_host, m_port);
+        const auto start = Clock::now();
+        auto first = client.Get("/mobi/verProgram.php?type=iphone");
+        auto second = client.Get("/mobi/verData.php?type=iphone");
+        EXPECT_TRUE(first && second && second->status == 200);
+        chained.push_back(milliseconds(Clock::now() - start));
+    }
+
+    std::printf("\nservice load on loopback (%u cores)\n", std::thread::hardware_concurrency());
+    std::printf("  sign-in, unloaded, median of 10:                 %7.1f ms\n", unloaded);
+    std::printf("  sign-in beside 64 slow clients, median of 10:    %7.1f ms  (+%.1f ms; target "
+                "within 100 ms: %s)\n",
+                besideSlowClients, besideSlowClients - unloaded,
+                besideSlowClients - unloaded <= 100 ? "met" : "NOT met");
+    std::vector<double> answered;
+    for (double t : flood)
+        if (t >= 0)
+            answered.push_back(t);
+    std::printf("  200 concurrent sign-ins: %lld errors, p50 %.0f ms, p99 %.0f ms, max %.0f ms, "
+                "all done in %.0f ms\n",
+                static_cast<long long>(errors), percentile(answered, 0.5),
+                percentile(answered, 0.99), percentile(answered, 1.0), floodTotal);
+    std::printf("  catalogue during the flood (%zu requests): p50 %.1f ms, p99 %.1f ms, max %.1f "
+                "ms (target p99 under 50 ms: %s)\n",
+                catalogue.size(), percentile(catalogue, 0.5), percentile(catalogue, 0.99),
+                percentile(catalogue, 1.0), percentile(catalogue, 0.99) < 50 ? "met" : "NOT met");
+    std::printf("  catalogue load, two chained requests on one connection: median %.1f ms\n",
+                percentile(chained, 0.5));
+}
+
+} // namespace
