@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -59,6 +60,7 @@ struct HttpServer::Impl : std::enable_shared_from_this<Impl> {
 
     Limits limits;
     std::vector<Route> routes;
+    std::optional<net::ip::address> trustedProxy;
     std::atomic<std::size_t> connections{0};
     std::atomic<std::size_t> queuedWork{0};
     net::io_context ioc;
@@ -146,7 +148,15 @@ private:
             request.headers.emplace_back(std::string(field.name_string()),
                                          std::string(field.value()));
         beast::error_code ignored;
-        request.remoteAddress = m_stream.socket().remote_endpoint(ignored).address().to_string();
+        const net::ip::address peer = m_stream.socket().remote_endpoint(ignored).address();
+        request.remoteAddress = peer.to_string();
+        if (m_server->trustedProxy && peer == *m_server->trustedProxy) {
+            beast::error_code invalid;
+            const net::ip::address client =
+                net::ip::make_address(request.header("X-Real-IP"), invalid);
+            if (!invalid)
+                request.remoteAddress = client.to_string();
+        }
         const tcp::endpoint local = m_stream.socket().local_endpoint(ignored);
         request.localAddress =
             local.address().is_v6()
@@ -375,6 +385,14 @@ void HttpServer::route(std::string path, Work work, Handler handler)
 void HttpServer::routePrefix(std::string prefix, Work work, Handler handler)
 {
     d->routes.push_back({std::move(prefix), true, work, std::move(handler)});
+}
+
+void HttpServer::trustForwardedAddressFrom(const std::string& proxyAddress)
+{
+    beast::error_code error;
+    const net::ip::address address = net::ip::make_address(proxyAddress, error);
+    if (!error)
+        d->trustedProxy = address;
 }
 
 int HttpServer::listen(const std::string& host, int port)

@@ -42,6 +42,10 @@ public:
     // Every path that starts with prefix.
     void routePrefix(std::string prefix, Work work, Handler handler);
 
+    // Requests from this address (a front such as nginx) name their client
+    // in "X-Real-IP"; everyone else is known by the connection's address.
+    void trustForwardedAddressFrom(const std::string& proxyAddress);
+
     // Binds and listens; port 0 picks a free one. The port, or -1.
     int listen(const std::string& host, int port);
     // Any of these signals stops the server.

@@ -48,6 +48,9 @@ std::unique_ptr<PostgresAccountStore> PostgresAccountStore::open(const QString& 
         PQfinish(connection);
         return nullptr;
     }
+    // Notices ("relation … already exists, skipping") are not news.
+    PQsetNoticeProcessor(
+        connection, [](void*, const char*) {}, nullptr);
     // Two services starting together may both create the table; the loser
     // of that race finds it made.
     for (int attempt = 0; attempt < 2; ++attempt) {

@@ -17,7 +17,7 @@ struct ServiceRequest {
     std::string path; // the target up to "?", as sent
     QUrlQuery query;
     std::vector<std::pair<std::string, std::string>> headers;
-    std::string remoteAddress; // the peer's IP address
+    std::string remoteAddress; // the client's IP address (as a trusted front names it)
     std::string localAddress;  // "host:port" the connection came in on
 
     // The first header of that name (any letter case); empty when absent.

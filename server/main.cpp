@@ -17,10 +17,11 @@ int usage()
 {
     QTextStream(stderr)
         << "usage: orvane-server --listen HOST:PORT --data DIR [--public-url URL]\n"
-           "                     [--accounts postgresql://…]\n"
+           "                     [--accounts postgresql://…] [--trusted-proxy ADDRESS]\n"
            "  PORT 0 picks a free port; links in the catalogue point at URL when given,\n"
            "  else at the address the service listens on.\n"
            "  Accounts are kept in DIR/accounts.db unless a PostgreSQL URI is given.\n"
+           "  Requests from the trusted proxy (nginx in front) name their client in X-Real-IP.\n"
            "  --cut-after BYTES (tests) ends every archive transfer after BYTES bytes;\n"
            "  --bytes-per-second N (tests, demos) sends archives no faster than N.\n";
     return 2;
@@ -34,6 +35,7 @@ int main(int argc, char** argv)
     QString listen;
     QString data;
     QString accountsLocation;
+    QString trustedProxy;
     CatalogueService::Options catalogueOptions;
     const QStringList args = app.arguments().mid(1);
     for (qsizetype i = 0; i + 1 < args.size(); i += 2) {
@@ -45,6 +47,8 @@ int main(int argc, char** argv)
             catalogueOptions.publicBaseUrl = args.at(i + 1);
         else if (args.at(i) == u"--accounts")
             accountsLocation = args.at(i + 1);
+        else if (args.at(i) == u"--trusted-proxy")
+            trustedProxy = args.at(i + 1);
         else if (args.at(i) == u"--cut-after")
             catalogueOptions.cutAfterBytes = args.at(i + 1).toLongLong();
         else if (args.at(i) == u"--bytes-per-second")
@@ -74,6 +78,8 @@ int main(int argc, char** argv)
     }
 
     HttpServer server(HttpServer::defaultLimits());
+    if (!trustedProxy.isEmpty())
+        server.trustForwardedAddressFrom(trustedProxy.toStdString());
     AccountService accountService(*accounts, SignInThrottle::Policy{});
     accountService.install(server);
     CatalogueService catalogueService(data, catalogueOptions);

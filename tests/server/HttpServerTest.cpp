@@ -28,6 +28,12 @@ protected:
             return ServiceReply::text(200, QStringLiteral("quick ") +
                                                request.param(QStringLiteral("n")));
         });
+        m_server->route("/who", HttpServer::Work::Quick, [](const ServiceRequest& request) {
+            return ServiceReply::text(200,
+                                      QString::fromStdString("client " + request.remoteAddress));
+        });
+        if (!m_trusted.empty())
+            m_server->trustForwardedAddressFrom(m_trusted);
         m_server->route("/slow-work", HttpServer::Work::Blocking, [](const ServiceRequest&) {
             std::this_thread::sleep_for(200ms);
             return ServiceReply::text(200, QStringLiteral("done"));
@@ -58,6 +64,7 @@ protected:
         return limits;
     }
 
+    std::string m_trusted;
     std::unique_ptr<HttpServer> m_server;
     std::thread m_thread;
     int m_port = 0;
@@ -189,6 +196,38 @@ TEST_F(HttpServerTest, KeptAliveConnectionsAnswerInOrderAndOnlyGetIsServed)
     EXPECT_LT(first, second);
     EXPECT_NE(answers.find("HTTP/1.1 405"), std::string::npos) << answers;
     EXPECT_TRUE(fetch("/nowhere").starts_with("HTTP/1.1 404"));
+}
+
+std::string clientSeen(int port, const std::string& forwarded)
+{
+    RawConnection connection(port);
+    connection.send("GET /who HTTP/1.1\r\nHost: t\r\nX-Real-IP: " + forwarded +
+                    "\r\nConnection: close\r\n\r\n");
+    const std::string answer = connection.readUntilClosed(5s);
+    return answer.substr(answer.rfind("client ") + 7);
+}
+
+TEST_F(HttpServerTest, OnlyATrustedFrontNamesTheClient)
+{
+    start(limits());
+    EXPECT_EQ(clientSeen(m_port, "10.1.2.3"), "127.0.0.1") << "anyone may write the header";
+}
+
+TEST_F(HttpServerTest, ATrustedFrontNamesTheClient)
+{
+    m_trusted = "127.0.0.1";
+    start(limits());
+    const struct {
+        const char* name;
+        std::string forwarded;
+        std::string seen;
+    } cases[] = {
+        {"an_address", "10.1.2.3", "10.1.2.3"},
+        {"not_an_address", "10.1.2.3, evil", "127.0.0.1"},
+        {"empty", "", "127.0.0.1"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(clientSeen(m_port, c.forwarded), c.seen) << c.name;
 }
 
 } // namespace

@@ -78,7 +78,8 @@ PostgresProcess::PostgresProcess()
     m_server.setArguments({QStringLiteral("-D"), data, QStringLiteral("-k"), m_folder.path(),
                            QStringLiteral("-p"), QString::number(m_port), QStringLiteral("-c"),
                            QStringLiteral("listen_addresses=127.0.0.1"), QStringLiteral("-c"),
-                           QStringLiteral("fsync=off")});
+                           QStringLiteral("fsync=off"), QStringLiteral("-c"),
+                           QStringLiteral("log_min_messages=fatal")});
     m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const uint uid = m_uid;
     const uint gid = m_gid;

@@ -1,0 +1,227 @@
+// The layout for more than one machine, on 127.0.0.1: a private PostgreSQL
+// holding the accounts, two orvane-server instances sharing it and one data
+// folder, and nginx in front with the repository's configuration, serving the
+// archives itself and spreading the API over the instances.
+#include "server/PublishedCatalogue.h"
+#include "tests/support/PostgresProcess.h"
+#include "tests/support/ServerProcess.h"
+#include "workspace/Digest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUrl>
+
+#include <httplib.h>
+
+#include <gtest/gtest.h>
+
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kNginx = QStringLiteral("/usr/sbin/nginx");
+
+int freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// nginx with deploy/nginx/orvane.conf.in filled in, in the foreground, as an
+// unprivileged user when the tests run as root.
+class NginxProcess {
+public:
+    NginxProcess(int port, const QString& dataFolder, const QString& api1, const QString& api2)
+        : m_port(port)
+    {
+        QFile::setPermissions(m_prefix.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                   QFile::ExeOwner | QFile::ReadOther |
+                                                   QFile::ExeOther);
+        QFile templateFile(QStringLiteral(ORVANE_SOURCE_DIR "/deploy/nginx/orvane.conf.in"));
+        if (!templateFile.open(QIODevice::ReadOnly))
+            return;
+        QString config = QString::fromUtf8(templateFile.readAll());
+        config.replace(QStringLiteral("@LISTEN@"), QStringLiteral("127.0.0.1:%1").arg(m_port))
+            .replace(QStringLiteral("@PREFIX@"), m_prefix.path())
+            .replace(QStringLiteral("@DATA@"), dataFolder)
+            .replace(QStringLiteral("@API_1@"), api1)
+            .replace(QStringLiteral("@API_2@"), api2);
+        QFile configFile(m_prefix.filePath(QStringLiteral("nginx.conf")));
+        if (!configFile.open(QIODevice::WriteOnly))
+            return;
+        configFile.write(config.toUtf8());
+        configFile.close();
+
+        uid_t uid = 0;
+        gid_t gid = 0;
+        if (::geteuid() == 0) {
+            const passwd* user = ::getpwnam("nobody");
+            if (!user)
+                return;
+            uid = user->pw_uid;
+            gid = user->pw_gid;
+            if (::chown(QFile::encodeName(m_prefix.path()).constData(), uid, gid) != 0)
+                return;
+        }
+        m_process.setProgram(kNginx);
+        m_process.setArguments({QStringLiteral("-p"), m_prefix.path(), QStringLiteral("-e"),
+                                QStringLiteral("stderr"), QStringLiteral("-c"),
+                                configFile.fileName(), QStringLiteral("-g"),
+                                QStringLiteral("daemon off;")});
+        m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_process.setChildProcessModifier([uid, gid] {
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (uid != 0 &&
+                (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0))
+                ::_exit(127);
+        });
+        m_process.start();
+        if (!m_process.waitForStarted(10000))
+            return;
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            QTcpSocket probe;
+            probe.connectToHost(QHostAddress::LocalHost, quint16(m_port));
+            if (probe.waitForConnected(100)) {
+                m_running = true;
+                return;
+            }
+            if (m_process.state() != QProcess::Running)
+                return;
+            QThread::msleep(25);
+        }
+    }
+    ~NginxProcess()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+    }
+
+    bool isRunning() const { return m_running; }
+
+private:
+    QTemporaryDir m_prefix;
+    QProcess m_process;
+    int m_port;
+    bool m_running = false;
+};
+
+httplib::Result get(const QString& base, const std::string& path,
+                    const httplib::Headers& headers = {})
+{
+    const QUrl url(base);
+    httplib::Client client(url.host().toStdString(), url.port());
+    client.set_read_timeout(10, 0);
+    return client.Get(path, headers);
+}
+
+TEST(DeploymentTest, TwoInstancesOnePostgresAndNginxInFront)
+{
+    if (!QFile::exists(kNginx))
+        GTEST_SKIP() << "nginx is not installed (Debian package nginx-light)";
+    PostgresProcess& postgres = PostgresProcess::shared();
+    if (!postgres.isRunning())
+        GTEST_SKIP() << "no PostgreSQL here: " << postgres.problem().toStdString();
+    const QString accounts = postgres.createDatabase(QStringLiteral("deployment"));
+    ASSERT_FALSE(accounts.isEmpty());
+
+    // One data folder for both instances, readable by nginx's user.
+    QTemporaryDir shared;
+    const QString data = shared.filePath(QStringLiteral("data"));
+    QDir().mkpath(data + QStringLiteral("/banks"));
+    for (const QString& folder : {shared.path(), data, data + QStringLiteral("/banks")})
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                          QFile::ReadOther | QFile::ExeOther);
+    QByteArray archive(300000, Qt::Uninitialized);
+    for (char& byte : archive)
+        byte = char(QRandomGenerator::global()->bounded(256));
+    const QString source = shared.filePath(QStringLiteral("source.zip"));
+    QFile sourceFile(source);
+    ASSERT_TRUE(sourceFile.open(QIODevice::WriteOnly));
+    sourceFile.write(archive);
+    sourceFile.close();
+    ASSERT_EQ(PublishedCatalogue(data).publish(
+                  source, {QStringLiteral("中医"), QStringLiteral("全国"), QString(),
+                           QStringLiteral("中医执业医师"), QStringLiteral("zy"),
+                           QStringLiteral("zyys"), QStringLiteral("1")}),
+              QString());
+
+    const int frontPort = freePort();
+    const QString front = QStringLiteral("http://127.0.0.1:%1").arg(frontPort);
+    const QStringList instanceArguments{
+        QStringLiteral("--accounts"),      accounts,
+        QStringLiteral("--public-url"),    front,
+        QStringLiteral("--trusted-proxy"), QStringLiteral("127.0.0.1")};
+    ServerProcess first(instanceArguments, data);
+    ServerProcess second(instanceArguments, data);
+    ASSERT_TRUE(first.isRunning() && second.isRunning());
+    const auto hostAndPort = [](const QString& url) {
+        const QUrl parsed(url);
+        return QStringLiteral("%1:%2").arg(parsed.host()).arg(parsed.port());
+    };
+    NginxProcess nginx(frontPort, data, hostAndPort(first.url()), hostAndPort(second.url()));
+    ASSERT_TRUE(nginx.isRunning()) << "nginx did not start with deploy/nginx/orvane.conf.in";
+
+    // Registered through one instance, signed in through the other and through the front.
+    const std::string digest = md5HexDigest(QStringLiteral("deploy-pw")).toStdString();
+    auto registered =
+        get(first.url(), "/mobile/register.php?command=register&account=shared_user&name=&phone=&"
+                         "qq=&md5=" +
+                             digest);
+    ASSERT_TRUE(registered);
+    EXPECT_EQ(registered->body, "true");
+    const std::string signIn =
+        "/mobile/register.php?command=login&account=shared_user&md5=" + digest;
+    auto viaSecond = get(second.url(), signIn);
+    ASSERT_TRUE(viaSecond);
+    EXPECT_NE(viaSecond->body.find("shared_user"), std::string::npos) << viaSecond->body;
+    for (int i = 0; i < 4; ++i) {
+        auto viaFront = get(front, signIn);
+        ASSERT_TRUE(viaFront) << "sign-in " << i << " through nginx";
+        EXPECT_NE(viaFront->body.find("shared_user"), std::string::npos) << viaFront->body;
+    }
+
+    // The catalogue through the front links to the front; nginx serves the archive.
+    auto catalogue = get(front, "/mobi/verData.php?type=iphone");
+    ASSERT_TRUE(catalogue);
+    const QJsonArray professions =
+        QJsonDocument::fromJson(QByteArray::fromStdString(catalogue->body)).array();
+    const QString link = professions[0][QStringLiteral("address")][0][QStringLiteral("subject")][0]
+                                    [QStringLiteral("downlink")]
+                                        .toString();
+    EXPECT_EQ(link, front + QStringLiteral("/banks/zy_zyys.zip"));
+    const std::string path = QUrl(link).path().toStdString();
+    auto whole = get(front, path);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->status, 200);
+    EXPECT_EQ(QByteArray::fromStdString(whole->body), archive);
+    const std::string tag = whole->get_header_value("ETag");
+    EXPECT_FALSE(tag.empty());
+    auto part = get(front, path, {{"Range", "bytes=1000-1999"}, {"If-Range", tag}});
+    ASSERT_TRUE(part);
+    EXPECT_EQ(part->status, 206);
+    EXPECT_EQ(part->get_header_value("Content-Range"), "bytes 1000-1999/300000");
+    EXPECT_EQ(QByteArray::fromStdString(part->body), archive.mid(1000, 1000));
+
+    ASSERT_TRUE(
+        QFile::link(QStringLiteral("/etc/passwd"), data + QStringLiteral("/banks/passwd.zip")));
+    auto symlinked = get(front, "/banks/passwd.zip");
+    ASSERT_TRUE(symlinked);
+    EXPECT_NE(symlinked->status, 200) << "nginx followed a link out of the banks folder";
+}
+
+} // namespace
