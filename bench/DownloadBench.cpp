@@ -5,6 +5,7 @@
 // Every iteration downloads the same archive: the first one derives the new
 // bank's key (about 60 ms, overlapped with the transfer), later ones find it
 // known, as an upgrade of a bank opened before does.
+#include "catalogue/ArchiveDigest.h"
 #include "catalogue/ArchiveExtractor.h"
 #include "catalogue/DownLoadModel.h"
 #include "server/PublishedCatalogue.h"
@@ -31,10 +32,15 @@ struct Service {
                                                  Configuration::bankPassphrase());
         if (!error.isEmpty())
             qFatal("cannot build the bank: %s", qPrintable(error));
-        PublishedCatalogue(dir.filePath(QStringLiteral("service")))
-            .publish(archive,
-                     {QStringLiteral("p"), QStringLiteral("r"), QString(), QStringLiteral("s"),
-                      QStringLiteral("synth"), QStringLiteral("bank"), QStringLiteral("1")});
+        PublishedCatalogue catalogue(dir.filePath(QStringLiteral("service")));
+        catalogue.publish(archive,
+                          {QStringLiteral("p"), QStringLiteral("r"), QString(), QStringLiteral("s"),
+                           QStringLiteral("synth"), QStringLiteral("bank"), QStringLiteral("1")});
+        // The app checks the archive against the catalogue's digest, as it does for a real one.
+        sha256 = catalogue
+                     .document(QString())[0][QStringLiteral("address")][0]
+                                         [QStringLiteral("subject")][0][QStringLiteral("sha256")]
+                     .toString();
         server.start(QStringLiteral(ORVANE_SERVER_EXE),
                      {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
                       QStringLiteral("--data"), dir.filePath(QStringLiteral("service"))});
@@ -52,6 +58,7 @@ struct Service {
     QTemporaryDir dir;
     QProcess server;
     QString url;
+    QString sha256;
 };
 
 Service& service()
@@ -60,16 +67,20 @@ Service& service()
     return shared;
 }
 
+// Argument 1: the archive is checked against the catalogue's digest, as the
+// app does for our catalogue; 0: a catalogue without digests.
 void BM_DownloadAndInstall(benchmark::State& state)
 {
     Service& s = service();
+    const bool checked = state.range(0) != 0;
     const QString caches = s.dir.filePath(QStringLiteral("caches"));
     for (auto _ : state) {
         state.PauseTiming();
         QDir(caches).removeRecursively();
         DownLoadModel downloads(caches, Configuration::bankPassphrase());
         state.ResumeTiming();
-        downloads.beginDownLoad(s.url, QStringLiteral("synth_bank"), QStringLiteral("s"));
+        downloads.beginDownLoad(s.url, QStringLiteral("synth_bank"), QStringLiteral("s"), {},
+                                checked ? s.sha256 : QString());
         while (!downloads.downLoadList().isEmpty())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         if (!QFileInfo::exists(caches + QStringLiteral("/synth_bank/MedicalDB/MedicalDB.db"))) {
@@ -81,11 +92,19 @@ void BM_DownloadAndInstall(benchmark::State& state)
         double(QFileInfo(s.dir.filePath(QStringLiteral("service/banks/synth_bank.zip"))).size()) /
         1048576.0;
 }
-BENCHMARK(BM_DownloadAndInstall)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_DownloadAndInstall)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(20);
 
+// The same work: argument 1 hashes the bytes as they are written, with the
+// same library, and compares with the catalogue's digest before unpacking.
 void BM_DownloadBaseline_SocketAndMinizip(benchmark::State& state)
 {
     Service& s = service();
+    const bool checked = state.range(0) != 0;
     const QUrl url(s.url);
     const QString work = s.dir.filePath(QStringLiteral("in-process"));
     const QByteArray request = "GET " + url.path().toUtf8() +
@@ -104,6 +123,7 @@ void BM_DownloadBaseline_SocketAndMinizip(benchmark::State& state)
         archive.open(QIODevice::WriteOnly);
         QByteArray head;
         bool inBody = false;
+        ArchiveDigest::Sha256 digest;
         while (socket.state() == QAbstractSocket::ConnectedState || socket.bytesAvailable() > 0) {
             if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(5000))
                 break;
@@ -117,14 +137,22 @@ void BM_DownloadBaseline_SocketAndMinizip(benchmark::State& state)
                 inBody = true;
             }
             archive.write(chunk);
+            if (checked)
+                digest.update(chunk.constData(), chunk.size());
         }
         archive.close();
+        if (checked && digest.hex() != s.sha256) {
+            state.SkipWithError("the digest differs");
+            break;
+        }
         extractArchive(archive.fileName(), work + QStringLiteral("/MedicalDB"));
         extractArchive(work + QStringLiteral("/MedicalDB/images.zip"),
                        work + QStringLiteral("/MedicalDB"));
     }
 }
 BENCHMARK(BM_DownloadBaseline_SocketAndMinizip)
+    ->Arg(0)
+    ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(20);

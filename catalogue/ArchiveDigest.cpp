@@ -5,20 +5,45 @@
 
 #include <openssl/evp.h>
 
-#include <memory>
-
 namespace ArchiveDigest {
 
 // OpenSSL rather than QCryptographicHash: several times faster on a bank
-// archive of tens of megabytes, and it runs while installation waits.
-QString sha256Hex(const QString& path)
+// archive of tens of megabytes.
+struct Sha256::State {
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context{EVP_MD_CTX_new(),
+                                                                    &EVP_MD_CTX_free};
+    bool ok = false;
+};
+
+Sha256::Sha256() : m_state(std::make_unique<State>())
+{
+    m_state->ok =
+        m_state->context && EVP_DigestInit_ex(m_state->context.get(), EVP_sha256(), nullptr) == 1;
+}
+
+Sha256::~Sha256() = default;
+
+void Sha256::update(const char* data, qint64 size)
+{
+    if (m_state->ok && size > 0)
+        m_state->ok = EVP_DigestUpdate(m_state->context.get(), data, size_t(size)) == 1;
+}
+
+QString Sha256::hex()
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (!m_state->ok || EVP_DigestFinal_ex(m_state->context.get(), digest, &length) != 1)
+        return {};
+    m_state->ok = false;
+    return QString::fromLatin1(
+        QByteArray(reinterpret_cast<const char*>(digest), int(length)).toHex());
+}
+
+QString finishSha256Hex(Sha256& startingWith, const QString& path, qint64 from)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
-                                                                    &EVP_MD_CTX_free);
-    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(from))
         return {};
     QByteArray block(1 << 20, Qt::Uninitialized);
     for (;;) {
@@ -27,14 +52,15 @@ QString sha256Hex(const QString& path)
             return {};
         if (read == 0)
             break;
-        EVP_DigestUpdate(context.get(), block.constData(), size_t(read));
+        startingWith.update(block.constData(), read);
     }
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_DigestFinal_ex(context.get(), digest, &length) != 1)
-        return {};
-    return QString::fromLatin1(
-        QByteArray(reinterpret_cast<const char*>(digest), int(length)).toHex());
+    return startingWith.hex();
+}
+
+QString sha256Hex(const QString& path)
+{
+    Sha256 digest;
+    return finishSha256Hex(digest, path, 0);
 }
 
 QString normalised(const QString& digest)

@@ -15,8 +15,6 @@
 #include <QPointer>
 #include <QThreadPool>
 
-#include <future>
-
 Q_LOGGING_CATEGORY(lcDownload, "orvane.download")
 
 DownLoadModel::DownLoadModel(QString cachesFolder, QByteArray passphrase, DatabaseManager* bank,
@@ -72,6 +70,17 @@ void DownLoadModel::beginDownLoad(const QString& link, const QString& folderName
         qCWarning(lcDownload) << "refused download link" << link;
         delete entry;
         return;
+    }
+    if (!sha256.isEmpty()) {
+        // Hashed while it arrives, so that checking costs nothing at the end.
+        entry->arrivingDigest = std::make_shared<ArchiveDigest::Sha256>();
+        entry->arrivingBytes = std::make_shared<qint64>(0);
+        entry->request->setBodyObserver(
+            [digest = entry->arrivingDigest, bytes = entry->arrivingBytes](const char* data,
+                                                                           qint64 size) {
+                digest->update(data, size);
+                *bytes += size;
+            });
     }
     connect(entry->request.get(), &HttpRequest::finished, this, &DownLoadModel::requestFinished);
     connect(entry->request.get(), &HttpRequest::failed, this, &DownLoadModel::requestFailed);
@@ -135,59 +144,63 @@ void DownLoadModel::requestFinished(HttpRequest* request)
     QPointer<HttpManage> watched(entry);
     std::shared_ptr<StreamingExtractor> streamer = std::move(entry->streamer);
     const QString archive = request->downloadDestinationPath();
-    QThreadPool::globalInstance()->start([self, watched, streamer, archive, folder = entry->myPath,
-                                          passphrase = m_passphrase, limits = m_limits,
-                                          expected = entry->sha256] {
-        const auto report = [self, watched](BankInstaller::Outcome outcome) {
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [self, watched, outcome] {
-                    if (self && watched)
-                        self->finishInstall(watched, outcome);
-                },
-                Qt::QueuedConnection);
-        };
-        // The digest is read while the streamed entries are checked.
-        std::future<QString> digest;
-        if (!expected.isEmpty())
-            digest = std::async(std::launch::async, ArchiveDigest::sha256Hex, archive);
-        QString streamed;
-        if (streamer) {
-            streamer->finish();
-            if (streamer->verify(archive))
-                streamed = streamer->targetFolder();
-            else
-                QDir(streamer->targetFolder()).removeRecursively();
-        }
-        if (digest.valid() && digest.get() != expected) {
-            // Not what was published: nothing of it is kept, so that choosing
-            // the subject again downloads it again.
-            qCWarning(lcDownload) << "archive digest differs from the catalogue's" << archive;
-            if (!streamed.isEmpty())
-                QDir(streamed).removeRecursively();
-            QFile::remove(archive);
-            report(BankInstaller::Outcome::NotAsPublished);
-            return;
-        }
-        int lastPercent = -1;
-        const BankInstaller::Outcome prepared = BankInstaller::prepare(
-            folder, passphrase, limits,
-            [&](qint64 done, qint64 total) {
-                const int percent = total > 0 ? int(done * 100 / total) : 0;
-                if (percent == lastPercent)
-                    return;
-                lastPercent = percent;
+    QThreadPool::globalInstance()->start(
+        [self, watched, streamer, archive, folder = entry->myPath, passphrase = m_passphrase,
+         limits = m_limits, expected = entry->sha256, arrivingDigest = entry->arrivingDigest,
+         arrivingBytes = entry->arrivingBytes] {
+            const auto report = [self, watched](BankInstaller::Outcome outcome) {
                 QMetaObject::invokeMethod(
                     QCoreApplication::instance(),
-                    [watched, percent] {
-                        if (watched)
-                            watched->setInstallProgress(percent / 100.0);
+                    [self, watched, outcome] {
+                        if (self && watched)
+                            self->finishInstall(watched, outcome);
                     },
                     Qt::QueuedConnection);
-            },
-            streamed);
-        report(prepared);
-    });
+            };
+            QString streamed;
+            if (streamer) {
+                streamer->finish();
+                if (streamer->verify(archive))
+                    streamed = streamer->targetFolder();
+                else
+                    QDir(streamer->targetFolder()).removeRecursively();
+            }
+            // A transfer from the first byte was hashed as it arrived; a resumed
+            // part is read again.
+            QString digest;
+            if (!expected.isEmpty())
+                digest = arrivingDigest && *arrivingBytes == QFileInfo(archive).size()
+                             ? arrivingDigest->hex()
+                             : ArchiveDigest::sha256Hex(archive);
+            if (!expected.isEmpty() && digest != expected) {
+                // Not what was published: nothing of it is kept, so that choosing
+                // the subject again downloads it again.
+                qCWarning(lcDownload) << "archive digest differs from the catalogue's" << archive;
+                if (!streamed.isEmpty())
+                    QDir(streamed).removeRecursively();
+                QFile::remove(archive);
+                report(BankInstaller::Outcome::NotAsPublished);
+                return;
+            }
+            int lastPercent = -1;
+            const BankInstaller::Outcome prepared = BankInstaller::prepare(
+                folder, passphrase, limits,
+                [&](qint64 done, qint64 total) {
+                    const int percent = total > 0 ? int(done * 100 / total) : 0;
+                    if (percent == lastPercent)
+                        return;
+                    lastPercent = percent;
+                    QMetaObject::invokeMethod(
+                        QCoreApplication::instance(),
+                        [watched, percent] {
+                            if (watched)
+                                watched->setInstallProgress(percent / 100.0);
+                        },
+                        Qt::QueuedConnection);
+                },
+                streamed);
+            report(prepared);
+        });
 }
 
 void DownLoadModel::finishInstall(HttpManage* entry, BankInstaller::Outcome prepared)

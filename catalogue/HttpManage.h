@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/ArchiveDigest.h"
 #include "catalogue/StreamingExtractor.h"
 #include "platform/HttpRequest.h"
 
@@ -25,6 +26,10 @@ public:
     QUrl downLinkURL;
     QString version;
     QString sha256; // the archive's expected digest; empty when the catalogue gives none
+    // The body hashed as it arrives, and how many bytes went in: it is the
+    // archive's digest when that is the whole file (not so for a resume).
+    std::shared_ptr<ArchiveDigest::Sha256> arrivingDigest;
+    std::shared_ptr<qint64> arrivingBytes;
     bool failed = false;
     // Set once the archive is in and being unpacked; the fraction unpacked.
     bool installing = false;

@@ -109,6 +109,8 @@ void HttpRequest::onReadyRead(QNetworkReply* reply)
             reply->abort();
             return;
         }
+        if (m_bodyObserver)
+            m_bodyObserver(m_buffer.constData(), read);
     }
     if (total == 0)
         return;

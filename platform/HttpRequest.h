@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
 class QNetworkReply;
@@ -31,6 +32,10 @@ public:
     void setTimeout(int milliseconds) { m_timeoutMs = milliseconds; }
     void setDownloadDestinationPath(const QString& path) { m_destination = path; }
     void setAllowResumeForFileDownloads(bool allow) { m_allowResume = allow; }
+    // Hears every piece of a download's body as it is written to the part,
+    // on the main thread (a resumed part's earlier bytes are not repeated).
+    using BodyObserver = std::function<void(const char* data, qint64 size)>;
+    void setBodyObserver(BodyObserver observer) { m_bodyObserver = std::move(observer); }
     void startAsynchronous();
     // Stops a transfer under way and reports it failed; the part file is
     // closed and kept for a later resume.
@@ -80,6 +85,7 @@ private:
     QString m_error;
     QString m_destination;
     bool m_allowResume = false;
+    BodyObserver m_bodyObserver;
     std::unique_ptr<QFile> m_part;
     QByteArray m_buffer;
     qint64 m_resumedFrom = 0;

@@ -18,7 +18,10 @@
 #include <thread>
 #include <vector>
 
+#include <sys/sendfile.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace net = boost::asio;
 namespace beast = boost::beast;
@@ -27,7 +30,7 @@ using tcp = net::ip::tcp;
 
 namespace {
 
-constexpr std::size_t kFileChunk = 64 * 1024;
+constexpr std::size_t kFileChunk = 1024 * 1024;
 constexpr std::chrono::milliseconds kThrottleTick{100};
 const char kServerName[] = "orvane-server";
 
@@ -77,7 +80,7 @@ class Session : public std::enable_shared_from_this<Session> {
 public:
     Session(tcp::socket socket, std::shared_ptr<HttpServer::Impl> server)
         : m_stream(std::move(socket)), m_server(std::move(server)),
-          m_throttle(m_stream.get_executor())
+          m_throttle(m_stream.get_executor()), m_stall(m_stream.get_executor())
     {
         ++m_server->connections;
     }
@@ -257,6 +260,7 @@ private:
                                  });
     }
 
+    // The next piece of the file body, within the test options' limits.
     void sendFileChunk()
     {
         if (m_fileSent == m_file.length) {
@@ -276,39 +280,55 @@ private:
             chunk = std::min<std::size_t>(chunk,
                                           std::size_t(m_file.cutAfterBytes - qint64(m_fileSent)));
         }
-        m_chunk.resize(chunk);
-        const ssize_t read = ::pread(m_file.file->descriptor(), m_chunk.data(), chunk,
-                                     off_t(m_file.offset + m_fileSent));
-        if (read <= 0) { // the file shrank under us: the announced length cannot be met
-            close();
-            return;
-        }
-        m_chunk.resize(std::size_t(read));
         if (m_file.bytesPerSecond > 0) {
             m_throttle.expires_after(kThrottleTick);
-            m_throttle.async_wait([self = shared_from_this()](beast::error_code error) {
+            m_throttle.async_wait([self = shared_from_this(), chunk](beast::error_code error) {
                 if (error)
                     self->close();
                 else
-                    self->writeChunk();
+                    self->transmit(chunk);
             });
             return;
         }
-        writeChunk();
+        transmit(chunk);
     }
 
-    void writeChunk()
+    // The kernel copies from the open file to the socket (sendfile); when the
+    // socket is full, this waits until it can take more, for no longer than
+    // the stalled-write limit.
+    void transmit(std::size_t chunk)
     {
-        m_stream.expires_after(limits().stalledWrite);
-        net::async_write(m_stream, net::buffer(m_chunk),
-                         [self = shared_from_this()](beast::error_code error, std::size_t written) {
-                             if (error) {
-                                 self->close();
-                                 return;
-                             }
-                             self->m_fileSent += written;
-                             self->sendFileChunk();
-                         });
+        tcp::socket& socket = m_stream.socket();
+        beast::error_code error;
+        socket.non_blocking(true, error);
+        off_t offset = off_t(m_file.offset + m_fileSent);
+        const ssize_t sent =
+            error ? -1
+                  : ::sendfile(socket.native_handle(), m_file.file->descriptor(), &offset, chunk);
+        if (sent > 0) {
+            m_fileSent += quint64(sent);
+            // Others on this thread get their turn between pieces.
+            net::post(m_stream.get_executor(),
+                      [self = shared_from_this()] { self->sendFileChunk(); });
+            return;
+        }
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            m_stall.expires_after(limits().stalledWrite);
+            m_stall.async_wait([self = shared_from_this()](beast::error_code error) {
+                if (!error)
+                    self->close(); // the reader stopped reading
+            });
+            socket.async_wait(tcp::socket::wait_write,
+                              [self = shared_from_this(), chunk](beast::error_code error) {
+                                  self->m_stall.cancel();
+                                  if (error)
+                                      self->close();
+                                  else
+                                      self->transmit(chunk);
+                              });
+            return;
+        }
+        close(); // a broken connection, or the file shrank below its announced length
     }
 
     void close()
@@ -325,8 +345,8 @@ private:
     bool m_keepAlive = false;
     FileBody m_file;
     quint64 m_fileSent = 0;
-    std::vector<char> m_chunk;
     net::steady_timer m_throttle;
+    net::steady_timer m_stall;
 };
 
 } // namespace
