@@ -40,10 +40,11 @@ QString Sha256::hex()
         QByteArray(reinterpret_cast<const char*>(digest), int(length)).toHex());
 }
 
-QString finishSha256Hex(Sha256& startingWith, const QString& path, qint64 from)
+QString sha256Hex(const QString& path)
 {
+    Sha256 digest;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || !file.seek(from))
+    if (!file.open(QIODevice::ReadOnly))
         return {};
     QByteArray block(1 << 20, Qt::Uninitialized);
     for (;;) {
@@ -52,15 +53,9 @@ QString finishSha256Hex(Sha256& startingWith, const QString& path, qint64 from)
             return {};
         if (read == 0)
             break;
-        startingWith.update(block.constData(), read);
+        digest.update(block.constData(), read);
     }
-    return startingWith.hex();
-}
-
-QString sha256Hex(const QString& path)
-{
-    Sha256 digest;
-    return finishSha256Hex(digest, path, 0);
+    return digest.hex();
 }
 
 QString normalised(const QString& digest)

@@ -23,10 +23,8 @@ private:
     std::unique_ptr<State> m_state;
 };
 
-// The SHA-256 of a file; empty when it cannot be read. startingWith, when
-// given, has already been fed the file's first `from` bytes.
+// The SHA-256 of a file; empty when it cannot be read.
 QString sha256Hex(const QString& path);
-QString finishSha256Hex(Sha256& startingWith, const QString& path, qint64 from);
 
 // A catalogue's digest as compared: 64 hex digits in lower case, else empty.
 QString normalised(const QString& digest);
