@@ -1,5 +1,6 @@
 #include "accounts/FormWidgets.h"
 
+#include "platform/ImageCache.h"
 #include "platform/TableView.h"
 
 #include <QLabel>
@@ -15,8 +16,14 @@ QLineEdit* makeField(const QString& placeholder, bool secure, QWidget* owner)
     QFont font = field->font();
     font.setPixelSize(15);
     field->setFont(font);
+    // Palettes, not style sheets, on the login screen: the first style sheet
+    // costs the first window about a millisecond, and its images load every
+    // image plugin.
     field->setFrame(false);
-    field->setStyleSheet(QStringLiteral("background: transparent; color: black;"));
+    QPalette colours = field->palette();
+    colours.setColor(QPalette::Base, Qt::transparent);
+    colours.setColor(QPalette::Text, Qt::black);
+    field->setPalette(colours);
     if (secure)
         field->setEchoMode(QLineEdit::Password);
     // Return ends editing in the field.
@@ -29,21 +36,23 @@ void fillRow(TableViewCell* cell, const QString& imageName, QLineEdit* field)
     cell->clearContent();
     if (!imageName.isEmpty()) {
         auto* image = new QLabel(cell->contentView());
-        image->setPixmap(QPixmap(QStringLiteral(":/images/") + imageName));
+        image->setPixmap(ImageCache::named(imageName));
         image->setGeometry(15, 20, 25, 25);
         image->show();
     }
     cell->borrowSubview(field);
 }
 
-QPushButton* makeOrangeButton(const QString& title, const QRect& frame, QWidget* parent)
+ImageButton* makeOrangeButton(const QString& title, const QRect& frame, QWidget* parent)
 {
-    auto* button = new QPushButton(title, parent);
+    auto* button = new ImageButton(parent);
+    button->setText(title);
     button->setGeometry(frame);
-    button->setStyleSheet(QStringLiteral(
-        "QPushButton { border-image: url(:/images/button_orange_normal.png); color: white; "
-        "font-size: 17px; }"
-        "QPushButton:pressed { border-image: url(:/images/button_orange_click.png); }"));
+    button->setBackgroundImage(ImageCache::named(QStringLiteral("button_orange_normal.png")));
+    button->setBackgroundImage(ImageCache::named(QStringLiteral("button_orange_click.png")),
+                               ImageButton::State::Pressed);
+    button->setTitleColour(Qt::white);
+    button->setTitleFontSize(17);
     return button;
 }
 

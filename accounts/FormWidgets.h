@@ -1,7 +1,8 @@
 #pragma once
 
+#include "platform/ImageButton.h"
+
 #include <QLineEdit>
-#include <QPushButton>
 #include <QString>
 
 class TableViewCell;
@@ -16,7 +17,7 @@ QLineEdit* makeField(const QString& placeholder, bool secure, QWidget* owner);
 // Empties the row, then shows the image (when named) and the field in it.
 void fillRow(TableViewCell* cell, const QString& imageName, QLineEdit* field);
 
-// The orange button with a white title.
-QPushButton* makeOrangeButton(const QString& title, const QRect& frame, QWidget* parent);
+// The orange button with a white title, drawn from its two images.
+ImageButton* makeOrangeButton(const QString& title, const QRect& frame, QWidget* parent);
 
 } // namespace FormWidgets

@@ -67,15 +67,14 @@ QWidget* LoginViewController::viewForFooter(TableView*, int)
     footer->resize(320, 200);
     m_loginBtn =
         FormWidgets::makeOrangeButton(QStringLiteral("登陆"), QRect(15, 15, 290, 40), footer);
-    connect(m_loginBtn, &QPushButton::clicked, this, &LoginViewController::loginBtnAction);
+    connect(m_loginBtn, &QAbstractButton::clicked, this, &LoginViewController::loginBtnAction);
 
-    m_regiestBtn = new QPushButton(QStringLiteral("免费注册"), footer);
+    m_regiestBtn = new ImageButton(footer);
+    m_regiestBtn->setText(QStringLiteral("免费注册"));
     m_regiestBtn->setGeometry(220, 60, 100, 40);
-    m_regiestBtn->setFlat(true);
-    m_regiestBtn->setStyleSheet(
-        QStringLiteral("QPushButton { background: transparent; border: none; color: rgb(37, 78, "
-                       "125); font-size: 14px; }"));
-    connect(m_regiestBtn, &QPushButton::clicked, this, &LoginViewController::registerAction);
+    m_regiestBtn->setTitleColour(QColor(37, 78, 125));
+    m_regiestBtn->setTitleFontSize(14);
+    connect(m_regiestBtn, &QAbstractButton::clicked, this, &LoginViewController::registerAction);
     return footer;
 }
 

@@ -5,9 +5,9 @@
 #include "shell/BaseViewController.h"
 #include "workspace/CredentialStore.h"
 
+#include "platform/ImageButton.h"
 #include <QLineEdit>
 #include <QPointer>
-#include <QPushButton>
 
 #include <memory>
 
@@ -22,8 +22,8 @@ public:
 
     QLineEdit* nameTF();
     QLineEdit* passwordTF();
-    QPushButton* loginBtn() const { return m_loginBtn; }
-    QPushButton* regiestBtn() const { return m_regiestBtn; }
+    ImageButton* loginBtn() const { return m_loginBtn; }
+    ImageButton* regiestBtn() const { return m_regiestBtn; }
 
     void loginBtnAction();
     void registerAction();
@@ -46,7 +46,7 @@ private:
     std::shared_ptr<CredentialStore> m_credentials;
     QPointer<QLineEdit> m_nameTF;
     QPointer<QLineEdit> m_passwordTF;
-    QPointer<QPushButton> m_loginBtn;
-    QPointer<QPushButton> m_regiestBtn;
+    QPointer<ImageButton> m_loginBtn;
+    QPointer<ImageButton> m_regiestBtn;
     std::unique_ptr<HttpRequest> m_loginRequest;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/HttpRequest.h"
+#include "platform/ImageButton.h"
 #include "platform/TableView.h"
 #include "shell/BaseViewController.h"
 #include "workspace/CredentialStore.h"
@@ -26,7 +27,7 @@ public:
     QLineEdit* emalTextFld();
     QLineEdit* telTextFld();
     QLineEdit* nameTF();
-    QPushButton* reginstBtn() const { return m_reginstBtn; }
+    ImageButton* reginstBtn() const { return m_reginstBtn; }
 
     void submit();
     void keyboardHide();
@@ -52,6 +53,6 @@ private:
     std::shared_ptr<CredentialStore> m_credentials;
     QPointer<QLineEdit> m_userTextFld, m_passwdTextFld, m_againpswdTextFld, m_emalTextFld,
         m_telTextFld, m_nameTF;
-    QPointer<QPushButton> m_reginstBtn;
+    QPointer<ImageButton> m_reginstBtn;
     std::unique_ptr<HttpRequest> m_request;
 };

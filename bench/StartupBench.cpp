@@ -1,23 +1,39 @@
-// Cold start to the end of the first paint of the login window, and the peak
-// memory of the process, beside a bare Qt window drawing the same Chinese
-// font measured the same way. Each run is a fresh process.
+// Cold start to the end of the first paint pass of the login window (as the
+// process reports it), and the peak memory of the process, beside a bare Qt
+// window drawing the same Chinese font measured the same way. Each run is a
+// fresh process; the time to its exit is shown beside.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <sys/resource.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
-// Runs the program to its end; wall seconds and peak resident set in MiB.
-std::pair<double, double> run(const char* program, bool appArgument)
+struct Run {
+    double toFirstPaint = 0; // seconds from fork to the end of the first paint pass
+    double toExit = 0;       // seconds from fork to the process's end
+    double peakMiB = 0;
+};
+
+// Runs the program to its end. The child reports the end of its first paint
+// pass (CLOCK_MONOTONIC, the clock this side reads) on its standard output.
+Run run(const char* program, bool appArgument)
 {
-    const auto start = std::chrono::steady_clock::now();
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return {};
+    timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
     const pid_t child = fork();
     if (child == 0) {
+        dup2(pipeEnds[1], STDOUT_FILENO);
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         if (appArgument)
             execl(program, program, "--exit-after-first-paint", static_cast<char*>(nullptr));
@@ -25,23 +41,47 @@ std::pair<double, double> run(const char* program, bool appArgument)
             execl(program, program, static_cast<char*>(nullptr));
         _exit(127);
     }
+    close(pipeEnds[1]);
+    std::string output;
+    char buffer[256];
+    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        output.append(buffer, std::size_t(n));
+    close(pipeEnds[0]);
     int status = 0;
     rusage usage{};
     wait4(child, &status, 0, &usage);
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return {seconds, double(usage.ru_maxrss) / 1024.0};
+    timespec end{};
+    clock_gettime(CLOCK_MONOTONIC, &end);
+    const auto nanoseconds = [](const timespec& t) {
+        return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+    };
+    Run result;
+    result.toExit = double(nanoseconds(end) - nanoseconds(start)) / 1e9;
+    result.peakMiB = double(usage.ru_maxrss) / 1024.0;
+    const std::size_t mark = output.find("first-paint-ns ");
+    if (mark != std::string::npos)
+        result.toFirstPaint =
+            double(std::stoll(output.substr(mark + 15)) - nanoseconds(start)) / 1e9;
+    return result;
 }
 
 void measure(benchmark::State& state, const char* program, bool appArgument)
 {
     double peak = 0;
+    double exitTotal = 0;
     for (auto _ : state) {
-        const auto [seconds, megabytes] = run(program, appArgument);
-        state.SetIterationTime(seconds);
-        peak = std::max(peak, megabytes);
+        const Run r = run(program, appArgument);
+        if (r.toFirstPaint <= 0) {
+            state.SkipWithError("the program did not report its first paint");
+            break;
+        }
+        state.SetIterationTime(r.toFirstPaint);
+        exitTotal += r.toExit;
+        peak = std::max(peak, r.peakMiB);
     }
     state.counters["peak_rss_MiB"] = peak;
+    state.counters["to_exit_ms"] =
+        benchmark::Counter(exitTotal * 1000, benchmark::Counter::kAvgIterations);
 }
 
 void BM_StartToFirstPaint_Login(benchmark::State& state)

@@ -2,15 +2,15 @@
 
 #include "platform/Animations.h"
 #include "platform/Geometry.h"
+#include "platform/ImageButton.h"
 #include "platform/ScrollView.h"
 
 #include <QLabel>
-#include <QPushButton>
 #include <QResizeEvent>
 
 NavigationController::NavigationController(ViewController* root, QWidget* parent)
     : QWidget(parent), m_bar(new QWidget(this)), m_titleLabel(new QLabel(m_bar)),
-      m_backButton(new QPushButton(QStringLiteral("返回"), m_bar))
+      m_backButton(new ImageButton(m_bar))
 {
     resize(Geometry::kScreenWidth, Geometry::kScreenHeight);
     m_bar->setAutoFillBackground(true);
@@ -21,11 +21,15 @@ NavigationController::NavigationController(ViewController* root, QWidget* parent
     titleFont.setPixelSize(17);
     titleFont.setBold(true);
     m_titleLabel->setFont(titleFont);
-    m_titleLabel->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
-    m_backButton->setFlat(true);
-    m_backButton->setStyleSheet(QStringLiteral("color: white; border: none; font-size: 16px;"));
+    // Palettes rather than style sheets: see FormWidgets.
+    QPalette titleColours = m_titleLabel->palette();
+    titleColours.setColor(QPalette::WindowText, Qt::white);
+    m_titleLabel->setPalette(titleColours);
+    m_backButton->setText(QStringLiteral("返回"));
+    m_backButton->setTitleColour(Qt::white);
+    m_backButton->setTitleFontSize(16);
     m_backButton->setGeometry(8, Geometry::kStatusBarHeight + 7, 60, 30);
-    connect(m_backButton, &QPushButton::clicked, this, [this] { popViewController(true); });
+    connect(m_backButton, &QAbstractButton::clicked, this, [this] { popViewController(true); });
     pushViewController(root);
 }
 

@@ -8,7 +8,7 @@
 #include <QWidget>
 
 class QLabel;
-class QPushButton;
+class ImageButton;
 
 // A stack of screens under a navigation bar. The top screen's view fills the
 // whole controller, the bar (status bar included) lying over its top 64
@@ -54,6 +54,6 @@ private:
     QList<ViewController*> m_stack;
     QWidget* m_bar;
     QLabel* m_titleLabel;
-    QPushButton* m_backButton;
+    ImageButton* m_backButton;
     QList<QPointer<QWidget>> m_shownItems;
 };

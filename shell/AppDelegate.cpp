@@ -3,6 +3,7 @@
 #include "platform/NavigationController.h"
 #include "platform/NotificationCenter.h"
 #include "shell/CrashReporter.h"
+#include "shell/FirstPaint.h"
 #include "shell/KeyboardFollower.h"
 #include "shell/UpdateChecker.h"
 #include "workspace/AppFolders.h"
@@ -41,7 +42,7 @@ AppDelegate* AppDelegate::currentAppDelegate()
 
 void AppDelegate::didFinishLaunching()
 {
-    startReachabilityWatch();
+    CrashReporter::install(AppFolders::crashReports());
     m_window = std::make_unique<Window>();
     m_commonFontSize = 14.0f;
     m_isNightOn = false;
@@ -50,10 +51,14 @@ void AppDelegate::didFinishLaunching()
     m_window->show();
     followInputPanel();
 
-    CrashReporter::install(AppFolders::crashReports());
     m_updateChecker = new UpdateChecker(Configuration::catalogueServiceUrl(),
                                         AppFolders::preferencesFile(), this);
-    checkUpdate();
+    // Neither is needed to show the window: loading the network backends
+    // alone takes longer than building the login screen.
+    FirstPaint::afterFirstPaint(this, [this] {
+        startReachabilityWatch();
+        checkUpdate();
+    });
 }
 
 void AppDelegate::checkUpdate()

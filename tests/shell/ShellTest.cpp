@@ -4,6 +4,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/BaseViewController.h"
 #include "shell/CrashReporter.h"
+#include "shell/FirstPaint.h"
 #include "shell/FrameHelpers.h"
 #include "shell/IndicatorView.h"
 #include "shell/KeyboardFollower.h"
@@ -141,6 +142,27 @@ TEST(AppDelegateTest, ImageOverlayIsReusedAndClosesOnTap)
 
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_FALSE(overlay->isVisible());
+}
+
+TEST(FirstPaintTest, WorkWaitsForAPaintedWindowAndRunsInOrder)
+{
+    QStringList ran;
+    QObject owner;
+    auto* gone = new QObject;
+    FirstPaint::afterFirstPaint(&owner, [&] { ran << QStringLiteral("first"); });
+    FirstPaint::afterFirstPaint(gone, [&] { ran << QStringLiteral("of a gone owner"); });
+    FirstPaint::afterFirstPaint(&owner, [&] { ran << QStringLiteral("second"); });
+    delete gone;
+    QWidget window;
+    window.resize(100, 100);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return ran.size() >= 2; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+
+    FirstPaint::afterFirstPaint(&owner, [&] { ran << QStringLiteral("later"); });
+    EXPECT_EQ(ran.size(), 2) << "work given after the pass still waits for the next turn";
+    ASSERT_TRUE(waitUntil([&] { return ran.size() == 3; }));
 }
 
 TEST(KeyboardFollowerTest, RemembersTheFirstFrameUntilTheKeyboardHides)
