@@ -3,6 +3,7 @@
 #include "accounts/SignIn.h"
 #include "catalogue/BankInstaller.h"
 #include "engine/ExamModel.h"
+#include "platform/InterfaceFont.h"
 #include "screens/MainViewController.h"
 #include "shell/AppDelegate.h"
 #include "shell/FirstPaint.h"
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Orvane"));
     QApplication::setOrganizationName(QStringLiteral("Orvane"));
     QApplication::setApplicationVersion(QStringLiteral(ORVANE_VERSION));
+    InterfaceFont::apply();
 
     // A bank installation the last run could not finish is finished or undone
     // before anything opens a bank.
