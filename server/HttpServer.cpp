@@ -43,7 +43,9 @@ struct Route {
 
 } // namespace
 
-struct HttpServer::Impl : std::enable_shared_from_this<Impl> {
+// Owns everything a connection uses; the pending handlers (and with them the
+// sessions) go with the io_context, before the members declared above it.
+struct HttpServer::Impl {
     explicit Impl(Limits limits)
         : limits(limits), ioc(std::max(1, limits.ioThreads)),
           workers(std::size_t(std::max(1, limits.workerThreads))), acceptor(ioc), signalSet(ioc)
@@ -78,9 +80,9 @@ namespace {
 // answers them in order, and ends on any error, deadline or limit.
 class Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(tcp::socket socket, std::shared_ptr<HttpServer::Impl> server)
-        : m_stream(std::move(socket)), m_server(std::move(server)),
-          m_throttle(m_stream.get_executor()), m_stall(m_stream.get_executor())
+    Session(tcp::socket socket, HttpServer::Impl* server)
+        : m_stream(std::move(socket)), m_server(server), m_throttle(m_stream.get_executor()),
+          m_stall(m_stream.get_executor())
     {
         ++m_server->connections;
     }
@@ -339,7 +341,7 @@ private:
     }
 
     beast::tcp_stream m_stream;
-    std::shared_ptr<HttpServer::Impl> m_server;
+    HttpServer::Impl* m_server;
     beast::flat_buffer m_buffer;
     std::optional<http::request_parser<http::string_body>> m_parser;
     bool m_keepAlive = false;
@@ -353,35 +355,35 @@ private:
 
 void HttpServer::Impl::accept()
 {
-    acceptor.async_accept(net::make_strand(ioc), [self = shared_from_this()](
-                                                     beast::error_code error, tcp::socket socket) {
-        if (!self->acceptor.is_open())
-            return;
-        if (!error) {
-            beast::error_code ignored;
-            // Replies go out at once: without this every later request on
-            // a kept-alive connection waits for a delayed acknowledgement.
-            socket.set_option(tcp::no_delay(true), ignored);
-            if (self->connections.load() >= self->limits.maxConnections) {
-                static const char kBusy[] =
-                    "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n"
-                    "Connection: close\r\nRetry-After: 5\r\n\r\n";
-                socket.non_blocking(true, ignored);
-                socket.write_some(net::buffer(kBusy, sizeof kBusy - 1), ignored);
-                socket.close(ignored);
-            } else {
-                std::make_shared<Session>(std::move(socket), self)->start();
+    acceptor.async_accept(
+        net::make_strand(ioc), [this](beast::error_code error, tcp::socket socket) {
+            if (!acceptor.is_open())
+                return;
+            if (!error) {
+                beast::error_code ignored;
+                // Replies go out at once: without this every later request on
+                // a kept-alive connection waits for a delayed acknowledgement.
+                socket.set_option(tcp::no_delay(true), ignored);
+                if (connections.load() >= limits.maxConnections) {
+                    static const char kBusy[] =
+                        "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n"
+                        "Connection: close\r\nRetry-After: 5\r\n\r\n";
+                    socket.non_blocking(true, ignored);
+                    socket.write_some(net::buffer(kBusy, sizeof kBusy - 1), ignored);
+                    socket.close(ignored);
+                } else {
+                    std::make_shared<Session>(std::move(socket), this)->start();
+                }
+                accept();
+                return;
             }
-            self->accept();
-            return;
-        }
-        // Out of descriptors, say: try again shortly rather than spin.
-        auto retry = std::make_shared<net::steady_timer>(self->ioc, std::chrono::milliseconds(50));
-        retry->async_wait([self, retry](beast::error_code) { self->accept(); });
-    });
+            // Out of descriptors, say: try again shortly rather than spin.
+            auto retry = std::make_shared<net::steady_timer>(ioc, std::chrono::milliseconds(50));
+            retry->async_wait([this, retry](beast::error_code) { accept(); });
+        });
 }
 
-HttpServer::HttpServer(Limits limits) : d(std::make_shared<Impl>(limits)) {}
+HttpServer::HttpServer(Limits limits) : d(std::make_unique<Impl>(limits)) {}
 
 HttpServer::~HttpServer()
 {
@@ -460,7 +462,7 @@ void HttpServer::run()
 
 void HttpServer::stop()
 {
-    net::post(d->ioc, [impl = d] {
+    net::post(d->ioc, [impl = d.get()] {
         beast::error_code ignored;
         impl->acceptor.close(ignored);
         impl->signalSet.cancel(ignored);

@@ -63,5 +63,5 @@ public:
     struct Impl;
 
 private:
-    std::shared_ptr<Impl> d;
+    std::unique_ptr<Impl> d;
 };
