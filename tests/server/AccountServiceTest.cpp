@@ -24,9 +24,19 @@ namespace {
 
 enum class Store { Sqlite, Postgres };
 
+const char* nameOf(Store store)
+{
+    return store == Store::Sqlite ? "sqlite" : "postgresql";
+}
+
 std::string storeName(const ::testing::TestParamInfo<Store>& info)
 {
-    return info.param == Store::Sqlite ? "sqlite" : "postgresql";
+    return nameOf(info.param);
+}
+
+void PrintTo(Store store, std::ostream* out)
+{
+    *out << nameOf(store);
 }
 
 // The same service tests on the embedded store and on a shared PostgreSQL one.

@@ -17,6 +17,11 @@ struct RangeCase {
     quint64 length;
 };
 
+void PrintTo(const RangeCase& c, std::ostream* out)
+{
+    *out << c.name << " (Range: " << c.range << ", If-Range: " << c.ifRange << ")";
+}
+
 class ByteRangesTest : public ::testing::TestWithParam<RangeCase> {};
 
 TEST_P(ByteRangesTest, AnswersAsTheFileAllows)
