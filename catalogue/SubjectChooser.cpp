@@ -49,7 +49,7 @@ void SubjectChooser::chooseSubject(const KeMuDTO& subject)
         installed = settings.dbVersion(folder).value_or(QString());
 
     settings.saveCurrentDBPath(folder);
-    settings.saveDownPath(subject.downlink);
+    settings.saveDownPath(subject.downlink, subject.sha256);
     settings.saveDBName(subject.subname);
     settings.saveDBVersion(folder, subject.ver);
     m_manager.closeDataBase();

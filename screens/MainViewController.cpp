@@ -206,7 +206,8 @@ void MainViewController::mainBtnAction(int tag)
     if (!model().hasDB()) {
         DownLoadModel::shareModel().beginDownLoad(settings.downPath().value_or(QString()), *folder,
                                                   settings.categoryName().value_or(QString()),
-                                                  settings.currentDBVersion().value_or(QString()));
+                                                  settings.currentDBVersion().value_or(QString()),
+                                                  settings.downSha256().value_or(QString()));
         return;
     }
     const auto practise = [this](int mode, const QString& title) {

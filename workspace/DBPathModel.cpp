@@ -15,6 +15,7 @@ namespace {
 
 const QString kCurrentDBPath = QStringLiteral("currentdbpath");
 const QString kDownPath = QStringLiteral("downpath");
+const QString kDownSha256 = QStringLiteral("downsha256");
 const QString kJsonString = QStringLiteral("jsonString");
 const QString kBanks = QStringLiteral("db");
 const QString kDBName = QStringLiteral("DBname");
@@ -147,8 +148,9 @@ void DBPathModel::saveCurrentDBPath(const QString& folderName)
     setTopLevel(kCurrentDBPath, folderName);
 }
 
-void DBPathModel::saveDownPath(const QString& link)
+void DBPathModel::saveDownPath(const QString& link, const QString& sha256)
 {
+    m_ksDic.insert(kDownSha256, sha256);
     setTopLevel(kDownPath, link);
 }
 
@@ -217,6 +219,11 @@ std::optional<QString> DBPathModel::currentPath()
 std::optional<QString> DBPathModel::downPath() const
 {
     return stringValue(m_ksDic, kDownPath);
+}
+
+std::optional<QString> DBPathModel::downSha256() const
+{
+    return stringValue(m_ksDic, kDownSha256);
 }
 
 std::optional<QVariant> DBPathModel::bankValue(const QString& folderName, const QString& key) const

@@ -36,7 +36,9 @@ public:
     bool saveKaoShi();
 
     void saveCurrentDBPath(const QString& folderName);
-    void saveDownPath(const QString& link);
+    // The link, and the archive's digest from the catalogue (empty when it
+    // gives none), so that a download started again later is checked too.
+    void saveDownPath(const QString& link, const QString& sha256 = {});
     void savejson(const QString& catalogueDocument);
 
     // Per-bank writers: the first three store into the current bank folder's
@@ -50,6 +52,7 @@ public:
 
     std::optional<QString> currentPath();
     std::optional<QString> downPath() const;
+    std::optional<QString> downSha256() const;
     std::optional<QString> dbVersion(const QString& folderName) const;
     std::optional<QString> currentDBVersion();
     std::optional<QString> categoryName();

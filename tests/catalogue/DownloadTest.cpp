@@ -128,6 +128,7 @@ TEST_F(DownloadTest, ChoosingAMissingSubjectDownloadsAndInstallsIt)
     EXPECT_EQ(m_model->dbModel().categoryName(), QStringLiteral("中医执业医师"));
     EXPECT_EQ(m_model->dbModel().currentDBVersion(), QStringLiteral("1"));
     EXPECT_EQ(m_model->dbModel().downPath(), zyys.downlink);
+    EXPECT_EQ(m_model->dbModel().downSha256(), zyys.sha256);
     ASSERT_EQ(m_downloads->downLoadList().size(), 1);
     ASSERT_TRUE(waitUntil([this] { return idle(); }, 20000));
     EXPECT_EQ(m_completions, 1);

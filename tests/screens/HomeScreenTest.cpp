@@ -156,11 +156,14 @@ TEST_F(HomeScreenTest, AMissingBankIsDownloadedAndASecondTapSaysSo)
     DBPathModel& settings = ExamModel::shareModel().dbModel();
     settings.saveCurrentDBPath(QStringLiteral("missing_bank"));
     settings.saveDBName(QStringLiteral("中医助理医师"));
+    const QString digest(64, u'd');
     settings.saveDownPath(
-        QStringLiteral("http://127.0.0.1:%1/banks/zyzl.zip").arg(silent.serverPort()));
+        QStringLiteral("http://127.0.0.1:%1/banks/zyzl.zip").arg(silent.serverPort()), digest);
     const qsizetype before = DownLoadModel::shareModel().downLoadList().size();
     QTest::mouseClick(m_home->gridButton(100), Qt::LeftButton);
-    EXPECT_EQ(DownLoadModel::shareModel().downLoadList().size(), before + 1);
+    ASSERT_EQ(DownLoadModel::shareModel().downLoadList().size(), before + 1);
+    EXPECT_EQ(DownLoadModel::shareModel().downLoadList().last()->sha256, digest)
+        << "the download started again is checked against the catalogue's digest";
     EXPECT_EQ(top(), m_home);
     QTest::mouseClick(m_home->gridButton(103), Qt::LeftButton);
     EXPECT_EQ(alertMessage(), QStringLiteral("提示|中医助理医师正在下载中"));

@@ -48,7 +48,7 @@ TEST_F(DBPathModelTest, EveryChangeIsInTheFileAtOnce)
 {
     DBPathModel model(QStringLiteral("u1"), documents());
     model.saveCurrentDBPath(QStringLiteral("zy_zyys"));
-    model.saveDownPath(QStringLiteral("http://h/install_1.zip"));
+    model.saveDownPath(QStringLiteral("http://h/install_1.zip"), QString(64, u'c'));
     model.saveDBName(QStringLiteral("中医执业医师"));
     model.saveDBVersion(QStringLiteral("zy_zyys"), QStringLiteral("3"));
     model.savejson(QStringLiteral("[{\"a\":1}]"));
@@ -61,6 +61,7 @@ TEST_F(DBPathModelTest, EveryChangeIsInTheFileAtOnce)
     EXPECT_EQ(reloaded.ksDic(), model.ksDic());
     EXPECT_EQ(reloaded.currentPath(), QStringLiteral("zy_zyys"));
     EXPECT_EQ(reloaded.downPath(), QStringLiteral("http://h/install_1.zip"));
+    EXPECT_EQ(reloaded.downSha256(), QString(64, u'c'));
     EXPECT_EQ(reloaded.categoryName(), QStringLiteral("中医执业医师"));
     EXPECT_EQ(reloaded.currentDBVersion(), QStringLiteral("3"));
     EXPECT_EQ(reloaded.typeSetDic()->value(QStringLiteral("1")), u"30");
