@@ -46,14 +46,14 @@ RangeAnswer answerRange(std::string_view range, std::string_view ifRange, quint6
     constexpr std::string_view kUnit = "bytes=";
     if (!range.starts_with(kUnit))
         return whole;
-    const std::string_view spec = trimmed(range.substr(kUnit.size()));
-    if (spec.find(',') != std::string_view::npos)
+    const std::string_view rangeSet = trimmed(range.substr(kUnit.size()));
+    if (rangeSet.find(',') != std::string_view::npos)
         return whole;
-    const std::size_t dash = spec.find('-');
+    const std::size_t dash = rangeSet.find('-');
     if (dash == std::string_view::npos)
         return whole;
-    const std::string_view firstText = trimmed(spec.substr(0, dash));
-    const std::string_view lastText = trimmed(spec.substr(dash + 1));
+    const std::string_view firstText = trimmed(rangeSet.substr(0, dash));
+    const std::string_view lastText = trimmed(rangeSet.substr(dash + 1));
 
     if (firstText.empty()) { // the last n bytes
         const std::optional<quint64> suffix = number(lastText);
