@@ -5,13 +5,13 @@
 // Every iteration downloads the same archive: the first one derives the new
 // bank's key (about 60 ms, overlapped with the transfer), later ones find it
 // known, as an upgrade of a bank opened before does.
-#include "catalogue/ArchiveDigest.h"
 #include "catalogue/ArchiveExtractor.h"
 #include "catalogue/DownLoadModel.h"
 #include "server/PublishedCatalogue.h"
 #include "tools/BankArchive.h"
 #include "tools/SyntheticBank.h"
 #include "workspace/Configuration.h"
+#include "workspace/Digest.h"
 
 #include <QApplication>
 #include <QDir>
@@ -123,7 +123,7 @@ void BM_DownloadBaseline_SocketAndMinizip(benchmark::State& state)
         archive.open(QIODevice::WriteOnly);
         QByteArray head;
         bool inBody = false;
-        ArchiveDigest::Sha256 digest;
+        Sha256Digest digest;
         while (socket.state() == QAbstractSocket::ConnectedState || socket.bytesAvailable() > 0) {
             if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(5000))
                 break;

@@ -1,7 +1,5 @@
 #include "catalogue/CatalogueRecords.h"
 
-#include "catalogue/ArchiveDigest.h"
-
 #include <QRegularExpression>
 #include <QStringDecoder>
 
@@ -28,6 +26,14 @@ QString text(const QJsonObject& node, const QString& key)
     return QString();
 }
 
+// A digest as compared: 64 hex digits in lower case, else none.
+QString wellFormedSha256(const QString& digest)
+{
+    static const QRegularExpression hex(
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9a-fA-F]{64}")));
+    return hex.match(digest).hasMatch() ? digest.toLower() : QString();
+}
+
 template <typename Record> QList<std::shared_ptr<Record>> records(const QJsonValue& list)
 {
     QList<std::shared_ptr<Record>> out;
@@ -51,7 +57,7 @@ void KeMuDTO::encodeWith(const QJsonObject& node)
     dir2 = text(node, QStringLiteral("dir2"));
     downlink = text(node, QStringLiteral("downlink"));
     kejian = text(node, QStringLiteral("kejian"));
-    sha256 = ArchiveDigest::normalised(text(node, QStringLiteral("sha256")));
+    sha256 = wellFormedSha256(text(node, QStringLiteral("sha256")));
 }
 
 QString KeMuDTO::folderName() const

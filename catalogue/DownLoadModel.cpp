@@ -2,7 +2,6 @@
 
 #include "bank/BankKeyCache.h"
 #include "bank/DatabaseManager.h"
-#include "catalogue/ArchiveDigest.h"
 #include "platform/AlertView.h"
 #include "platform/NotificationCenter.h"
 #include "workspace/AppFolders.h"
@@ -73,7 +72,7 @@ void DownLoadModel::beginDownLoad(const QString& link, const QString& folderName
     }
     if (!sha256.isEmpty()) {
         // Hashed while it arrives, so that checking costs nothing at the end.
-        entry->arrivingDigest = std::make_shared<ArchiveDigest::Sha256>();
+        entry->arrivingDigest = std::make_shared<Sha256Digest>();
         entry->arrivingBytes = std::make_shared<qint64>(0);
         entry->request->setBodyObserver(
             [digest = entry->arrivingDigest, bytes = entry->arrivingBytes](const char* data,
@@ -171,7 +170,7 @@ void DownLoadModel::requestFinished(HttpRequest* request)
             if (!expected.isEmpty())
                 digest = arrivingDigest && *arrivingBytes == QFileInfo(archive).size()
                              ? arrivingDigest->hex()
-                             : ArchiveDigest::sha256Hex(archive);
+                             : sha256HexDigestOfFile(archive);
             if (!expected.isEmpty() && digest != expected) {
                 // Not what was published: nothing of it is kept, so that choosing
                 // the subject again downloads it again.

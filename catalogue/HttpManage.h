@@ -1,8 +1,8 @@
 #pragma once
 
-#include "catalogue/ArchiveDigest.h"
 #include "catalogue/StreamingExtractor.h"
 #include "platform/HttpRequest.h"
+#include "workspace/Digest.h"
 
 #include <QObject>
 #include <QString>
@@ -28,7 +28,7 @@ public:
     QString sha256; // the archive's expected digest; empty when the catalogue gives none
     // The body hashed as it arrives, and how many bytes went in: it is the
     // archive's digest when that is the whole file (not so for a resume).
-    std::shared_ptr<ArchiveDigest::Sha256> arrivingDigest;
+    std::shared_ptr<Sha256Digest> arrivingDigest;
     std::shared_ptr<qint64> arrivingBytes;
     bool failed = false;
     // Set once the archive is in and being unpacked; the fraction unpacked.

@@ -1,5 +1,7 @@
 #include "server/PublishedCatalogue.h"
 
+#include "workspace/Digest.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,8 +9,6 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSaveFile>
-
-#include <openssl/evp.h>
 
 #include <memory>
 
@@ -110,23 +110,18 @@ QString PublishedCatalogue::publish(const QString& archivePath, const Subject& s
     QSaveFile copy(QDir(m_dataFolder).filePath(kBanks + u'/' + fileName));
     if (!copy.open(QIODevice::WriteOnly))
         return QStringLiteral("cannot write into %1").arg(m_dataFolder);
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> sha256(EVP_MD_CTX_new(),
-                                                                   &EVP_MD_CTX_free);
-    if (!sha256 || EVP_DigestInit_ex(sha256.get(), EVP_sha256(), nullptr) != 1)
-        return QStringLiteral("cannot compute digests");
+    Sha256Digest sha256;
     qint64 size = 0;
     while (!source.atEnd()) {
         const QByteArray block = source.read(1 << 20);
         if (block.isEmpty() || copy.write(block) != block.size())
             return QStringLiteral("cannot copy %1").arg(archivePath);
-        EVP_DigestUpdate(sha256.get(), block.constData(), size_t(block.size()));
+        sha256.update(block.constData(), block.size());
         size += block.size();
     }
-    QByteArray digest(EVP_MAX_MD_SIZE, Qt::Uninitialized);
-    unsigned int digestLength = 0;
-    EVP_DigestFinal_ex(sha256.get(), reinterpret_cast<unsigned char*>(digest.data()),
-                       &digestLength);
-    digest.truncate(int(digestLength));
+    const QString digest = sha256.hex();
+    if (digest.isEmpty())
+        return QStringLiteral("cannot compute the digest of %1").arg(archivePath);
     if (!copy.commit())
         return QStringLiteral("cannot write into %1").arg(m_dataFolder);
 
@@ -137,13 +132,11 @@ QString PublishedCatalogue::publish(const QString& archivePath, const Subject& s
     QJsonArray regions = profession.value(QStringLiteral("address")).toArray();
     QJsonObject region = findOrAdd(regions, QStringLiteral("DQname"), subject.region, {});
     QJsonArray subjects = region.value(QStringLiteral("subject")).toArray();
-    QJsonObject entry{{QStringLiteral("Subname"), subject.name},
-                      {QStringLiteral("ver"), subject.version},
-                      {QStringLiteral("dir1"), subject.dir1},
-                      {QStringLiteral("dir2"), subject.dir2},
-                      {QStringLiteral("file"), fileName},
-                      {QStringLiteral("size"), size},
-                      {QStringLiteral("sha256"), QString::fromLatin1(digest.toHex())}};
+    QJsonObject entry{
+        {QStringLiteral("Subname"), subject.name}, {QStringLiteral("ver"), subject.version},
+        {QStringLiteral("dir1"), subject.dir1},    {QStringLiteral("dir2"), subject.dir2},
+        {QStringLiteral("file"), fileName},        {QStringLiteral("size"), size},
+        {QStringLiteral("sha256"), digest}};
     // One subject per folder name: a newer publication replaces the older one.
     for (qsizetype i = subjects.size() - 1; i >= 0; --i) {
         const QJsonObject old = subjects.at(i).toObject();

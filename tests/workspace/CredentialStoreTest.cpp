@@ -144,4 +144,31 @@ TEST(DigestTest, PlainLowercaseMd5OfUtf8Bytes)
         EXPECT_EQ(md5HexDigest(text), QString::fromLatin1(digest)) << digest;
 }
 
+TEST(DigestTest, KnownSha256OfFilesWholeAndPiecewise)
+{
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* sha256;
+    } rows[] = {
+        {"empty", QByteArray(), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"abc", QByteArray("abc"),
+         "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+    };
+    QTemporaryDir dir;
+    for (const auto& row : rows) {
+        const QString path = dir.filePath(QString::fromLatin1(row.name));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(row.bytes);
+        file.close();
+        EXPECT_EQ(sha256HexDigestOfFile(path), QString::fromLatin1(row.sha256)) << row.name;
+        Sha256Digest piecewise;
+        for (char byte : row.bytes)
+            piecewise.update(&byte, 1);
+        EXPECT_EQ(piecewise.hex(), QString::fromLatin1(row.sha256)) << row.name;
+    }
+    EXPECT_TRUE(sha256HexDigestOfFile(dir.filePath(QStringLiteral("missing"))).isEmpty());
+}
+
 } // namespace
