@@ -5,6 +5,7 @@
 #include "server/PublishedCatalogue.h"
 #include "tests/support/PostgresProcess.h"
 #include "tests/support/ServerProcess.h"
+#include "tests/support/ServiceUser.h"
 #include "workspace/Digest.h"
 
 #include <QDir>
@@ -14,7 +15,6 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
@@ -24,22 +24,11 @@
 
 #include <gtest/gtest.h>
 
-#include <grp.h>
-#include <pwd.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <unistd.h>
 
 namespace {
 
 const QString kNginx = QStringLiteral("/usr/sbin/nginx");
-
-int freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 // nginx with deploy/nginx/orvane.conf.in filled in, in the foreground, as an
 // unprivileged user when the tests run as root.
@@ -66,29 +55,16 @@ public:
         configFile.write(config.toUtf8());
         configFile.close();
 
-        uid_t uid = 0;
-        gid_t gid = 0;
-        if (::geteuid() == 0) {
-            const passwd* user = ::getpwnam("nobody");
-            if (!user)
-                return;
-            uid = user->pw_uid;
-            gid = user->pw_gid;
-            if (::chown(QFile::encodeName(m_prefix.path()).constData(), uid, gid) != 0)
-                return;
-        }
+        const std::optional<ServiceUser> user = ServiceUser::forServers({"nobody"});
+        if (!user || !user->takeOver(m_prefix.path()))
+            return;
         m_process.setProgram(kNginx);
         m_process.setArguments({QStringLiteral("-p"), m_prefix.path(), QStringLiteral("-e"),
                                 QStringLiteral("stderr"), QStringLiteral("-c"),
                                 configFile.fileName(), QStringLiteral("-g"),
                                 QStringLiteral("daemon off;")});
         m_process.setProcessChannelMode(QProcess::ForwardedChannels);
-        m_process.setChildProcessModifier([uid, gid] {
-            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-            if (uid != 0 &&
-                (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0))
-                ::_exit(127);
-        });
+        m_process.setChildProcessModifier(user->childSetup(SIGTERM));
         m_process.start();
         if (!m_process.waitForStarted(10000))
             return;
@@ -160,7 +136,7 @@ TEST(DeploymentTest, TwoInstancesOnePostgresAndNginxInFront)
                            QStringLiteral("zyys"), QStringLiteral("1")}),
               QString());
 
-    const int frontPort = freePort();
+    const int frontPort = freeLocalPort();
     const QString front = QStringLiteral("http://127.0.0.1:%1").arg(frontPort);
     const QStringList instanceArguments{
         QStringLiteral("--accounts"),      accounts,

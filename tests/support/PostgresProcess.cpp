@@ -4,16 +4,11 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QTcpServer>
 #include <QThread>
 
 #include <libpq-fe.h>
 
-#include <grp.h>
-#include <pwd.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -31,13 +26,6 @@ QString serverBinaries()
     return {};
 }
 
-int freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
 } // namespace
 
 PostgresProcess::PostgresProcess()
@@ -48,20 +36,15 @@ PostgresProcess::PostgresProcess()
                                    "(Debian package postgresql)");
         return;
     }
-    if (::geteuid() == 0) {
-        const passwd* user = ::getpwnam("postgres");
-        if (!user)
-            user = ::getpwnam("nobody");
-        if (!user) {
-            m_problem = QStringLiteral("no unprivileged user to run PostgreSQL as");
-            return;
-        }
-        m_uid = user->pw_uid;
-        m_gid = user->pw_gid;
-        if (::chown(QFile::encodeName(m_folder.path()).constData(), m_uid, m_gid) != 0) {
-            m_problem = QStringLiteral("cannot hand the data folder to the server's user");
-            return;
-        }
+    const std::optional<ServiceUser> user = ServiceUser::forServers({"postgres", "nobody"});
+    if (!user) {
+        m_problem = QStringLiteral("no unprivileged user to run PostgreSQL as");
+        return;
+    }
+    m_user = *user;
+    if (!m_user.takeOver(m_folder.path())) {
+        m_problem = QStringLiteral("cannot hand the data folder to the server's user");
+        return;
     }
     const QString data = m_folder.filePath(QStringLiteral("data"));
     QString output;
@@ -73,7 +56,7 @@ PostgresProcess::PostgresProcess()
         m_problem = QStringLiteral("initdb failed: ") + output;
         return;
     }
-    m_port = freePort();
+    m_port = freeLocalPort();
     m_server.setProgram(m_binaries + QStringLiteral("/postgres"));
     m_server.setArguments({QStringLiteral("-D"), data, QStringLiteral("-k"), m_folder.path(),
                            QStringLiteral("-p"), QString::number(m_port), QStringLiteral("-c"),
@@ -81,13 +64,7 @@ PostgresProcess::PostgresProcess()
                            QStringLiteral("fsync=off"), QStringLiteral("-c"),
                            QStringLiteral("log_min_messages=fatal")});
     m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    const uint uid = m_uid;
-    const uint gid = m_gid;
-    m_server.setChildProcessModifier([uid, gid] {
-        ::prctl(PR_SET_PDEATHSIG, SIGINT);
-        if (uid != 0 && (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0))
-            ::_exit(127);
-    });
+    m_server.setChildProcessModifier(m_user.childSetup(SIGINT));
     m_server.start();
     m_server.waitForStarted(10000);
     const QString uri = QStringLiteral("postgresql://orvane@127.0.0.1:%1/postgres").arg(m_port);
@@ -118,12 +95,7 @@ bool PostgresProcess::runAs(const QString& program, const QStringList& arguments
     process.setArguments(arguments);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setWorkingDirectory(m_folder.path());
-    const uint uid = m_uid;
-    const uint gid = m_gid;
-    process.setChildProcessModifier([uid, gid] {
-        if (uid != 0 && (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0))
-            ::_exit(127);
-    });
+    process.setChildProcessModifier(m_user.childSetup());
     process.start();
     const bool ok = process.waitForFinished(120000) &&
                     process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;

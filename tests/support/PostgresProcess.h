@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/ServiceUser.h"
+
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -32,6 +34,5 @@ private:
     QString m_uri;
     QString m_problem;
     int m_port = 0;
-    uint m_uid = 0;
-    uint m_gid = 0;
+    ServiceUser m_user;
 };
