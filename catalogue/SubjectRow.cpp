@@ -1,5 +1,6 @@
 #include "catalogue/SubjectRow.h"
 
+#include "platform/ImageCache.h"
 #include "shell/BaseViewController.h"
 
 #include <QLabel>
@@ -19,8 +20,8 @@ TableViewCell* fill(TableView* table, const QString& iconStem, const QString& te
 
     auto* icon = new QLabel(cell->contentView());
     icon->setGeometry(15, 10, 40, 40);
-    icon->setPixmap(
-        QPixmap(QStringLiteral(":/images/%1.png").arg(iconStem))); // a missing icon leaves it empty
+    // A missing icon leaves it empty.
+    icon->setPixmap(ImageCache::named(iconStem + QStringLiteral(".png")));
     auto* label = new QLabel(text, cell->contentView());
     label->setGeometry(70, 18, 240, 24);
     label->setStyleSheet(
@@ -28,7 +29,7 @@ TableViewCell* fill(TableView* table, const QString& iconStem, const QString& te
     if (arrow) {
         auto* next = new QLabel(cell->contentView());
         next->setGeometry(300, 27, 6, 11);
-        next->setPixmap(QPixmap(QStringLiteral(":/images/arrow_right_gray.png")));
+        next->setPixmap(ImageCache::named(QStringLiteral("arrow_right_gray.png")));
     }
     for (QWidget* child : cell->contentView()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         child->show();
