@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // One section of the examination guide.
 struct GuideSection {
@@ -49,6 +50,22 @@ public:
     // Refreshes favourite flag and note of the question (or of its children).
     void getHistoryInfo(const QuestionPtr& question);
     void resultUpdateQ(const QuestionPtr& question, bool right);
+
+    // One verdict of the practice engine, copied out of its record so that it
+    // can be stored from any thread.
+    struct Verdict {
+        QString questionId;
+        std::optional<QString> answer;
+        bool right = false;
+    };
+    // Stores verdicts and answers in one transaction. The favourite flag is
+    // left as the bank holds it, and a verdict without an answer never
+    // replaces one the bank already holds: a glance at a question must not
+    // undo the candidate's earlier answer. False when nothing was stored.
+    bool storeVerdicts(const QList<Verdict>& verdicts);
+    // A question being shown: stores its verdict as storeVerdicts does and
+    // refreshes its favourite flag and note, all in one transaction.
+    void markAndRefresh(const QuestionPtr& question, bool right);
     void collect(const QuestionPtr& question);
     void note(const QuestionPtr& question);
 

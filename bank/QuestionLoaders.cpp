@@ -134,19 +134,85 @@ void DAO::forEachTarget(const QuestionPtr& question,
     });
 }
 
+namespace {
+
+// Favourite flag and note from the question's row; whether the bank holds a
+// verdict for it. Nothing when the statement fails.
+struct StoredProgress {
+    bool verdictRecorded = false;
+};
+
+std::optional<StoredProgress> refreshHistory(SqlConnection& db, Question& target)
+{
+    std::optional<ResultSet> rows =
+        db.executeQuery(QStringLiteral("select * from tQue where queId = ?"), {target.medicalId});
+    if (!rows)
+        return std::nullopt;
+    StoredProgress stored;
+    if (rows->next()) {
+        const QString note = rows->stringForColumn(QStringLiteral("userNote"));
+        target.noteStr = note.isEmpty() ? QStringLiteral("") : note;
+        target.isCollect = rows->stringForColumn(QStringLiteral("userFav")) == u"1";
+        // Publishers' banks may hold the status as text or as a number.
+        const int status = rows->stringForColumn(QStringLiteral("userStatus")).trimmed().toInt();
+        stored.verdictRecorded = status == 1 || status == 2;
+    }
+    return stored;
+}
+
+bool answered(const std::optional<QString>& answer)
+{
+    return answer && !answer->isEmpty();
+}
+
+QString statusText(bool right)
+{
+    return right ? QStringLiteral("2") : QStringLiteral("1");
+}
+
+// Stores one verdict; without an answer only over a row that holds none yet.
+bool writeVerdict(SqlConnection& db, const DAO::Verdict& verdict)
+{
+    if (answered(verdict.answer))
+        return db.executeUpdate(
+            QStringLiteral("update tQue set userStatus = ?,userAnswer = ? where queId = ?"),
+            {statusText(verdict.right), *verdict.answer, verdict.questionId});
+    return db.executeUpdate(
+        QStringLiteral("update tQue set userStatus = ?,userAnswer = ? where queId = ? and "
+                       "(userStatus is null or cast(userStatus as integer) not in (1, 2))"),
+        {statusText(verdict.right), verdict.answer.value_or(QString()), verdict.questionId});
+}
+
+} // namespace
+
 void DAO::getHistoryInfo(const QuestionPtr& question)
 {
     forEachTarget(question, [](SqlConnection& db, Question& target) {
-        std::optional<ResultSet> rows = db.executeQuery(
-            QStringLiteral("select * from tQue where queId = ?"), {target.medicalId});
-        if (!rows)
+        return refreshHistory(db, target).has_value();
+    });
+}
+
+void DAO::markAndRefresh(const QuestionPtr& question, bool right)
+{
+    forEachTarget(question, [right](SqlConnection& db, Question& target) {
+        const std::optional<StoredProgress> stored = refreshHistory(db, target);
+        if (!stored)
             return false;
-        if (rows->next()) {
-            const QString note = rows->stringForColumn(QStringLiteral("userNote"));
-            target.noteStr = note.isEmpty() ? QStringLiteral("") : note;
-            target.isCollect = rows->stringForColumn(QStringLiteral("userFav")) == u"1";
-        }
+        if (stored->verdictRecorded && !answered(target.currentAnswer))
+            return true;
+        writeVerdict(db, {target.medicalId, target.currentAnswer, right});
         return true;
+    });
+}
+
+bool DAO::storeVerdicts(const QList<Verdict>& verdicts)
+{
+    const std::shared_ptr<DatabaseQueue> queue = databaseQueue();
+    if (!queue)
+        return false;
+    return queue->runInTransaction([&](SqlConnection& db, bool&) {
+        for (const Verdict& verdict : verdicts)
+            writeVerdict(db, verdict);
     });
 }
 

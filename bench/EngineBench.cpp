@@ -73,7 +73,7 @@ Fixture& fixture()
 void BM_RunStartToOver(benchmark::State& state)
 {
     Fixture& f = fixture();
-    f.model->setQuestionModel(ChapterPractice);
+    f.model->setQuestionModel(PracticeMode::ChapterPractice);
     f.model->setCategortID(f.chapterIds.at(250));
     for (auto _ : state) {
         QEventLoop loop;
@@ -145,7 +145,7 @@ void BM_ChapterCounts200(benchmark::State& state)
             chapter->categoryId = id;
             chapters.append(chapter);
         }
-        DAO(*f.manager).getNumber(chapters, LearningRecord);
+        DAO(*f.manager).getNumber(chapters, modeNumber(PracticeMode::LearningRecord));
         benchmark::DoNotOptimize(chapters.back()->qAmount);
     }
 }
@@ -190,6 +190,84 @@ void BM_ReopenBaseline_PassphraseOpen(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ReopenBaseline_PassphraseOpen)->Unit(benchmark::kMillisecond);
+
+// Two hundred questions of the bank, half of them answered, as a paper.
+QList<QuestionPtr> paperOf200(Fixture& f)
+{
+    QList<QuestionPtr> paper;
+    for (const QString& chapter : std::as_const(f.chapterIds)) {
+        paper.append(DAO(*f.manager).getQWithCategoryId(chapter, 1));
+        if (paper.size() >= 200)
+            break;
+    }
+    paper.resize(200);
+    for (qsizetype i = 0; i < paper.size(); i += 2)
+        paper[i]->currentAnswer = QStringLiteral("A");
+    return paper;
+}
+
+// What a plain engineer would write: the same 200 rows updated in one transaction.
+void storePlain(Fixture& f, const QList<QuestionPtr>& questions)
+{
+    f.manager->databaseQueue()->runInTransaction([&](SqlConnection& db, bool&) {
+        for (const QuestionPtr& question : questions)
+            db.executeUpdate(
+                QStringLiteral("update tQue set userStatus = ?, userAnswer = ? where queId = ?"),
+                {QStringLiteral("1"), question->currentAnswer.value_or(QString()),
+                 question->medicalId});
+    });
+}
+
+// Handing in: marking in memory, the store on the writing thread, the call back.
+void BM_HandIn200(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    f.model->setQuestionModel(PracticeMode::MockExam);
+    f.model->setQuestionArray(paperOf200(f));
+    for (auto _ : state) {
+        QEventLoop loop;
+        QObject context;
+        f.model->handPaper(&context, [&loop] { loop.quit(); });
+        loop.exec();
+        benchmark::DoNotOptimize(f.model->cdQNumber());
+    }
+}
+BENCHMARK(BM_HandIn200)->Unit(benchmark::kMillisecond);
+
+void BM_HandInBaseline_OneTransaction(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    const QList<QuestionPtr> paper = paperOf200(f);
+    for (auto _ : state)
+        storePlain(f, paper);
+}
+BENCHMARK(BM_HandInBaseline_OneTransaction)->Unit(benchmark::kMillisecond);
+
+// A page turn: the question about to be shown marked and refreshed.
+void BM_PageTurn(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    f.model->setQuestionModel(PracticeMode::ChapterPractice);
+    f.model->setQuestionArray(paperOf200(f));
+    for (auto _ : state) {
+        if (f.model->currentIndex() == f.model->questionArray().size())
+            f.model->setCurrentIndex(0);
+        benchmark::DoNotOptimize(f.model->getNextQuestion());
+    }
+}
+BENCHMARK(BM_PageTurn)->Unit(benchmark::kMicrosecond);
+
+void BM_PageTurnBaseline_OneRowUpdate(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    const QList<QuestionPtr> paper = paperOf200(f);
+    qsizetype next = 0;
+    for (auto _ : state) {
+        storePlain(f, {paper.at(next)});
+        next = (next + 1) % paper.size();
+    }
+}
+BENCHMARK(BM_PageTurnBaseline_OneRowUpdate)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -116,17 +116,17 @@ struct Practice {
             qFatal("cannot write the bank: %s", qPrintable(error));
         DatabaseManager::currentManager().closeDataBase();
         DatabaseManager::currentManager().openDataBase();
-        model.setQuestionModel(RandomPractice); // nothing is marked on the way
+        model.setQuestionModel(PracticeMode::RandomPractice); // nothing is marked on the way
         model.setCategortID(QStringLiteral("1"));
         screen = new QuestionViewController;
         window.setRootViewController(new NavigationController(screen));
         window.show();
         QEventLoop loop;
         QObject::connect(&model, &ExamModel::over, &loop, &QEventLoop::quit);
-        model.setQuestionModel(ChapterPractice);
+        model.setQuestionModel(PracticeMode::ChapterPractice);
         model.getQuestion(1);
         loop.exec();
-        model.setQuestionModel(RandomPractice);
+        model.setQuestionModel(PracticeMode::RandomPractice);
     }
     AppDelegate app;
     Window window;

@@ -10,7 +10,7 @@
 
 // What one background load needs, copied on the main thread when the run starts.
 struct ExamModel::LoadRequest {
-    int mode = 0;
+    PracticeMode mode = PracticeMode::None;
     QString chapterId;
     StringDictionary chapterSettings;
     StringDictionary typeSettings;
@@ -25,6 +25,7 @@ ExamModel::ExamModel(ManagerSource manager, QString documentsFolder, QString cac
     // pays again for the per-thread set-up of the crypto library.
     m_loader.setMaxThreadCount(1);
     m_loader.setExpiryTimeout(-1);
+    m_writer.setMaxThreadCount(1);
 }
 
 ExamModel::~ExamModel()
@@ -34,6 +35,7 @@ ExamModel::~ExamModel()
     m_loader.clear();
     m_handOverGate->release();
     m_loader.waitForDone();
+    m_writer.waitForDone();
 }
 
 ExamModel& ExamModel::shareModel()
@@ -101,6 +103,8 @@ bool ExamModel::hasDB()
 QList<QuestionPtr> ExamModel::getQuestion(int startPosition)
 {
     m_currentIndex = 0;
+    // A paper still being stored finishes on the connection it began on.
+    m_writer.waitForDone();
     DatabaseManager& manager = m_manager();
     manager.closeDataBase();
     manager.openDataBase();
@@ -108,7 +112,7 @@ QList<QuestionPtr> ExamModel::getQuestion(int startPosition)
     LoadRequest request;
     request.mode = m_questionModel;
     request.chapterId = m_categortID;
-    if (request.mode == MockExam) {
+    if (request.mode == PracticeMode::MockExam) {
         request.chapterSettings = dbModel().categoryDic().value_or(StringDictionary());
         request.typeSettings = dbModel().typeSetDic().value_or(StringDictionary());
     }
@@ -116,6 +120,7 @@ QList<QuestionPtr> ExamModel::getQuestion(int startPosition)
     // A newer run makes every older one void: runs not yet started are
     // dropped, and a list that arrives for an older run is not stored.
     const quint64 run = ++m_run;
+    m_loading = true;
     m_loader.clear();
 
     // The loading thread hands its list to the main thread and waits until it
@@ -140,33 +145,52 @@ QList<QuestionPtr> ExamModel::getQuestion(int startPosition)
         gate->acquire();
     });
 
-    if (m_questionModel == LearningRecord || m_questionModel == Statistics)
+    if (m_questionModel == PracticeMode::LearningRecord ||
+        m_questionModel == PracticeMode::Statistics)
         m_currentIndex = std::max(startPosition, 1) - 1;
     return m_questionArray;
+}
+
+void ExamModel::setQuestionArray(const QList<QuestionPtr>& questions)
+{
+    ++m_run; // a run still loading is void from now on
+    m_loading = false;
+    m_questionArray = questions;
+}
+
+void ExamModel::startReadyMadeRun(const QList<QuestionPtr>& questions, int row)
+{
+    setQuestionArray(questions);
+    m_questionModel = PracticeMode::Favourites;
+    m_currentIndex = row;
 }
 
 QList<QuestionPtr> ExamModel::load(DatabaseManager& manager, const LoadRequest& request)
 {
     DAO dao(manager);
     switch (request.mode) {
-    case ChapterPractice:
-    case LearningRecord:
-    case Statistics: return dao.getQWithCategoryId(request.chapterId, request.mode);
-    case Favourites: return dao.getCollectQWithCategoryId(request.chapterId);
-    case WrongQuestions: return dao.getErrorQuestion(request.chapterId);
-    case RandomPractice: return dao.randomQuestion();
-    case MockExam: // the mock paper: drawn from the bank's exam settings
+    case PracticeMode::ChapterPractice:
+    case PracticeMode::LearningRecord:
+    case PracticeMode::Statistics:
+        return dao.getQWithCategoryId(request.chapterId, modeNumber(request.mode));
+    case PracticeMode::Favourites: return dao.getCollectQWithCategoryId(request.chapterId);
+    case PracticeMode::WrongQuestions: return dao.getErrorQuestion(request.chapterId);
+    case PracticeMode::RandomPractice: return dao.randomQuestion();
+    case PracticeMode::MockExam: // the mock paper: drawn from the bank's exam settings
         return dao.getTestQ(request.chapterSettings, request.typeSettings);
-    case Notes: return dao.getNote(request.chapterId);
-    default: return {};
+    case PracticeMode::Notes: return dao.getNote(request.chapterId);
+    case PracticeMode::None: break;
     }
+    return {};
 }
 
-void ExamModel::handOver(QList<QuestionPtr> questions, int mode)
+void ExamModel::handOver(QList<QuestionPtr> questions, PracticeMode mode)
 {
+    m_loading = false;
     m_questionArray = std::move(questions);
     // A stored position past the end of a shorter chapter starts at its last question.
-    if ((mode == LearningRecord || mode == Statistics) && m_currentIndex >= m_questionArray.size())
+    if ((mode == PracticeMode::LearningRecord || mode == PracticeMode::Statistics) &&
+        m_currentIndex >= m_questionArray.size())
         m_currentIndex = std::max<int>(int(m_questionArray.size()) - 1, 0);
     emit over();
 }
@@ -175,12 +199,19 @@ QuestionPtr ExamModel::getNextQuestion()
 {
     if (m_currentIndex < 0 || m_currentIndex >= m_questionArray.size())
         return nullptr;
-    if (m_questionModel != RandomPractice)
-        checkQuestion(m_questionArray.at(m_currentIndex));
+    // The question about to be shown is marked (except in random practice)
+    // and refreshed from the bank in one unit of work.
+    QuestionPtr question = m_questionArray.at(m_currentIndex);
+    DAO dao(m_manager());
+    if (m_questionModel != PracticeMode::RandomPractice) {
+        const bool right = isAnswerRight(*question);
+        dao.markAndRefresh(question, right);
+        question->isAnswerRight = right;
+    } else {
+        dao.getHistoryInfo(question);
+    }
     ++m_currentIndex;
-    QuestionPtr question = m_questionArray.at(m_currentIndex - 1);
     question->questionNum = QString::number(m_currentIndex);
-    DAO(m_manager()).getHistoryInfo(question);
     return question;
 }
 
@@ -203,28 +234,53 @@ void ExamModel::checkQuestion(const QuestionPtr& question)
 {
     if (!question)
         return;
+    // Favourite changes are written at once, so the bank's flag is kept as it is.
     const bool right = isAnswerRight(*question);
-    DAO dao(m_manager());
-    // The marking write stores the record's favourite flag too. Records from
-    // the loaders carry none until they are refreshed, and favourite changes
-    // are written at once, so the bank's flag is the one to keep.
-    dao.getHistoryInfo(question);
-    dao.resultUpdateQ(question, right);
+    DAO(m_manager()).storeVerdicts({{question->medicalId, question->currentAnswer, right}});
     question->isAnswerRight = right;
 }
 
-void ExamModel::handPaper()
+QList<DAO::Verdict> ExamModel::markPaper()
 {
     m_allQNumber = 0;
     m_cdQNumber = 0;
+    QList<DAO::Verdict> verdicts;
+    verdicts.reserve(m_questionArray.size());
     for (const QuestionPtr& question : std::as_const(m_questionArray)) {
-        checkQuestion(question);
+        question->isAnswerRight = isAnswerRight(*question);
+        verdicts.append({question->medicalId, question->currentAnswer, question->isAnswerRight});
         if (questionTypeTraits(question->categoryTypeId).objective) {
             ++m_allQNumber;
             if (!question->isAnswerRight)
                 ++m_cdQNumber;
         }
     }
+    return verdicts;
+}
+
+void ExamModel::handPaper()
+{
+    const QList<DAO::Verdict> verdicts = markPaper();
+    if (!verdicts.isEmpty())
+        DAO(m_manager()).storeVerdicts(verdicts);
+}
+
+void ExamModel::handPaper(QObject* context, std::function<void()> done)
+{
+    QList<DAO::Verdict> verdicts = markPaper();
+    m_writer.start([verdicts = std::move(verdicts), managerSource = m_manager,
+                    context = QPointer<QObject>(context), done = std::move(done)] {
+        if (!verdicts.isEmpty())
+            DAO(managerSource()).storeVerdicts(verdicts);
+        // The application object outlives the model; the context may not.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [context, done] {
+                if (context && done)
+                    done();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 QString ExamModel::kaoResult() const
@@ -246,7 +302,8 @@ void ExamModel::saveNote(const QuestionPtr& question)
 
 void ExamModel::saveStudyRecord()
 {
-    if (m_questionModel == ChapterPractice || m_questionModel == LearningRecord)
+    if (m_questionModel == PracticeMode::ChapterPractice ||
+        m_questionModel == PracticeMode::LearningRecord)
         dbModel().saveCategory(m_categortID, QString::number(m_currentIndex), m_categortName);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bank/DAO.h"
+#include "engine/PracticeMode.h"
 #include "engine/records/Question.h"
 #include "workspace/BankLocation.h"
 #include "workspace/DBPathModel.h"
@@ -16,22 +17,16 @@
 #include <memory>
 #include <optional>
 
-// Practice modes, as the home screen's functions choose them.
-enum PracticeMode : int {
-    ChapterPractice = 1,
-    Favourites = 2,
-    WrongQuestions = 3,
-    LearningRecord = 4,
-    RandomPractice = 5,
-    MockExam = 6,
-    Statistics = 7,
-    Notes = 8,
-};
-
 // The practice engine: one run at a time, loaded on a background thread,
 // handed out question by question, marked into the bank. Also the owner of
 // the signed-in user's settings file and of the current bank's paths.
-// Everything but the background load runs on the main thread.
+// Everything but the background load and the storing of a handed-in paper
+// runs on the main thread.
+//
+// Each run has an id. Starting a run, or handing over a ready-made list,
+// makes every earlier run void: its list is never stored, and a screen that
+// remembers the id of the run it walks can tell that the model now holds
+// somebody else's run.
 class ExamModel : public QObject {
     Q_OBJECT
 
@@ -59,11 +54,12 @@ public:
     QString cachesFolder() const { return m_cachesFolder; }
 
     const QList<QuestionPtr>& questionArray() const { return m_questionArray; }
-    void setQuestionArray(const QList<QuestionPtr>& questions) { m_questionArray = questions; }
+    // A list set directly is a run of its own: it supersedes any run still loading.
+    void setQuestionArray(const QList<QuestionPtr>& questions);
     int currentIndex() const { return m_currentIndex; }
     void setCurrentIndex(int index) { m_currentIndex = index; }
-    int questionModel() const { return m_questionModel; }
-    void setQuestionModel(int mode) { m_questionModel = mode; }
+    PracticeMode questionModel() const { return m_questionModel; }
+    void setQuestionModel(PracticeMode mode) { m_questionModel = mode; }
     QString categortID() const { return m_categortID; }
     void setCategortID(const QString& chapterId) { m_categortID = chapterId; }
     QString categortName() const { return m_categortName; }
@@ -77,6 +73,14 @@ public:
     // over() fires once, for the newest run. Modes 4 and 7 start at
     // startPosition (1-based). Returns the list held now.
     QList<QuestionPtr> getQuestion(int startPosition);
+    // A ready-made list (search results, an answer card) as the run, in the
+    // favourites mode, the question at row (0-based) handed out first.
+    void startReadyMadeRun(const QList<QuestionPtr>& questions, int row);
+
+    // The run held or being loaded now.
+    quint64 runId() const { return m_run; }
+    // True from getQuestion() until its list is stored.
+    bool isLoading() const { return m_loading; }
 
     // The next question, marked on the way out (except in random practice)
     // and refreshed from the bank; nothing at the end of the list.
@@ -86,8 +90,12 @@ public:
     QuestionPtr currentQuestion() const;
 
     void checkQuestion(const QuestionPtr& question);
-    // Marks the whole paper and counts its objective questions and wrong answers.
+    // Marks the whole paper and counts its objective questions and wrong
+    // answers; every verdict is stored in one transaction.
     void handPaper();
+    // The same, with the verdicts stored on a background thread; done runs on
+    // the main thread afterwards, unless context has gone by then.
+    void handPaper(QObject* context, std::function<void()> done);
     QString kaoResult() const;
 
     void collect(const QuestionPtr& question);
@@ -104,7 +112,9 @@ private:
     struct LoadRequest;
     // Runs on the loading thread: touches nothing of the model.
     static QList<QuestionPtr> load(DatabaseManager& manager, const LoadRequest& request);
-    void handOver(QList<QuestionPtr> questions, int mode);
+    void handOver(QList<QuestionPtr> questions, PracticeMode mode);
+    // Marks the list in memory and counts the paper; the verdicts to store.
+    QList<DAO::Verdict> markPaper();
     std::optional<BankLocation> location();
 
     ManagerSource m_manager;
@@ -114,7 +124,7 @@ private:
 
     QList<QuestionPtr> m_questionArray;
     int m_currentIndex = 0;
-    int m_questionModel = 0;
+    PracticeMode m_questionModel = PracticeMode::None;
     QString m_categortID;
     QString m_categortName;
     int m_allQNumber = 0;
@@ -122,7 +132,10 @@ private:
     QString m_userName;
 
     QThreadPool m_loader;
+    // Stores handed-in papers; never cleared, so a paper is always stored.
+    QThreadPool m_writer;
     quint64 m_run = 0; // the newest run; only its list is stored
+    bool m_loading = false;
     std::shared_ptr<std::atomic<bool>> m_closing = std::make_shared<std::atomic<bool>>(false);
     // Released once per stored list, so a loader waits until its list is in place.
     std::shared_ptr<QSemaphore> m_handOverGate = std::make_shared<QSemaphore>();

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -30,6 +31,7 @@ AlertView::AlertView(const QString& title, const QString& message, const QString
       m_message(new QLabel(message, m_box))
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    setFocusPolicy(Qt::StrongFocus);
     m_box->setObjectName(QStringLiteral("alertBox"));
     m_box->setStyleSheet(QStringLiteral("#alertBox { background: #F7F7F7; border-radius: 8px; }"));
     QFont titleFont = m_title->font();
@@ -53,6 +55,7 @@ AlertView::AlertView(const QString& title, const QString& message, const QString
         auto* button = new QPushButton(buttons.at(i), m_box);
         button->setFlat(true);
         button->setMinimumHeight(44);
+        button->setFocusPolicy(Qt::NoFocus);
         button->setStyleSheet(QStringLiteral(
             "color: #007AFF; font-size: 17px; border: none; border-top: 1px solid #D0D0D0;"));
         connect(button, &QPushButton::clicked, this, [this, i] { press(int(i)); });
@@ -80,11 +83,30 @@ QPushButton* AlertView::button(int index) const
 void AlertView::show(QWidget* window)
 {
     QWidget* host = window ? window : defaultWindow();
+    m_focusBefore = host ? host->focusWidget() : nullptr;
     setParent(host);
     if (host)
         setGeometry(host->rect());
     raise();
     QWidget::show();
+    setFocus(Qt::OtherFocusReason);
+}
+
+void AlertView::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!m_buttons.isEmpty())
+            press(int(m_buttons.size()) - 1);
+        break;
+    case Qt::Key_Escape:
+        if (!m_buttons.isEmpty())
+            press(0);
+        break;
+    default: break;
+    }
+    event->accept();
 }
 
 AlertView* AlertView::showNotice(const QString& message, QWidget* window)
@@ -111,6 +133,10 @@ void AlertView::press(int index)
     if (m_clicked)
         m_clicked(index);
     hide();
+    // Typing goes on where it was; a newer alert keeps the keyboard itself.
+    const QWidget* focused = window()->focusWidget();
+    if (m_focusBefore && (focused == this || !qobject_cast<const AlertView*>(focused)))
+        m_focusBefore->setFocus(Qt::OtherFocusReason);
     if (m_dismissed)
         m_dismissed(index);
     close();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
@@ -36,6 +37,11 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // The alert has the keyboard while it is up: Enter presses the last
+    // button (the default), Escape the first (the cancel, or the only one);
+    // no other key reaches the screen beneath.
+    void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool) override { return false; }
 
 private:
     void press(int index);
@@ -46,4 +52,5 @@ private:
     QList<QPushButton*> m_buttons;
     std::function<void(int)> m_clicked;
     std::function<void(int)> m_dismissed;
+    QPointer<QWidget> m_focusBefore;
 };

@@ -7,6 +7,8 @@
 ImageButton::ImageButton(QWidget* parent) : QAbstractButton(parent)
 {
     m_titleColours.insert(State::Normal, Qt::white);
+    // Reachable with Tab, but a tap leaves no focus behind for Space to press again.
+    setFocusPolicy(Qt::TabFocus);
     connect(this, &QAbstractButton::pressed, this, qOverload<>(&QWidget::update));
     connect(this, &QAbstractButton::released, this, qOverload<>(&QWidget::update));
 }

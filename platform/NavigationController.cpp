@@ -5,6 +5,7 @@
 #include "platform/ImageButton.h"
 #include "platform/ScrollView.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QResizeEvent>
 
@@ -84,7 +85,8 @@ void NavigationController::pushViewController(ViewController* controller, bool a
     const QRect target = entering->geometry();
     entering->setGeometry(target.translated(width(), 0));
     Animations::animateGeometry(
-        entering, target, kSlideMs, [previousView = QPointer<QWidget>(previousView), this] {
+        entering, target, kSlideMs,
+        [previousView = QPointer<QWidget>(previousView), this, transition = beginTransition()] {
             // The screen below may have come back on top in the meantime.
             if (previousView && topViewController() && topViewController()->view() != previousView)
                 previousView->hide();
@@ -108,8 +110,46 @@ void NavigationController::popViewController(bool animated)
     leaving->setParent(this); // gone with the stack if it goes first
     leavingView->raise();
     m_bar->raise();
-    Animations::animateGeometry(leavingView, leavingView->geometry().translated(width(), 0),
-                                kSlideMs, [leaving] { leaving->deleteLater(); });
+    Animations::animateGeometry(
+        leavingView, leavingView->geometry().translated(width(), 0), kSlideMs,
+        [leaving, transition = beginTransition()] { leaving->deleteLater(); });
+}
+
+// The token is held by the slide's completion, which is dropped whether the
+// slide finishes, is replaced or goes with its widget; so every transition ends.
+std::shared_ptr<void> NavigationController::beginTransition()
+{
+    if (m_transitions++ == 0)
+        qApp->installEventFilter(this);
+    return std::shared_ptr<void>(nullptr, [self = QPointer<NavigationController>(this)](void*) {
+        if (self)
+            self->endTransition();
+    });
+}
+
+void NavigationController::endTransition()
+{
+    if (--m_transitions == 0)
+        qApp->removeEventFilter(this);
+}
+
+bool NavigationController::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Wheel: {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && (widget == this || isAncestorOf(widget)))
+            return true;
+        break;
+    }
+    default: break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QRect NavigationController::frameFor(ViewController* controller) const

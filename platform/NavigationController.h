@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
 class QLabel;
 class ImageButton;
 
@@ -41,10 +43,20 @@ public:
     // when the controller becomes its root.
     void didBecomeVisible();
 
+    // True while screens slide. Presses and keys meant for the stack are
+    // ignored meanwhile, as a touch screen ignores touches during a
+    // transition: a double tap on a row opens one screen.
+    bool isInTransition() const { return m_transitions > 0; }
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Begins a transition; it ends when the last copy of the token goes.
+    std::shared_ptr<void> beginTransition();
+    void endTransition();
+
     void showOnTop(ViewController* controller);
     QRect frameFor(ViewController* controller) const;
     void adjustInsets(ViewController* controller);
@@ -56,4 +68,5 @@ private:
     QLabel* m_titleLabel;
     ImageButton* m_backButton;
     QList<QPointer<QWidget>> m_shownItems;
+    int m_transitions = 0;
 };

@@ -42,6 +42,8 @@ void ChoiceView::touchSelect(GestureRecognizer* recognizer)
 {
     if (recognizer->state() != GestureRecognizer::State::Ended || !m_question)
         return;
+    if (m_locksConfirmed && m_question->isShowAnswer)
+        return;
     auto* row = qobject_cast<SelectView*>(recognizer->root());
     if (row)
         m_question->currentAnswer = m_selectCtrl->touchView(row);
@@ -65,6 +67,7 @@ void NormalSelectView::resetUIFrame(const QuestionPtr& question)
 void NormalSelectView::resetChoiceFrame(const QuestionPtr& question, qreal promptBottom)
 {
     ChoiceView* choices = choiceView();
+    choices->setLocksConfirmedAnswers(locksConfirmedAnswers());
     choices->resize(width(), choices->height());
     const qreal height = choices->initQuestion(question);
     Geometry::place(choices, QRectF(0, promptBottom + 10, width(), height));

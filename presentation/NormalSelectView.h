@@ -18,10 +18,13 @@ public:
     // Makes one row per option, ticking those in the question's answer; the rows' total height.
     qreal initQuestion(const QuestionPtr& question);
     void touchSelect(GestureRecognizer* recognizer);
+    // Taps leave a confirmed answer as it is.
+    void setLocksConfirmedAnswers(bool locks) { m_locksConfirmed = locks; }
 
 private:
     SelectCtrl* m_selectCtrl;
     QuestionPtr m_question;
+    bool m_locksConfirmed = false;
 };
 
 // Single and multiple choice questions.

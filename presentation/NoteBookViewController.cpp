@@ -45,8 +45,8 @@ QPlainTextEdit* NoteBookViewController::noteTextView()
         m_noteTextView->setStyleSheet(
             QStringLiteral("QPlainTextEdit { background: transparent; "
                            "border: 1px solid rgba(128, 128, 128, 128); }"));
-        if (const QuestionPtr question = ExamModel::shareModel().currentQuestion())
-            m_noteTextView->setPlainText(question->noteStr);
+        if (m_question)
+            m_noteTextView->setPlainText(m_question->noteStr);
         connect(m_noteTextView, &QPlainTextEdit::textChanged, this,
                 &NoteBookViewController::textViewDidChange);
         m_noteTextView->hide();
@@ -117,19 +117,21 @@ QWidget* NoteBookViewController::viewForFooter(TableView* table, int)
     return footer;
 }
 
-// Long notes are warned about, never cut or refused.
+// Long notes are warned about, never cut or refused: once each time the
+// text grows past the limit, not at every key after it.
 void NoteBookViewController::textViewDidChange()
 {
-    if (noteTextView()->toPlainText().size() > kNoteLimit)
+    const bool over = noteTextView()->toPlainText().size() > kNoteLimit;
+    if (over && !m_overLimit)
         AlertView::showNotice(QStringLiteral("字数不能超过200"), view()->window());
+    m_overLimit = over;
 }
 
 void NoteBookViewController::submit()
 {
-    ExamModel& exam = ExamModel::shareModel();
-    if (const QuestionPtr question = exam.currentQuestion()) {
-        question->noteStr = noteTextView()->toPlainText();
-        exam.saveNote(question);
+    if (m_question) {
+        m_question->noteStr = noteTextView()->toPlainText();
+        ExamModel::shareModel().saveNote(m_question);
     }
     AlertView* saved = AlertView::showNotice(QStringLiteral("保存成功"), view()->window());
     saved->onDismissed([screen = QPointer<NoteBookViewController>(this)](int) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/records/Question.h"
 #include "platform/TableView.h"
 #include "shell/BaseViewController.h"
 
@@ -8,8 +9,8 @@
 #include <QPointer>
 #include <QPushButton>
 
-// The note editor for the practice model's current question: the question
-// text above, the note below, "提交" to save it.
+// The note editor for one question: the question text above, the note
+// below, "提交" to save it on that question.
 class NoteBookViewController : public BaseViewController, private TableViewDataSource {
     Q_OBJECT
 
@@ -18,6 +19,8 @@ public:
 
     explicit NoteBookViewController(QObject* parent = nullptr);
 
+    // The question the note belongs to; set before the screen is shown.
+    void setQuestion(const QuestionPtr& question) { m_question = question; }
     void setNoteStr(const QString& text) { m_noteStr = text; }
     QString noteStr() const { return m_noteStr; }
     QLabel* noteLabel();
@@ -40,7 +43,9 @@ private:
     QWidget* viewForFooter(TableView* table, int) override;
     QSize noteLabelSize() const;
 
+    QuestionPtr m_question;
     QString m_noteStr;
+    bool m_overLimit = false;
     QPointer<QLabel> m_noteLabel;
     QPointer<QPlainTextEdit> m_noteTextView;
     QPointer<QPushButton> m_submitBtn;

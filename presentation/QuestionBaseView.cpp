@@ -57,6 +57,7 @@ QPushButton* QuestionBaseView::okBtn()
     if (!m_okBtn) {
         m_okBtn = new QPushButton(QStringLiteral("确    认"), this);
         m_okBtn->setObjectName(QStringLiteral("okBtn"));
+        m_okBtn->setFocusPolicy(Qt::TabFocus); // a tap leaves no focus for Space to confirm again
         m_okBtn->setStyleSheet(
             QStringLiteral("QPushButton { color: white; background: #D26E32; border-radius: 4px; "
                            "font-size: 15px; } QPushButton:pressed { background: #B85A25; }"));

@@ -29,6 +29,9 @@ public:
     TextLabel* noticeLab();
     // The view's height as laid out, in fractional points.
     qreal viewHeight() const { return m_height; }
+    // In a mock paper a confirmed answer is final: its choices stay as they were.
+    void setLocksConfirmedAnswers(bool locks) { m_locksConfirmed = locks; }
+    bool locksConfirmedAnswers() const { return m_locksConfirmed; }
 
     void okBtnAction();
 
@@ -57,4 +60,5 @@ private:
     QPointer<TextLabel> m_noticeLab;
     qreal m_okBottom = 0;
     qreal m_height = 0;
+    bool m_locksConfirmed = false;
 };

@@ -1,13 +1,12 @@
 #include "presentation/QuestionCardViewController.h"
 
-#include "engine/ExamModel.h"
 #include "platform/Animations.h"
 #include "platform/Background.h"
 #include "platform/Geometry.h"
 #include "platform/ImageButton.h"
 #include "platform/ImageCache.h"
 #include "platform/NavigationController.h"
-#include "presentation/QuestionViewController.h"
+#include "presentation/PracticeLauncher.h"
 
 namespace {
 
@@ -174,13 +173,5 @@ TableViewCell* QuestionCardViewController::cellForRow(TableView* table, int, int
 void QuestionCardViewController::didSelectRow(TableView* table, int section, int row)
 {
     table->deselectRow(section, row, true);
-    ExamModel& exam = ExamModel::shareModel();
-    exam.setQuestionModel(Favourites);
-    exam.setCurrentIndex(row);
-    exam.setQuestionArray(m_sourceList);
-    auto* practice = new QuestionViewController;
-    practice->setTitle(QStringLiteral("题卡"));
-    practice->setIsSearch(true);
-    if (NavigationController* navigation = navigationController())
-        navigation->pushViewController(practice, true);
+    PracticeLauncher::openList(navigationController(), m_sourceList, row, QStringLiteral("题卡"));
 }

@@ -42,37 +42,53 @@ ExamModel& model()
 
 } // namespace
 
-QuestionViewController::QuestionViewController(QObject* parent) : BaseViewController(parent)
+const QString QuestionViewController::kEmptyPaperMessage =
+    QStringLiteral("没有符合你考场设置的考题，请进入更多功能>>考试设置,进行重新设置");
+
+// The run the model holds when the screen is made is the one it walks; its
+// list may already be there.
+QuestionViewController::QuestionViewController(QObject* parent)
+    : BaseViewController(parent), m_run(model().runId()), m_mode(model().questionModel()),
+      m_getOver(!model().isLoading())
 {
     connect(&model(), &ExamModel::over, this, &QuestionViewController::refreshView);
 }
 
+bool QuestionViewController::ownsRun() const
+{
+    return model().runId() == m_run;
+}
+
+bool QuestionViewController::canStep() const
+{
+    return m_firstShown && !m_handingIn && ownsRun();
+}
+
+// A question view stays hidden until it has a question to show.
+template <typename View> View* QuestionViewController::questionView(QPointer<View>& slot)
+{
+    if (!slot) {
+        slot = new View(scrollView()->contentView());
+        slot->hide();
+        slot->setLocksConfirmedAnswers(m_mode == PracticeMode::MockExam);
+        connect(slot, &QuestionBaseView::sureAnswer, this, &QuestionViewController::sureAnswer);
+    }
+    return slot;
+}
+
 NormalSelectView* QuestionViewController::qView()
 {
-    if (!m_qView) {
-        m_qView = new NormalSelectView(scrollView()->contentView());
-        connect(m_qView, &QuestionBaseView::sureAnswer, this, &QuestionViewController::sureAnswer);
-    }
-    return m_qView;
+    return questionView(m_qView);
 }
 
 TiankongQView* QuestionViewController::tkQView()
 {
-    if (!m_tkQView) {
-        m_tkQView = new TiankongQView(scrollView()->contentView());
-        connect(m_tkQView, &QuestionBaseView::sureAnswer, this,
-                &QuestionViewController::sureAnswer);
-    }
-    return m_tkQView;
+    return questionView(m_tkQView);
 }
 
 WenDaView* QuestionViewController::wdView()
 {
-    if (!m_wdView) {
-        m_wdView = new WenDaView(scrollView()->contentView());
-        connect(m_wdView, &QuestionBaseView::sureAnswer, this, &QuestionViewController::sureAnswer);
-    }
-    return m_wdView;
+    return questionView(m_wdView);
 }
 
 QLabel* QuestionViewController::numberLab()
@@ -183,15 +199,18 @@ void QuestionViewController::viewDidLoad()
     nextBtn();
     preBtn();
     showProgress();
-    if (m_getOver)
-        showFirstQuestion(); // "over" came before the view
 }
 
+// The list arrived, or a ready-made list is about to appear. Another screen's
+// run is none of this screen's business; the first question waits until the
+// views are laid out at the screen's width.
 void QuestionViewController::refreshView()
 {
+    if (!ownsRun())
+        return;
     m_getOver = true;
-    if (!isViewLoaded())
-        return; // shown once the view loads
+    if (!m_laidOut)
+        return; // shown once the view is laid out
     if (!m_isSearch && m_firstShown)
         return;
     showFirstQuestion();
@@ -203,10 +222,8 @@ void QuestionViewController::showFirstQuestion()
     hideProgress();
     if (const QuestionPtr question = model().getNextQuestion())
         showQuestionView(question);
-    else if (!m_isSearch && model().questionModel() == MockExam)
-        showAlert(
-            QStringLiteral("提示"),
-            QStringLiteral("没有符合你考场设置的考题，请进入更多设置>>考场设置,进行重新设置"));
+    else if (!m_isSearch && m_mode == PracticeMode::MockExam)
+        showAlert(QStringLiteral("提示"), kEmptyPaperMessage);
 }
 
 QuestionBaseView* QuestionViewController::getQuestionView(const QuestionPtr& question)
@@ -244,7 +261,8 @@ void QuestionViewController::showQuestionView(const QuestionPtr& question)
     number->setText(
         QStringLiteral("第%1题  题型:[%2]").arg(question->bigIndex).arg(question->queTypeName));
     number->show();
-    if (model().questionModel() == MockExam)
+    m_shown = question;
+    if (m_mode == PracticeMode::MockExam)
         setHandInLook(model().currentIndex() == model().questionArray().size());
     collectBtn()->setSelected(question->isCollect);
     collectBtn()->show();
@@ -272,10 +290,11 @@ void QuestionViewController::showAlert(const QString& title, const QString& mess
 
 bool QuestionViewController::nextBtnAction()
 {
+    if (!canStep())
+        return false;
     ExamModel& exam = model();
-    if (exam.questionModel() == MockExam && exam.currentIndex() == exam.questionArray().size()) {
-        exam.handPaper();
-        showAlert(QStringLiteral("考试结果"), exam.kaoResult());
+    if (m_mode == PracticeMode::MockExam && exam.currentIndex() == exam.questionArray().size()) {
+        handIn();
         return false;
     }
     if (const QuestionPtr next = exam.getNextQuestion()) {
@@ -286,8 +305,23 @@ bool QuestionViewController::nextBtnAction()
     return false;
 }
 
+// The paper is marked in memory at once and stored off the main thread, under
+// the busy overlay; the totals are shown once it is stored.
+void QuestionViewController::handIn()
+{
+    m_handingIn = true;
+    showProgress();
+    model().handPaper(this, [this] {
+        m_handingIn = false;
+        hideProgress();
+        showAlert(QStringLiteral("考试结果"), model().kaoResult());
+    });
+}
+
 bool QuestionViewController::preBtnAction()
 {
+    if (!canStep())
+        return false;
     if (const QuestionPtr previous = model().getPreQuestion()) {
         showQuestionView(previous);
         return true;
@@ -325,8 +359,8 @@ void QuestionViewController::preQuestionAnimation()
 
 void QuestionViewController::collectBtnAction()
 {
-    const QuestionPtr question = model().currentQuestion();
-    if (!question)
+    const QuestionPtr question = m_shown;
+    if (!question || !canStep())
         return;
     ImageButton* button = collectBtn();
     button->setSelected(!button->isSelected());
@@ -336,11 +370,12 @@ void QuestionViewController::collectBtnAction()
 
 void QuestionViewController::recordBtnAction()
 {
-    const QuestionPtr question = model().currentQuestion();
-    if (!question || !navigationController())
+    const QuestionPtr question = m_shown;
+    if (!question || !canStep() || !navigationController())
         return;
     auto* editor = new NoteBookViewController;
     editor->setTitle(QStringLiteral("我的笔记"));
+    editor->setQuestion(question);
     editor->setNoteStr(deCode(question->questionText));
     navigationController()->pushViewController(editor, true);
 }
@@ -393,17 +428,22 @@ void QuestionViewController::viewWillAppear()
     const bool night = nightOn();
     applyColours(night);
     nextBtn();
-    preBtn()->setEnabled(model().questionModel() != MockExam);
+    preBtn()->setEnabled(m_mode != PracticeMode::MockExam);
     layOutViews();
+    m_laidOut = true;
     if (QWidget* overlay = backView(); overlay->isVisible())
         overlay->raise(); // over the bottom bar too
     if (m_isSearch)
         refreshView();
+    else if (m_getOver && !m_firstShown)
+        showFirstQuestion(); // the list came before the view
 }
 
 void QuestionViewController::viewWillDisappear()
 {
-    model().saveStudyRecord();
+    // A position is worth keeping only once this screen's run has shown a question.
+    if (m_shown && ownsRun())
+        model().saveStudyRecord();
     applyColours(false);
     if (NavigationController* navigation = navigationController())
         navigation->setBarTintColor(QColor(0x0F, 0x46, 0xAC));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/PracticeMode.h"
 #include "engine/records/Question.h"
 #include "presentation/QuestionBaseView.h"
 #include "shell/BaseViewController.h"
@@ -52,12 +53,24 @@ public:
     void viewWillDisappear() override;
 
     static constexpr int kSlideMs = 400;
+    // The alert of a mock paper that nothing matches.
+    static const QString kEmptyPaperMessage;
+
+    // The question on show; nothing before the first.
+    QuestionPtr shownQuestion() const { return m_shown; }
 
 protected:
     void viewDidLoad() override;
 
 private:
+    template <typename View> View* questionView(QPointer<View>& slot);
+    // The model still holds the run this screen was opened on.
+    bool ownsRun() const;
+    // Steps, the favourite and the note act only on this screen's own run,
+    // once its first question is out and while no paper is being handed in.
+    bool canStep() const;
     void showFirstQuestion();
+    void handIn();
     void showAlert(const QString& title, const QString& message);
     void swipe(bool forward);
     void layOutViews();
@@ -75,7 +88,12 @@ private:
     QPointer<ImageButton> m_preBtn;
     QPointer<ImageButton> m_nextBtn;
     QPointer<QLabel> m_cropImgView;
+    const quint64 m_run;
+    const PracticeMode m_mode;
+    bool m_getOver;
+    QuestionPtr m_shown;
     bool m_isSearch = false;
-    bool m_getOver = false;
+    bool m_laidOut = false;
     bool m_firstShown = false;
+    bool m_handingIn = false;
 };

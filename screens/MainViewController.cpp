@@ -12,7 +12,7 @@
 #include "platform/ImageButton.h"
 #include "platform/ImageCache.h"
 #include "platform/NavigationController.h"
-#include "presentation/QuestionViewController.h"
+#include "presentation/PracticeLauncher.h"
 #include "screens/ApplicationSettingViewController.h"
 #include "screens/ExamGuideViewController.h"
 #include "screens/ExamHelperViewController.h"
@@ -186,10 +186,10 @@ void MainViewController::gotoSearch()
     navigationController()->pushViewController(search, true);
 }
 
-void MainViewController::openChapterList(int mode, const QString& title)
+void MainViewController::openChapterList(PracticeMode mode, const QString& title)
 {
     model().setQuestionModel(mode);
-    auto* list = new QCategoryViewController;
+    auto* list = new QCategoryViewController(mode);
     list->setTitle(title);
     list->setDataSource(CategoryModel().firstCategory());
     navigationController()->pushViewController(list, true);
@@ -210,16 +210,12 @@ void MainViewController::mainBtnAction(int tag)
                                                   settings.downSha256().value_or(QString()));
         return;
     }
-    const auto practise = [this](int mode, const QString& title) {
-        model().setQuestionModel(mode);
-        model().getQuestion(0);
-        auto* practice = new QuestionViewController;
-        practice->setTitle(title);
-        navigationController()->pushViewController(practice, true);
+    const auto practise = [this](PracticeMode mode, const QString& title) {
+        PracticeLauncher::openRun(navigationController(), mode, title);
     };
     switch (tag) {
-    case 100: openChapterList(ChapterPractice, QStringLiteral("习题集")); break;
-    case 101: practise(MockExam, QStringLiteral("模拟考试")); break;
+    case 100: openChapterList(PracticeMode::ChapterPractice, QStringLiteral("习题集")); break;
+    case 101: practise(PracticeMode::MockExam, QStringLiteral("模拟考试")); break;
     case 102: {
         auto* guide = new ExamGuideViewController;
         guide->setTitle(QStringLiteral("考试指南"));
@@ -227,12 +223,12 @@ void MainViewController::mainBtnAction(int tag)
         navigationController()->pushViewController(guide, true);
         break;
     }
-    case 103: practise(RandomPractice, QStringLiteral("随机练习")); break;
-    case 104: openChapterList(Favourites, QStringLiteral("收藏")); break;
-    case 105: openChapterList(Notes, QStringLiteral("我的笔记")); break;
-    case 106: openChapterList(WrongQuestions, QStringLiteral("错题")); break;
-    case 107: openChapterList(LearningRecord, QStringLiteral("学习记录")); break;
-    case 108: openChapterList(Statistics, QStringLiteral("统计分析")); break;
+    case 103: practise(PracticeMode::RandomPractice, QStringLiteral("随机练习")); break;
+    case 104: openChapterList(PracticeMode::Favourites, QStringLiteral("收藏")); break;
+    case 105: openChapterList(PracticeMode::Notes, QStringLiteral("我的笔记")); break;
+    case 106: openChapterList(PracticeMode::WrongQuestions, QStringLiteral("错题")); break;
+    case 107: openChapterList(PracticeMode::LearningRecord, QStringLiteral("学习记录")); break;
+    case 108: openChapterList(PracticeMode::Statistics, QStringLiteral("统计分析")); break;
     default: break;
     }
 }

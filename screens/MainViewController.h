@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/PracticeMode.h"
 #include "screens/SettingView.h"
 #include "shell/BaseViewController.h"
 
@@ -45,7 +46,7 @@ private:
     void viewChangeWithType(int type);
     void refreshTitle();
     void scrollViewDidScroll(QPoint offset);
-    void openChapterList(int mode, const QString& title);
+    void openChapterList(PracticeMode mode, const QString& title);
 
     QList<ImageButton*> m_btnArray;
     int m_selectType = 0;

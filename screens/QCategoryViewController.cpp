@@ -6,8 +6,8 @@
 #include "platform/AlertView.h"
 #include "platform/NavigationController.h"
 #include "presentation/NoteBookListViewController.h"
+#include "presentation/PracticeLauncher.h"
 #include "presentation/QuestionCardViewController.h"
-#include "presentation/QuestionViewController.h"
 #include "screens/LearningRecordCell.h"
 
 namespace {
@@ -19,14 +19,15 @@ ExamModel& model()
 
 } // namespace
 
-QCategoryViewController::QCategoryViewController(QObject* parent) : BaseViewController(parent)
+QCategoryViewController::QCategoryViewController(PracticeMode mode, QObject* parent)
+    : BaseViewController(parent), m_mode(mode)
 {
     setUserTable(true);
 }
 
 bool QCategoryViewController::statisticsRows() const
 {
-    return !m_hasChild && model().questionModel() == Statistics;
+    return !m_hasChild && m_mode == PracticeMode::Statistics;
 }
 
 void QCategoryViewController::viewDidLoad()
@@ -50,16 +51,16 @@ void QCategoryViewController::viewDidLoad()
 void QCategoryViewController::fillCounts()
 {
     DAO dao;
-    switch (model().questionModel()) {
-    case ChapterPractice: dao.getNumber(m_dataSource, ChapterPractice); break;
-    case Favourites: dao.collectNumber(m_dataSource); break;
-    case WrongQuestions: dao.errorNumber(m_dataSource); break;
-    case LearningRecord: dao.getNumber(m_dataSource, LearningRecord); break;
-    case Statistics:
+    switch (m_mode) {
+    case PracticeMode::ChapterPractice: dao.getNumber(m_dataSource, modeNumber(m_mode)); break;
+    case PracticeMode::Favourites: dao.collectNumber(m_dataSource); break;
+    case PracticeMode::WrongQuestions: dao.errorNumber(m_dataSource); break;
+    case PracticeMode::LearningRecord: dao.getNumber(m_dataSource, modeNumber(m_mode)); break;
+    case PracticeMode::Statistics:
         dao.getRecord(m_dataSource);
-        dao.getNumber(m_dataSource, Statistics);
+        dao.getNumber(m_dataSource, modeNumber(m_mode));
         break;
-    case Notes: dao.noteNumber(m_dataSource); break;
+    case PracticeMode::Notes: dao.noteNumber(m_dataSource); break;
     default: break;
     }
 }
@@ -91,7 +92,7 @@ TableViewCell* QCategoryViewController::cellForRow(TableView* table, int section
         connect(cell, &CategoryTipCell::gotoTip, this, &QCategoryViewController::gotoTip);
     }
     CategoryDTO& chapter = *m_dataSource.at(row);
-    const bool exerciseSets = !m_hasChild && model().questionModel() == ChapterPractice;
+    const bool exerciseSets = !m_hasChild && m_mode == PracticeMode::ChapterPractice;
     cell->tipBtn()->setVisible(exerciseSets);
     cell->setAccessoryType(exerciseSets ? TableViewCell::Accessory::DisclosureIndicator
                                         : TableViewCell::Accessory::None);
@@ -103,7 +104,7 @@ TableViewCell* QCategoryViewController::cellForRow(TableView* table, int section
     }
     if (chapter.qAmount.isEmpty())
         chapter.qAmount = QString::number(
-            DAO().getQWithCategoryId(chapter.categoryId, model().questionModel()).size());
+            DAO().getQWithCategoryId(chapter.categoryId, modeNumber(m_mode)).size());
     cell->titleLab()->setText(
         chapter.currentAmount.isEmpty()
             ? QStringLiteral("%1(%2题)").arg(chapter.categoryName, chapter.qAmount)
@@ -121,12 +122,12 @@ void QCategoryViewController::gotoTip(const QString& chapterId)
 }
 
 bool QCategoryViewController::pushChildren(NavigationController* navigation,
-                                           const CategoryDTO& chapter)
+                                           const CategoryDTO& chapter, PracticeMode mode)
 {
     const QList<CategoryDTOPtr> children = CategoryModel().getChild(chapter.categoryId);
     if (children.isEmpty())
         return false;
-    auto* level = new QCategoryViewController;
+    auto* level = new QCategoryViewController(mode);
     level->setTitle(chapter.categoryName);
     level->setDataSource(children);
     navigation->pushViewController(level, true);
@@ -139,19 +140,21 @@ void QCategoryViewController::didSelectRow(TableView* table, int section, int ro
     const CategoryDTOPtr chapter = m_dataSource.value(statisticsRows() ? section : row);
     if (!chapter)
         return;
-    if (pushChildren(navigationController(), *chapter))
+    NavigationController* navigation = navigationController();
+    if (!PracticeLauncher::canOpen(navigation) || pushChildren(navigation, *chapter, m_mode))
         return;
-    ExamModel& exam = model();
-    exam.setCategortID(chapter->categoryId);
-    exam.setCategortName(chapter->categoryName);
-    const int mode = exam.questionModel();
-    if (mode == LearningRecord)
-        chapter->currentAmount = exam.dbModel().categoryRecordId(chapter->categoryId);
-    const QString start = mode == Statistics ? chapter->ydNumber : chapter->currentAmount;
-    exam.getQuestion(start.toInt());
-    BaseViewController* next =
-        mode == Notes ? static_cast<BaseViewController*>(new NoteBookListViewController)
-                      : static_cast<BaseViewController*>(new QuestionViewController);
-    next->setTitle(chapter->categoryName);
-    navigationController()->pushViewController(next, true);
+    if (m_mode == PracticeMode::LearningRecord)
+        chapter->currentAmount = model().dbModel().categoryRecordId(chapter->categoryId);
+    const QString start =
+        m_mode == PracticeMode::Statistics ? chapter->ydNumber : chapter->currentAmount;
+    const PracticeLauncher::Chapter run{chapter->categoryId, chapter->categoryName};
+    if (m_mode != PracticeMode::Notes) {
+        PracticeLauncher::openRun(navigation, m_mode, chapter->categoryName, start.toInt(), run);
+        return;
+    }
+    if (!PracticeLauncher::startRun(navigation, m_mode, start.toInt(), run))
+        return;
+    auto* notes = new NoteBookListViewController;
+    notes->setTitle(chapter->categoryName);
+    navigation->pushViewController(notes, true);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/PracticeMode.h"
 #include "engine/records/CategoryDTO.h"
 #include "platform/TableView.h"
 #include "shell/BaseViewController.h"
@@ -8,12 +9,15 @@ class NavigationController;
 
 // The chapters of the current bank, one level of the tree at a time, with
 // counts by practice mode (exercise sets, favourites, wrong questions, notes,
-// learning record, statistics); a chapter starts its practice.
+// learning record, statistics); a chapter starts its practice. The list keeps
+// the mode it was opened for: runs other screens start in the shared model
+// never change what it shows.
 class QCategoryViewController : public BaseViewController, private TableViewDataSource {
     Q_OBJECT
 
 public:
-    explicit QCategoryViewController(QObject* parent = nullptr);
+    explicit QCategoryViewController(PracticeMode mode, QObject* parent = nullptr);
+    PracticeMode mode() const { return m_mode; }
 
     void setDataSource(const QList<CategoryDTOPtr>& chapters) { m_dataSource = chapters; }
     const QList<CategoryDTOPtr>& dataSource() const { return m_dataSource; }
@@ -21,8 +25,10 @@ public:
 
     void gotoTip(const QString& chapterId);
 
-    // Pushes the chapter's sub-chapters as a new level; false for a chapter without any.
-    static bool pushChildren(NavigationController* navigation, const CategoryDTO& chapter);
+    // Pushes the chapter's sub-chapters as a new level in mode; false for a
+    // chapter without any.
+    static bool pushChildren(NavigationController* navigation, const CategoryDTO& chapter,
+                             PracticeMode mode);
 
 protected:
     void viewDidLoad() override;
@@ -38,6 +44,7 @@ private:
     void didSelectRow(TableView* table, int section, int row) override;
     void fillCounts();
 
+    const PracticeMode m_mode;
     QList<CategoryDTOPtr> m_dataSource;
     bool m_hasChild = false;
     bool m_unreadable = false; // the bank could not be read: names only

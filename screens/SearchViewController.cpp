@@ -5,7 +5,7 @@
 #include "engine/records/AnswerFormat.h"
 #include "engine/records/DisplayGroups.h"
 #include "platform/NavigationController.h"
-#include "presentation/QuestionViewController.h"
+#include "presentation/PracticeLauncher.h"
 #include "screens/PlainRows.h"
 #include "screens/QCategoryViewController.h"
 
@@ -99,25 +99,17 @@ TableViewCell* SearchViewController::cellForRow(TableView* table, int, int row)
 void SearchViewController::didSelectRow(TableView* table, int section, int row)
 {
     table->deselectRow(section, row, true);
-    ExamModel& exam = ExamModel::shareModel();
-    exam.setQuestionModel(ChapterPractice);
-    if (m_type == Chapters) {
-        const CategoryDTOPtr chapter = m_chapters.at(row);
-        if (QCategoryViewController::pushChildren(navigationController(), *chapter))
-            return;
-        exam.setCategortID(chapter->categoryId);
-        exam.setCategortName(chapter->categoryName);
-        exam.getQuestion(chapter->currentAmount.toInt());
-        auto* practice = new QuestionViewController;
-        practice->setTitle(chapter->categoryName);
-        navigationController()->pushViewController(practice, true);
+    NavigationController* navigation = navigationController();
+    if (!PracticeLauncher::canOpen(navigation))
+        return;
+    if (m_type == Questions) {
+        PracticeLauncher::openList(navigation, m_questions, row, QStringLiteral("搜索"));
         return;
     }
-    exam.setQuestionModel(Favourites);
-    exam.setCurrentIndex(row);
-    exam.setQuestionArray(m_questions);
-    auto* practice = new QuestionViewController;
-    practice->setTitle(QStringLiteral("搜索"));
-    practice->setIsSearch(true);
-    navigationController()->pushViewController(practice, true);
+    const CategoryDTOPtr chapter = m_chapters.at(row);
+    if (QCategoryViewController::pushChildren(navigation, *chapter, PracticeMode::ChapterPractice))
+        return;
+    PracticeLauncher::openRun(navigation, PracticeMode::ChapterPractice, chapter->categoryName,
+                              chapter->currentAmount.toInt(),
+                              {chapter->categoryId, chapter->categoryName});
 }

@@ -80,6 +80,8 @@ QWidget* BaseViewController::backView()
         m_backView = new QWidget(view());
         m_backView->hide();
         m_backView->setObjectName(QStringLiteral("busyOverlay"));
+        // While it is up the overlay takes the keyboard too.
+        m_backView->setFocusPolicy(Qt::StrongFocus);
         Background::fill(m_backView, QColor(0, 0, 0, 77));
     }
     return m_backView;
@@ -99,6 +101,7 @@ void BaseViewController::showProgress()
     overlay->setGeometry(view()->rect());
     overlay->show();
     overlay->raise();
+    overlay->setFocus(Qt::OtherFocusReason);
 }
 
 void BaseViewController::hideProgress()
@@ -106,6 +109,7 @@ void BaseViewController::hideProgress()
     if (!m_backView)
         return;
     indicatorView()->stopAnimating();
+    m_backView->clearFocus(); // hiding a focused widget would hand the focus to another
     m_backView->hide();
 }
 

@@ -165,6 +165,76 @@ TEST_P(QuestionLoadersTest, MarkingStoresVerdictAnswerAndFavouriteFlag)
     EXPECT_EQ(exec(QStringLiteral("select userFav from tQue where queId = '120'")), u"0");
 }
 
+// What a bank holds before a verdict is stored, the verdict the engine
+// reached, and what the row must hold afterwards.
+struct StoredVerdictCase {
+    const char* name;
+    const char* storedStatus; // nullptr: never answered
+    const char* storedAnswer;
+    std::optional<QString> answer;
+    bool right;
+    const char* expected; // userStatus|userAnswer afterwards
+};
+
+TEST_P(QuestionLoadersTest, AVerdictWithoutAnAnswerNeverReplacesARecordedOne)
+{
+    const StoredVerdictCase cases[] = {
+        {"glance at a right answer", "2", "B", std::nullopt, false, "2|B"},
+        {"glance at a wrong answer", "1", "C", std::nullopt, false, "1|C"},
+        {"ticks taken back", "2", "B", QStringLiteral(""), false, "2|B"},
+        {"never answered", nullptr, nullptr, std::nullopt, false, "1|<null>"},
+        {"not done yet", "0", nullptr, std::nullopt, false, "1|<null>"},
+        {"a new answer", "2", "B", QStringLiteral("A"), false, "1|A"},
+        {"a first answer", nullptr, nullptr, QStringLiteral("B"), true, "2|B"},
+    };
+    for (const bool refresh : {false, true}) {
+        for (const StoredVerdictCase& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (refresh ? " (page turn)" : " (stored)"));
+            // Publishers' banks hold the status as a number or as text.
+            exec(
+                QStringLiteral("update tQue set userFav = '1', userNote = '笔记', userStatus = %1, "
+                               "userAnswer = %2 where queId = '100'")
+                    .arg(c.storedStatus ? QString::fromLatin1(c.storedStatus)
+                                        : QStringLiteral("null"),
+                         c.storedAnswer ? QStringLiteral("'%1'").arg(QLatin1String(c.storedAnswer))
+                                        : QStringLiteral("null")));
+            auto question = std::make_shared<Question>();
+            question->medicalId = QStringLiteral("100");
+            question->currentAnswer = c.answer;
+            if (refresh) {
+                DAO(*m_manager).markAndRefresh(question, c.right);
+                EXPECT_TRUE(question->isCollect);
+                EXPECT_EQ(question->noteStr, QStringLiteral("笔记"));
+            } else {
+                EXPECT_TRUE(
+                    DAO(*m_manager)
+                        .storeVerdicts({{question->medicalId, question->currentAnswer, c.right}}));
+            }
+            EXPECT_EQ(exec(QStringLiteral("select cast(userStatus as text) || '|' || "
+                                          "ifnull(userAnswer, '<null>') from tQue where queId = "
+                                          "'100'")),
+                      QLatin1String(c.expected));
+            EXPECT_EQ(exec(QStringLiteral("select userFav from tQue where queId = '100'")), u"1")
+                << "marking keeps the favourite flag the bank holds";
+        }
+    }
+}
+
+TEST_P(QuestionLoadersTest, APaperKeepsTheRowsThatCanBeWritten)
+{
+    const QList<DAO::Verdict> paper = {{QStringLiteral("100"), QStringLiteral("B"), true},
+                                       {QStringLiteral("120"), std::nullopt, false},
+                                       {QStringLiteral("121"), QStringLiteral("A"), false}};
+    // A row the bank refuses changes nothing; the rest of the paper is stored.
+    exec(QStringLiteral("create trigger refuse before update on tQue when new.queId = '120' "
+                        "begin select raise(abort, 'refused'); end"));
+    EXPECT_TRUE(DAO(*m_manager).storeVerdicts(paper));
+    EXPECT_EQ(exec(QStringLiteral("select group_concat(ifnull(cast(userStatus as text), '0') || "
+                                  "ifnull(userAnswer, '-'), ' ') from (select * from tQue where "
+                                  "queId in ('100', '120', '121') order by queId)")),
+              QStringLiteral("2B 0- 1A"));
+}
+
 TEST_P(QuestionLoadersTest, WritesOnAGroupRecordReachEveryChild)
 {
     DAO dao(*m_manager);

@@ -196,7 +196,7 @@ protected:
         click(home()->gridButton(gridTag));
         tapRow(top<QCategoryViewController>(), 0); // 中医基础理论
         auto* chapters = top<QCategoryViewController>();
-        if (!chapters || ExamModel::shareModel().questionModel() == Statistics)
+        if (!chapters || ExamModel::shareModel().questionModel() == PracticeMode::Statistics)
             return nullptr;
         tapRow(chapters, 0); // 阴阳学说
         auto* practice = top<QuestionViewController>();
@@ -291,6 +291,7 @@ TEST_F(EndToEndTest, ACandidatesWholeWayAndItsWorkAfterARestart)
     click(practice->nextBtn());
     EXPECT_EQ(practice->nextBtn()->text(), QStringLiteral("交卷"));
     click(practice->nextBtn());
+    ASSERT_TRUE(waitUntil([&] { return !alert().isEmpty(); })) << "the paper is stored first";
     EXPECT_TRUE(alert().startsWith(QStringLiteral("考试结果如下：一共2道选择题")));
     pressAlert();
     popToHome();

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -42,14 +43,14 @@ protected:
     }
 
     // Starts a run and waits for its list.
-    void run(int mode, int start = 1, const QString& chapter = kChapter)
+    void run(PracticeMode mode, int start = 1, const QString& chapter = kChapter)
     {
         m_model->setQuestionModel(mode);
         m_model->setCategortID(chapter);
         m_model->setCategortName(QStringLiteral("阴阳"));
         QSignalSpy over(m_model.get(), &ExamModel::over);
         m_model->getQuestion(start);
-        ASSERT_TRUE(over.wait(10000)) << "no over for mode " << mode;
+        ASSERT_TRUE(over.wait(10000)) << "no over for mode " << modeNumber(mode);
     }
 
     QString exec(const QString& sql)
@@ -83,7 +84,7 @@ TEST_F(ExamModelTest, ANewerRunMakesTheOlderOnesListVoid)
     QList<int> sizes;
     QObject::connect(m_model.get(), &ExamModel::over, m_model.get(),
                      [&] { sizes.append(int(m_model->questionArray().size())); });
-    m_model->setQuestionModel(ChapterPractice);
+    m_model->setQuestionModel(PracticeMode::ChapterPractice);
     m_model->setCategortID(QStringLiteral("2"));
     m_model->getQuestion(1);
     m_model->setCategortID(QStringLiteral("3")); // chosen while chapter 2 still loads
@@ -101,7 +102,7 @@ TEST_F(ExamModelTest, AModelGoingAwayMidLoadDoesNotHang)
                                              m_dir.filePath(QStringLiteral("Documents")),
                                              m_dir.filePath(QStringLiteral("Caches")));
     model->setUserName(QStringLiteral("tester"));
-    model->setQuestionModel(ChapterPractice);
+    model->setQuestionModel(PracticeMode::ChapterPractice);
     model->setCategortID(kChapter);
     model->getQuestion(1);
     model->getQuestion(1);
@@ -127,7 +128,7 @@ TEST_F(ExamModelTest, PathsFollowTheCurrentBankFolder)
 TEST_F(ExamModelTest, LearningRecordStartsAtTheGivenPosition)
 {
     installBank(tenQuestions());
-    run(LearningRecord, 5);
+    run(PracticeMode::LearningRecord, 5);
     ASSERT_EQ(m_model->questionArray().size(), 10);
     const QuestionPtr fifth = m_model->getNextQuestion();
     ASSERT_TRUE(fifth);
@@ -144,7 +145,7 @@ TEST_F(ExamModelTest, LearningRecordStartsAtTheGivenPosition)
 TEST_F(ExamModelTest, ChapterPracticeIgnoresTheStartPosition)
 {
     installBank(tenQuestions());
-    run(ChapterPractice, 5);
+    run(PracticeMode::ChapterPractice, 5);
     EXPECT_EQ(m_model->getNextQuestion()->medicalId, u"1");
     EXPECT_FALSE(m_model->getPreQuestion()) << "already the first";
 }
@@ -152,7 +153,7 @@ TEST_F(ExamModelTest, ChapterPracticeIgnoresTheStartPosition)
 TEST_F(ExamModelTest, AStartPastTheEndStartsAtTheLastQuestion)
 {
     installBank(tenQuestions());
-    run(Statistics, 25);
+    run(PracticeMode::Statistics, 25);
     const QuestionPtr last = m_model->getNextQuestion();
     ASSERT_TRUE(last);
     EXPECT_EQ(last->medicalId, u"10");
@@ -163,7 +164,7 @@ TEST_F(ExamModelTest, AStartPastTheEndStartsAtTheLastQuestion)
 TEST_F(ExamModelTest, WalkingPastTheEndHandsOutNothing)
 {
     installBank(tenQuestions());
-    run(ChapterPractice);
+    run(PracticeMode::ChapterPractice);
     for (int i = 1; i <= 10; ++i)
         ASSERT_EQ(m_model->getNextQuestion()->questionNum, QString::number(i));
     EXPECT_FALSE(m_model->getNextQuestion());
@@ -174,7 +175,7 @@ TEST_F(ExamModelTest, WalkingPastTheEndHandsOutNothing)
 TEST_F(ExamModelTest, RandomPracticeNeverMarksWhatWasNotConfirmed)
 {
     installBank(tenQuestions());
-    run(RandomPractice);
+    run(PracticeMode::RandomPractice);
     ASSERT_EQ(m_model->questionArray().size(), 10);
     while (m_model->getNextQuestion()) {
     }
@@ -204,7 +205,7 @@ TEST_F(ExamModelTest, HandingInCountsObjectiveQuestions)
     m_model->dbModel().saveTypeSet(
         {{QStringLiteral("1"), QStringLiteral("3")}, {QStringLiteral("8"), QStringLiteral("2")}});
     exec(QStringLiteral("update tQue set userFav = 1 where queId = 3"));
-    run(MockExam);
+    run(PracticeMode::MockExam);
     ASSERT_EQ(m_model->questionArray().size(), 5);
     for (const QuestionPtr& question : m_model->questionArray()) {
         if (question->medicalId == u"2")
@@ -222,15 +223,105 @@ TEST_F(ExamModelTest, HandingInCountsObjectiveQuestions)
         << "a favourite survives marking";
 }
 
+TEST_F(ExamModelTest, AGlanceOrAnUnansweredHandInKeepsTheRecordedVerdict)
+{
+    TestBank::Builder bank;
+    bank.chapter(1, QStringLiteral("章")).group(1, 1, 1);
+    for (int id = 1; id <= 3; ++id)
+        bank.question(id, 1, QStringLiteral("题%1").arg(id));
+    installBank(bank.content);
+    exec(QStringLiteral("update tQue set userStatus = '2', userAnswer = 'A' where queId = 1"));
+
+    // Paging through a chapter: the earlier right answer stays, a new question is marked.
+    run(PracticeMode::ChapterPractice, 1, QStringLiteral("1"));
+    m_model->getNextQuestion();
+    m_model->getNextQuestion();
+    EXPECT_EQ(exec(QStringLiteral("select group_concat(ifnull(userStatus, '-') || "
+                                  "ifnull(userAnswer, '-'), ' ') from tQue order by queId")),
+              QStringLiteral("2A 1- --"));
+
+    // A mock paper handed in blank counts every question wrong, and stores
+    // verdicts only where the bank held none.
+    m_model->dbModel().saveCategorySet({{QStringLiteral("1"), QStringLiteral("1")}});
+    m_model->dbModel().saveTypeSet({{QStringLiteral("1"), QStringLiteral("3")}});
+    run(PracticeMode::MockExam);
+    m_model->handPaper();
+    EXPECT_EQ(m_model->cdQNumber(), 3);
+    EXPECT_EQ(exec(QStringLiteral("select group_concat(ifnull(userStatus, '-') || "
+                                  "ifnull(userAnswer, '-'), ' ') from tQue order by queId")),
+              QStringLiteral("2A 1- 1-"));
+}
+
+TEST_F(ExamModelTest, APaperHandedInInTheBackgroundIsStoredBeforeTheCallback)
+{
+    installBank(tenQuestions());
+    m_model->dbModel().saveCategorySet({{kChapter, QStringLiteral("1")}});
+    m_model->dbModel().saveTypeSet({{QStringLiteral("1"), QStringLiteral("10")}});
+    run(PracticeMode::MockExam);
+    ASSERT_EQ(m_model->questionArray().size(), 10);
+    for (int i = 0; i < 4; ++i)
+        m_model->questionArray().at(i)->currentAnswer = QStringLiteral("A");
+
+    QObject context;
+    int calls = 0;
+    QString storedWhenCalled;
+    m_model->handPaper(&context, [&] {
+        ++calls;
+        EXPECT_EQ(QThread::currentThread(), context.thread());
+        storedWhenCalled = exec(QStringLiteral("select count(*) from tQue where userStatus = '2'"));
+    });
+    EXPECT_EQ(m_model->cdQNumber(), 6) << "the totals are there at once";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calls > 0; }, 10000));
+    EXPECT_EQ(storedWhenCalled, u"4");
+    EXPECT_EQ(exec(QStringLiteral("select count(*) from tQue where userStatus = '1'")), u"6");
+
+    // A screen gone before the paper is stored is not called back; the paper is still stored.
+    exec(QStringLiteral("update tQue set userStatus = null, userAnswer = null"));
+    auto gone = std::make_unique<QObject>();
+    bool calledGone = false;
+    m_model->handPaper(gone.get(), [&] { calledGone = true; });
+    gone.reset();
+    m_model.reset(); // waits for the store
+    EXPECT_FALSE(calledGone);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(calledGone);
+    EXPECT_EQ(exec(QStringLiteral("select count(*) from tQue where userStatus is not null")),
+              u"10");
+}
+
+TEST_F(ExamModelTest, AReadyMadeListSupersedesARunStillLoading)
+{
+    installBank(tenQuestions());
+    QSignalSpy over(m_model.get(), &ExamModel::over);
+    m_model->setQuestionModel(PracticeMode::ChapterPractice);
+    m_model->setCategortID(kChapter);
+    m_model->getQuestion(1);
+    const quint64 loading = m_model->runId();
+    EXPECT_TRUE(m_model->isLoading());
+
+    auto found = std::make_shared<Question>();
+    found->medicalId = QStringLiteral("7");
+    m_model->startReadyMadeRun({found}, 0);
+    EXPECT_NE(m_model->runId(), loading);
+    EXPECT_FALSE(m_model->isLoading());
+    EXPECT_EQ(m_model->questionModel(), PracticeMode::Favourites);
+
+    // The chapter's list (a few milliseconds of work) arrives meanwhile and is dropped.
+    QTest::qWait(1000);
+    EXPECT_EQ(over.count(), 0);
+    ASSERT_EQ(m_model->questionArray().size(), 1);
+    EXPECT_EQ(m_model->getNextQuestion()->medicalId, u"7");
+}
+
 TEST_F(ExamModelTest, AnEmptyRunStillAnnouncesOver)
 {
     installBank(tenQuestions());
-    run(Notes);
+    run(PracticeMode::Notes);
     EXPECT_TRUE(m_model->questionArray().isEmpty());
     EXPECT_FALSE(m_model->getNextQuestion());
-    run(MockExam); // no exam settings yet
+    run(PracticeMode::MockExam); // no exam settings yet
     EXPECT_TRUE(m_model->questionArray().isEmpty());
-    run(42);
+    run(static_cast<PracticeMode>(42));
     EXPECT_TRUE(m_model->questionArray().isEmpty());
 }
 
@@ -238,7 +329,7 @@ TEST_F(ExamModelTest, HandedOutQuestionsAreRefreshedAndFavouritesStored)
 {
     installBank(tenQuestions());
     exec(QStringLiteral("update tQue set userFav = 1, userNote = '旧笔记' where queId = 1"));
-    run(ChapterPractice);
+    run(PracticeMode::ChapterPractice);
     const QuestionPtr first = m_model->getNextQuestion();
     EXPECT_TRUE(first->isCollect);
     EXPECT_EQ(first->noteStr, QStringLiteral("旧笔记"));
@@ -253,14 +344,17 @@ TEST_F(ExamModelTest, HandedOutQuestionsAreRefreshedAndFavouritesStored)
 TEST_F(ExamModelTest, PositionIsSavedInChapterPracticeAndLearningRecordOnly)
 {
     installBank(tenQuestions());
-    for (int mode : {ChapterPractice, LearningRecord, Favourites, Statistics}) {
+    for (PracticeMode mode : {PracticeMode::ChapterPractice, PracticeMode::LearningRecord,
+                              PracticeMode::Favourites, PracticeMode::Statistics}) {
         m_model->dbModel().saveCategory(kChapter, QStringLiteral("1"), QString());
         run(mode, 1);
         for (int i = 0; i < 3; ++i)
             m_model->getNextQuestion();
         m_model->saveStudyRecord();
-        const bool saved = mode == ChapterPractice || mode == LearningRecord;
-        EXPECT_EQ(m_model->dbModel().categoryRecordId(kChapter), saved ? u"3" : u"1") << mode;
+        const bool saved =
+            mode == PracticeMode::ChapterPractice || mode == PracticeMode::LearningRecord;
+        EXPECT_EQ(m_model->dbModel().categoryRecordId(kChapter), saved ? u"3" : u"1")
+            << modeNumber(mode);
     }
 }
 
@@ -270,7 +364,7 @@ TEST_F(ExamModelTest, BackgroundLoadNeverSeesHalfATransaction)
     // While loads run, the main thread rewrites every stored answer in one
     // transaction at a time, statement by statement.
     for (int round = 0; round < 5; ++round) {
-        m_model->setQuestionModel(LearningRecord);
+        m_model->setQuestionModel(PracticeMode::LearningRecord);
         m_model->setCategortID(kChapter);
         QSignalSpy over(m_model.get(), &ExamModel::over);
         m_model->getQuestion(1);

@@ -12,6 +12,7 @@
 #include "presentation/QuestionViewController.h"
 #include "presentation/TiankongQView.h"
 #include "shell/AppDelegate.h"
+#include "tests/presentation/PracticeFixture.h"
 #include "tests/support/PointerDriver.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/TestBank.h"
@@ -26,100 +27,6 @@
 
 namespace {
 
-// The shared practice model on a bank written for the test, and a window
-// whose navigation stack the practice screens are pushed onto.
-class PracticeScreenTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        Animations::setInstant(true);
-        ExamModel& model = ExamModel::shareModel();
-        model.setUserName(QStringLiteral("practiser"));
-        static int bankNumber = 0;
-        model.dbModel().saveCurrentDBPath(QStringLiteral("test_bank%1").arg(++bankNumber));
-        model.setQuestionArray({});
-        m_stack = new NavigationController(new ViewController);
-        m_window.setRootViewController(m_stack);
-        m_window.show();
-    }
-    void TearDown() override { Animations::setInstant(false); }
-
-    void install(const BankContent& content)
-    {
-        ExamModel& model = ExamModel::shareModel();
-        QDir().mkpath(QFileInfo(model.DBPath()).absolutePath());
-        TestBank::write(content, model.DBPath());
-        DatabaseManager::currentManager().closeDataBase();
-        DatabaseManager::currentManager().openDataBase();
-    }
-    void exec(const QString& sql)
-    {
-        DAO(DatabaseManager::currentManager())
-            .databaseQueue()
-            ->runWithConnection([&](SqlConnection& db) { db.executeUpdate(sql); });
-    }
-    QString value(const QString& sql)
-    {
-        QString out;
-        DAO(DatabaseManager::currentManager())
-            .databaseQueue()
-            ->runWithConnection([&](SqlConnection& db) {
-                std::optional<ResultSet> rows = db.executeQuery(sql);
-                if (rows && rows->next())
-                    out = rows->stringForColumnIndex(0);
-            });
-        return out;
-    }
-
-    // Starts a run in a mode and pushes the practice screen; waits for its list.
-    QuestionViewController* practise(int mode, const QString& chapter = QStringLiteral("2"))
-    {
-        ExamModel& model = ExamModel::shareModel();
-        model.setQuestionModel(mode);
-        model.setCategortID(chapter);
-        QSignalSpy over(&model, &ExamModel::over);
-        model.getQuestion(1);
-        auto* screen = new QuestionViewController;
-        screen->setTitle(QStringLiteral("练习"));
-        m_stack->pushViewController(screen);
-        EXPECT_TRUE(over.wait(10000));
-        return screen;
-    }
-
-    QString alertMessage()
-    {
-        const QList<AlertView*> alerts = AlertView::visibleAlerts(&m_window);
-        return alerts.isEmpty() ? QString() : alerts.last()->message();
-    }
-    void dismissAlert()
-    {
-        const QList<AlertView*> alerts = AlertView::visibleAlerts(&m_window);
-        ASSERT_FALSE(alerts.isEmpty());
-        QTest::mouseClick(alerts.last()->button(0), Qt::LeftButton);
-    }
-
-    AppDelegate m_app;
-    Window m_window;
-    NavigationController* m_stack = nullptr;
-};
-
-BankContent choiceChapter(int typeId, int options)
-{
-    TestBank::Builder bank;
-    bank.chapter(1, QStringLiteral("基础"))
-        .chapter(2, QStringLiteral("阴阳"), 1)
-        .group(20, 2, typeId);
-    bank.question(1, 20, QStringLiteral("下列属于阳的有"), QStringLiteral("A,C"));
-    bank.question(2, 20, QStringLiteral("第二题"), QStringLiteral("B"));
-    bank.content.options.clear();
-    for (const char* id : {"1", "2"}) {
-        for (int i = 0; i < options; ++i)
-            bank.content.options.push_back({QString::fromLatin1(id), QString(QChar(u'A' + i)),
-                                            QStringLiteral("选项%1").arg(i)});
-    }
-    return bank.content;
-}
-
 QString answerOf(QuestionViewController* screen)
 {
     return screen->currentQView()->myQuestion()->currentAnswer.value_or(QStringLiteral("<none>"));
@@ -128,7 +35,7 @@ QString answerOf(QuestionViewController* screen)
 TEST_F(PracticeScreenTest, MultipleChoiceAnswersAreBuiltByTaps)
 {
     install(choiceChapter(6, 4));
-    QuestionViewController* screen = practise(ChapterPractice);
+    QuestionViewController* screen = practise(PracticeMode::ChapterPractice);
     ASSERT_EQ(screen->currentQView(), screen->qView());
     const QList<QPointer<SelectView>>& rows =
         screen->qView()->choiceView()->selectCtrl()->selectArray;
@@ -146,7 +53,7 @@ TEST_F(PracticeScreenTest, MultipleChoiceAnswersAreBuiltByTaps)
 TEST_F(PracticeScreenTest, SingleChoiceKeepsOneTickAndEighteenOptionsRunOutOfLetters)
 {
     install(choiceChapter(1, 18));
-    QuestionViewController* screen = practise(ChapterPractice);
+    QuestionViewController* screen = practise(PracticeMode::ChapterPractice);
     const QList<QPointer<SelectView>>& rows =
         screen->qView()->choiceView()->selectCtrl()->selectArray;
     ASSERT_EQ(rows.size(), 18);
@@ -163,7 +70,7 @@ TEST_F(PracticeScreenTest, SingleChoiceKeepsOneTickAndEighteenOptionsRunOutOfLet
 TEST_F(PracticeScreenTest, ConfirmingTwiceMarksOnceAndShowsTheVerdict)
 {
     install(choiceChapter(6, 4));
-    QuestionViewController* screen = practise(ChapterPractice);
+    QuestionViewController* screen = practise(PracticeMode::ChapterPractice);
     const QList<QPointer<SelectView>>& rows =
         screen->qView()->choiceView()->selectCtrl()->selectArray;
     QTest::mouseClick(rows[0], Qt::LeftButton, {}, QPoint(5, 5));
@@ -188,7 +95,7 @@ TEST_F(PracticeScreenTest, ThreeBlanksGiveThreeFields)
     bank.question(1, 20, QStringLiteral("肝藏____，心主____，脾统____。"),
                   QStringLiteral("血‖血脉‖血"));
     install(bank.content);
-    QuestionViewController* screen = practise(ChapterPractice);
+    QuestionViewController* screen = practise(PracticeMode::ChapterPractice);
     ASSERT_EQ(screen->currentQView(), screen->tkQView());
     const QList<QLineEdit*>& fields = screen->tkQView()->tkView()->fields();
     ASSERT_EQ(fields.size(), 3);
@@ -206,7 +113,7 @@ TEST_F(PracticeScreenTest, AMockPaperEndsInTheHandInAndItsTotals)
     install(bank.content);
     ExamModel::shareModel().dbModel().saveTypeSet({{QStringLiteral("1"), QStringLiteral("20")}});
     ExamModel::shareModel().dbModel().saveCategorySet({{QStringLiteral("2"), QStringLiteral("1")}});
-    QuestionViewController* screen = practise(MockExam);
+    QuestionViewController* screen = practise(PracticeMode::MockExam);
     ASSERT_EQ(ExamModel::shareModel().questionArray().size(), 20);
     EXPECT_FALSE(screen->preBtn()->isEnabled()) << "only swipes go back in a mock paper";
     for (int i = 1; i < 19; ++i)
@@ -215,6 +122,7 @@ TEST_F(PracticeScreenTest, AMockPaperEndsInTheHandInAndItsTotals)
     QTest::mouseClick(screen->nextBtn(), Qt::LeftButton);
     EXPECT_EQ(screen->nextBtn()->text(), QStringLiteral("交卷")) << "question 20";
     QTest::mouseClick(screen->nextBtn(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alertCount() > 0; }, 10000));
     const QList<AlertView*> alerts = AlertView::visibleAlerts(&m_window);
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_EQ(alerts.first()->title(), QStringLiteral("考试结果"));
@@ -228,15 +136,15 @@ TEST_F(PracticeScreenTest, AnEmptyMockPaperSaysToChangeTheSettings)
     install(choiceChapter(1, 4));
     ExamModel::shareModel().dbModel().saveTypeSet({{QStringLiteral("1"), QStringLiteral("5")}});
     ExamModel::shareModel().dbModel().saveCategorySet({{QStringLiteral("2"), QStringLiteral("0")}});
-    practise(MockExam);
+    practise(PracticeMode::MockExam);
     EXPECT_EQ(alertMessage(),
-              QStringLiteral("没有符合你考场设置的考题，请进入更多设置>>考场设置,进行重新设置"));
+              QStringLiteral("没有符合你考场设置的考题，请进入更多功能>>考试设置,进行重新设置"));
 }
 
 TEST_F(PracticeScreenTest, ASwipeRightOnTheFirstQuestionIsRefused)
 {
     install(choiceChapter(1, 4));
-    QuestionViewController* screen = practise(ChapterPractice);
+    QuestionViewController* screen = practise(PracticeMode::ChapterPractice);
     PointerDriver pointer(&m_window);
     pointer.drag(QPoint(40, 300), QPoint(280, 305), 12);
     EXPECT_EQ(alertMessage(), QStringLiteral("已经是第一题了"));
@@ -257,7 +165,7 @@ TEST_F(PracticeScreenTest, TheFirstQuestionShowsOnceWhenOverComesBeforeOrAfterTh
     install(choiceChapter(1, 4));
     ExamModel& model = ExamModel::shareModel();
     for (const bool overFirst : {true, false}) {
-        model.setQuestionModel(ChapterPractice);
+        model.setQuestionModel(PracticeMode::ChapterPractice);
         model.setCategortID(QStringLiteral("2"));
         QSignalSpy over(&model, &ExamModel::over);
         model.getQuestion(1);
@@ -326,7 +234,7 @@ TEST_F(PracticeScreenTest, TheAnswerCardFiltersAndJumpsWithinItsList)
 TEST_F(PracticeScreenTest, ALongNoteIsWarnedAboutAndSavedWhole)
 {
     install(choiceChapter(1, 4));
-    QuestionViewController* screen = practise(ChapterPractice);
+    QuestionViewController* screen = practise(PracticeMode::ChapterPractice);
     QTest::mouseClick(screen->recordBtn(), Qt::LeftButton);
     auto* editor = qobject_cast<NoteBookViewController*>(m_stack->topViewController());
     ASSERT_TRUE(editor);
@@ -384,7 +292,7 @@ TEST_F(PracticeScreenTest, EveryLookByDayAndNightAtTwoFontSizes)
         for (const float size : {14.0f, 20.0f}) {
             m_app.setIsNightOn(night);
             m_app.setCommonFontSize(size);
-            QuestionViewController* screen = practise(ChapterPractice);
+            QuestionViewController* screen = practise(PracticeMode::ChapterPractice);
             for (qsizetype i = 0; i < looks.size(); ++i) {
                 if (i == 0) {
                     QTest::mouseClick(screen->qView()->choiceView()->selectCtrl()->selectArray[2],
@@ -431,7 +339,7 @@ TEST_F(PracticeScreenTest, AnswerCardAndNoteEditorPictures)
         m_window.grab().save(QDir(folder).filePath(QStringLiteral("answer-card.png")));
     m_stack->popViewController();
 
-    QuestionViewController* screen = practise(ChapterPractice);
+    QuestionViewController* screen = practise(PracticeMode::ChapterPractice);
     QTest::mouseClick(screen->recordBtn(), Qt::LeftButton);
     auto* editor = qobject_cast<NoteBookViewController*>(m_stack->topViewController());
     ASSERT_TRUE(editor);

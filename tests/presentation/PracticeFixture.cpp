@@ -1,0 +1,162 @@
+#include "tests/presentation/PracticeFixture.h"
+
+#include "bank/DAO.h"
+#include "bank/DatabaseManager.h"
+#include "platform/AlertView.h"
+#include "platform/Animations.h"
+#include "presentation/QuestionViewController.h"
+#include "tests/support/TestBank.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTest>
+
+void PracticeScreenTest::SetUp()
+{
+    Animations::setInstant(true);
+    ExamModel& model = ExamModel::shareModel();
+    model.setUserName(QStringLiteral("practiser"));
+    static int bankNumber = 0;
+    model.dbModel().saveCurrentDBPath(QStringLiteral("test_bank%1").arg(++bankNumber));
+    model.setQuestionArray({});
+    m_stack = new NavigationController(new ViewController);
+    m_window.setRootViewController(m_stack);
+    m_window.show();
+}
+
+void PracticeScreenTest::TearDown()
+{
+    Animations::setInstant(false);
+}
+
+void PracticeScreenTest::install(const BankContent& content)
+{
+    ExamModel& model = ExamModel::shareModel();
+    QDir().mkpath(QFileInfo(model.DBPath()).absolutePath());
+    TestBank::write(content, model.DBPath());
+    DatabaseManager::currentManager().closeDataBase();
+    DatabaseManager::currentManager().openDataBase();
+}
+
+void PracticeScreenTest::exec(const QString& sql)
+{
+    DAO(DatabaseManager::currentManager())
+        .databaseQueue()
+        ->runWithConnection([&](SqlConnection& db) { db.executeUpdate(sql); });
+}
+
+QString PracticeScreenTest::value(const QString& sql)
+{
+    QString out;
+    DAO(DatabaseManager::currentManager())
+        .databaseQueue()
+        ->runWithConnection([&](SqlConnection& db) {
+            std::optional<ResultSet> rows = db.executeQuery(sql);
+            if (rows && rows->next())
+                out = rows->stringForColumnIndex(0);
+        });
+    return out;
+}
+
+QuestionViewController* PracticeScreenTest::practise(PracticeMode mode, const QString& chapter)
+{
+    ExamModel& model = ExamModel::shareModel();
+    model.setQuestionModel(mode);
+    model.setCategortID(chapter);
+    QSignalSpy over(&model, &ExamModel::over);
+    model.getQuestion(1);
+    auto* screen = new QuestionViewController;
+    screen->setTitle(QStringLiteral("练习"));
+    m_stack->pushViewController(screen);
+    EXPECT_TRUE(over.wait(10000));
+    return screen;
+}
+
+QString PracticeScreenTest::alertMessage()
+{
+    const QList<AlertView*> alerts = AlertView::visibleAlerts(&m_window);
+    return alerts.isEmpty() ? QString() : alerts.last()->message();
+}
+
+int PracticeScreenTest::alertCount()
+{
+    return int(AlertView::visibleAlerts(&m_window).size());
+}
+
+void PracticeScreenTest::dismissAlert()
+{
+    const QList<AlertView*> alerts = AlertView::visibleAlerts(&m_window);
+    ASSERT_FALSE(alerts.isEmpty());
+    tap(alerts.last()->button(0));
+}
+
+QPoint PracticeScreenTest::pointOf(const QWidget* control)
+{
+    EXPECT_TRUE(control && control->isVisible()) << "the control is on screen";
+    if (!control)
+        return {};
+    const QPoint point = control->mapTo(&m_window, control->rect().center());
+    const QWidget* under = m_window.childAt(point);
+    EXPECT_TRUE(under == control || control->isAncestorOf(under))
+        << "another widget lies over the control: "
+        << (under ? under->metaObject()->className() : "nothing") << " "
+        << (under ? under->objectName().toStdString() : std::string());
+    return point;
+}
+
+// Presses and keys go through the window system's queue of the window, as
+// real input does: delivered to the widget under the point, spontaneous (so a
+// press gives focus by the widget's focus policy), double clicks detected by
+// their timing.
+void PracticeScreenTest::tapAt(QPoint windowPoint)
+{
+    QTest::mouseClick(m_window.windowHandle(), Qt::LeftButton, {}, windowPoint);
+}
+
+void PracticeScreenTest::tap(const QWidget* control)
+{
+    tapAt(pointOf(control));
+}
+
+void PracticeScreenTest::doubleTap(const QWidget* control)
+{
+    QTest::mouseDClick(m_window.windowHandle(), Qt::LeftButton, {}, pointOf(control));
+}
+
+void PracticeScreenTest::tapBack()
+{
+    // A screen's own back item, or the bar's plain "返回".
+    for (QAbstractButton* button : m_stack->navigationBar()->findChildren<QAbstractButton*>()) {
+        const bool back = button->objectName() == QStringLiteral("backButton") ||
+                          button->text() == QStringLiteral("返回");
+        if (back && button->isVisible()) {
+            tap(button);
+            return;
+        }
+    }
+    ADD_FAILURE() << "no back button";
+}
+
+void PracticeScreenTest::pressKey(Qt::Key key)
+{
+    QTest::keyClick(m_window.windowHandle(), key);
+}
+
+BankContent choiceChapter(int typeId, int options)
+{
+    TestBank::Builder bank;
+    bank.chapter(1, QStringLiteral("基础"))
+        .chapter(2, QStringLiteral("阴阳"), 1)
+        .group(20, 2, typeId);
+    bank.question(1, 20, QStringLiteral("下列属于阳的有"), QStringLiteral("A,C"));
+    bank.question(2, 20, QStringLiteral("第二题"), QStringLiteral("B"));
+    bank.content.options.clear();
+    for (const char* id : {"1", "2"}) {
+        for (int i = 0; i < options; ++i)
+            bank.content.options.push_back({QString::fromLatin1(id), QString(QChar(u'A' + i)),
+                                            QStringLiteral("选项%1").arg(i)});
+    }
+    return bank.content;
+}

@@ -1,0 +1,306 @@
+// Practice runs through the real window: each screen walks the run it was
+// opened on, whatever order the list, the layout and the user's presses come
+// in; keys under an alert; a mock paper's locked answers and its hand-in.
+#include "engine/ExamModel.h"
+#include "platform/AlertView.h"
+#include "platform/ImageButton.h"
+#include "presentation/NormalSelectView.h"
+#include "presentation/NoteBookViewController.h"
+#include "presentation/PracticeLauncher.h"
+#include "presentation/QuestionViewController.h"
+#include "tests/presentation/PracticeFixture.h"
+#include "tests/support/PointerDriver.h"
+#include "tests/support/TestBank.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+// Chapter 2 "阴阳": questions 1 to count; chapter 3 "五行": questions 11 to 13.
+BankContent twoChapters(int count = 4)
+{
+    TestBank::Builder bank;
+    bank.chapter(1, QStringLiteral("基础"))
+        .chapter(2, QStringLiteral("阴阳"), 1, 1)
+        .chapter(3, QStringLiteral("五行"), 1, 2)
+        .group(20, 2, 1)
+        .group(30, 3, 1);
+    for (int id = 1; id <= count; ++id)
+        bank.question(id, 20, QStringLiteral("阴阳第%1题").arg(id));
+    for (int id = 11; id <= 13; ++id)
+        bank.question(id, 30, QStringLiteral("五行第%1题").arg(id - 10));
+    return bank.content;
+}
+
+class PracticeRunsTest : public PracticeScreenTest {
+protected:
+    // Each case works on a bank of its own.
+    void freshBank(const BankContent& content)
+    {
+        static int number = 0;
+        ExamModel::shareModel().dbModel().saveCurrentDBPath(
+            QStringLiteral("runs_bank%1").arg(++number));
+        install(content);
+    }
+    QString marked()
+    {
+        return value(QStringLiteral("select group_concat(queId) from (select queId from tQue "
+                                    "where userStatus is not null order by cast(queId as "
+                                    "integer))"));
+    }
+    QString favourites()
+    {
+        return value(QStringLiteral("select group_concat(queId) from tQue where userFav = '1'"));
+    }
+    QuestionViewController* top()
+    {
+        return qobject_cast<QuestionViewController*>(m_stack->topViewController());
+    }
+    QString shownId(QuestionViewController* screen)
+    {
+        return screen && screen->shownQuestion() ? screen->shownQuestion()->medicalId : QString();
+    }
+    void swipeLeft()
+    {
+        PointerDriver pointer(&m_window);
+        pointer.drag(QPoint(280, 300), QPoint(40, 305), 12);
+    }
+    // Waits until the loading thread has nothing left to hand over.
+    void settle()
+    {
+        EXPECT_TRUE(QTest::qWaitFor([] { return !ExamModel::shareModel().isLoading(); }, 10000));
+        QTest::qWait(50);
+    }
+    void walkTo(int questions)
+    {
+        for (int i = 1; i < questions; ++i)
+            tap(top()->nextBtn());
+    }
+};
+
+// The order in which the list, the view and the user's actions arrive.
+enum class Order {
+    OverAfterView,
+    OverBeforeView,
+    SwipeBeforeList,
+    SecondScreenBeforeList,
+    ListSetWhileLoading,
+};
+
+struct RunCase {
+    const char* name;
+    Order order;
+    const char* shown;  // the question the top screen shows
+    const char* marked; // questions the bank holds a verdict for afterwards
+};
+
+TEST_F(PracticeRunsTest, EachScreenWalksOnlyItsOwnRun)
+{
+    const RunCase cases[] = {
+        {"over after the view", Order::OverAfterView, "1", "1"},
+        {"over before the view", Order::OverBeforeView, "1", "1"},
+        // An earlier run of chapter 3 was walked to its second question.
+        {"a swipe before the list", Order::SwipeBeforeList, "1", "1,11,12"},
+        {"a second screen before the list", Order::SecondScreenBeforeList, "1", "1"},
+        // Search results opened while chapter 2 still loads.
+        {"a list set while a run loads", Order::ListSetWhileLoading, "12", "12"},
+    };
+    ExamModel& model = ExamModel::shareModel();
+    for (const RunCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshBank(twoChapters());
+        QSignalSpy over(&model, &ExamModel::over);
+        const PracticeLauncher::Chapter yinyang{QStringLiteral("2"), QStringLiteral("阴阳")};
+        if (c.order == Order::SwipeBeforeList) {
+            PracticeLauncher::openRun(m_stack, PracticeMode::ChapterPractice,
+                                      QStringLiteral("五行"), 0,
+                                      {QStringLiteral("3"), QStringLiteral("五行")});
+            ASSERT_TRUE(!over.isEmpty() || over.wait(10000));
+            walkTo(2);
+            tapBack();
+            over.clear();
+        }
+        switch (c.order) {
+        case Order::OverBeforeView: {
+            PracticeLauncher::startRun(m_stack, PracticeMode::ChapterPractice, 0, yinyang);
+            ASSERT_TRUE(!over.isEmpty() || over.wait(10000));
+            auto* screen = new QuestionViewController;
+            m_stack->pushViewController(screen);
+            break;
+        }
+        case Order::SecondScreenBeforeList:
+            PracticeLauncher::openRun(m_stack, PracticeMode::ChapterPractice,
+                                      QStringLiteral("阴阳"), 0, yinyang);
+            PracticeLauncher::openRun(m_stack, PracticeMode::ChapterPractice,
+                                      QStringLiteral("阴阳"), 0, yinyang);
+            ASSERT_TRUE(!over.isEmpty() || over.wait(10000));
+            break;
+        case Order::ListSetWhileLoading: {
+            PracticeLauncher::openRun(m_stack, PracticeMode::ChapterPractice,
+                                      QStringLiteral("阴阳"), 0, yinyang);
+            auto found = std::make_shared<Question>();
+            found->medicalId = QStringLiteral("12");
+            found->categoryTypeId = QStringLiteral("1");
+            found->questionText = QStringLiteral("五行第2题");
+            found->queTypeName = QStringLiteral("A1型题");
+            found->bigIndex = 1;
+            found->answerArray = {QStringLiteral("A.甲"), QStringLiteral("B.乙")};
+            PracticeLauncher::openList(m_stack, {found}, 0, QStringLiteral("搜索"));
+            break;
+        }
+        default:
+            PracticeLauncher::openRun(m_stack, PracticeMode::ChapterPractice,
+                                      QStringLiteral("阴阳"), 0, yinyang);
+            if (c.order == Order::SwipeBeforeList) {
+                swipeLeft();
+                EXPECT_EQ(alertCount(), 0) << "nothing steps before the list";
+            }
+            ASSERT_TRUE(!over.isEmpty() || over.wait(10000));
+        }
+        settle();
+
+        QuestionViewController* screen = top();
+        ASSERT_TRUE(screen);
+        EXPECT_EQ(shownId(screen), QLatin1String(c.shown));
+        EXPECT_EQ(screen->numberLab()->text(), QStringLiteral("第1题  题型:[A1型题]"));
+        EXPECT_EQ(screen->currentQView()->width(), 320) << "laid out at the screen's width";
+        EXPECT_EQ(marked(), QLatin1String(c.marked));
+        tap(screen->collectBtn());
+        EXPECT_EQ(favourites(), QLatin1String(c.shown)) << "the star is the shown question's";
+
+        // A screen left behind under the top one never acts on the run.
+        tapBack();
+        if (QuestionViewController* below = top()) {
+            EXPECT_FALSE(below->shownQuestion());
+            below->collectBtnAction();
+            below->nextBtnAction();
+            EXPECT_EQ(marked(), QLatin1String(c.marked));
+            EXPECT_EQ(favourites(), QLatin1String(c.shown));
+            tapBack();
+        }
+        EXPECT_EQ(alertCount(), 0);
+    }
+}
+
+TEST_F(PracticeRunsTest, LeavingBeforeTheListKeepsTheResumePosition)
+{
+    struct Case {
+        PracticeMode mode;
+        const char* stored;
+    };
+    for (const Case& c :
+         {Case{PracticeMode::LearningRecord, "7"}, Case{PracticeMode::ChapterPractice, "3"}}) {
+        SCOPED_TRACE(modeNumber(c.mode));
+        freshBank(twoChapters(10));
+        DBPathModel& settings = ExamModel::shareModel().dbModel();
+        settings.saveCategory(QStringLiteral("2"), QLatin1String(c.stored), QStringLiteral("阴阳"));
+        PracticeLauncher::openRun(m_stack, c.mode, QStringLiteral("阴阳"),
+                                  QString::fromLatin1(c.stored).toInt(),
+                                  {QStringLiteral("2"), QStringLiteral("阴阳")});
+        tapBack(); // before the list has arrived
+        settle();
+        EXPECT_EQ(settings.categoryRecordId(QStringLiteral("2")), QLatin1String(c.stored));
+
+        // Once a question was shown, leaving records where the user is.
+        QSignalSpy over(&ExamModel::shareModel(), &ExamModel::over);
+        PracticeLauncher::openRun(m_stack, c.mode, QStringLiteral("阴阳"),
+                                  QString::fromLatin1(c.stored).toInt(),
+                                  {QStringLiteral("2"), QStringLiteral("阴阳")});
+        ASSERT_TRUE(!over.isEmpty() || over.wait(10000));
+        tap(top()->nextBtn());
+        const QString position = QString::number(ExamModel::shareModel().currentIndex());
+        tapBack();
+        EXPECT_EQ(settings.categoryRecordId(QStringLiteral("2")), position);
+    }
+}
+
+TEST_F(PracticeRunsTest, AnAlertHasTheKeyboardWhileItIsUp)
+{
+    freshBank(twoChapters(2));
+    practise(PracticeMode::ChapterPractice);
+    tap(top()->nextBtn());
+    tap(top()->nextBtn());
+    ASSERT_EQ(alertMessage(), QStringLiteral("已经是最后一题了"));
+    for (int i = 0; i < 3; ++i)
+        pressKey(Qt::Key_Space);
+    EXPECT_EQ(alertCount(), 1) << "Space presses nothing beneath the alert";
+    pressKey(Qt::Key_Escape);
+    EXPECT_EQ(alertCount(), 0);
+    tap(top()->preBtn());
+    tap(top()->preBtn());
+    ASSERT_EQ(alertMessage(), QStringLiteral("已经是第一题了"));
+    pressKey(Qt::Key_Return);
+    EXPECT_EQ(alertCount(), 0);
+    pressKey(Qt::Key_Space);
+    EXPECT_EQ(alertCount(), 0) << "a tapped button keeps no focus for Space";
+}
+
+TEST_F(PracticeRunsTest, TheNoteEditorWarnsOnceEachTimeTheLimitIsCrossed)
+{
+    freshBank(twoChapters(2));
+    practise(PracticeMode::ChapterPractice);
+    tap(top()->recordBtn());
+    auto* editor = qobject_cast<NoteBookViewController*>(m_stack->topViewController());
+    ASSERT_TRUE(editor);
+    tap(editor->noteTextView()->viewport());
+    const auto type = [&](int count) {
+        for (int i = 0; i < count; ++i)
+            pressKey(Qt::Key_A);
+    };
+    type(NoteBookViewController::kNoteLimit + 1);
+    EXPECT_EQ(alertCount(), 1);
+    pressKey(Qt::Key_Return);
+    type(5);
+    EXPECT_EQ(alertCount(), 0) << "still past the limit: no second warning";
+    EXPECT_EQ(editor->noteTextView()->toPlainText().size(), NoteBookViewController::kNoteLimit + 6);
+    for (int i = 0; i < 10; ++i)
+        pressKey(Qt::Key_Backspace);
+    type(10);
+    EXPECT_EQ(alertCount(), 1) << "crossing again warns again";
+}
+
+TEST_F(PracticeRunsTest, AMockPaperLocksConfirmedAnswersAndIsHandedInUnderTheOverlay)
+{
+    freshBank(choiceChapter(1, 4)); // keys "A,C" and "B"
+    ExamModel& model = ExamModel::shareModel();
+    model.dbModel().saveTypeSet({{QStringLiteral("1"), QStringLiteral("2")}});
+    model.dbModel().saveCategorySet({{QStringLiteral("2"), QStringLiteral("1")}});
+    QuestionViewController* screen = practise(PracticeMode::MockExam);
+    for (int question = 0; question < 2; ++question) {
+        const QList<QPointer<SelectView>>& rows =
+            screen->qView()->choiceView()->selectCtrl()->selectArray;
+        ASSERT_EQ(rows.size(), 4);
+        tap(rows[0]);
+        tap(screen->qView()->okBtn());
+        tap(rows[1]);
+        EXPECT_EQ(screen->shownQuestion()->currentAnswer, u"A") << "a confirmed answer is final";
+        tap(screen->nextBtn());
+    }
+    ASSERT_EQ(screen->nextBtn()->text(), QStringLiteral("交卷"));
+    EXPECT_TRUE(screen->backView()->isVisible()) << "the busy overlay covers the hand-in";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alertCount() > 0; }, 10000));
+    EXPECT_FALSE(screen->backView()->isVisible());
+    EXPECT_EQ(alertMessage(), QStringLiteral("考试结果如下：一共2道选择题，答错2道"));
+    EXPECT_EQ(value(QStringLiteral("select group_concat(userAnswer) from tQue")), u"A,A");
+    pressKey(Qt::Key_Space);
+    pressKey(Qt::Key_Space);
+    EXPECT_EQ(alertCount(), 1) << "keys never hand the paper in again";
+}
+
+TEST_F(PracticeRunsTest, AnEmptyMockPaperLeavesAnEmptyScreen)
+{
+    freshBank(choiceChapter(1, 4));
+    ExamModel::shareModel().dbModel().saveTypeSet({{QStringLiteral("1"), QStringLiteral("5")}});
+    ExamModel::shareModel().dbModel().saveCategorySet({{QStringLiteral("2"), QStringLiteral("0")}});
+    QuestionViewController* screen = practise(PracticeMode::MockExam);
+    EXPECT_EQ(alertMessage(),
+              QStringLiteral("没有符合你考场设置的考题，请进入更多功能>>考试设置,进行重新设置"));
+    pressKey(Qt::Key_Return);
+    for (QPushButton* button : screen->view()->findChildren<QPushButton*>())
+        EXPECT_FALSE(button->isVisible()) << button->text().toStdString();
+}
+
+} // namespace
