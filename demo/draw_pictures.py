@@ -1,60 +1,49 @@
 #!/usr/bin/env python3
-"""Draws the demo bank's pictures (small PNGs) into bank/images/."""
+"""Draws the demo bank's pictures into bank/images/.
+
+A question shows its pictures as small inline marks and full size when tapped,
+so each picture is drawn at about 260 px and stays readable there. Needs Pillow
+(Debian: python3-pil) and the WenQuanYi font (fonts-wqy-microhei)."""
 import math
 import os
-import struct
-import zlib
 
-SIZE = 96
+from PIL import Image, ImageDraw, ImageFont
 
-
-def png(path, pixel):
-    rows = b"".join(
-        b"\x00" + b"".join(bytes(pixel(x, y)) for x in range(SIZE)) for y in range(SIZE)
-    )
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
-
-    header = struct.pack(">IIBBBBB", SIZE, SIZE, 8, 2, 0, 0, 0)
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
-                + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+FONT = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
+WHITE, BLACK = (255, 255, 255), (30, 30, 30)
+SMOOTH = 4  # drawn this many times larger, then scaled down for smooth edges
 
 
-WHITE, BLACK, GREY = (255, 255, 255), (30, 30, 30), (200, 200, 200)
+def draw_taiji(path, size=260):
+    """The yin-yang circle: each half holds a dot of the other (阴阳互藏)."""
+    big = size * SMOOTH
+    image = Image.new("RGB", (big, big), WHITE)
+    draw = ImageDraw.Draw(image)
+    margin = 6 * SMOOTH
+    r = big / 2 - margin
+    c = big / 2
 
+    def disc(x, y, radius, colour):
+        draw.ellipse([x - radius, y - radius, x + radius, y + radius], fill=colour)
 
-def taiji(x, y):
-    r = SIZE / 2 - 2
-    dx, dy = x - SIZE / 2, y - SIZE / 2
-    if dx * dx + dy * dy > r * r:
-        return WHITE if dx * dx + dy * dy > (r + 1.5) ** 2 else BLACK
-    top, bottom = (dx, dy + r / 2), (dx, dy - r / 2)
-    d_top, d_bottom = math.hypot(*top), math.hypot(*bottom)
-    if d_top < r / 8:
-        return BLACK
-    if d_bottom < r / 8:
-        return WHITE
-    if d_top < r / 2:
-        return WHITE
-    if d_bottom < r / 2:
-        return BLACK
-    return WHITE if dx > 0 else BLACK
+    disc(c, c, r + 3 * SMOOTH, BLACK)                           # outline
+    disc(c, c, r, BLACK)
+    draw.pieslice([c - r, c - r, c + r, c + r], -90, 90, fill=WHITE)  # right half yang
+    disc(c, c - r / 2, r / 2, WHITE)                            # yang head, top
+    disc(c, c + r / 2, r / 2, BLACK)                            # yin head, bottom
+    disc(c, c - r / 2, r / 7, BLACK)                            # yin within yang
+    disc(c, c + r / 2, r / 7, WHITE)                            # yang within yin
+    image.resize((size, size), Image.LANCZOS).save(path)
 
 
 COLOURS = [(46, 139, 87), (220, 60, 50), (205, 160, 60), (150, 150, 160), (40, 80, 170)]
 PHASES = "木火土金水"
-FONT = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
 
 
 def draw_wuxing(path):
     """The five phases with their names, the generating cycle around the
     circle (grey) and the restraining star (red arrows: 木克土, 土克水, 水克火,
-    火克金, 金克木). Needs Pillow (Debian: python3-pil) and the WenQuanYi font."""
-    from PIL import Image, ImageDraw, ImageFont
-
+    火克金, 金克木)."""
     size, radius, dot = 240, 84, 24
     image = Image.new("RGB", (size, size), WHITE)
     draw = ImageDraw.Draw(image)
@@ -87,17 +76,56 @@ def draw_wuxing(path):
     image.save(path)
 
 
-def shetai(x, y):
-    cx, cy = SIZE / 2, SIZE * 0.45
-    ex, ey = (x - cx) / 34, (y - cy) / 42
-    if ex * ex + ey * ey > 1:
-        return WHITE
-    inner = ex * ex + ey * ey < 0.45
-    return (215, 180, 70) if inner and (x * 7 + y * 3) % 5 else (214, 120, 120)
+def draw_shetai(path, size=260):
+    """A red tongue under a thick, greasy yellow coating (苔黄厚腻) that covers
+    the middle and the root and leaves the red edges and tip bare; both parts
+    are labelled."""
+    big = size * SMOOTH
+    image = Image.new("RGB", (big, big), WHITE)
+    draw = ImageDraw.Draw(image)
+    s = SMOOTH
+    cx = 118 * s
+
+    def tongue(half_width, top, bottom):
+        # Wide at the root (top), narrowing to a rounded tip (bottom).
+        right = []
+        for i in range(121):
+            t = i / 120
+            w = half_width * (1 - t ** 2.4) ** (1 / 2.4)
+            right.append((cx + w, top + (bottom - top) * t))
+        return right + [(2 * cx - x, y) for x, y in reversed(right)]
+
+    draw.polygon(tongue(72 * s, 34 * s, 226 * s), fill=(205, 70, 70))         # 舌质红
+    draw.polygon(tongue(56 * s, 34 * s, 186 * s), fill=(214, 178, 52))       # 黄厚苔
+    # Greasy coating: fine, dense, even granules that do not wipe off.
+    coating = Image.new("L", (big, big), 0)
+    ImageDraw.Draw(coating).polygon(tongue(54 * s, 34 * s, 182 * s), fill=255)
+    mask = coating.load()
+    for y in range(0, big, 3 * s):
+        for x in range((y // (3 * s)) % 2 * 2 * s, big, 4 * s):
+            if mask[x, y]:
+                shade = (236, 205, 92) if (x * 7 + y * 13) % 3 else (190, 150, 40)
+                draw.ellipse([x - s, y - s, x + s, y + s], fill=shade)
+    draw.line([(cx, 50 * s), (cx, 150 * s)], fill=(190, 120, 60), width=2 * s)  # median groove
+
+    font = ImageFont.truetype(FONT, 16 * s)
+    ink = (60, 60, 60)
+    draw.text((size * s / 2, 4 * s), "舌象：舌红，苔黄厚腻", font=font, fill=ink, anchor="mt")
+
+    def label(text, target, at):
+        draw.line([at, target], fill=ink, width=s)
+        draw.ellipse([target[0] - 2 * s, target[1] - 2 * s, target[0] + 2 * s, target[1] + 2 * s],
+                     fill=ink)
+        draw.text((at[0] + 3 * s, at[1]), text, font=font, fill=ink, anchor="lm")
+
+    label("苔黄厚腻", (150 * s, 100 * s), (194 * s, 100 * s))
+    label("舌边红", (183 * s, 150 * s), (196 * s, 166 * s))
+    label("舌尖红", (cx + 10 * s, 212 * s), (166 * s, 232 * s))
+    image.resize((size, size), Image.LANCZOS).save(path)
 
 
 here = os.path.join(os.path.dirname(os.path.abspath(__file__)), "bank", "images")
 os.makedirs(here, exist_ok=True)
-for name, draw in (("taiji.png", taiji), ("shetai.png", shetai)):
-    png(os.path.join(here, name), draw)
+draw_taiji(os.path.join(here, "taiji.png"))
 draw_wuxing(os.path.join(here, "wuxing.png"))
+draw_shetai(os.path.join(here, "shetai.png"))
