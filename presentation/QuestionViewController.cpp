@@ -42,9 +42,6 @@ ExamModel& model()
 
 } // namespace
 
-const QString QuestionViewController::kEmptyPaperMessage =
-    QStringLiteral("没有符合你考场设置的考题，请进入更多功能>>考试设置,进行重新设置");
-
 // The run the model holds when the screen is made is the one it walks; its
 // list may already be there.
 QuestionViewController::QuestionViewController(QObject* parent)
@@ -223,7 +220,9 @@ void QuestionViewController::showFirstQuestion()
     if (const QuestionPtr question = model().getNextQuestion())
         showQuestionView(question);
     else if (!m_isSearch && m_mode == PracticeMode::MockExam)
-        showAlert(QStringLiteral("提示"), kEmptyPaperMessage);
+        showAlert(
+            QStringLiteral("提示"),
+            QStringLiteral("没有符合你考场设置的考题，请进入更多功能>>考试设置,进行重新设置"));
 }
 
 QuestionBaseView* QuestionViewController::getQuestionView(const QuestionPtr& question)

@@ -53,8 +53,6 @@ public:
     void viewWillDisappear() override;
 
     static constexpr int kSlideMs = 400;
-    // The alert of a mock paper that nothing matches.
-    static const QString kEmptyPaperMessage;
 
     // The question on show; nothing before the first.
     QuestionPtr shownQuestion() const { return m_shown; }
