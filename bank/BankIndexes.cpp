@@ -10,6 +10,8 @@ QStringList statements()
         QStringLiteral("CREATE INDEX IF NOT EXISTS tCate_faid ON tCate (faid)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS tCateList_cateId ON tCateList (cateId)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS tQue_cateListId ON tQue (cateListId)"),
+        // Marking, refreshing and notes find a question by its id.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS tQue_queId ON tQue (queId)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS tQueOpt_queId ON tQueOpt (queId)"),
     };
 }
@@ -18,7 +20,8 @@ bool ensure(SqlConnection& db)
 {
     std::optional<ResultSet> present = db.executeQuery(
         QStringLiteral("select count(*) from sqlite_master where type = 'index' and name in "
-                       "('tCate_faid', 'tCateList_cateId', 'tQue_cateListId', 'tQueOpt_queId')"));
+                       "('tCate_faid', 'tCateList_cateId', 'tQue_cateListId', 'tQue_queId', "
+                       "'tQueOpt_queId')"));
     const bool complete = present && present->next() &&
                           present->stringForColumnIndex(0).toInt() == statements().size();
     if (present)

@@ -4,8 +4,9 @@
 
 class SqlConnection;
 
-// The indexes the question loaders rely on. Banks from publishers often come
-// without them, which turns every chapter load into full scans.
+// The indexes the question loaders and the marking writes rely on. Banks from
+// publishers often come without them, which turns every chapter load and every
+// marked question into full scans.
 namespace BankIndexes {
 
 // "CREATE INDEX IF NOT EXISTS" statements: nothing else in a schema changes,

@@ -191,8 +191,8 @@ void BM_ReopenBaseline_PassphraseOpen(benchmark::State& state)
 }
 BENCHMARK(BM_ReopenBaseline_PassphraseOpen)->Unit(benchmark::kMillisecond);
 
-// Two hundred questions of the bank, half of them answered, as a paper.
-QList<QuestionPtr> paperOf200(Fixture& f)
+// Two hundred questions of the bank, every answeredEvery-th one answered.
+QList<QuestionPtr> paperOf200(Fixture& f, int answeredEvery)
 {
     QList<QuestionPtr> paper;
     for (const QString& chapter : std::as_const(f.chapterIds)) {
@@ -201,7 +201,7 @@ QList<QuestionPtr> paperOf200(Fixture& f)
             break;
     }
     paper.resize(200);
-    for (qsizetype i = 0; i < paper.size(); i += 2)
+    for (qsizetype i = 0; i < paper.size(); i += answeredEvery)
         paper[i]->currentAnswer = QStringLiteral("A");
     return paper;
 }
@@ -223,7 +223,7 @@ void BM_HandIn200(benchmark::State& state)
 {
     Fixture& f = fixture();
     f.model->setQuestionModel(PracticeMode::MockExam);
-    f.model->setQuestionArray(paperOf200(f));
+    f.model->setQuestionArray(paperOf200(f, 2));
     for (auto _ : state) {
         QEventLoop loop;
         QObject context;
@@ -237,18 +237,19 @@ BENCHMARK(BM_HandIn200)->Unit(benchmark::kMillisecond);
 void BM_HandInBaseline_OneTransaction(benchmark::State& state)
 {
     Fixture& f = fixture();
-    const QList<QuestionPtr> paper = paperOf200(f);
+    const QList<QuestionPtr> paper = paperOf200(f, 2);
     for (auto _ : state)
         storePlain(f, paper);
 }
 BENCHMARK(BM_HandInBaseline_OneTransaction)->Unit(benchmark::kMillisecond);
 
-// A page turn: the question about to be shown marked and refreshed.
+// A page turn: the question about to be shown marked and refreshed. Every
+// question has an answer, so every turn writes, as the baseline does.
 void BM_PageTurn(benchmark::State& state)
 {
     Fixture& f = fixture();
     f.model->setQuestionModel(PracticeMode::ChapterPractice);
-    f.model->setQuestionArray(paperOf200(f));
+    f.model->setQuestionArray(paperOf200(f, 1));
     for (auto _ : state) {
         if (f.model->currentIndex() == f.model->questionArray().size())
             f.model->setCurrentIndex(0);
@@ -260,7 +261,7 @@ BENCHMARK(BM_PageTurn)->Unit(benchmark::kMicrosecond);
 void BM_PageTurnBaseline_OneRowUpdate(benchmark::State& state)
 {
     Fixture& f = fixture();
-    const QList<QuestionPtr> paper = paperOf200(f);
+    const QList<QuestionPtr> paper = paperOf200(f, 1);
     qsizetype next = 0;
     for (auto _ : state) {
         storePlain(f, {paper.at(next)});
