@@ -1,5 +1,7 @@
 #include "server/HttpServer.h"
 
+#include "server/ClientSlots.h"
+
 #include <QUrl>
 
 #include <boost/asio/ip/tcp.hpp>
@@ -33,13 +35,38 @@ namespace {
 constexpr std::size_t kFileChunk = 1024 * 1024;
 constexpr std::chrono::milliseconds kThrottleTick{100};
 const char kServerName[] = "orvane-server";
+const QString kBusy = QStringLiteral("服务器繁忙，请稍后再试");
+// Open files beside the connections' own: databases, logs, listening sockets.
+constexpr std::size_t kSpareFiles = 64;
 
 struct Route {
     std::string path;
     bool prefix = false;
     HttpServer::Work work = HttpServer::Work::Quick;
     HttpServer::Handler handler;
+    HttpServer::Gate gate;
 };
+
+ServiceReply busy()
+{
+    ServiceReply reply = ServiceReply::text(503, kBusy);
+    reply.headers.emplace_back("Retry-After", "5");
+    reply.closeAfter = true;
+    return reply;
+}
+
+// What a connection turned away at once hears, written without a session.
+const std::string& busyAtAccept()
+{
+    static const std::string message = [] {
+        const std::string body = kBusy.toStdString();
+        return "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain; charset=utf-8\r\n"
+               "Content-Length: " +
+               std::to_string(body.size()) + "\r\nConnection: close\r\nRetry-After: 5\r\n\r\n" +
+               body;
+    }();
+    return message;
+}
 
 } // namespace
 
@@ -47,7 +74,8 @@ struct Route {
 // sessions) go with the io_context, before the members declared above it.
 struct HttpServer::Impl {
     explicit Impl(Limits limits)
-        : limits(limits), ioc(std::max(1, limits.ioThreads)),
+        : limits(limits), clientSlots(limits.maxConnectionsPerAddress),
+          ioc(std::max(1, limits.ioThreads)),
           workers(std::size_t(std::max(1, limits.workerThreads))), acceptor(ioc), signalSet(ioc)
     {
     }
@@ -64,6 +92,7 @@ struct HttpServer::Impl {
     void accept();
 
     Limits limits;
+    ClientSlots clientSlots;
     std::vector<Route> routes;
     std::optional<net::ip::address> trustedProxy;
     std::atomic<std::size_t> connections{0};
@@ -80,9 +109,10 @@ namespace {
 // answers them in order, and ends on any error, deadline or limit.
 class Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(tcp::socket socket, HttpServer::Impl* server)
-        : m_stream(std::move(socket)), m_server(server), m_throttle(m_stream.get_executor()),
-          m_stall(m_stream.get_executor())
+    Session(tcp::socket socket, HttpServer::Impl* server, ClientSlots::Slot slot)
+        : m_stream(std::move(socket)), m_server(server), m_connectionSlot(std::move(slot)),
+          m_throttle(m_stream.get_executor()), m_stall(m_stream.get_executor()),
+          m_hold(m_stream.get_executor())
     {
         ++m_server->connections;
     }
@@ -123,6 +153,12 @@ private:
             refuse(431, "too many header fields");
             return;
         }
+        // HTTP/1.0 has no chunked bodies: a front that reads such a request
+        // by its Content-Length would see a request smuggled in the "body".
+        if (fields.version() < 11 && fields.count(http::field::transfer_encoding) > 0) {
+            refuse(400, "transfer encoding in an HTTP/1.0 request");
+            return;
+        }
         if (m_parser->is_done()) {
             onRequest();
             return;
@@ -142,6 +178,7 @@ private:
     {
         const http::request<http::string_body>& message = m_parser->get();
         m_keepAlive = message.keep_alive();
+        m_head = message.method() == http::verb::head;
         const std::string_view target(message.target().data(), message.target().size());
         const std::size_t question = target.find('?');
         ServiceRequest request;
@@ -161,6 +198,13 @@ private:
                 net::ip::make_address(request.header("X-Real-IP"), invalid);
             if (!invalid)
                 request.remoteAddress = client.to_string();
+            // The front's connections carry many clients: each request
+            // counts against its own client while it is served.
+            m_requestSlot = m_server->clientSlots.take(request.remoteAddress);
+            if (!m_requestSlot.isHeld()) {
+                send(busy());
+                return;
+            }
         }
         const tcp::endpoint local = m_stream.socket().local_endpoint(ignored);
         request.localAddress =
@@ -173,24 +217,47 @@ private:
             send(ServiceReply::text(404, QStringLiteral("not found")));
             return;
         }
-        if (message.method() != http::verb::get) {
+        if (message.method() != http::verb::get && !m_head) {
             ServiceReply reply = ServiceReply::text(405, QStringLiteral("method not allowed"));
-            reply.headers.emplace_back("Allow", "GET");
+            reply.headers.emplace_back("Allow", "GET, HEAD");
             send(std::move(reply));
             return;
         }
-        if (route->work == HttpServer::Work::Quick) {
-            send(route->handler(request));
+        HttpServer::Admission admission;
+        if (route->gate)
+            admission = route->gate(request);
+        if (admission.refusal) {
+            send(std::move(*admission.refusal));
+            return;
+        }
+        if (admission.delay.count() > 0) {
+            m_hold.expires_after(admission.delay);
+            m_hold.async_wait([self = shared_from_this(), route,
+                               request = std::move(request)](beast::error_code error) mutable {
+                if (error)
+                    self->close();
+                else
+                    self->serve(*route, std::move(request));
+            });
+            return;
+        }
+        serve(*route, std::move(request));
+    }
+
+    void serve(const Route& route, ServiceRequest request)
+    {
+        if (route.work == HttpServer::Work::Quick) {
+            send(route.handler(request));
             return;
         }
         if (m_server->queuedWork.fetch_add(1) >= limits().maxQueuedBlockingWork) {
             --m_server->queuedWork;
-            ServiceReply busy = ServiceReply::text(503, QStringLiteral("服务器繁忙，请稍后再试"));
-            busy.headers.emplace_back("Retry-After", "5");
-            send(std::move(busy));
+            ServiceReply reply = busy();
+            reply.closeAfter = false;
+            send(std::move(reply));
             return;
         }
-        net::post(m_server->workers, [self = shared_from_this(), handler = route->handler,
+        net::post(m_server->workers, [self = shared_from_this(), handler = route.handler,
                                       request = std::move(request)] {
             auto reply = std::make_shared<ServiceReply>(handler(request));
             --self->m_server->queuedWork;
@@ -221,6 +288,10 @@ private:
     void send(ServiceReply reply)
     {
         m_keepAlive = m_keepAlive && !reply.closeAfter;
+        if (m_head) {
+            sendHeaderOnly(std::move(reply));
+            return;
+        }
         if (reply.file) {
             sendFile(std::move(reply));
             return;
@@ -235,8 +306,23 @@ private:
                               beast::error_code error, std::size_t) { self->afterReply(error); });
     }
 
+    // HEAD: the header GET would send, Content-Length included, and no body.
+    void sendHeaderOnly(ServiceReply reply)
+    {
+        auto response = std::make_shared<http::response<http::empty_body>>();
+        fillHeader(*response, reply);
+        response->content_length(reply.file ? reply.file->length : reply.body.size());
+        auto serializer = std::make_shared<http::response_serializer<http::empty_body>>(*response);
+        m_stream.expires_after(limits().stalledWrite);
+        http::async_write_header(
+            m_stream, *serializer,
+            [self = shared_from_this(), response,
+             serializer](beast::error_code error, std::size_t) { self->afterReply(error); });
+    }
+
     void afterReply(beast::error_code error)
     {
+        m_requestSlot = {};
         if (error || !m_keepAlive)
             close();
         else
@@ -342,13 +428,17 @@ private:
 
     beast::tcp_stream m_stream;
     HttpServer::Impl* m_server;
+    ClientSlots::Slot m_connectionSlot; // none for a trusted front's connections
+    ClientSlots::Slot m_requestSlot;    // the front's client, while its request is served
     beast::flat_buffer m_buffer;
     std::optional<http::request_parser<http::string_body>> m_parser;
     bool m_keepAlive = false;
+    bool m_head = false;
     FileBody m_file;
     quint64 m_fileSent = 0;
     net::steady_timer m_throttle;
     net::steady_timer m_stall;
+    net::steady_timer m_hold; // a request the gate delays
 };
 
 } // namespace
@@ -364,15 +454,17 @@ void HttpServer::Impl::accept()
                 // Replies go out at once: without this every later request on
                 // a kept-alive connection waits for a delayed acknowledgement.
                 socket.set_option(tcp::no_delay(true), ignored);
-                if (connections.load() >= limits.maxConnections) {
-                    static const char kBusy[] =
-                        "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n"
-                        "Connection: close\r\nRetry-After: 5\r\n\r\n";
+                const net::ip::address peer = socket.remote_endpoint(ignored).address();
+                ClientSlots::Slot slot;
+                const bool fromFront = trustedProxy && peer == *trustedProxy;
+                if (!fromFront)
+                    slot = clientSlots.take(peer.to_string());
+                if (connections.load() >= limits.maxConnections || (!fromFront && !slot.isHeld())) {
                     socket.non_blocking(true, ignored);
-                    socket.write_some(net::buffer(kBusy, sizeof kBusy - 1), ignored);
+                    socket.write_some(net::buffer(busyAtAccept()), ignored);
                     socket.close(ignored);
                 } else {
-                    std::make_shared<Session>(std::move(socket), this)->start();
+                    std::make_shared<Session>(std::move(socket), this, std::move(slot))->start();
                 }
                 accept();
                 return;
@@ -399,14 +491,24 @@ HttpServer::Limits HttpServer::defaultLimits()
     return limits;
 }
 
-void HttpServer::route(std::string path, Work work, Handler handler)
+std::size_t HttpServer::filesNeeded(const Limits& limits)
 {
-    d->routes.push_back({std::move(path), false, work, std::move(handler)});
+    return 2 * limits.maxConnections + kSpareFiles;
+}
+
+std::size_t HttpServer::connectionsFitting(std::size_t openFiles)
+{
+    return openFiles > kSpareFiles ? (openFiles - kSpareFiles) / 2 : 0;
+}
+
+void HttpServer::route(std::string path, Work work, Handler handler, Gate gate)
+{
+    d->routes.push_back({std::move(path), false, work, std::move(handler), std::move(gate)});
 }
 
 void HttpServer::routePrefix(std::string prefix, Work work, Handler handler)
 {
-    d->routes.push_back({std::move(prefix), true, work, std::move(handler)});
+    d->routes.push_back({std::move(prefix), true, work, std::move(handler), {}});
 }
 
 void HttpServer::trustForwardedAddressFrom(const std::string& proxyAddress)
