@@ -1,3 +1,4 @@
+#include "server/CatalogueService.h"
 #include "server/PublishedCatalogue.h"
 #include "tests/support/RawConnection.h"
 #include "tests/support/ServerProcess.h"
@@ -14,7 +15,10 @@
 #include <QUrl>
 
 #include <atomic>
+#include <string_view>
 #include <thread>
+
+#include <unistd.h>
 
 #include <httplib.h>
 
@@ -208,14 +212,73 @@ TEST_F(CatalogueServiceTest, LinksOutOfTheBanksFolderAreNotFollowed)
                             banks + QStringLiteral("/catalogue.zip")));
     ASSERT_TRUE(
         QFile::link(banks + QStringLiteral("/zy_zyys.zip"), banks + QStringLiteral("/alias.zip")));
-    for (const char* path : {"/banks/passwd.zip", "/banks/catalogue.zip"}) {
+    // No link is followed, not even one to an archive of the folder: what a
+    // link names can change between any check and the open.
+    for (const char* path : {"/banks/passwd.zip", "/banks/catalogue.zip", "/banks/alias.zip"}) {
         auto refused = m_client->Get(path);
         ASSERT_TRUE(refused) << path;
         EXPECT_EQ(refused->status, 404) << path;
     }
-    auto inside = m_client->Get("/banks/alias.zip");
-    ASSERT_TRUE(inside);
-    EXPECT_EQ(inside->status, 200) << "a link to an archive in the folder is served";
+    auto archive = m_client->Get("/banks/zy_zyys.zip");
+    ASSERT_TRUE(archive);
+    EXPECT_EQ(archive->status, 200);
+}
+
+// A link swapped in and out beside the check never serves what it points at.
+TEST(CatalogueServiceLinkTest, ALinkSwappedInDuringOpeningIsNeverFollowed)
+{
+    QTemporaryDir data;
+    const QDir banks(data.filePath(QStringLiteral("banks")));
+    ASSERT_TRUE(QDir().mkpath(banks.path()));
+    const QString secret = data.filePath(QStringLiteral("accounts.db"));
+    {
+        QFile file(secret);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("SECRET");
+    }
+    const QString archive = banks.filePath(QStringLiteral("zy_zyys.zip"));
+    const QString plain = banks.filePath(QStringLiteral("plain.zip"));
+    const QString link = banks.filePath(QStringLiteral("link.zip"));
+    {
+        QFile file(plain);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("ARCHIVE");
+    }
+    ASSERT_TRUE(QFile::link(secret, link));
+    // The archive's name alternates between a real archive and a link to
+    // the accounts, each put in place by an atomic rename.
+    std::atomic<bool> done{false};
+    std::thread swapper([&] {
+        const QByteArray target = QFile::encodeName(archive);
+        const QByteArray plainCopy = QFile::encodeName(banks.filePath(QStringLiteral("p.tmp")));
+        const QByteArray linkCopy = QFile::encodeName(banks.filePath(QStringLiteral("l.tmp")));
+        while (!done) {
+            ::link(QFile::encodeName(plain).constData(), plainCopy.constData());
+            ::rename(plainCopy.constData(), target.constData());
+            ::symlink(QFile::encodeName(secret).constData(), linkCopy.constData());
+            ::rename(linkCopy.constData(), target.constData());
+        }
+    });
+    const CatalogueService service(data.path(), {});
+    ServiceRequest request;
+    request.path = "/banks/zy_zyys.zip";
+    int served = 0;
+    int leaked = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const ServiceReply reply = service.archive(request);
+        if (!reply.file)
+            continue;
+        char bytes[16] = {};
+        const ssize_t read = ::pread(reply.file->file->descriptor(), bytes, sizeof bytes, 0);
+        ++served;
+        leaked += read > 0 && std::string_view(bytes, std::size_t(read)) == "SECRET";
+    }
+    done = true;
+    swapper.join();
+    EXPECT_EQ(leaked, 0) << "of " << served << " archives served";
+    EXPECT_GT(served, 0);
+    request.path = "/banks/link.zip";
+    EXPECT_EQ(service.archive(request).status, 404u);
 }
 
 // The transfer began on one archive; a publication meanwhile must not mix
