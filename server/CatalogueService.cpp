@@ -59,8 +59,10 @@ ServiceReply CatalogueService::programVersion() const
     QJsonObject reply{{QStringLiteral("version"), QStringLiteral(ORVANE_SERVICE_VERSION)}};
     if (version.open(QIODevice::ReadOnly)) {
         const QJsonObject published = QJsonDocument::fromJson(version.readAll()).object();
-        if (!published.isEmpty())
+        if (PublishedCatalogue::isVersion(published.value(QStringLiteral("version")).toString()))
             reply = published;
+        else
+            qWarning("orvane-server: version.json names no version (digits and dots); ignored");
     }
     return ServiceReply::json(QJsonDocument(reply).toJson(QJsonDocument::Compact));
 }

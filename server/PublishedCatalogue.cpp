@@ -92,8 +92,18 @@ bool PublishedCatalogue::isPlainFileName(const QString& name)
     return plain.match(name).hasMatch() && !name.contains(QStringLiteral(".."));
 }
 
+bool PublishedCatalogue::isVersion(const QString& version)
+{
+    static const QRegularExpression digitsAndDots(
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9]+(\\.[0-9]+)*")));
+    return version.size() <= kMaxVersionLength && digitsAndDots.match(version).hasMatch();
+}
+
 QString PublishedCatalogue::publish(const QString& archivePath, const Subject& subject)
 {
+    if (!isVersion(subject.version))
+        return QStringLiteral("a version is digits and dots, at most %1 characters")
+            .arg(kMaxVersionLength);
     const QString fileName = QStringLiteral("%1_%2.zip").arg(subject.dir1, subject.dir2);
     if (!isPlainFileName(fileName))
         return QStringLiteral("dir1 and dir2 may hold only letters, digits, '_', '-' and '.'");

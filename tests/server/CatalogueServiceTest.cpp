@@ -372,4 +372,78 @@ TEST_F(CatalogueServiceTest, VersionAnswer)
               u"http://example/orvane-9.0.0");
 }
 
+TEST_F(CatalogueServiceTest, HeadOnAnArchiveAnswersAsGetWithoutTheBody)
+{
+    publishBytes(randomBytes(3000), m_server.dataFolder());
+    auto whole = m_client->Get("/banks/zy_zyys.zip");
+    auto head = m_client->Head("/banks/zy_zyys.zip");
+    ASSERT_TRUE(whole && head);
+    EXPECT_EQ(head->status, 200);
+    EXPECT_EQ(head->get_header_value("Content-Length"), "3000");
+    EXPECT_EQ(head->get_header_value("ETag"), whole->get_header_value("ETag"));
+    EXPECT_EQ(head->get_header_value("Accept-Ranges"), "bytes");
+    EXPECT_TRUE(head->body.empty());
+    auto missing = m_client->Head("/banks/none.zip");
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->status, 404);
+}
+
+TEST(PublishedCatalogueVersionTest, OnlyDigitsAndDotsArePublished)
+{
+    QTemporaryDir data;
+    const QString archive = data.filePath(QStringLiteral("a.zip"));
+    {
+        ZipWriter zip(archive);
+        ASSERT_TRUE(zip.addData(QStringLiteral("MedicalDB.db"), "db"));
+        ASSERT_TRUE(zip.close());
+    }
+    const struct {
+        const char* version;
+        bool published;
+    } rows[] = {
+        {"1", true},
+        {"2.10.3", true},
+        {"12345678901234567890", true},
+        {"123456789012345678901", false},
+        {"NaN", false},
+        {"1\n", false},
+        {"1.", false},
+        {".1", false},
+        {"1..2", false},
+        {"-1", false},
+        {"1.0-beta", false},
+        {"", false},
+    };
+    for (const auto& row : rows) {
+        PublishedCatalogue::Subject subject{QStringLiteral("中医"),
+                                            QStringLiteral("全国"),
+                                            QString(),
+                                            QStringLiteral("s"),
+                                            QStringLiteral("zy"),
+                                            QStringLiteral("zyys"),
+                                            QString::fromLatin1(row.version)};
+        const QString error = PublishedCatalogue(data.path()).publish(archive, subject);
+        EXPECT_EQ(error.isEmpty(), row.published) << row.version << ": " << error.toStdString();
+    }
+    const QString tenThousandDigits(10000, u'9');
+    PublishedCatalogue::Subject huge{
+        QStringLiteral("中医"), QStringLiteral("全国"), QString(),        QStringLiteral("s"),
+        QStringLiteral("zy"),   QStringLiteral("zyys"), tenThousandDigits};
+    EXPECT_FALSE(PublishedCatalogue(data.path()).publish(archive, huge).isEmpty());
+}
+
+TEST_F(CatalogueServiceTest, AnOddVersionFileIsNotOffered)
+{
+    QFile version(QDir(m_server.dataFolder()).filePath(QStringLiteral("version.json")));
+    ASSERT_TRUE(version.open(QIODevice::WriteOnly));
+    version.write(R"({"version": "NaN", "downloadURL": "http://example/odd"})");
+    version.close();
+    auto answer = m_client->Get("/mobi/verProgram.php?type=iphone");
+    ASSERT_TRUE(answer);
+    const QJsonObject reply =
+        QJsonDocument::fromJson(QByteArray::fromStdString(answer->body)).object();
+    EXPECT_NE(reply[QStringLiteral("version")].toString(), u"NaN");
+    EXPECT_FALSE(reply.contains(QStringLiteral("downloadURL")));
+}
+
 } // namespace
