@@ -147,7 +147,7 @@ TEST_F(DownloadTest, ChoosingAMissingSubjectDownloadsAndInstallsIt)
 // arrives, only once the whole file is known to be the one published.
 TEST_F(DownloadTest, AnArchiveWithADigestIsUnpackedOnlyOnceChecked)
 {
-    start({QStringLiteral("--bytes-per-second"), QStringLiteral("100000")});
+    start({QStringLiteral("--bytes-per-second"), QStringLiteral("20000")});
     const KeMuDTO zyys = subject(QStringLiteral("zyys"));
     ASSERT_EQ(zyys.sha256.size(), 64);
     m_chooser->chooseSubject(zyys);
