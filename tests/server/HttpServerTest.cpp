@@ -41,6 +41,10 @@ protected:
             std::this_thread::sleep_for(200ms);
             return ServiceReply::text(200, QStringLiteral("done"));
         });
+        m_server->route("/long-work", HttpServer::Work::Blocking, [](const ServiceRequest&) {
+            std::this_thread::sleep_for(1s);
+            return ServiceReply::text(200, QStringLiteral("done"));
+        });
         m_port = m_server->listen("127.0.0.1", 0);
         ASSERT_GT(m_port, 0);
         m_thread = std::thread([this] { m_server->run(); });
@@ -285,13 +289,14 @@ TEST_F(HttpServerTest, ATrustedFrontsClientsEachHaveTheirShare)
     limits.maxConnectionsPerAddress = 2;
     start(limits);
     // Three of the front's connections at once, two of them for one client
-    // whose requests are still being served (the slow route).
+    // whose requests are still being served (a second of work each, one
+    // after the other on the one worker).
     std::vector<std::future<std::string>> busy;
     for (int i = 0; i < 2; ++i)
         busy.push_back(std::async(std::launch::async, [this] {
-            return fetchFrom(m_port, nullptr, "/slow-work", "X-Real-IP: 10.0.0.9\r\n");
+            return fetchFrom(m_port, nullptr, "/long-work", "X-Real-IP: 10.0.0.9\r\n");
         }));
-    std::this_thread::sleep_for(50ms);
+    std::this_thread::sleep_for(300ms);
     const std::string third = fetchFrom(m_port, nullptr, "/quick", "X-Real-IP: 10.0.0.9\r\n");
     EXPECT_TRUE(third.starts_with("HTTP/1.1 503")) << third;
     EXPECT_TRUE(fetchFrom(m_port, nullptr, "/quick", "X-Real-IP: 10.0.0.10\r\n")
