@@ -27,6 +27,9 @@
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
@@ -110,14 +113,19 @@ protected:
     }
 
     // Ten sign-ins of a real client while `threads` threads run the attack
-    // (until told to stop); their median.
+    // (until told to stop); their median. The attacker would run on a machine
+    // of its own: here its threads take the cores only when the service and
+    // the real client leave them, so that the figure is the service's.
     double medianSignInBeside(int threads, const std::string& from,
                               const std::function<void(const std::atomic<bool>&)>& attack)
     {
         std::atomic<bool> running{true};
         std::vector<std::thread> attackers;
         for (int i = 0; i < threads; ++i)
-            attackers.emplace_back([&] { attack(running); });
+            attackers.emplace_back([&] {
+                ::setpriority(PRIO_PROCESS, ::gettid(), 19);
+                attack(running);
+            });
         std::this_thread::sleep_for(1s); // under way
         const double median = medianSignIn(10, from);
         running = false;

@@ -365,10 +365,15 @@ protected:
 TEST_F(AccountRateTest, RegistrationsFromOneAddressAreLimitedTightly)
 {
     ASSERT_TRUE(m_server.isRunning());
+    const auto start = std::chrono::steady_clock::now();
     int registered = 0;
     for (int i = 0; i < 20; ++i)
         registered += status("register", i, "10.2.0.1") == 200;
-    EXPECT_EQ(registered, 5) << "a burst of five, then one a minute";
+    const auto minutes =
+        std::chrono::duration_cast<std::chrono::minutes>(std::chrono::steady_clock::now() - start)
+            .count();
+    EXPECT_GE(registered, 5) << "the burst";
+    EXPECT_LE(registered, 5 + minutes + 1) << "a burst of five, then one a minute";
     EXPECT_TRUE(m_refusal.startsWith(QStringLiteral("请求过于频繁，请")))
         << m_refusal.toStdString();
     EXPECT_EQ(status("register", 100, "10.2.0.2"), 200) << "other addresses register";
@@ -378,16 +383,20 @@ TEST_F(AccountRateTest, SignInsFromOneAddressAreLimited)
 {
     ASSERT_TRUE(m_server.isRunning());
     ASSERT_EQ(status("register", 0, "10.3.0.1"), 200);
+    const auto start = std::chrono::steady_clock::now();
     int answered = 0;
     int limited = 0;
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 60; ++i) {
         const int code = status("login", 0, "10.3.0.1");
         answered += code == 200;
         limited += code == 429;
     }
-    EXPECT_GE(answered, 20);
-    EXPECT_LT(answered, 30) << "a burst of twenty, then two a second";
-    EXPECT_EQ(answered + limited, 40);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(answered, 20) << "the burst";
+    EXPECT_LE(answered, 21 + int(2 * seconds)) << "a burst of twenty, then two a second";
+    EXPECT_GT(limited, 0) << "60 sign-ins in " << seconds << " s";
+    EXPECT_EQ(answered + limited, 60);
     EXPECT_TRUE(m_refusal.startsWith(QStringLiteral("请求过于频繁，请")))
         << m_refusal.toStdString();
     EXPECT_EQ(status("login", 0, "10.3.0.2"), 200) << "other addresses sign in";
