@@ -1,5 +1,6 @@
 #include "catalogue/ArchiveExtractor.h"
 
+#include "catalogue/ZipEntries.h"
 #include "workspace/RelativePath.h"
 
 #include <QDateTime>
@@ -7,9 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QStringDecoder>
-
-#include <unzip.h>
 
 Q_LOGGING_CATEGORY(lcUnzip, "orvane.unzip")
 
@@ -18,25 +16,6 @@ namespace {
 constexpr int kBufferBytes = 256 * 1024;
 // Tiny entries compress far better than any ratio says; they are let be.
 constexpr qint64 kRatioSlackBytes = 1 << 20;
-
-QString normalised(const QString& name)
-{
-    QString out = name;
-    out.replace(u'\\', u'/');
-    return out;
-}
-
-QString entryName(const char* raw, const unz_file_info64& info)
-{
-    // Names are UTF-8 when the archive says so (bit 11). Without the flag they
-    // are in the writer's code page: for the Chinese Windows tools publishers
-    // use, GB18030, of which plain ASCII names are a part.
-    constexpr uLong kUtf8NamesFlag = 1 << 11;
-    if (info.flag & kUtf8NamesFlag)
-        return QString::fromUtf8(raw);
-    QStringDecoder gb18030("GB18030");
-    return gb18030.isValid() ? gb18030.decode(QByteArrayView(raw)) : QString::fromUtf8(raw);
-}
 
 QDateTime entryTime(const unz_file_info64& info)
 {
@@ -50,8 +29,10 @@ qint64 entryAllowance(const unz_file_info64& info, const ExtractionLimits& limit
     return qint64(info.compressed_size) * limits.maxRatio + kRatioSlackBytes;
 }
 
-// Reads the central directory: the declared sizes must be within the limits.
-QString checkDeclaredSizes(unzFile zip, const ExtractionLimits& limits, qint64& declaredTotal)
+// Reads the central directory: every name must be readable and of a sane
+// length, the declared sizes within the limits, and no two entries may share
+// stored data.
+QString checkDirectory(unzFile zip, const ExtractionLimits& limits, qint64& declaredTotal)
 {
     unz_global_info64 global;
     if (unzGetGlobalInfo64(zip, &global) != UNZ_OK)
@@ -60,16 +41,18 @@ QString checkDeclaredSizes(unzFile zip, const ExtractionLimits& limits, qint64& 
         return QStringLiteral("more than %1 entries").arg(limits.maxEntries);
     declaredTotal = 0;
     for (int rc = unzGoToFirstFile(zip); rc == UNZ_OK; rc = unzGoToNextFile(zip)) {
-        unz_file_info64 info;
-        if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
-            continue;
+        const std::optional<ZipEntries::Entry> entry = ZipEntries::current(zip);
+        if (!entry)
+            return QStringLiteral("an entry name longer than %1 bytes, or unreadable")
+                .arg(ZipEntries::kMaxNameBytes);
+        const unz_file_info64& info = entry->info;
         if (qint64(info.uncompressed_size) > entryAllowance(info, limits))
             return QStringLiteral("an entry expands more than %1 times").arg(limits.maxRatio);
         declaredTotal += qint64(info.uncompressed_size);
         if (declaredTotal > limits.maxTotalBytes)
             return QStringLiteral("more than %1 bytes").arg(limits.maxTotalBytes);
     }
-    return QString();
+    return ZipEntries::overlapping(zip);
 }
 
 class Unpacker {
@@ -146,7 +129,7 @@ ExtractionResult extractArchive(const QString& archivePath, const QString& targe
         return result;
     result.opened = true;
     qint64 declaredTotal = 0;
-    result.overLimit = checkDeclaredSizes(zip, limits, declaredTotal);
+    result.overLimit = checkDirectory(zip, limits, declaredTotal);
     if (!result.overLimit.isEmpty()) {
         qCWarning(lcUnzip) << "refused archive" << archivePath << ":" << result.overLimit;
         unzClose(zip);
@@ -157,14 +140,13 @@ ExtractionResult extractArchive(const QString& archivePath, const QString& targe
     Unpacker unpacker(zip, limits, progress, declaredTotal);
 
     for (int rc = unzGoToFirstFile(zip); rc == UNZ_OK; rc = unzGoToNextFile(zip)) {
-        char rawName[4096];
-        unz_file_info64 info;
-        if (unzGetCurrentFileInfo64(zip, &info, rawName, sizeof rawName, nullptr, 0, nullptr, 0) !=
-            UNZ_OK) {
+        const std::optional<ZipEntries::Entry> entry = ZipEntries::current(zip);
+        if (!entry) {
             result.failed.append(QString());
             continue;
         }
-        const QString name = normalised(entryName(rawName, info));
+        const QString& name = entry->name;
+        const unz_file_info64& info = entry->info;
         if (!isSafeEntryName(name)) {
             qCWarning(lcUnzip) << "refused unsafe entry" << name << "in" << archivePath;
             result.refused.append(name);

@@ -12,7 +12,8 @@
 // Names are UTF-8 when the archive flags them so, else GB18030.
 
 // What an archive may unpack to. An archive over a limit unpacks nothing
-// more once that is known: it is refused as a whole.
+// more once that is known: it is refused as a whole, as is one with an entry
+// name longer than 1,024 bytes or with entries that share stored data.
 struct ExtractionLimits {
     qint64 maxTotalBytes = 4LL << 30; // everything unpacked, in bytes
     int maxEntries = 50000;
@@ -21,7 +22,7 @@ struct ExtractionLimits {
 
 struct ExtractionResult {
     bool opened = false; // the file was a readable archive
-    QString overLimit;   // which limit the archive broke; empty when none
+    QString overLimit;   // which limit or rule the archive broke; empty when none
     QStringList written; // entry names written, "/"-separated
     QStringList refused; // entry names refused as unsafe
     QStringList failed;  // entry names that could not be read or written

@@ -28,7 +28,7 @@ namespace BankInstaller {
 enum class Outcome {
     Installed,
     ArchiveUnreadable, // the archive stays where it is
-    OverLimit,         // the archive would unpack beyond the limits
+    OverLimit,         // beyond the limits, an overlong entry name or entries sharing data
     Incomplete,        // entries could not be read or written (a full disk, say)
     NoDatabase,        // the archive held no database
     BadDatabase,       // the database does not open with the passphrase, or lacks the bank's tables

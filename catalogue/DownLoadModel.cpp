@@ -91,11 +91,13 @@ void DownLoadModel::beginDownLoad(const QString& link, const QString& folderName
 
 // A fresh transfer is unpacked as it arrives, and the new bank's key derived
 // as soon as its database is out, so that installing ends soon after the
-// download. A resumed transfer is unpacked when complete.
+// download. A resumed transfer is unpacked when complete, and so is one the
+// catalogue gives a digest for: nothing of it is read as an archive before
+// the whole file is known to be the one published.
 void DownLoadModel::followTransfer(HttpManage* entry)
 {
     if (!entry->streamer) {
-        if (entry->request->resumedFrom() > 0)
+        if (entry->request->resumedFrom() > 0 || !entry->sha256.isEmpty())
             return;
         const QString streamed =
             QDir(entry->myPath).filePath(QStringLiteral("MedicalDB.streaming"));

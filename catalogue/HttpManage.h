@@ -34,7 +34,8 @@ public:
     // Set once the archive is in and being unpacked; the fraction unpacked.
     bool installing = false;
     double installProgress = 0;
-    // Unpacks the archive while it downloads (a fresh transfer only).
+    // Unpacks the archive while it downloads (a fresh transfer of an archive
+    // the catalogue lists without a digest only).
     std::shared_ptr<StreamingExtractor> streamer;
 
     // Prepares the subject folder and the request that downloads into

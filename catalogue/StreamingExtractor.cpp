@@ -1,11 +1,11 @@
 #include "catalogue/StreamingExtractor.h"
 
+#include "catalogue/ZipEntries.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QStringDecoder>
 
-#include <unzip.h>
 #include <zlib.h>
 
 Q_LOGGING_CATEGORY(lcStream, "orvane.unzip.stream")
@@ -28,14 +28,6 @@ quint16 u16(const char* p)
 quint32 u32(const char* p)
 {
     return quint32(u16(p)) | quint32(u16(p + 2)) << 16;
-}
-
-QString decodeName(const QByteArray& raw, bool utf8)
-{
-    if (utf8)
-        return QString::fromUtf8(raw);
-    QStringDecoder gb18030("GB18030");
-    return gb18030.isValid() ? gb18030.decode(raw) : QString::fromUtf8(raw);
 }
 
 } // namespace
@@ -142,15 +134,15 @@ bool StreamingExtractor::followEntries()
         const quint32 size = u32(header + 22);
         QByteArray rawName(u16(header + 26), Qt::Uninitialized);
         const quint16 extraLength = u16(header + 28);
-        if (!readExactly(rawName.data(), rawName.size()) || !skip(extraLength))
+        if (rawName.size() > ZipEntries::kMaxNameBytes ||
+            !readExactly(rawName.data(), rawName.size()) || !skip(extraLength))
             return false;
         // Encrypted, zip64 or unknown methods, and stored data of unknown length, are left to the
         // full unpacking.
         if ((flags & kEncrypted) || compressedSize == 0xffffffffu || size == 0xffffffffu ||
             (method != 0 && method != Z_DEFLATED) || (method == 0 && (flags & kHasDescriptor)))
             return false;
-        QString name = decodeName(rawName, flags & kUtf8Names);
-        name.replace(u'\\', u'/');
+        const QString name = ZipEntries::decodeName(rawName, flags & kUtf8Names);
         if (!isSafeEntryName(name) || m_written.size() >= m_limits.maxEntries)
             return false;
 
@@ -244,18 +236,13 @@ bool StreamingExtractor::verify(const QString& completeArchive) const
     qsizetype index = 0;
     bool same = true;
     for (int rc = unzGoToFirstFile(zip); same && rc == UNZ_OK; rc = unzGoToNextFile(zip), ++index) {
-        char rawName[4096];
-        unz_file_info64 info;
-        same = unzGetCurrentFileInfo64(zip, &info, rawName, sizeof rawName, nullptr, 0, nullptr,
-                                       0) == UNZ_OK &&
-               index < m_written.size();
+        const std::optional<ZipEntries::Entry> listed = ZipEntries::current(zip);
+        same = listed && index < m_written.size();
         if (!same)
             break;
-        QString name = decodeName(QByteArray(rawName), info.flag & kUtf8Names);
-        name.replace(u'\\', u'/');
         const Written& entry = m_written.at(index);
-        same = entry.name == name && entry.crc == quint32(info.crc) &&
-               entry.size == qint64(info.uncompressed_size);
+        same = entry.name == listed->name && entry.crc == quint32(listed->info.crc) &&
+               entry.size == qint64(listed->info.uncompressed_size);
     }
     unzClose(zip);
     return same && index == m_written.size();

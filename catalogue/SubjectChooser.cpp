@@ -1,26 +1,11 @@
 #include "catalogue/SubjectChooser.h"
 
 #include "catalogue/BankInstaller.h"
+#include "shell/VersionText.h"
 
 #include <QLoggingCategory>
-#include <QVersionNumber>
 
 Q_LOGGING_CATEGORY(lcChoose, "orvane.catalogue")
-
-namespace {
-
-bool isNewerVersion(const QString& offered, const QString& installed)
-{
-    if (installed.isEmpty())
-        return false;
-    const QVersionNumber a = QVersionNumber::fromString(offered);
-    const QVersionNumber b = QVersionNumber::fromString(installed);
-    if (a.isNull() || b.isNull())
-        return offered != installed;
-    return QVersionNumber::compare(a, b) > 0;
-}
-
-} // namespace
 
 SubjectChooser::SubjectChooser(ExamModel& model, DatabaseManager& manager, DownLoadModel& downloads)
     : m_model(model), m_manager(manager), m_downloads(downloads)
@@ -55,7 +40,8 @@ void SubjectChooser::chooseSubject(const KeMuDTO& subject)
     m_manager.closeDataBase();
     m_manager.openDataBase();
 
-    const bool upgrade = !subject.ver.isNull() && isNewerVersion(subject.ver, installed);
+    // An odd version in the catalogue or on disk is never taken for a newer bank.
+    const bool upgrade = VersionText::isNewer(subject.ver, installed);
     if (!subject.ver.isNull() && m_model.hasDB() && !upgrade) {
         m_manager.closeDataBase();
         m_manager.openDataBase();

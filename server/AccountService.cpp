@@ -1,11 +1,11 @@
 #include "server/AccountService.h"
 
-#include "server/HttpServer.h"
-
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
 
@@ -21,17 +21,68 @@ ServiceReply answer(const QString& text)
     return ServiceReply::text(200, text);
 }
 
+ServiceReply tooMany(const QString& text, std::chrono::seconds wait)
+{
+    ServiceReply refusal = ServiceReply::text(429, text.arg(qint64(wait.count())));
+    refusal.headers.emplace_back("Retry-After", std::to_string(wait.count()));
+    return refusal;
+}
+
+ServiceReply tooFrequent(std::chrono::seconds wait)
+{
+    return tooMany(QStringLiteral("请求过于频繁，请%1秒后再试"), wait);
+}
+
+ServiceReply tooManyFailures(std::chrono::seconds wait)
+{
+    return tooMany(QStringLiteral("登录失败次数过多，请%1秒后再试"), wait);
+}
+
+// Control characters (NUL, line breaks, escapes) belong in no stored field.
+bool hasControlCharacters(const QString& text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.category() == QChar::Other_Control || c.category() == QChar::Other_Format;
+    });
+}
+
 } // namespace
 
-AccountService::AccountService(AccountStore& store, SignInThrottle::Policy throttle)
-    : m_store(store), m_throttle(throttle)
+AccountService::AccountService(AccountStore& store, Options options)
+    : m_store(store), m_throttle(options.throttle), m_signIns(options.signIns),
+      m_registrations(options.registrations)
 {
 }
 
 void AccountService::install(HttpServer& server)
 {
-    server.route("/mobile/register.php", HttpServer::Work::Blocking,
-                 [this](const ServiceRequest& request) { return handle(request); });
+    server.route(
+        "/mobile/register.php", HttpServer::Work::Blocking,
+        [this](const ServiceRequest& request) { return handle(request); },
+        [this](const ServiceRequest& request) { return admit(request); });
+}
+
+HttpServer::Admission AccountService::admit(const ServiceRequest& request)
+{
+    const QString command = request.param(QStringLiteral("command"));
+    const QString address = QString::fromStdString(request.remoteAddress);
+    const auto now = SignInThrottle::Clock::now();
+    HttpServer::Admission admission;
+    if (command == u"login") {
+        if (const std::chrono::seconds wait = m_signIns.take(address, now); wait.count() > 0) {
+            admission.refusal = tooFrequent(wait);
+            return admission;
+        }
+        const SignInThrottle::Verdict verdict =
+            m_throttle.verdict(request.param(QStringLiteral("account")), address, now);
+        if (verdict.refuseFor.count() > 0)
+            admission.refusal = tooManyFailures(verdict.refuseFor);
+        admission.delay = verdict.slowBy;
+    } else if (command == u"register") {
+        if (const std::chrono::seconds wait = m_registrations.take(address, now); wait.count() > 0)
+            admission.refusal = tooFrequent(wait);
+    }
+    return admission;
 }
 
 ServiceReply AccountService::handle(const ServiceRequest& request)
@@ -51,21 +102,18 @@ ServiceReply AccountService::handle(const ServiceRequest& request)
 ServiceReply AccountService::signIn(const ServiceRequest& request, const QString& account,
                                     const QString& digest)
 {
+    // Checked again: failures may have come in while this request waited.
     const QString address = QString::fromStdString(request.remoteAddress);
-    const std::chrono::seconds wait =
-        m_throttle.waitBefore(account, address, SignInThrottle::Clock::now());
-    if (wait.count() > 0) {
-        ServiceReply refusal = ServiceReply::text(
-            429, QStringLiteral("登录失败次数过多，请%1秒后再试").arg(qint64(wait.count())));
-        refusal.headers.emplace_back("Retry-After", std::to_string(wait.count()));
-        return refusal;
-    }
+    const SignInThrottle::Verdict verdict =
+        m_throttle.verdict(account, address, SignInThrottle::Clock::now());
+    if (verdict.refuseFor.count() > 0)
+        return tooManyFailures(verdict.refuseFor);
     QJsonArray reply;
     // Malformed names and digests cost the same as wrong passwords.
     const bool wellFormed =
         kAccountName.match(account).hasMatch() && kDigest.match(digest).hasMatch();
     if (wellFormed && m_store.checkPassword(account, digest)) {
-        m_throttle.recordSuccess(account);
+        m_throttle.recordSuccess(account, address);
         reply.append(
             QJsonObject{{QStringLiteral("Account"), account}, {QStringLiteral("md5"), digest}});
     } else {
@@ -89,6 +137,8 @@ ServiceReply AccountService::registerAccount(const ServiceRequest& request, cons
     if (name.size() > kMaxFieldLength || phone.size() > kMaxFieldLength ||
         qq.size() > kMaxFieldLength)
         return answer(QStringLiteral("填写的信息过长"));
+    if (hasControlCharacters(name) || hasControlCharacters(phone) || hasControlCharacters(qq))
+        return answer(QStringLiteral("填写的信息含有非法字符"));
     switch (m_store.registerAccount(account, digest, name, phone, qq)) {
     case AccountStore::RegisterResult::Registered: return answer(QStringLiteral("true"));
     case AccountStore::RegisterResult::Taken: return answer(QStringLiteral("该用户名已被注册"));

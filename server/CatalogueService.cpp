@@ -10,7 +10,6 @@
 #include <QJsonObject>
 #include <QLocale>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
@@ -60,8 +59,10 @@ ServiceReply CatalogueService::programVersion() const
     QJsonObject reply{{QStringLiteral("version"), QStringLiteral(ORVANE_SERVICE_VERSION)}};
     if (version.open(QIODevice::ReadOnly)) {
         const QJsonObject published = QJsonDocument::fromJson(version.readAll()).object();
-        if (!published.isEmpty())
+        if (PublishedCatalogue::isVersion(published.value(QStringLiteral("version")).toString()))
             reply = published;
+        else
+            qWarning("orvane-server: version.json names no version (digits and dots); ignored");
     }
     return ServiceReply::json(QJsonDocument(reply).toJson(QJsonDocument::Compact));
 }
@@ -80,9 +81,7 @@ ServiceReply CatalogueService::catalogue(const ServiceRequest& request) const
 ServiceReply CatalogueService::archive(const ServiceRequest& request) const
 {
     const QString name = QString::fromStdString(request.path).mid(kBanksPrefix.size());
-    const QString path = m_catalogue.archivePath(name);
-    const int descriptor =
-        path.isEmpty() ? -1 : ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int descriptor = m_catalogue.openArchive(name);
     auto file = std::make_shared<const OpenFile>(descriptor);
     struct stat info {};
     if (descriptor < 0 || ::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode))

@@ -6,6 +6,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 
 // An asynchronous HTTP/1.1 server (Boost.Beast): every connection has its
@@ -17,6 +18,9 @@ class HttpServer {
 public:
     struct Limits {
         std::size_t maxConnections = 1024;
+        // Connections one client address may hold at once (the client a
+        // trusted front names counts per request).
+        std::size_t maxConnectionsPerAddress = 32;
         std::size_t maxHeaderBytes = 8 * 1024;
         std::size_t maxHeaderCount = 64;
         std::size_t maxBodyBytes = 16 * 1024;
@@ -31,14 +35,21 @@ public:
     };
     enum class Work { Quick, Blocking };
     using Handler = std::function<ServiceReply(const ServiceRequest&)>;
+    // Decided on the I/O thread before a request's work is queued: a refusal
+    // is sent at once, costing no worker; a delay holds the request first.
+    struct Admission {
+        std::optional<ServiceReply> refusal;
+        std::chrono::milliseconds delay{0};
+    };
+    using Gate = std::function<Admission(const ServiceRequest&)>;
 
     explicit HttpServer(Limits limits);
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
 
-    // Exact paths; GET only.
-    void route(std::string path, Work work, Handler handler);
+    // Exact paths; GET, and HEAD answered as GET without the body.
+    void route(std::string path, Work work, Handler handler, Gate gate = {});
     // Every path that starts with prefix.
     void routePrefix(std::string prefix, Work work, Handler handler);
 
@@ -58,6 +69,11 @@ public:
     // Default thread counts for this machine: on two cores one of each, so
     // hashing never takes the core the quick routes answer on.
     static Limits defaultLimits();
+    // Open files the limits need: a socket and an archive per connection,
+    // and room for the databases, logs and listening sockets besides.
+    static std::size_t filesNeeded(const Limits& limits);
+    // The connections that fit in this many open files.
+    static std::size_t connectionsFitting(std::size_t openFiles);
 
     // The connection machinery, kept in the source file.
     struct Impl;

@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -14,6 +13,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -92,8 +92,18 @@ bool PublishedCatalogue::isPlainFileName(const QString& name)
     return plain.match(name).hasMatch() && !name.contains(QStringLiteral(".."));
 }
 
+bool PublishedCatalogue::isVersion(const QString& version)
+{
+    static const QRegularExpression digitsAndDots(
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9]+(\\.[0-9]+)*")));
+    return version.size() <= kMaxVersionLength && digitsAndDots.match(version).hasMatch();
+}
+
 QString PublishedCatalogue::publish(const QString& archivePath, const Subject& subject)
 {
+    if (!isVersion(subject.version))
+        return QStringLiteral("a version is digits and dots, at most %1 characters")
+            .arg(kMaxVersionLength);
     const QString fileName = QStringLiteral("%1_%2.zip").arg(subject.dir1, subject.dir2);
     if (!isPlainFileName(fileName))
         return QStringLiteral("dir1 and dir2 may hold only letters, digits, '_', '-' and '.'");
@@ -185,13 +195,28 @@ QString PublishedCatalogue::archivePath(const QString& fileName) const
 {
     if (!isPlainFileName(fileName))
         return QString();
-    // Followed to its real place, which must be a file in the banks folder:
-    // a link placed there never serves what it points at elsewhere.
-    const QString folder = QFileInfo(QDir(m_dataFolder).filePath(kBanks)).canonicalFilePath();
-    const QFileInfo real(QDir(m_dataFolder).filePath(kBanks + u'/' + fileName));
-    const QString path = real.canonicalFilePath();
-    if (folder.isEmpty() || path.isEmpty() || !real.isFile() ||
-        QFileInfo(path).absolutePath() != folder)
-        return QString();
-    return path;
+    return QDir(m_dataFolder).filePath(kBanks + u'/' + fileName);
+}
+
+int PublishedCatalogue::openArchive(const QString& fileName) const
+{
+    if (!isPlainFileName(fileName))
+        return -1;
+    // Opened relative to the folder's own descriptor, without following a
+    // link in the last step, then checked for what was actually opened: no
+    // window between a check and the open for a link to be swapped in.
+    const int folder = ::open(QFile::encodeName(QDir(m_dataFolder).filePath(kBanks)).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return -1;
+    // Non-blocking: a FIFO put there must not hold the thread; it is refused below.
+    const int file = ::openat(folder, QFile::encodeName(fileName).constData(),
+                              O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    ::close(folder);
+    struct stat info {};
+    if (file >= 0 && (::fstat(file, &info) != 0 || !S_ISREG(info.st_mode))) {
+        ::close(file);
+        return -1;
+    }
+    return file;
 }

@@ -28,11 +28,19 @@ public:
     // The catalogue document with every subject's "downlink" on baseUrl.
     QJsonArray document(const QString& baseUrl) const;
 
-    // The archive file for a request path's file name; empty when there is
-    // no such archive or the name could leave the banks folder.
+    // Where the archive of that file name is published; empty when the name
+    // could leave the banks folder.
     QString archivePath(const QString& fileName) const;
+    // The published archive of that file name, opened for reading: a plain
+    // file directly in the banks folder, never reached through a symbolic
+    // link, whatever is swapped in meanwhile. -1 when there is none.
+    int openArchive(const QString& fileName) const;
 
     static bool isPlainFileName(const QString& name);
+    // Digits and dots ("1", "2.10"), at most kMaxVersionLength characters:
+    // the application compares versions number by number and takes nothing else.
+    static constexpr qsizetype kMaxVersionLength = 20;
+    static bool isVersion(const QString& version);
 
 private:
     QString indexPath() const;

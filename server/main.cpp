@@ -3,11 +3,13 @@
 #include "server/AccountStore.h"
 #include "server/CatalogueService.h"
 #include "server/HttpServer.h"
+#include "server/OpenFileLimit.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QTextStream>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 
@@ -18,13 +20,36 @@ int usage()
     QTextStream(stderr)
         << "usage: orvane-server --listen HOST:PORT --data DIR [--public-url URL]\n"
            "                     [--accounts postgresql://…] [--trusted-proxy ADDRESS]\n"
+           "                     [--connections-per-address N] [--sign-ins-per-minute N]\n"
+           "                     [--registrations-per-hour N]\n"
            "  PORT 0 picks a free port; links in the catalogue point at URL when given,\n"
            "  else at the address the service listens on.\n"
            "  Accounts are kept in DIR/accounts.db unless a PostgreSQL URI is given.\n"
            "  Requests from the trusted proxy (nginx in front) name their client in X-Real-IP.\n"
+           "  One client address holds at most N connections (default 32), signs in at most\n"
+           "  N times a minute (default 120) and registers at most N accounts an hour\n"
+           "  (default 60), in bursts of a twelfth of that (at least 20 and 5).\n"
            "  --cut-after BYTES (tests) ends every archive transfer after BYTES bytes;\n"
            "  --bytes-per-second N (tests, demos) sends archives no faster than N.\n";
     return 2;
+}
+
+// n a period, in bursts of up to a twelfth of that, and at least `burst`.
+RateLimiter::Rate rate(qint64 n, std::chrono::milliseconds period, int burst)
+{
+    return {int(std::max<qint64>(burst, std::min<qint64>(n / 12, 1'000'000))), period / n};
+}
+
+// Raises the open-file limit to what the connection limit needs; where the
+// hard limit is lower, takes fewer connections rather than run out of files.
+void fitOpenFiles(HttpServer::Limits& limits)
+{
+    const std::size_t available = OpenFileLimit::raiseTo(HttpServer::filesNeeded(limits));
+    if (available >= HttpServer::filesNeeded(limits))
+        return;
+    limits.maxConnections = std::max<std::size_t>(1, HttpServer::connectionsFitting(available));
+    QTextStream(stderr) << "orvane-server: " << available << " open files allowed; serving at most "
+                        << limits.maxConnections << " connections\n";
 }
 
 } // namespace
@@ -37,8 +62,16 @@ int main(int argc, char** argv)
     QString accountsLocation;
     QString trustedProxy;
     CatalogueService::Options catalogueOptions;
+    AccountService::Options accountOptions;
+    HttpServer::Limits limits = HttpServer::defaultLimits();
     const QStringList args = app.arguments().mid(1);
+    const auto positive = [&args](qsizetype i, qint64& value) {
+        bool ok = false;
+        value = args.at(i).toLongLong(&ok);
+        return ok && value > 0 && value <= 1'000'000'000;
+    };
     for (qsizetype i = 0; i + 1 < args.size(); i += 2) {
+        qint64 n = 0;
         if (args.at(i) == u"--listen")
             listen = args.at(i + 1);
         else if (args.at(i) == u"--data")
@@ -53,6 +86,12 @@ int main(int argc, char** argv)
             catalogueOptions.cutAfterBytes = args.at(i + 1).toLongLong();
         else if (args.at(i) == u"--bytes-per-second")
             catalogueOptions.bytesPerSecond = args.at(i + 1).toLongLong();
+        else if (args.at(i) == u"--connections-per-address" && positive(i + 1, n))
+            limits.maxConnectionsPerAddress = std::size_t(n);
+        else if (args.at(i) == u"--sign-ins-per-minute" && positive(i + 1, n))
+            accountOptions.signIns = rate(n, std::chrono::minutes(1), 20);
+        else if (args.at(i) == u"--registrations-per-hour" && positive(i + 1, n))
+            accountOptions.registrations = rate(n, std::chrono::hours(1), 5);
         else
             return usage();
     }
@@ -77,10 +116,11 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    HttpServer server(HttpServer::defaultLimits());
+    fitOpenFiles(limits);
+    HttpServer server(limits);
     if (!trustedProxy.isEmpty())
         server.trustForwardedAddressFrom(trustedProxy.toStdString());
-    AccountService accountService(*accounts, SignInThrottle::Policy{});
+    AccountService accountService(*accounts, accountOptions);
     accountService.install(server);
     CatalogueService catalogueService(data, catalogueOptions);
     catalogueService.install(server);

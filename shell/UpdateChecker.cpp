@@ -1,6 +1,7 @@
 #include "shell/UpdateChecker.h"
 
 #include "platform/AlertView.h"
+#include "shell/VersionText.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -9,7 +10,6 @@
 #include <QLoggingCategory>
 #include <QSettings>
 #include <QUrl>
-#include <QVersionNumber>
 
 Q_LOGGING_CATEGORY(lcUpdate, "orvane.update")
 
@@ -27,8 +27,7 @@ UpdateChecker::UpdateChecker(QString catalogueUrl, QString preferencesFile, QObj
 
 bool UpdateChecker::isNewer(const QString& a, const QString& b)
 {
-    return QVersionNumber::compare(QVersionNumber::fromString(a), QVersionNumber::fromString(b)) >
-           0;
+    return VersionText::isNewer(a, b);
 }
 
 QString UpdateChecker::knownVersion() const

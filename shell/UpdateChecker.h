@@ -36,7 +36,8 @@ public:
     void recordKnownVersion(const QString& version);
     QString knownVersion() const;
 
-    // True when version a is later than version b ("1.10" is later than "1.9").
+    // True when version a is later than version b ("1.10" is later than
+    // "1.9"); never for text that is not a version (see VersionText).
     static bool isNewer(const QString& a, const QString& b);
 
 signals:

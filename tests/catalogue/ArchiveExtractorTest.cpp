@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 namespace {
 
 class ArchiveExtractorTest : public ::testing::Test {
@@ -122,6 +124,125 @@ TEST_F(ArchiveExtractorTest, NotAnArchive)
     EXPECT_FALSE(extractArchive(junk.fileName(), target()).opened);
     EXPECT_FALSE(extractArchive(m_dir.filePath(QStringLiteral("none.zip")), target()).opened);
     EXPECT_FALSE(QFileInfo::exists(target()));
+}
+
+// A name of `bytes` bytes made of folders of at most 200 bytes each, so that
+// the file system takes it when it is let through.
+QString longName(int bytes)
+{
+    QString name;
+    while (name.size() < bytes)
+        name += name.size() % 201 == 200 ? u'/' : u'n';
+    name[name.size() - 1] = u'x';
+    return name;
+}
+
+TEST_F(ArchiveExtractorTest, NamesOfAnyLengthAreReadWholeAndOverlongOnesRefuseTheArchive)
+{
+    const struct {
+        const char* label;
+        int bytes;
+        bool accepted;
+    } cases[] = {
+        {"a_name_at_the_limit", 1024, true},       {"just_over_the_limit", 1025, false},
+        {"filling_a_4_KiB_buffer", 4096, false},   {"longer_than_a_4_KiB_buffer", 5000, false},
+        {"the_longest_a_zip_holds", 65535, false},
+    };
+    for (const auto& c : cases) {
+        QDir(target()).removeRecursively();
+        const QString name = longName(c.bytes);
+        const ExtractionResult result =
+            extractArchive(archive({{name, "data"}, {QStringLiteral("ok.txt"), "ok"}}), target());
+        EXPECT_TRUE(result.opened) << c.label;
+        if (c.accepted) {
+            EXPECT_TRUE(result.complete()) << c.label << ": " << result.overLimit.toStdString();
+            EXPECT_EQ(result.written, QStringList({name, QStringLiteral("ok.txt")})) << c.label;
+            EXPECT_EQ(read(name), "data") << c.label;
+        } else {
+            EXPECT_TRUE(result.overLimit.contains(QStringLiteral("name"))) << c.label;
+            EXPECT_TRUE(result.written.isEmpty()) << c.label;
+            EXPECT_EQ(everyFile(), QStringList()) << c.label;
+        }
+    }
+}
+
+void putU16(QByteArray& out, quint32 value)
+{
+    out.append(char(value & 0xff)).append(char((value >> 8) & 0xff));
+}
+
+void putU32(QByteArray& out, quint32 value)
+{
+    putU16(out, value & 0xffff);
+    putU16(out, value >> 16);
+}
+
+// A stored entry's local header and data, then a central directory whose
+// entries all point at that one stretch of the file.
+QByteArray sharedDataArchive(const QStringList& names, const QByteArray& data)
+{
+    const quint32 crc =
+        quint32(crc32(0, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size())));
+    const auto fixed = [&](QByteArray& out) {
+        putU16(out, 20);   // version needed
+        putU16(out, 0);    // flags
+        putU16(out, 0);    // stored
+        putU32(out, 0x21); // time and date
+        putU32(out, crc);
+        putU32(out, quint32(data.size())); // compressed
+        putU32(out, quint32(data.size())); // uncompressed
+        putU16(out, quint16(names.first().size()));
+        putU16(out, 0); // extra
+    };
+    QByteArray file;
+    putU32(file, 0x04034b50);
+    fixed(file);
+    file += names.first().toLatin1() + data;
+    const quint32 directoryStart = quint32(file.size());
+    for (const QString& name : names) {
+        putU32(file, 0x02014b50);
+        putU16(file, 20); // made by
+        fixed(file);
+        putU16(file, 0); // comment
+        putU16(file, 0); // disk
+        putU16(file, 0); // internal attributes
+        putU32(file, 0); // external attributes
+        putU32(file, 0); // every entry at the one local header
+        file += name.toLatin1();
+    }
+    const quint32 directorySize = quint32(file.size()) - directoryStart;
+    putU32(file, 0x06054b50);
+    putU16(file, 0);
+    putU16(file, 0);
+    putU16(file, quint16(names.size()));
+    putU16(file, quint16(names.size()));
+    putU32(file, directorySize);
+    putU32(file, directoryStart);
+    putU16(file, 0);
+    return file;
+}
+
+TEST_F(ArchiveExtractorTest, EntriesSharingStoredDataRefuseTheArchive)
+{
+    const QString path = m_dir.filePath(QStringLiteral("overlap.zip"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(sharedDataArchive(
+        {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt")},
+        QByteArray(1000, 'z')));
+    file.close();
+    const ExtractionResult result = extractArchive(path, target());
+    EXPECT_TRUE(result.opened);
+    EXPECT_TRUE(result.overLimit.contains(QStringLiteral("overlap")))
+        << result.overLimit.toStdString();
+    EXPECT_TRUE(result.written.isEmpty());
+    EXPECT_EQ(everyFile(), QStringList());
+
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(sharedDataArchive({QStringLiteral("a.txt")}, QByteArray(1000, 'z')));
+    file.close();
+    EXPECT_TRUE(extractArchive(path, target()).complete()) << "one entry alone is fine";
+    EXPECT_EQ(read(QStringLiteral("a.txt")), QByteArray(1000, 'z'));
 }
 
 TEST(EntryNameTest, Table)

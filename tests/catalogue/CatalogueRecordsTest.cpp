@@ -1,4 +1,5 @@
 #include "catalogue/CatalogueRecords.h"
+#include "shell/VersionText.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -124,6 +125,40 @@ TEST(DownloadLinkTest, FolderNamesNameOneFolder)
         EXPECT_TRUE(SubjectChooser::isSafeFolderName(QString::fromLatin1(safe))) << safe;
     for (const char* unsafe : {"", ".", "..", "../x_y", "a/b_c", "a\\b_c"})
         EXPECT_FALSE(SubjectChooser::isSafeFolderName(QString::fromLatin1(unsafe))) << unsafe;
+}
+
+// The versions the catalogue and the update check name, as the app compares
+// them: number by number, and nothing odd is ever taken for newer.
+TEST(VersionTextTest, ComparedNumberByNumberAndOddTextIsNeverNewer)
+{
+    const struct {
+        const char* a;
+        const char* b;
+        bool newer;
+    } rows[] = {
+        {"2", "1", true},
+        {"1.10", "1.9", true},
+        {"1.9", "1.10", false},
+        {"1.0", "1", false},
+        {"1.0.1", "1", true},
+        {"010", "9", true},
+        {"99999999999999999999", "99999999999999999998", true},
+        {"1", "1", false},
+        {"NaN", "1", false},
+        {"1\n", "1", false},
+        {"2 ", "1", false},
+        {"2.", "1", false},
+        {"-2", "1", false},
+        {"2", "", false},
+        {"2", "garbage", false},
+        {"999999999999999999999", "1", false}, // 21 characters
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(VersionText::isNewer(QString::fromLatin1(row.a), QString::fromLatin1(row.b)),
+                  row.newer)
+            << row.a << " against " << row.b;
+    EXPECT_FALSE(VersionText::isValid(QString(10000, u'9'))) << "ten thousand digits";
+    EXPECT_FALSE(VersionText::isNewer(QString(10000, u'9'), QStringLiteral("1")));
 }
 
 } // namespace

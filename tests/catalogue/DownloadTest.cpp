@@ -143,6 +143,31 @@ TEST_F(DownloadTest, ChoosingAMissingSubjectDownloadsAndInstallsIt)
     EXPECT_TRUE(idle());
 }
 
+// The catalogue gives a digest: nothing of the archive is unpacked while it
+// arrives, only once the whole file is known to be the one published.
+TEST_F(DownloadTest, AnArchiveWithADigestIsUnpackedOnlyOnceChecked)
+{
+    start({QStringLiteral("--bytes-per-second"), QStringLiteral("20000")});
+    const KeMuDTO zyys = subject(QStringLiteral("zyys"));
+    ASSERT_EQ(zyys.sha256.size(), 64);
+    m_chooser->chooseSubject(zyys);
+    const QDir folder(QDir(m_model->cachesFolder()).filePath(QStringLiteral("zy_zyys")));
+    bool unpackedEarly = false;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const bool transferring = !idle() && !m_downloads->downLoadList().first()->installing;
+            unpackedEarly =
+                unpackedEarly || (transferring && !folder
+                                                       .entryList({QStringLiteral("MedicalDB.*")},
+                                                                  QDir::Dirs | QDir::NoDotAndDotDot)
+                                                       .isEmpty());
+            return idle();
+        },
+        30000));
+    EXPECT_FALSE(unpackedEarly) << "entries were unpacked before the digest was checked";
+    EXPECT_TRUE(m_model->hasDB());
+}
+
 TEST_F(DownloadTest, TwoSubjectsAtOnceEndInTheirOwnFolders)
 {
     start();

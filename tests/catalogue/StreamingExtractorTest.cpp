@@ -107,4 +107,28 @@ TEST_F(StreamingExtractorTest, AnArchiveOverTheLimitsIsNotFollowed)
     EXPECT_FALSE(streamer.verify(growing));
 }
 
+TEST_F(StreamingExtractorTest, AnOverlongEntryNameIsNotFollowedNorListed)
+{
+    // 5,000 bytes, in folders the file system takes.
+    QString name;
+    while (name.size() < 5000)
+        name += name.size() % 201 == 200 ? u'/' : u'n';
+    const QString archive = m_dir.filePath(QStringLiteral("long.zip"));
+    ZipWriter zip(archive);
+    ASSERT_TRUE(zip.addData(name + u'x', "data"));
+    ASSERT_TRUE(zip.close());
+    QFile file(archive);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    m_bytes = file.readAll();
+
+    const QString growing = m_dir.filePath(QStringLiteral("MedicalDB.zip.part"));
+    QFile(growing).open(QIODevice::WriteOnly);
+    StreamingExtractor streamer(growing, m_dir.filePath(QStringLiteral("streamed")), {});
+    streamer.start();
+    transfer(streamer, growing, m_bytes.size());
+    streamer.finish();
+    EXPECT_FALSE(streamer.verify(growing));
+    EXPECT_TRUE(tree(m_dir.filePath(QStringLiteral("streamed"))).isEmpty());
+}
+
 } // namespace

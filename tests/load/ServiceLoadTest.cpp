@@ -1,7 +1,9 @@
 // The service under load, on loopback, bounded in count and time. It checks
 // that every request is answered and prints the latencies beside their
 // targets; the figures are for a quiet machine, so they are printed, not
-// asserted.
+// asserted. The service trusts 127.0.0.1 as its front, so each real client
+// is named by its own X-Real-IP; a hostile client connects from 127.0.0.2,
+// an address of its own.
 #include "server/PublishedCatalogue.h"
 #include "tests/support/RawConnection.h"
 #include "tests/support/ServerProcess.h"
@@ -21,8 +23,12 @@
 #include <barrier>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <thread>
 #include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -30,6 +36,7 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 const QString kPassword = QStringLiteral("load-test-pw");
+const char kHostile[] = "127.0.0.2";
 
 double milliseconds(Clock::duration duration)
 {
@@ -48,6 +55,10 @@ double percentile(std::vector<double> values, double fraction)
 
 class ServiceLoadTest : public ::testing::Test {
 protected:
+    ServiceLoadTest() : m_server({QStringLiteral("--trusted-proxy"), QStringLiteral("127.0.0.1")})
+    {
+    }
+
     void SetUp() override
     {
         ASSERT_TRUE(m_server.isRunning());
@@ -74,30 +85,53 @@ protected:
         ASSERT_TRUE(registered && registered->body == "true");
     }
 
-    // One sign-in on a new connection, as the app makes it; its latency, or
-    // a negative number when it failed.
-    double signIn()
+    // One sign-in on a new connection, as the app makes it, by the client
+    // the front names `from`; its latency, or a negative number when it failed.
+    double signIn(const std::string& from)
     {
         httplib::Client client(m_host, m_port);
         client.set_read_timeout(60, 0);
         const auto start = Clock::now();
         auto reply = client.Get("/mobile/register.php?command=login&account=load_user&md5=" +
-                                md5HexDigest(kPassword).toStdString());
+                                    md5HexDigest(kPassword).toStdString(),
+                                {{"X-Real-IP", from}});
         const double elapsed = milliseconds(Clock::now() - start);
         return reply && reply->status == 200 && reply->body.find("load_user") != std::string::npos
                    ? elapsed
                    : -1;
     }
 
-    double medianSignIn(int count)
+    double medianSignIn(int count, const std::string& from)
     {
         std::vector<double> times;
         for (int i = 0; i < count; ++i) {
-            const double time = signIn();
+            const double time = signIn(from);
             EXPECT_GE(time, 0) << "sign-in " << i << " failed";
             times.push_back(time);
         }
         return percentile(times, 0.5);
+    }
+
+    // Ten sign-ins of a real client while `threads` threads run the attack
+    // (until told to stop); their median. The attacker would run on a machine
+    // of its own: here its threads take the cores only when the service and
+    // the real client leave them, so that the figure is the service's.
+    double medianSignInBeside(int threads, const std::string& from,
+                              const std::function<void(const std::atomic<bool>&)>& attack)
+    {
+        std::atomic<bool> running{true};
+        std::vector<std::thread> attackers;
+        for (int i = 0; i < threads; ++i)
+            attackers.emplace_back([&] {
+                ::setpriority(PRIO_PROCESS, ::gettid(), 19);
+                attack(running);
+            });
+        std::this_thread::sleep_for(1s); // under way
+        const double median = medianSignIn(10, from);
+        running = false;
+        for (std::thread& attacker : attackers)
+            attacker.join();
+        return median;
     }
 
     ServerProcess m_server;
@@ -107,7 +141,7 @@ protected:
 
 TEST_F(ServiceLoadTest, SlowClientsAndASignInFloodLeaveEveryoneAnswered)
 {
-    const double unloaded = medianSignIn(10);
+    const double unloaded = medianSignIn(10, "10.9.0.1");
 
     // 64 clients that send a header line every 4 s and never finish.
     std::vector<std::unique_ptr<RawConnection>> slow;
@@ -124,7 +158,7 @@ TEST_F(ServiceLoadTest, SlowClientsAndASignInFloodLeaveEveryoneAnswered)
                 connection->send("X-Slow: " + std::to_string(tick) + "\r\n");
         }
     });
-    const double besideSlowClients = medianSignIn(10);
+    const double besideSlowClients = medianSignIn(10, "10.9.0.2");
     int stillOpen = 0;
     for (auto& connection : slow)
         stillOpen += !connection->closedWithin(0ms);
@@ -157,7 +191,8 @@ TEST_F(ServiceLoadTest, SlowClientsAndASignInFloodLeaveEveryoneAnswered)
     for (int i = 0; i < kFlood; ++i)
         clients.emplace_back([&, i] {
             go.arrive_and_wait();
-            flood[std::size_t(i)] = signIn();
+            flood[std::size_t(i)] =
+                signIn("10.8." + std::to_string(i / 256) + "." + std::to_string(i % 256));
         });
     const auto floodStart = Clock::now();
     for (std::thread& client : clients)
@@ -201,6 +236,61 @@ TEST_F(ServiceLoadTest, SlowClientsAndASignInFloodLeaveEveryoneAnswered)
                 percentile(catalogue, 1.0), percentile(catalogue, 0.99) < 50 ? "met" : "NOT met");
     std::printf("  catalogue load, two chained requests on one connection: median %.1f ms\n",
                 percentile(chained, 0.5));
+}
+
+TEST_F(ServiceLoadTest, OneHostileAddressNeitherHoldsTheServiceNorSlowsOthersSigningIn)
+{
+    const double unloaded = medianSignIn(10, "10.9.1.1");
+
+    // 64 sockets from one address: each sends half a request and, when cut
+    // (turned away at once beyond the cap, or at the deadline), reconnects.
+    std::atomic<int> opened{0};
+    const double besideHeldCap =
+        medianSignInBeside(64, "10.9.1.2", [&](const std::atomic<bool>& running) {
+            while (running) {
+                RawConnection connection(m_port, kHostile);
+                ++opened;
+                if (!connection.send("GET /mobi/verData.php HTTP/1.1\r\nHost: t\r\nX-Hold: 1\r\n"))
+                    continue;
+                while (running && !connection.closedWithin(100ms)) {
+                }
+            }
+        });
+
+    // 64 sockets from one address signing in to a real account, one request
+    // per connection, as fast as they are answered.
+    std::atomic<int> answered{0};
+    std::atomic<int> limited{0};
+    std::atomic<int> turnedAway{0};
+    const std::string request = "GET /mobile/register.php?command=login&account=load_user&md5=" +
+                                md5HexDigest(kPassword).toStdString() +
+                                " HTTP/1.1\r\nHost: t\r\nConnection: close\r\n\r\n";
+    const double besideFlood =
+        medianSignInBeside(64, "10.9.1.3", [&](const std::atomic<bool>& running) {
+            while (running) {
+                RawConnection connection(m_port, kHostile);
+                connection.send(request);
+                const std::string reply = connection.readUntilClosed(10s);
+                answered += reply.starts_with("HTTP/1.1 200");
+                limited += reply.starts_with("HTTP/1.1 429");
+                turnedAway += reply.starts_with("HTTP/1.1 503");
+            }
+        });
+    EXPECT_GT(limited + turnedAway, 0) << "the flood was never held back";
+
+    const auto within = [unloaded](double loaded) {
+        return loaded - unloaded <= 100 ? "met" : "NOT met";
+    };
+    std::printf("\none hostile address (%s) beside a real client\n", kHostile);
+    std::printf("  sign-in, unloaded, median of 10:                          %7.1f ms\n", unloaded);
+    std::printf("  sign-in while it holds its connection cap, median of 10:  %7.1f ms  (%+.1f ms; "
+                "target within 100 ms: %s); %d hostile connections opened\n",
+                besideHeldCap, besideHeldCap - unloaded, within(besideHeldCap), opened.load());
+    std::printf("  sign-in while it floods sign-ins, median of 10:           %7.1f ms  (%+.1f ms; "
+                "target within 100 ms: %s); its sign-ins: %d answered, %d limited (429), "
+                "%d turned away (503)\n",
+                besideFlood, besideFlood - unloaded, within(besideFlood), answered.load(),
+                limited.load(), turnedAway.load());
 }
 
 } // namespace

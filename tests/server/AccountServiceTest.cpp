@@ -55,6 +55,11 @@ protected:
             ASSERT_FALSE(uri.isEmpty());
             arguments = QStringList{QStringLiteral("--accounts"), uri};
         }
+        // These tests send many requests from one address: the rate limits
+        // have tests of their own.
+        arguments << QStringLiteral("--sign-ins-per-minute") << QStringLiteral("1000000")
+                  << QStringLiteral("--registrations-per-hour") << QStringLiteral("1000000")
+                  << m_extraArguments;
         m_server = std::make_unique<ServerProcess>(arguments);
         ASSERT_TRUE(m_server->isRunning());
         const QUrl url(m_server->url());
@@ -67,32 +72,42 @@ protected:
         QString body;
     };
 
-    Reply get(const std::string& pathAndQuery)
+    // From the client a trusted front names, when `from` is given.
+    Reply get(const std::string& pathAndQuery, const std::string& from = {})
     {
         httplib::Client client(m_host, m_port);
-        const httplib::Result result = client.Get(pathAndQuery);
+        httplib::Headers headers;
+        if (!from.empty())
+            headers.emplace("X-Real-IP", from);
+        const httplib::Result result = client.Get(pathAndQuery, headers);
         if (!result)
             return {};
         return {result->status, QString::fromStdString(result->body)};
     }
 
-    Reply registerAccount(const QString& account, const QString& password, const QString& name = {})
+    Reply registerAccount(const QString& account, const QString& password, const QString& name = {},
+                          const std::string& from = {}, const QString& phone = {})
     {
-        return get(QStringLiteral(
-                       "/mobile/register.php?command=register&account=%1&md5=%2&name=%3&phone=&qq=")
-                       .arg(QString::fromLatin1(QUrl::toPercentEncoding(account)),
-                            md5HexDigest(password),
-                            QString::fromLatin1(QUrl::toPercentEncoding(name)))
-                       .toStdString());
+        return get(
+            QStringLiteral(
+                "/mobile/register.php?command=register&account=%1&md5=%2&name=%3&phone=%4&qq=")
+                .arg(QString::fromLatin1(QUrl::toPercentEncoding(account)), md5HexDigest(password),
+                     QString::fromLatin1(QUrl::toPercentEncoding(name)),
+                     QString::fromLatin1(QUrl::toPercentEncoding(phone)))
+                .toStdString(),
+            from);
     }
 
-    Reply login(const QString& account, const QString& password)
+    Reply login(const QString& account, const QString& password, const std::string& from = {})
     {
         return get(
             QStringLiteral("/mobile/register.php?command=login&account=%1&md5=%2")
                 .arg(QString::fromLatin1(QUrl::toPercentEncoding(account)), md5HexDigest(password))
-                .toStdString());
+                .toStdString(),
+            from);
     }
+
+    QStringList m_extraArguments;
 
     std::unique_ptr<ServerProcess> m_server;
     std::string m_host;
@@ -128,6 +143,12 @@ TEST_P(AccountServiceTest, RefusalsAreShortChineseTexts)
         {QStringLiteral("李明"), QStringLiteral("pw"), {}, "用户名只能是数字字母下划线"},
         {QStringLiteral("a&command=login"), QStringLiteral("pw"), {}, "用户名只能是数字字母下划线"},
         {QStringLiteral("long_name"), QStringLiteral("pw"), QString(100, u'名'), "填写的信息过长"},
+        {QStringLiteral("nul_name"), QStringLiteral("pw"), QStringLiteral("李\u0000明"),
+         "填写的信息含有非法字符"},
+        {QStringLiteral("newline_name"), QStringLiteral("pw"), QStringLiteral("李明\n"),
+         "填写的信息含有非法字符"},
+        {QStringLiteral("escape_name"), QStringLiteral("pw"), QStringLiteral("\u001b[31m"),
+         "填写的信息含有非法字符"},
     };
     for (const auto& row : rows) {
         const Reply reply = registerAccount(row.account, row.password, row.name);
@@ -273,6 +294,112 @@ TEST_P(AccountServiceTest, SlowClientsAndHugeHeadersDoNotStopTheService)
     RawConnection flood(m_port);
     flood.send("GET /mobi/verProgram.php HTTP/1.1\r\nHost: t\r\n" + headers + "\r\n");
     EXPECT_TRUE(flood.readUntilClosed(std::chrono::seconds(5)).starts_with("HTTP/1.1 431"));
+}
+
+TEST_P(AccountServiceTest, ControlCharactersAreRefusedInEveryField)
+{
+    EXPECT_EQ(registerAccount(QStringLiteral("phone_nul"), QStringLiteral("pw123456"), {}, {},
+                              QStringLiteral("138\u00000000"))
+                  .body,
+              u"填写的信息含有非法字符");
+    EXPECT_EQ(get("/mobile/register.php?command=register&account=qq_tab&md5=" +
+                  md5HexDigest(QStringLiteral("pw")).toStdString() + "&name=&phone=&qq=1%092")
+                  .body,
+              u"填写的信息含有非法字符");
+    EXPECT_EQ(login(QStringLiteral("phone_nul"), QStringLiteral("pw123456")).body, u"[]")
+        << "nothing was stored";
+}
+
+// Behind a trusted front, so that each request names its client.
+class AccountThrottleTest : public AccountServiceTest {
+protected:
+    void SetUp() override
+    {
+        m_extraArguments = {QStringLiteral("--trusted-proxy"), QStringLiteral("127.0.0.1")};
+        AccountServiceTest::SetUp();
+    }
+};
+
+TEST_P(AccountThrottleTest, AStrangerFailingFromOneAddressNeverStopsTheOwnerFromAnother)
+{
+    ASSERT_EQ(registerAccount(QStringLiteral("owner"), QStringLiteral("right1")).body, u"true");
+    int refused = 0;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const Reply guess = login(QStringLiteral("owner"), QStringLiteral("guess"), "10.6.6.6");
+        refused += guess.status == 429;
+        const Reply owner = login(QStringLiteral("owner"), QStringLiteral("right1"), "10.1.1.1");
+        EXPECT_EQ(owner.status, 200) << "attempt " << attempt << ": " << owner.body.toStdString();
+        EXPECT_TRUE(owner.body.contains(u"owner")) << "attempt " << attempt;
+    }
+    EXPECT_GT(refused, 10) << "the stranger is slowed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, AccountThrottleTest,
+                         ::testing::Values(Store::Sqlite, Store::Postgres), storeName);
+
+// The limits as shipped, one address per client named by the front.
+class AccountRateTest : public ::testing::Test {
+protected:
+    AccountRateTest()
+        : m_server({QStringLiteral("--trusted-proxy"), QStringLiteral("127.0.0.1")}),
+          m_client(QUrl(m_server.url()).host().toStdString(), QUrl(m_server.url()).port())
+    {
+    }
+
+    int status(const std::string& command, int n, const std::string& from)
+    {
+        const std::string query =
+            "/mobile/register.php?command=" + command + "&account=rate_" + std::to_string(n) +
+            "&md5=" + md5HexDigest(QStringLiteral("pw")).toStdString() + "&name=&phone=&qq=";
+        const httplib::Result result = m_client.Get(query, {{"X-Real-IP", from}});
+        if (result && result->status == 429)
+            m_refusal = QString::fromStdString(result->body);
+        return result ? result->status : 0;
+    }
+
+    ServerProcess m_server;
+    httplib::Client m_client;
+    QString m_refusal;
+};
+
+TEST_F(AccountRateTest, RegistrationsFromOneAddressAreLimitedTightly)
+{
+    ASSERT_TRUE(m_server.isRunning());
+    const auto start = std::chrono::steady_clock::now();
+    int registered = 0;
+    for (int i = 0; i < 20; ++i)
+        registered += status("register", i, "10.2.0.1") == 200;
+    const auto minutes =
+        std::chrono::duration_cast<std::chrono::minutes>(std::chrono::steady_clock::now() - start)
+            .count();
+    EXPECT_GE(registered, 5) << "the burst";
+    EXPECT_LE(registered, 5 + minutes + 1) << "a burst of five, then one a minute";
+    EXPECT_TRUE(m_refusal.startsWith(QStringLiteral("请求过于频繁，请")))
+        << m_refusal.toStdString();
+    EXPECT_EQ(status("register", 100, "10.2.0.2"), 200) << "other addresses register";
+}
+
+TEST_F(AccountRateTest, SignInsFromOneAddressAreLimited)
+{
+    ASSERT_TRUE(m_server.isRunning());
+    ASSERT_EQ(status("register", 0, "10.3.0.1"), 200);
+    const auto start = std::chrono::steady_clock::now();
+    int answered = 0;
+    int limited = 0;
+    for (int i = 0; i < 60; ++i) {
+        const int code = status("login", 0, "10.3.0.1");
+        answered += code == 200;
+        limited += code == 429;
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(answered, 20) << "the burst";
+    EXPECT_LE(answered, 21 + int(2 * seconds)) << "a burst of twenty, then two a second";
+    EXPECT_GT(limited, 0) << "60 sign-ins in " << seconds << " s";
+    EXPECT_EQ(answered + limited, 60);
+    EXPECT_TRUE(m_refusal.startsWith(QStringLiteral("请求过于频繁，请")))
+        << m_refusal.toStdString();
+    EXPECT_EQ(status("login", 0, "10.3.0.2"), 200) << "other addresses sign in";
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, AccountServiceTest,

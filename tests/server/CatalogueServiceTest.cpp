@@ -1,3 +1,4 @@
+#include "server/CatalogueService.h"
 #include "server/PublishedCatalogue.h"
 #include "tests/support/RawConnection.h"
 #include "tests/support/ServerProcess.h"
@@ -14,7 +15,10 @@
 #include <QUrl>
 
 #include <atomic>
+#include <string_view>
 #include <thread>
+
+#include <unistd.h>
 
 #include <httplib.h>
 
@@ -208,14 +212,73 @@ TEST_F(CatalogueServiceTest, LinksOutOfTheBanksFolderAreNotFollowed)
                             banks + QStringLiteral("/catalogue.zip")));
     ASSERT_TRUE(
         QFile::link(banks + QStringLiteral("/zy_zyys.zip"), banks + QStringLiteral("/alias.zip")));
-    for (const char* path : {"/banks/passwd.zip", "/banks/catalogue.zip"}) {
+    // No link is followed, not even one to an archive of the folder: what a
+    // link names can change between any check and the open.
+    for (const char* path : {"/banks/passwd.zip", "/banks/catalogue.zip", "/banks/alias.zip"}) {
         auto refused = m_client->Get(path);
         ASSERT_TRUE(refused) << path;
         EXPECT_EQ(refused->status, 404) << path;
     }
-    auto inside = m_client->Get("/banks/alias.zip");
-    ASSERT_TRUE(inside);
-    EXPECT_EQ(inside->status, 200) << "a link to an archive in the folder is served";
+    auto archive = m_client->Get("/banks/zy_zyys.zip");
+    ASSERT_TRUE(archive);
+    EXPECT_EQ(archive->status, 200);
+}
+
+// A link swapped in and out beside the check never serves what it points at.
+TEST(CatalogueServiceLinkTest, ALinkSwappedInDuringOpeningIsNeverFollowed)
+{
+    QTemporaryDir data;
+    const QDir banks(data.filePath(QStringLiteral("banks")));
+    ASSERT_TRUE(QDir().mkpath(banks.path()));
+    const QString secret = data.filePath(QStringLiteral("accounts.db"));
+    {
+        QFile file(secret);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("SECRET");
+    }
+    const QString archive = banks.filePath(QStringLiteral("zy_zyys.zip"));
+    const QString plain = banks.filePath(QStringLiteral("plain.zip"));
+    const QString link = banks.filePath(QStringLiteral("link.zip"));
+    {
+        QFile file(plain);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("ARCHIVE");
+    }
+    ASSERT_TRUE(QFile::link(secret, link));
+    // The archive's name alternates between a real archive and a link to
+    // the accounts, each put in place by an atomic rename.
+    std::atomic<bool> done{false};
+    std::thread swapper([&] {
+        const QByteArray target = QFile::encodeName(archive);
+        const QByteArray plainCopy = QFile::encodeName(banks.filePath(QStringLiteral("p.tmp")));
+        const QByteArray linkCopy = QFile::encodeName(banks.filePath(QStringLiteral("l.tmp")));
+        while (!done) {
+            ::link(QFile::encodeName(plain).constData(), plainCopy.constData());
+            ::rename(plainCopy.constData(), target.constData());
+            ::symlink(QFile::encodeName(secret).constData(), linkCopy.constData());
+            ::rename(linkCopy.constData(), target.constData());
+        }
+    });
+    const CatalogueService service(data.path(), {});
+    ServiceRequest request;
+    request.path = "/banks/zy_zyys.zip";
+    int served = 0;
+    int leaked = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const ServiceReply reply = service.archive(request);
+        if (!reply.file)
+            continue;
+        char bytes[16] = {};
+        const ssize_t read = ::pread(reply.file->file->descriptor(), bytes, sizeof bytes, 0);
+        ++served;
+        leaked += read > 0 && std::string_view(bytes, std::size_t(read)) == "SECRET";
+    }
+    done = true;
+    swapper.join();
+    EXPECT_EQ(leaked, 0) << "of " << served << " archives served";
+    EXPECT_GT(served, 0);
+    request.path = "/banks/link.zip";
+    EXPECT_EQ(service.archive(request).status, 404u);
 }
 
 // The transfer began on one archive; a publication meanwhile must not mix
@@ -307,6 +370,80 @@ TEST_F(CatalogueServiceTest, VersionAnswer)
                   .object()[QStringLiteral("downloadURL")]
                   .toString(),
               u"http://example/orvane-9.0.0");
+}
+
+TEST_F(CatalogueServiceTest, HeadOnAnArchiveAnswersAsGetWithoutTheBody)
+{
+    publishBytes(randomBytes(3000), m_server.dataFolder());
+    auto whole = m_client->Get("/banks/zy_zyys.zip");
+    auto head = m_client->Head("/banks/zy_zyys.zip");
+    ASSERT_TRUE(whole && head);
+    EXPECT_EQ(head->status, 200);
+    EXPECT_EQ(head->get_header_value("Content-Length"), "3000");
+    EXPECT_EQ(head->get_header_value("ETag"), whole->get_header_value("ETag"));
+    EXPECT_EQ(head->get_header_value("Accept-Ranges"), "bytes");
+    EXPECT_TRUE(head->body.empty());
+    auto missing = m_client->Head("/banks/none.zip");
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->status, 404);
+}
+
+TEST(PublishedCatalogueVersionTest, OnlyDigitsAndDotsArePublished)
+{
+    QTemporaryDir data;
+    const QString archive = data.filePath(QStringLiteral("a.zip"));
+    {
+        ZipWriter zip(archive);
+        ASSERT_TRUE(zip.addData(QStringLiteral("MedicalDB.db"), "db"));
+        ASSERT_TRUE(zip.close());
+    }
+    const struct {
+        const char* version;
+        bool published;
+    } rows[] = {
+        {"1", true},
+        {"2.10.3", true},
+        {"12345678901234567890", true},
+        {"123456789012345678901", false},
+        {"NaN", false},
+        {"1\n", false},
+        {"1.", false},
+        {".1", false},
+        {"1..2", false},
+        {"-1", false},
+        {"1.0-beta", false},
+        {"", false},
+    };
+    for (const auto& row : rows) {
+        PublishedCatalogue::Subject subject{QStringLiteral("中医"),
+                                            QStringLiteral("全国"),
+                                            QString(),
+                                            QStringLiteral("s"),
+                                            QStringLiteral("zy"),
+                                            QStringLiteral("zyys"),
+                                            QString::fromLatin1(row.version)};
+        const QString error = PublishedCatalogue(data.path()).publish(archive, subject);
+        EXPECT_EQ(error.isEmpty(), row.published) << row.version << ": " << error.toStdString();
+    }
+    const QString tenThousandDigits(10000, u'9');
+    PublishedCatalogue::Subject huge{
+        QStringLiteral("中医"), QStringLiteral("全国"), QString(),        QStringLiteral("s"),
+        QStringLiteral("zy"),   QStringLiteral("zyys"), tenThousandDigits};
+    EXPECT_FALSE(PublishedCatalogue(data.path()).publish(archive, huge).isEmpty());
+}
+
+TEST_F(CatalogueServiceTest, AnOddVersionFileIsNotOffered)
+{
+    QFile version(QDir(m_server.dataFolder()).filePath(QStringLiteral("version.json")));
+    ASSERT_TRUE(version.open(QIODevice::WriteOnly));
+    version.write(R"({"version": "NaN", "downloadURL": "http://example/odd"})");
+    version.close();
+    auto answer = m_client->Get("/mobi/verProgram.php?type=iphone");
+    ASSERT_TRUE(answer);
+    const QJsonObject reply =
+        QJsonDocument::fromJson(QByteArray::fromStdString(answer->body)).object();
+    EXPECT_NE(reply[QStringLiteral("version")].toString(), u"NaN");
+    EXPECT_FALSE(reply.contains(QStringLiteral("downloadURL")));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "server/HttpServer.h"
+#include "server/OpenFileLimit.h"
 #include "tests/support/RawConnection.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,8 @@
 #include <future>
 #include <thread>
 #include <vector>
+
+#include <sys/resource.h>
 
 using namespace std::chrono_literals;
 
@@ -36,6 +39,10 @@ protected:
             m_server->trustForwardedAddressFrom(m_trusted);
         m_server->route("/slow-work", HttpServer::Work::Blocking, [](const ServiceRequest&) {
             std::this_thread::sleep_for(200ms);
+            return ServiceReply::text(200, QStringLiteral("done"));
+        });
+        m_server->route("/long-work", HttpServer::Work::Blocking, [](const ServiceRequest&) {
+            std::this_thread::sleep_for(1s);
             return ServiceReply::text(200, QStringLiteral("done"));
         });
         m_port = m_server->listen("127.0.0.1", 0);
@@ -128,7 +135,9 @@ TEST_F(HttpServerTest, ConnectionsBeyondTheLimitAreTurnedAway)
         std::this_thread::sleep_for(20ms);
     }
     std::this_thread::sleep_for(100ms);
-    EXPECT_TRUE(fetch("/quick").starts_with("HTTP/1.1 503"));
+    const std::string turnedAway = fetch("/quick");
+    EXPECT_TRUE(turnedAway.starts_with("HTTP/1.1 503")) << turnedAway;
+    EXPECT_TRUE(turnedAway.ends_with("服务器繁忙，请稍后再试")) << "the usual Chinese text";
     held.clear();
     std::string answer;
     for (int attempt = 0; attempt < 50 && !answer.starts_with("HTTP/1.1 200"); ++attempt) {
@@ -228,6 +237,130 @@ TEST_F(HttpServerTest, ATrustedFrontNamesTheClient)
     };
     for (const auto& c : cases)
         EXPECT_EQ(clientSeen(m_port, c.forwarded), c.seen) << c.name;
+}
+
+// Connections a client holds, answered once each so the server has taken them.
+std::vector<std::unique_ptr<RawConnection>> hold(int port, const char* from, int count)
+{
+    std::vector<std::unique_ptr<RawConnection>> held;
+    for (int i = 0; i < count; ++i) {
+        held.push_back(std::make_unique<RawConnection>(port, from));
+        held.back()->send("GET /quick HTTP/1.1\r\nHost: t\r\n\r\n");
+    }
+    std::this_thread::sleep_for(100ms);
+    return held;
+}
+
+std::string fetchFrom(int port, const char* from, const std::string& path,
+                      const std::string& headers = {})
+{
+    RawConnection connection(port, from);
+    connection.send("GET " + path + " HTTP/1.1\r\nHost: t\r\n" + headers +
+                    "Connection: close\r\n\r\n");
+    return connection.readUntilClosed(5s);
+}
+
+TEST_F(HttpServerTest, OneAddressHoldsOnlyItsShareOfTheConnections)
+{
+    HttpServer::Limits limits = this->limits();
+    limits.maxConnections = 16;
+    limits.maxConnectionsPerAddress = 4;
+    limits.requestDeadline = 5s;
+    start(limits);
+    auto held = hold(m_port, "127.0.0.2", 4);
+    const std::string beyond = fetchFrom(m_port, "127.0.0.2", "/quick");
+    EXPECT_TRUE(beyond.starts_with("HTTP/1.1 503")) << beyond;
+    EXPECT_TRUE(beyond.ends_with("服务器繁忙，请稍后再试")) << beyond;
+    EXPECT_TRUE(fetchFrom(m_port, "127.0.0.3", "/quick").starts_with("HTTP/1.1 200"))
+        << "another address still gets in";
+    held.pop_back();
+    std::string again;
+    for (int attempt = 0; attempt < 50 && !again.starts_with("HTTP/1.1 200"); ++attempt) {
+        std::this_thread::sleep_for(20ms);
+        again = fetchFrom(m_port, "127.0.0.2", "/quick");
+    }
+    EXPECT_TRUE(again.starts_with("HTTP/1.1 200")) << "a closed connection gives its place back";
+}
+
+TEST_F(HttpServerTest, ATrustedFrontsClientsEachHaveTheirShare)
+{
+    m_trusted = "127.0.0.1";
+    HttpServer::Limits limits = this->limits();
+    limits.maxConnectionsPerAddress = 2;
+    start(limits);
+    // Three of the front's connections at once, two of them for one client
+    // whose requests are still being served (a second of work each, one
+    // after the other on the one worker).
+    std::vector<std::future<std::string>> busy;
+    for (int i = 0; i < 2; ++i)
+        busy.push_back(std::async(std::launch::async, [this] {
+            return fetchFrom(m_port, nullptr, "/long-work", "X-Real-IP: 10.0.0.9\r\n");
+        }));
+    std::this_thread::sleep_for(300ms);
+    const std::string third = fetchFrom(m_port, nullptr, "/quick", "X-Real-IP: 10.0.0.9\r\n");
+    EXPECT_TRUE(third.starts_with("HTTP/1.1 503")) << third;
+    EXPECT_TRUE(fetchFrom(m_port, nullptr, "/quick", "X-Real-IP: 10.0.0.10\r\n")
+                    .starts_with("HTTP/1.1 200"))
+        << "the front itself is never capped, its other clients get in";
+    for (auto& answer : busy)
+        EXPECT_TRUE(answer.get().ends_with("done"));
+}
+
+TEST_F(HttpServerTest, HeadIsAnsweredAsGetWithoutTheBody)
+{
+    start(limits());
+    RawConnection connection(m_port);
+    connection.send("HEAD /quick?n=12345 HTTP/1.1\r\nHost: t\r\n\r\n"
+                    "GET /quick?n=2 HTTP/1.1\r\nHost: t\r\nConnection: close\r\n\r\n");
+    const std::string answers = connection.readUntilClosed(5s);
+    ASSERT_TRUE(answers.starts_with("HTTP/1.1 200")) << answers;
+    const std::size_t second = answers.find("HTTP/1.1 200", 1);
+    ASSERT_NE(second, std::string::npos) << answers;
+    const std::string head = answers.substr(0, second);
+    EXPECT_NE(head.find("Content-Length: 11"), std::string::npos) << head;
+    EXPECT_TRUE(head.ends_with("\r\n\r\n")) << "no body: " << head;
+    EXPECT_TRUE(answers.ends_with("quick 2"));
+}
+
+TEST_F(HttpServerTest, ChunkedBodiesInHttp10AreRefusedAndNothingAfterThemIsAnswered)
+{
+    start(limits());
+    for (const char* method : {"GET", "POST"}) {
+        RawConnection connection(m_port);
+        connection.send(std::string(method) +
+                        " /quick HTTP/1.0\r\nHost: t\r\nConnection: keep-alive\r\n"
+                        "Transfer-Encoding: chunked\r\n\r\n0\r\n\r\n"
+                        "GET /who HTTP/1.1\r\nHost: t\r\nConnection: close\r\n\r\n");
+        const std::string answers = connection.readUntilClosed(5s);
+        EXPECT_TRUE(answers.starts_with("HTTP/1.1 400")) << method << ": " << answers;
+        EXPECT_EQ(answers.find("client "), std::string::npos)
+            << method << ": the smuggled request was answered";
+    }
+}
+
+TEST(OpenFileLimitTest, RaisedToWhatTheConnectionsNeed)
+{
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    rlimit lowered = before;
+    lowered.rlim_cur = std::min<rlim_t>(256, before.rlim_cur);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+
+    const HttpServer::Limits limits;
+    const std::size_t needed = HttpServer::filesNeeded(limits);
+    EXPECT_GE(needed, 2 * limits.maxConnections) << "a socket and an archive per connection";
+    const std::size_t granted = OpenFileLimit::raiseTo(needed);
+    rlimit after{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &after), 0);
+    EXPECT_EQ(std::size_t(after.rlim_cur), granted);
+    if (before.rlim_max == RLIM_INFINITY || before.rlim_max >= needed)
+        EXPECT_GE(granted, needed);
+    else
+        EXPECT_EQ(granted, std::size_t(before.rlim_max));
+    HttpServer::Limits fitting;
+    fitting.maxConnections = HttpServer::connectionsFitting(granted);
+    EXPECT_LE(HttpServer::filesNeeded(fitting), granted) << "the connections that fit";
+    ::setrlimit(RLIMIT_NOFILE, &before);
 }
 
 } // namespace

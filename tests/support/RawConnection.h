@@ -7,7 +7,8 @@
 // slow senders, oversized headers, cut transfers.
 class RawConnection {
 public:
-    explicit RawConnection(int port);
+    // From sourceAddress when given: any 127.x.y.z is a client address of its own.
+    explicit RawConnection(int port, const char* sourceAddress = nullptr);
     ~RawConnection();
     RawConnection(const RawConnection&) = delete;
     RawConnection& operator=(const RawConnection&) = delete;
