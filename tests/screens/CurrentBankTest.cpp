@@ -1,0 +1,93 @@
+#include "tests/screens/SignedInHome.h"
+
+#include "engine/ExamModel.h"
+#include "platform/NavigationController.h"
+#include "presentation/QuestionCardViewController.h"
+#include "screens/LearningRecordCell.h"
+#include "screens/QCategoryViewController.h"
+#include "tests/support/ServerProcess.h"
+#include "tests/support/TestBank.h"
+
+namespace {
+
+// A parent chapter holding one chapter of `questions` single-choice
+// questions; ids start at `first` so that two banks share none.
+BankContent bankOf(const QString& prefix, int first, int questions)
+{
+    TestBank::Builder bank;
+    bank.chapter(first, prefix + QStringLiteral("基础"))
+        .chapter(first + 1, prefix + QStringLiteral("第一章"), first, 1)
+        .group(first * 10, first + 1, 1);
+    for (int i = 0; i < questions; ++i)
+        bank.question(first * 100 + i, first * 10, prefix + QStringLiteral("题%1").arg(i));
+    return bank.content;
+}
+
+class CurrentBankTest : public SignedInHome {
+protected:
+    // The chapter level of a chapter-list function, its counts read.
+    QCategoryViewController* openChapters(int tag)
+    {
+        pressGrid(tag);
+        auto* parents = qobject_cast<QCategoryViewController*>(top());
+        if (!parents)
+            return nullptr;
+        pressRow(parents->tableView(), 0, 0);
+        auto* chapters = qobject_cast<QCategoryViewController*>(top());
+        if (chapters) {
+            EXPECT_TRUE(waitUntil([chapters] { return !chapters->countsLoading(); }));
+        }
+        return chapters;
+    }
+    static QString rowTitle(QCategoryViewController* list, int row)
+    {
+        auto* cell = static_cast<CategoryTipCell*>(list->tableView()->cellAt(0, row));
+        return cell ? cell->titleLab()->text() : QString();
+    }
+};
+
+// Counts change while the list is covered (by practice); they are read again
+// each time it comes back into view.
+TEST_F(CurrentBankTest, CountsAreReadAgainWhenTheListComesBack)
+{
+    installSubject(bankOf(QStringLiteral("丙"), 1, 10), QStringLiteral("counts"));
+    const struct {
+        int tag;
+        const char* change;
+        const char* before;
+        const char* after;
+    } rows[] = {
+        {106, "update tQue set userStatus = '1' where queId = 100", "丙第一章(0题)",
+         "丙第一章(1题)"},
+        {104, "update tQue set userFav = '1' where queId = 101", "丙第一章(0题)", "丙第一章(1题)"},
+        {105, "update tQue set userNote = '要点' where queId = 102", "丙第一章(0题)",
+         "丙第一章(1题)"},
+        {107, "update tQue set userStatus = '2' where queId in (103, 104)", "丙第一章(0-10题)",
+         "丙第一章(2-10题)"},
+        {108, "update tQue set userStatus = '2' where queId = 105", "0/10", "1/10"},
+    };
+    for (const auto& row : rows) {
+        exec(QStringLiteral("update tQue set userStatus = '0', userFav = '0', userNote = ''"));
+        QCategoryViewController* list = openChapters(row.tag);
+        ASSERT_TRUE(list) << row.tag;
+        const auto shown = [&] {
+            if (row.tag != 108)
+                return rowTitle(list, 0);
+            auto* cell = static_cast<LearningRecordCell*>(list->tableView()->cellAt(0, 0));
+            return cell ? cell->practisePercStrLbl()->text() : QString();
+        };
+        EXPECT_EQ(shown(), QString::fromUtf8(row.before)) << row.tag;
+
+        exec(QString::fromUtf8(row.change));
+        auto* covering = new ViewController;
+        stack()->pushViewController(covering);
+        stack()->popViewController();
+        ASSERT_TRUE(waitUntil([list] { return !list->countsLoading(); })) << row.tag;
+        EXPECT_EQ(shown(), QString::fromUtf8(row.after)) << row.tag;
+        if (row.tag == 108)
+            screenshot(QStringLiteral("chapters-statistics-current.png"));
+        backHome();
+    }
+}
+
+} // namespace
