@@ -1,6 +1,7 @@
 #include "screens/MainViewController.h"
 
 #include "bank/CategoryModel.h"
+#include "bank/DatabaseManager.h"
 #include "catalogue/CategoryViewController.h"
 #include "catalogue/DownLoadManagerViewController.h"
 #include "catalogue/DownLoadModel.h"
@@ -265,8 +266,11 @@ void MainViewController::actionForKey(int row)
                                     {QStringLiteral("取消"), QStringLiteral("确认")});
         alert->onClicked([](int index) {
             AppDelegate* app = AppDelegate::currentAppDelegate();
-            if (index != 0 && app)
-                app->showLoginScreen();
+            if (index == 0 || !app)
+                return;
+            // Nothing of this user's bank stays open for the next one.
+            DatabaseManager::currentManager().closeDataBase();
+            app->showLoginScreen();
         });
         alert->show(view()->window());
         break;

@@ -1,12 +1,23 @@
 #include "tests/screens/SignedInHome.h"
 
+#include "accounts/SignIn.h"
+#include "bank/DAO.h"
 #include "engine/ExamModel.h"
 #include "platform/NavigationController.h"
+#include "platform/Window.h"
 #include "presentation/QuestionCardViewController.h"
 #include "screens/LearningRecordCell.h"
 #include "screens/QCategoryViewController.h"
+#include "screens/SettingViewController.h"
+#include "tests/support/MemorySecretStore.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/TestBank.h"
+#include "workspace/AppFolders.h"
+#include "workspace/BankLocation.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
 
 namespace {
 
@@ -45,6 +56,55 @@ protected:
         return cell ? cell->titleLab()->text() : QString();
     }
 };
+
+TEST_F(CurrentBankTest, AnotherUserSignedInWorksOnTheirOwnBank)
+{
+    installSubject(bankOf(QStringLiteral("甲"), 1, 3), QStringLiteral("users_x"));
+    QCategoryViewController* list = openChapters(100);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(rowTitle(list, 0), QStringLiteral("甲第一章(3题)"));
+    backHome();
+
+    // The next user's subject and bank are on the device already.
+    const QString next = QStringLiteral("next_user");
+    {
+        DBPathModel settings(next, AppFolders::documents());
+        settings.saveCurrentDBPath(QStringLiteral("users_y"));
+        settings.saveDBName(QStringLiteral("中药学"));
+    }
+    const QString bankY = BankLocation(AppFolders::caches(), QStringLiteral("users_y")).DBPath();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(bankY).absolutePath()));
+    TestBank::write(bankOf(QStringLiteral("乙"), 7, 5), bankY);
+
+    pressMenuRow(6); // 注销登录
+    pressAlertButton(1);
+    ASSERT_TRUE(window()->presentedViewController());
+    CredentialStore credentials(QDir(AppFolders::documents()).filePath(QStringLiteral("c.ini")),
+                                std::make_shared<MemorySecretStore>());
+    SignIn::complete(next, QStringLiteral("secret"), credentials);
+    ASSERT_TRUE(home());
+    EXPECT_EQ(home()->titleLabels()->findChildren<QLabel*>().last()->text(),
+              QStringLiteral("当前科目：中药学"));
+
+    list = openChapters(100);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(rowTitle(list, 0), QStringLiteral("乙第一章(5题)")) << "lists and counts";
+    backHome();
+    EXPECT_EQ(DAO().getQuestionBy(0, QStringLiteral("乙题")).size(), 5) << "search";
+    EXPECT_TRUE(DAO().getQuestionBy(0, QStringLiteral("甲题")).isEmpty());
+
+    pressMenuRow(1); // 考试设置
+    pressRow(qobject_cast<SettingViewController*>(top())->tableView(), 0, 1);
+    auto* chapters = qobject_cast<CategorySetViewController*>(top());
+    ASSERT_TRUE(chapters);
+    ASSERT_EQ(chapters->dataSource().size(), 1);
+    EXPECT_EQ(chapters->dataSource().first()->categoryName, QStringLiteral("乙第一章"));
+    press(chapters->nextBtn());
+    pressAlertButton(0);
+    const std::optional<StringDictionary> saved = ExamModel::shareModel().dbModel().categoryDic();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->keys(), QStringList{QStringLiteral("8")}) << "the new user's bank's chapters";
+}
 
 // Counts change while the list is covered (by practice); they are read again
 // each time it comes back into view.
