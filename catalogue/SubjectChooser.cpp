@@ -1,5 +1,6 @@
 #include "catalogue/SubjectChooser.h"
 
+#include "bank/DAO.h"
 #include "catalogue/BankInstaller.h"
 
 #include <QLoggingCategory>
@@ -56,7 +57,8 @@ void SubjectChooser::chooseSubject(const KeMuDTO& subject)
     m_manager.openDataBase();
 
     const bool upgrade = !subject.ver.isNull() && isNewerVersion(subject.ver, installed);
-    if (!subject.ver.isNull() && m_model.hasDB() && !upgrade) {
+    // A bank file that cannot be read is downloaded again; installing keeps it aside.
+    if (!subject.ver.isNull() && m_model.hasDB() && !upgrade && DAO(m_manager).bankReadable()) {
         m_manager.closeDataBase();
         m_manager.openDataBase();
         return;

@@ -1,6 +1,7 @@
 #include "screens/MainViewController.h"
 
 #include "bank/CategoryModel.h"
+#include "bank/DAO.h"
 #include "bank/DatabaseManager.h"
 #include "catalogue/CategoryViewController.h"
 #include "catalogue/DownLoadManagerViewController.h"
@@ -209,6 +210,12 @@ void MainViewController::mainBtnAction(int tag)
                                                   settings.categoryName().value_or(QString()),
                                                   settings.currentDBVersion().value_or(QString()),
                                                   settings.downSha256().value_or(QString()));
+        return;
+    }
+    // A bank file that is there but cannot be read would give empty lists everywhere.
+    if (!DAO().bankReadable()) {
+        AlertView::showNotice(QStringLiteral("题库无法打开，请重新选择科目并下载题库"),
+                              view()->window());
         return;
     }
     const auto practise = [this](int mode, const QString& title) {

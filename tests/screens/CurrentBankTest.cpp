@@ -2,6 +2,9 @@
 
 #include "accounts/SignIn.h"
 #include "bank/DAO.h"
+#include "bank/DatabaseManager.h"
+#include "catalogue/DownLoadModel.h"
+#include "catalogue/SubjectChooser.h"
 #include "engine/ExamModel.h"
 #include "platform/NavigationController.h"
 #include "platform/Window.h"
@@ -14,10 +17,13 @@
 #include "tests/support/TestBank.h"
 #include "workspace/AppFolders.h"
 #include "workspace/BankLocation.h"
+#include "workspace/Configuration.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QTcpServer>
 
 namespace {
 
@@ -32,6 +38,14 @@ BankContent bankOf(const QString& prefix, int first, int questions)
     for (int i = 0; i < questions; ++i)
         bank.question(first * 100 + i, first * 10, prefix + QStringLiteral("题%1").arg(i));
     return bank.content;
+}
+
+void damage(const QString& path)
+{
+    DatabaseManager::currentManager().closeDataBase();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray(4096, 'x'));
 }
 
 class CurrentBankTest : public SignedInHome {
@@ -148,6 +162,47 @@ TEST_F(CurrentBankTest, CountsAreReadAgainWhenTheListComesBack)
             screenshot(QStringLiteral("chapters-statistics-current.png"));
         backHome();
     }
+}
+
+TEST_F(CurrentBankTest, ABankThatCannotBeOpenedIsReportedFromTheGrid)
+{
+    installSubject(bankOf(QStringLiteral("丁"), 1, 2), QStringLiteral("damaged"));
+    damage(ExamModel::shareModel().DBPath());
+    for (int tag = 100; tag <= 108; ++tag) {
+        pressGrid(tag);
+        EXPECT_EQ(alertText(), QStringLiteral("提示|题库无法打开，请重新选择科目并下载题库"))
+            << "grid button " << tag;
+        if (tag == 100)
+            screenshot(QStringLiteral("home-bank-unreadable.png"));
+        pressAlertButton(0);
+        EXPECT_EQ(top(), home()) << "grid button " << tag << " opens nothing";
+    }
+}
+
+TEST_F(CurrentBankTest, ChoosingTheSubjectOfADamagedBankDownloadsItAgain)
+{
+    QTcpServer silent; // takes the download and never answers
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    KeMuDTO subject;
+    subject.subname = QStringLiteral("针灸学");
+    subject.ver = QStringLiteral("1");
+    subject.dir1 = QStringLiteral("again");
+    subject.dir2 = QStringLiteral("zj");
+    subject.downlink = QStringLiteral("http://127.0.0.1:%1/zj.zip").arg(silent.serverPort());
+    installSubject(bankOf(QStringLiteral("戊"), 1, 2), subject.folderName(), subject.subname);
+    ExamModel::shareModel().dbModel().saveDBVersion(subject.folderName(), subject.ver);
+
+    DownLoadModel downloads(AppFolders::caches(), Configuration::bankPassphrase(),
+                            &DatabaseManager::currentManager());
+    SubjectChooser chooser(ExamModel::shareModel(), DatabaseManager::currentManager(), downloads);
+    chooser.chooseSubject(subject);
+    EXPECT_TRUE(downloads.downLoadList().isEmpty()) << "a readable bank is simply switched to";
+
+    damage(ExamModel::shareModel().DBPath());
+    chooser.chooseSubject(subject);
+    ASSERT_EQ(downloads.downLoadList().size(), 1);
+    EXPECT_EQ(downloads.downLoadList().first()->titleStr, subject.subname);
+    downloads.downLoadList().first()->request->cancel();
 }
 
 } // namespace
