@@ -2,6 +2,8 @@
 
 #include "engine/ExamModel.h"
 #include "engine/records/AnswerFormat.h"
+#include "platform/NavigationController.h"
+#include "presentation/QuestionViewController.h"
 #include "shell/PubliceHelper.h"
 
 namespace {
@@ -106,4 +108,21 @@ TableViewCell* NoteBookListViewController::cellForRow(TableView* table, int, int
 int NoteBookListViewController::heightForRow(TableView*, int, int row)
 {
     return LearningRecordListCell::height(m_noteBookList.at(row));
+}
+
+void NoteBookListViewController::didSelectRow(TableView* table, int section, int row)
+{
+    table->deselectRow(section, row, true);
+    if (row < 0 || row >= m_noteBookList.size())
+        return;
+    // As the answer card does: the practice screen on a ready-made list.
+    ExamModel& exam = ExamModel::shareModel();
+    exam.setQuestionModel(Favourites);
+    exam.setCurrentIndex(row);
+    exam.setQuestionArray(m_noteBookList);
+    auto* practice = new QuestionViewController;
+    practice->setTitle(title());
+    practice->setIsSearch(true);
+    if (NavigationController* navigation = navigationController())
+        navigation->pushViewController(practice, true);
 }

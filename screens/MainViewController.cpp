@@ -293,8 +293,13 @@ void MainViewController::checkUpdate()
     AppDelegate* app = AppDelegate::currentAppDelegate();
     if (!app || !app->updateChecker())
         return;
-    app->updateChecker()->checkUpdate(UpdateChecker::Check::Requested, this,
-                                      [this](const UpdateOffer& offer) { updateMethod(offer); });
+    app->updateChecker()->checkUpdate(
+        UpdateChecker::Check::Requested, this,
+        [this](const UpdateOffer& offer) { updateMethod(offer); },
+        [this] {
+            AlertView::showNotice(QStringLiteral("无法连接服务器，暂时不能检查更新，请稍后重试"),
+                                  view()->window());
+        });
 }
 
 void MainViewController::updateMethod(const UpdateOffer& offer)

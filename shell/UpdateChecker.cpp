@@ -43,20 +43,27 @@ void UpdateChecker::recordKnownVersion(const QString& version)
     QSettings(m_preferencesFile, QSettings::IniFormat).setValue(kKnownVersion, version);
 }
 
-void UpdateChecker::checkUpdate(Check check, QObject* context, ResultHandler updateMethod)
+void UpdateChecker::checkUpdate(Check check, QObject* context, ResultHandler updateMethod,
+                                FailureHandler failed)
 {
     m_request = std::make_unique<HttpRequest>(
         QUrl(m_catalogueUrl + QStringLiteral("/mobi/verProgram.php?type=iphone")));
     m_request->setTimeout(15000);
-    connect(m_request.get(), &HttpRequest::finished, context ? context : this,
-            [this, check, updateMethod = std::move(updateMethod)](HttpRequest* request) {
-                if (request->responseStatusCode() != 200)
-                    return;
+    QObject* receiver = context ? context : this;
+    connect(m_request.get(), &HttpRequest::failed, receiver, [failed](HttpRequest*) {
+        if (failed)
+            failed();
+    });
+    connect(m_request.get(), &HttpRequest::finished, receiver,
+            [this, check, updateMethod = std::move(updateMethod), failed](HttpRequest* request) {
                 const QJsonObject reply = QJsonDocument::fromJson(request->responseData()).object();
                 UpdateOffer offer{reply.value(QStringLiteral("version")).toString(),
                                   reply.value(QStringLiteral("downloadURL")).toString()};
-                if (offer.version.isEmpty())
-                    return; // not a version answer
+                if (request->responseStatusCode() != 200 || offer.version.isEmpty()) {
+                    if (failed)
+                        failed(); // not a version answer
+                    return;
+                }
                 if (offer.downloadURL.isEmpty() ||
                     !isNewer(offer.version, QCoreApplication::applicationVersion()))
                     offer.downloadURL.clear();
