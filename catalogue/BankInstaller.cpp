@@ -21,6 +21,7 @@ const QString kArchive = QStringLiteral("MedicalDB.zip");
 const QString kBank = QStringLiteral("MedicalDB");
 const QString kStaging = QStringLiteral("MedicalDB.incoming");
 const QString kRetired = QStringLiteral("MedicalDB.old");
+const QString kStreaming = QStringLiteral("MedicalDB.streaming");
 const QString kUnreadable = QStringLiteral("MedicalDB.unreadable-");
 const QString kDatabase = QStringLiteral("MedicalDB.db");
 const QString kImages = QStringLiteral("images.zip");
@@ -138,8 +139,13 @@ void recover(const QString& subjectFolder)
 void recoverAll(const QString& cachesFolder)
 {
     const QDir caches(cachesFolder);
-    for (const QString& subject : caches.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+    for (const QString& subject : caches.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         recover(caches.filePath(subject));
+        // What a transfer broken off by the end of the process had unpacked
+        // is not used again: no download runs at start-up, and a resumed
+        // transfer is unpacked from the archive once it is complete.
+        QDir(caches.filePath(subject + u'/' + kStreaming)).removeRecursively();
+    }
 }
 
 Outcome prepare(const QString& subjectFolder, const QByteArray& passphrase,
@@ -156,10 +162,13 @@ Outcome prepare(const QString& subjectFolder, const QByteArray& passphrase,
         return outcome;
     };
     Outcome outcome = Outcome::Installed;
-    if (streamedFolder.isEmpty() || !QDir().rename(streamedFolder, staging))
+    if (streamedFolder.isEmpty() || !QDir().rename(streamedFolder, staging)) {
+        if (!streamedFolder.isEmpty())
+            QDir(streamedFolder).removeRecursively(); // unpacked again from the archive
         outcome = unpack(folder.filePath(kArchive), staging, limits, progress);
-    else if (progress)
+    } else if (progress) {
         progress(1, 1);
+    }
     if (outcome != Outcome::Installed)
         return fail(outcome);
     const QString images = QDir(staging).filePath(kImages);

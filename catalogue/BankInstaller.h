@@ -58,7 +58,8 @@ Outcome install(const QString& subjectFolder, const QString& version, const QByt
                 const ExtractionLimits& limits = {});
 
 // Mends what an interrupted installation left in a subject folder; recoverAll
-// does so for every subject folder under the caches folder.
+// does so for every subject folder under the caches folder, at start-up, and
+// also removes what a broken-off transfer had unpacked ("MedicalDB.streaming").
 void recover(const QString& subjectFolder);
 void recoverAll(const QString& cachesFolder);
 

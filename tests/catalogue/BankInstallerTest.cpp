@@ -236,6 +236,25 @@ TEST_F(BankInstallerTest, AnUnreadableBankIsReplacedAndKeptAside)
     EXPECT_EQ(kept.readAll(), junk) << "the damaged file is never deleted";
 }
 
+// What a transfer broken off by the end of the process had unpacked, empty or
+// not, is cleared at the next start; the installed bank stays.
+TEST_F(BankInstallerTest, TheNextStartClearsWhatABrokenTransferUnpacked)
+{
+    const QDir subject(m_folder);
+    ASSERT_TRUE(subject.mkpath(QStringLiteral("MedicalDB.streaming")));
+    const QString other = m_dir.filePath(QStringLiteral("xy_xyys/MedicalDB.streaming"));
+    ASSERT_TRUE(QDir().mkpath(other));
+    QFile part(QDir(other).filePath(QStringLiteral("MedicalDB.db")));
+    ASSERT_TRUE(part.open(QIODevice::WriteOnly));
+    part.write("half a bank");
+    part.close();
+
+    BankInstaller::recoverAll(m_dir.path());
+    EXPECT_FALSE(QFileInfo::exists(subject.filePath(QStringLiteral("MedicalDB.streaming"))));
+    EXPECT_FALSE(QFileInfo::exists(other));
+    expectUntouched("recovered at start-up");
+}
+
 class InterruptedInstallTest : public BankInstallerTest,
                                public ::testing::WithParamInterface<Step> {};
 
