@@ -78,6 +78,11 @@ void SignedInHome::installSubject(const BankContent& content, const QString& fol
     QDir().mkpath(QFileInfo(path).absolutePath());
     TestBank::write(content, path);
     DatabaseManager::currentManager().closeDataBase();
+    // The home screen names the subject each time it comes into view.
+    if (top() == home()) {
+        stack()->pushViewController(new ViewController);
+        stack()->popViewController();
+    }
 }
 
 void SignedInHome::exec(const QString& sql)
