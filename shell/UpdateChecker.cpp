@@ -46,15 +46,19 @@ void UpdateChecker::recordKnownVersion(const QString& version)
 void UpdateChecker::checkUpdate(Check check, QObject* context, ResultHandler updateMethod,
                                 FailureHandler failed)
 {
-    m_request = std::make_unique<HttpRequest>(
-        QUrl(m_catalogueUrl + QStringLiteral("/mobi/verProgram.php?type=iphone")));
-    m_request->setTimeout(15000);
+    // Each check keeps its own request until it ends: aborting the check at
+    // launch for the one the user asked for left the second without an answer.
+    auto* request = new HttpRequest(
+        QUrl(m_catalogueUrl + QStringLiteral("/mobi/verProgram.php?type=iphone")), this);
+    request->setTimeout(15000);
+    connect(request, &HttpRequest::failed, request, &QObject::deleteLater);
+    connect(request, &HttpRequest::finished, request, &QObject::deleteLater);
     QObject* receiver = context ? context : this;
-    connect(m_request.get(), &HttpRequest::failed, receiver, [failed](HttpRequest*) {
+    connect(request, &HttpRequest::failed, receiver, [failed](HttpRequest*) {
         if (failed)
             failed();
     });
-    connect(m_request.get(), &HttpRequest::finished, receiver,
+    connect(request, &HttpRequest::finished, receiver,
             [this, check, updateMethod = std::move(updateMethod), failed](HttpRequest* request) {
                 const QJsonObject reply = QJsonDocument::fromJson(request->responseData()).object();
                 UpdateOffer offer{reply.value(QStringLiteral("version")).toString(),
@@ -72,7 +76,7 @@ void UpdateChecker::checkUpdate(Check check, QObject* context, ResultHandler upd
                 if (updateMethod)
                     updateMethod(offer);
             });
-    m_request->startAsynchronous();
+    request->startAsynchronous();
 }
 
 void UpdateChecker::showOffer(const UpdateOffer& offer)

@@ -6,7 +6,6 @@
 #include <QString>
 
 #include <functional>
-#include <memory>
 
 // What a check found: a build newer than this one (version and download
 // link), or an empty downloadURL when this build is the newest.
@@ -52,5 +51,4 @@ private:
 
     QString m_catalogueUrl;
     QString m_preferencesFile;
-    std::unique_ptr<HttpRequest> m_request;
 };
