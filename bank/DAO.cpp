@@ -27,6 +27,21 @@ void DAO::createTablesNeeded(DatabaseManager& manager)
     });
 }
 
+bool DAO::bankReadable()
+{
+    const std::shared_ptr<DatabaseQueue> queue = databaseQueue();
+    bool readable = false;
+    if (queue) {
+        queue->runWithConnection([&](SqlConnection& db) {
+            std::optional<ResultSet> rows = db.executeQuery(
+                QStringLiteral("select count(*) from sqlite_master where type = 'table' and "
+                               "lower(name) = 'tque'"));
+            readable = rows && rows->next() && rows->stringForColumnIndex(0) == u"1";
+        });
+    }
+    return readable;
+}
+
 // A type's name is read once per unit of work; the bank cannot change within one.
 void DAO::getqueTypeNameByqueTypeId(Question& question, SqlConnection& db, TypeNames& typeNames)
 {

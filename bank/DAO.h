@@ -34,6 +34,10 @@ public:
 
     static void createTablesNeeded(DatabaseManager& manager);
 
+    // Whether the bank opens with the passphrase and holds its questions: a
+    // damaged or foreign file at the bank's path does not.
+    bool bankReadable();
+
     // The practice mode a question loader works for; modes 4 and 7 restore
     // stored answers.
     int ExamModelType = 0;

@@ -3,28 +3,21 @@
 
 #include "bank/QuestionRows.h"
 #include "engine/records/QuestionType.h"
+#include "workspace/PaperSettings.h"
 
 namespace {
 
-// "b.cateId=? or b.cateId=? ..." for every chapter taking part, with the ids
-// as arguments: ids from the settings file never become statement text.
-struct ChapterCondition {
-    QString sql;
-    SqlArguments arguments;
-};
+// Every chapter of the bank takes part unless the saved selection leaves it
+// out, as the chapter settings screen shows it (a chapter new to the bank is
+// ticked there, so it is drawn). The ids left out are bound as one value,
+// each between two unit separators, so that they never become statement text.
+const QString kTakesPart = QStringLiteral("instr(?, char(31) || b.cateId || char(31)) = 0");
 
-ChapterCondition chapterCondition(const QMap<QString, QString>& chapterSettings)
+QString leftOutValue(const QMap<QString, QString>& chapterSettings)
 {
-    ChapterCondition condition;
-    for (auto it = chapterSettings.cbegin(); it != chapterSettings.cend(); ++it) {
-        if (it.value() == u"0")
-            continue;
-        if (!condition.sql.isEmpty())
-            condition.sql += QStringLiteral(" or ");
-        condition.sql += QStringLiteral("b.cateId=?");
-        condition.arguments.push_back(it.key());
-    }
-    return condition;
+    const QStringList leftOut = PaperSettings::chaptersLeftOut(chapterSettings);
+    const QChar separator(0x1F);
+    return separator + leftOut.join(separator) + separator;
 }
 
 bool isSharedStemSetting(const QString& typeId)
@@ -38,30 +31,29 @@ QList<QuestionPtr> DAO::getTestQ(const QMap<QString, QString>& chapterSettings,
                                  const QMap<QString, QString>& typeSettings)
 {
     QList<QuestionPtr> paper;
-    const ChapterCondition condition = chapterCondition(chapterSettings);
-    // With no chapter taking part the draw's statement would not even prepare:
-    // the paper is empty.
+    // With no chapter selection saved no chapter is ticked: the paper is empty.
     const std::shared_ptr<DatabaseQueue> queue = databaseQueue();
-    if (!queue || condition.sql.isEmpty())
+    if (!queue || chapterSettings.isEmpty())
         return paper;
+    const QString leftOut = leftOutValue(chapterSettings);
 
     queue->runInTransaction([&](SqlConnection& db, bool&) {
         TypeNames typeNames;
         for (auto it = typeSettings.cbegin(); it != typeSettings.cend(); ++it) {
             const QString& typeId = it.key();
-            const QString& count = it.value();
-            if (count.isEmpty())
+            // A count that is not 0 to 999 (a settings file edited by hand,
+            // say) draws nothing of its type rather than all or none of the paper.
+            const int count = PaperSettings::typeCount(it.value());
+            if (count == 0)
                 continue;
-            SqlArguments arguments = condition.arguments;
-            arguments.push_back(typeId);
-            arguments.push_back(count);
+            const SqlArguments arguments{leftOut, typeId, qint64(count)};
 
             if (isSharedStemSetting(typeId)) {
                 std::optional<ResultSet> rows = db.executeQuery(
                     QStringLiteral(
                         "select b.cateId,b.queTypeId,b.cateListId,b.publicQueText from "
-                        "tCateList b where (%1) and b.queTypeId = ? order by random() limit 0, ? ")
-                        .arg(condition.sql),
+                        "tCateList b where %1 and b.queTypeId = ? order by random() limit 0, ? ")
+                        .arg(kTakesPart),
                     arguments);
                 if (!rows)
                     return;
@@ -82,8 +74,8 @@ QList<QuestionPtr> DAO::getTestQ(const QMap<QString, QString>& chapterSettings,
                 std::optional<ResultSet> rows = db.executeQuery(
                     QStringLiteral(
                         "select * from tQue a,tCateList b where a.cateListId = b.cateListId  "
-                        "and (%1) and b.queTypeId = ?  order by random() limit 0, ? ")
-                        .arg(condition.sql),
+                        "and %1 and b.queTypeId = ?  order by random() limit 0, ? ")
+                        .arg(kTakesPart),
                     arguments);
                 if (!rows)
                     return;

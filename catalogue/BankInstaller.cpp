@@ -5,6 +5,7 @@
 #include "bank/BankUserData.h"
 #include "bank/SqlConnection.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +21,8 @@ const QString kArchive = QStringLiteral("MedicalDB.zip");
 const QString kBank = QStringLiteral("MedicalDB");
 const QString kStaging = QStringLiteral("MedicalDB.incoming");
 const QString kRetired = QStringLiteral("MedicalDB.old");
+const QString kStreaming = QStringLiteral("MedicalDB.streaming");
+const QString kUnreadable = QStringLiteral("MedicalDB.unreadable-");
 const QString kDatabase = QStringLiteral("MedicalDB.db");
 const QString kImages = QStringLiteral("images.zip");
 const QString kStamp = QStringLiteral(".version");
@@ -63,6 +66,30 @@ Outcome unpack(const QString& archive, const QString& staging, const ExtractionL
     return Outcome::Installed;
 }
 
+// The loader table a bank lacks; empty when it has them all.
+QString missingTable(SqlConnection& db)
+{
+    QStringList tables;
+    if (std::optional<ResultSet> rows = db.executeQuery(
+            QStringLiteral("select lower(name) from sqlite_master where type = 'table'"))) {
+        while (rows->next())
+            tables.append(rows->stringForColumnIndex(0));
+    }
+    for (const QString& table : kLoaderTables) {
+        if (!tables.contains(table))
+            return table;
+    }
+    return {};
+}
+
+// Whether an installed bank opens with the passphrase and holds the loaders' tables.
+bool readable(const QString& path, const QByteArray& passphrase)
+{
+    std::unique_ptr<SqlConnection> db =
+        SqlConnection::open(path, BankKeyCache::keyFor(path, passphrase));
+    return db && missingTable(*db).isEmpty();
+}
+
 // The database must open with the passphrase and hold the tables the loaders read.
 Outcome checkDatabase(const QString& path, const QByteArray& passphrase)
 {
@@ -72,17 +99,9 @@ Outcome checkDatabase(const QString& path, const QByteArray& passphrase)
         SqlConnection::open(path, BankKeyCache::keyFor(path, passphrase));
     if (!db)
         return Outcome::BadDatabase;
-    QStringList tables;
-    if (std::optional<ResultSet> rows = db->executeQuery(
-            QStringLiteral("select lower(name) from sqlite_master where type = 'table'"))) {
-        while (rows->next())
-            tables.append(rows->stringForColumnIndex(0));
-    }
-    for (const QString& table : kLoaderTables) {
-        if (!tables.contains(table)) {
-            qCWarning(lcInstall) << "the new bank has no table" << table;
-            return Outcome::BadDatabase;
-        }
+    if (const QString table = missingTable(*db); !table.isEmpty()) {
+        qCWarning(lcInstall) << "the new bank has no table" << table;
+        return Outcome::BadDatabase;
     }
     if (!BankIndexes::ensure(*db))
         qCWarning(lcInstall) << "could not add the loaders' indexes to" << path;
@@ -120,8 +139,13 @@ void recover(const QString& subjectFolder)
 void recoverAll(const QString& cachesFolder)
 {
     const QDir caches(cachesFolder);
-    for (const QString& subject : caches.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+    for (const QString& subject : caches.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         recover(caches.filePath(subject));
+        // What a transfer broken off by the end of the process had unpacked
+        // is not used again: no download runs at start-up, and a resumed
+        // transfer is unpacked from the archive once it is complete.
+        QDir(caches.filePath(subject + u'/' + kStreaming)).removeRecursively();
+    }
 }
 
 Outcome prepare(const QString& subjectFolder, const QByteArray& passphrase,
@@ -138,10 +162,13 @@ Outcome prepare(const QString& subjectFolder, const QByteArray& passphrase,
         return outcome;
     };
     Outcome outcome = Outcome::Installed;
-    if (streamedFolder.isEmpty() || !QDir().rename(streamedFolder, staging))
+    if (streamedFolder.isEmpty() || !QDir().rename(streamedFolder, staging)) {
+        if (!streamedFolder.isEmpty())
+            QDir(streamedFolder).removeRecursively(); // unpacked again from the archive
         outcome = unpack(folder.filePath(kArchive), staging, limits, progress);
-    else if (progress)
+    } else if (progress) {
         progress(1, 1);
+    }
     if (outcome != Outcome::Installed)
         return fail(outcome);
     const QString images = QDir(staging).filePath(kImages);
@@ -171,6 +198,22 @@ Outcome commit(const QString& subjectFolder, const QString& version, const QByte
     if (!staging.exists())
         return Outcome::NotSwapped;
     const QString oldDatabase = folder.filePath(kBank + u'/' + kDatabase);
+    // A bank that cannot be read holds no progress that could be carried; it
+    // is kept aside, never deleted, and the new bank takes its place.
+    QString setAside;
+    if (QFileInfo(oldDatabase).isFile() && !readable(oldDatabase, passphrase)) {
+        setAside =
+            kUnreadable + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
+        if (!folder.rename(kBank, setAside)) {
+            QDir(staging.path()).removeRecursively();
+            return Outcome::NotSwapped;
+        }
+        qCWarning(lcInstall) << "the installed bank cannot be read; kept as" << setAside;
+    }
+    const auto putBackUnreadable = [&] {
+        if (!setAside.isEmpty())
+            folder.rename(setAside, kBank);
+    };
     if (QFileInfo(oldDatabase).isFile() &&
         !BankUserData::carry(oldDatabase, staging.filePath(kDatabase), passphrase)) {
         qCWarning(lcInstall)
@@ -183,6 +226,7 @@ Outcome commit(const QString& subjectFolder, const QString& version, const QByte
     if (!writeMarker(staging.filePath(kStamp), version.toUtf8()) ||
         !writeMarker(staging.filePath(kReady), {})) {
         QDir(staging.path()).removeRecursively();
+        putBackUnreadable();
         return Outcome::NotSwapped;
     }
     if (!proceed(Step::Marked))
@@ -200,6 +244,7 @@ Outcome commit(const QString& subjectFolder, const QString& version, const QByte
         if (hadBank)
             folder.rename(kRetired, kBank); // keep the old bank rather than none
         QDir(staging.path()).removeRecursively();
+        putBackUnreadable();
         return Outcome::NotSwapped;
     }
     if (!proceed(Step::NewInPlace))

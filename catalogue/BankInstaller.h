@@ -15,7 +15,9 @@
 //    tables the loaders read; the loaders' indexes are added. Only then is the
 //    archive deleted.
 //  commit (main thread, the subject's bank closed): the installed bank's
-//    answers, favourites and notes are copied into the new one, the staging
+//    answers, favourites and notes are copied into the new one (an installed
+//    bank that cannot be read is moved aside to "MedicalDB.unreadable-<time>"
+//    and kept instead), the staging
 //    folder is marked ready, "MedicalDB" is moved aside to "MedicalDB.old",
 //    the staging folder takes its place and the old one is removed.
 //
@@ -56,7 +58,8 @@ Outcome install(const QString& subjectFolder, const QString& version, const QByt
                 const ExtractionLimits& limits = {});
 
 // Mends what an interrupted installation left in a subject folder; recoverAll
-// does so for every subject folder under the caches folder.
+// does so for every subject folder under the caches folder, at start-up, and
+// also removes what a broken-off transfer had unpacked ("MedicalDB.streaming").
 void recover(const QString& subjectFolder);
 void recoverAll(const QString& cachesFolder);
 

@@ -3,11 +3,13 @@
 #include "catalogue/SubjectRow.h"
 #include "catalogue/ThirdCategoryViewController.h"
 #include "engine/ExamModel.h"
+#include "platform/AlertView.h"
 #include "platform/NavigationController.h"
 #include "workspace/Configuration.h"
 
 #include <QJsonDocument>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QPushButton>
 
 Q_LOGGING_CATEGORY(lcCatalogue, "orvane.catalogue")
@@ -65,9 +67,20 @@ void CategoryViewController::requestFinished(HttpRequest* request)
     tableView()->reloadData();
 }
 
+// Without the catalogue the list would stay empty with nothing said: say
+// why, and offer to ask again.
 void CategoryViewController::requestFailed(HttpRequest*)
 {
     hideProgress();
+    auto* alert =
+        new AlertView(QStringLiteral("提示"), QStringLiteral("无法连接科目服务，请检查网络后重试"),
+                      {QStringLiteral("取消"), QStringLiteral("重试")});
+    alert->onClicked([screen = QPointer<CategoryViewController>(this)](int index) {
+        if (index == 1 && screen)
+            screen->m_versionRequest =
+                screen->makeRequest(QStringLiteral("/mobi/verProgram.php?type=iphone"));
+    });
+    alert->show(view()->window());
 }
 
 TableViewCell* CategoryViewController::cellForRow(TableView* table, int, int row)

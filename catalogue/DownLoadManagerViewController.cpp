@@ -1,7 +1,10 @@
 #include "catalogue/DownLoadManagerViewController.h"
 
 #include "catalogue/DownLoadManagerCell.h"
+#include "platform/AlertView.h"
 #include "platform/NotificationCenter.h"
+
+#include <QPointer>
 
 DownLoadManagerViewController::DownLoadManagerViewController(DownLoadModel& downloads,
                                                              QObject* parent)
@@ -26,6 +29,24 @@ TableViewCell* DownLoadManagerViewController::cellForRow(TableView* table, int, 
         cell = new DownLoadManagerCell(table);
     cell->showEntry(downLoadArr().at(row));
     return cell;
+}
+
+void DownLoadManagerViewController::didSelectRow(TableView*, int, int row)
+{
+    HttpManage* entry = downLoadArr().value(row);
+    if (!entry || !entry->failed)
+        return;
+    auto* alert = new AlertView(QStringLiteral("提示"),
+                                QStringLiteral("%1下载失败，是否重新下载？").arg(entry->titleStr),
+                                {QStringLiteral("取消"), QStringLiteral("重新下载")});
+    alert->onClicked([screen = QPointer<DownLoadManagerViewController>(this),
+                      failed = QPointer<HttpManage>(entry)](int index) {
+        if (index != 1 || !screen || !failed)
+            return;
+        screen->m_downloads.retry(failed);
+        screen->tableView()->reloadData();
+    });
+    alert->show(view()->window());
 }
 
 void DownLoadManagerViewController::viewWillDisappear()

@@ -24,6 +24,8 @@ private:
     TableViewCell* cellForRow(TableView* table, int section, int row) override;
     int heightForRow(TableView*, int, int) override { return 60; }
     qreal heightForHeader(TableView*, int) override { return 0.1; }
+    // A failed download offers to start again; other rows do nothing.
+    void didSelectRow(TableView* table, int section, int row) override;
     void stopListening();
 
     DownLoadModel& m_downloads;

@@ -89,6 +89,16 @@ void DownLoadModel::beginDownLoad(const QString& link, const QString& folderName
     entry->request->startAsynchronous();
 }
 
+void DownLoadModel::retry(HttpManage* failed)
+{
+    if (!failed || !failed->failed || !m_downLoadList.contains(failed))
+        return;
+    // Copied first: starting again removes the failed entry.
+    const QString link = failed->link, folder = failed->folderName, title = failed->titleStr,
+                  version = failed->version, sha256 = failed->sha256;
+    beginDownLoad(link, folder, title, version, sha256);
+}
+
 // A fresh transfer is unpacked as it arrives, and the new bank's key derived
 // as soon as its database is out, so that installing ends soon after the
 // download. A resumed transfer is unpacked when complete, and so is one the

@@ -41,6 +41,8 @@ public:
     void beginDownLoad(const QString& link, const QString& folderName, const QString& title,
                        const QString& version = {}, const QString& sha256 = {});
     bool isDownloading(const QString& title) const;
+    // Starts a failed download again (resuming what had arrived).
+    void retry(HttpManage* failed);
 
     // The configured limits of what an archive may unpack to.
     static ExtractionLimits archiveLimits();

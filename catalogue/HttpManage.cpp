@@ -16,6 +16,8 @@ QUrl HttpManage::downloadUrl(const QString& link)
 bool HttpManage::prepare(const QString& link, const QString& folderName,
                          const QString& cachesFolder)
 {
+    this->link = link;
+    this->folderName = folderName;
     myPath = QDir(cachesFolder).filePath(folderName);
     QDir().mkpath(myPath);
     downLinkURL = downloadUrl(link);

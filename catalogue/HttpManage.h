@@ -21,6 +21,8 @@ public:
     explicit HttpManage(QObject* parent = nullptr) : QObject(parent) {}
 
     std::unique_ptr<HttpRequest> request;
+    QString link;       // the catalogue's link, as given; a retry starts from it
+    QString folderName; // the subject folder's name under the caches folder
     QString myPath;
     QString titleStr;
     QUrl downLinkURL;

@@ -1,5 +1,6 @@
 #include "catalogue/SubjectChooser.h"
 
+#include "bank/DAO.h"
 #include "catalogue/BankInstaller.h"
 #include "shell/VersionText.h"
 
@@ -42,7 +43,8 @@ void SubjectChooser::chooseSubject(const KeMuDTO& subject)
 
     // An odd version in the catalogue or on disk is never taken for a newer bank.
     const bool upgrade = VersionText::isNewer(subject.ver, installed);
-    if (!subject.ver.isNull() && m_model.hasDB() && !upgrade) {
+    // A bank file that cannot be read is downloaded again; installing keeps it aside.
+    if (!subject.ver.isNull() && m_model.hasDB() && !upgrade && DAO(m_manager).bankReadable()) {
         m_manager.closeDataBase();
         m_manager.openDataBase();
         return;

@@ -7,7 +7,8 @@
 
 // Choosing a subject: it is recorded in the user's settings as the current
 // bank, the bank store switches to it, and its bank is downloaded when it is
-// missing or the catalogue offers a newer version than the installed one.
+// missing, cannot be read, or the catalogue offers a newer version than the
+// installed one.
 class SubjectChooser {
 public:
     SubjectChooser(ExamModel& model, DatabaseManager& manager, DownLoadModel& downloads);

@@ -16,6 +16,26 @@ QNetworkAccessManager& network()
     return *manager;
 }
 
+// The address as log lines give it: without its query, which for the sign-in
+// and registration requests holds the account name and the password digest.
+QString withoutQuery(const QUrl& url)
+{
+    return url.adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment)
+        .toDisplayString();
+}
+
+// The network layer's words may quote the whole address; they lose its query too.
+QString scrubbed(QString text, const QUrl& url)
+{
+    const QString bare = withoutQuery(url);
+    for (const QString& form :
+         {QString::fromUtf8(url.toEncoded()), url.toString(), url.toDisplayString()}) {
+        if (form != bare)
+            text.replace(form, bare);
+    }
+    return text;
+}
+
 } // namespace
 
 HttpRequest::HttpRequest(const QUrl& url, QObject* parent) : QObject(parent), m_url(url) {}
@@ -223,6 +243,7 @@ void HttpRequest::report(bool ok)
         emit finished(this);
         return;
     }
-    qCInfo(lcHttp) << "request failed:" << m_url.toDisplayString() << m_error;
+    m_error = scrubbed(m_error, m_url);
+    qCInfo(lcHttp) << "request failed:" << withoutQuery(m_url) << m_error;
     emit failed(this);
 }

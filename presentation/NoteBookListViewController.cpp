@@ -2,6 +2,8 @@
 
 #include "engine/ExamModel.h"
 #include "engine/records/AnswerFormat.h"
+#include "platform/NavigationController.h"
+#include "presentation/PracticeLauncher.h"
 #include "shell/PubliceHelper.h"
 
 namespace {
@@ -106,4 +108,13 @@ TableViewCell* NoteBookListViewController::cellForRow(TableView* table, int, int
 int NoteBookListViewController::heightForRow(TableView*, int, int row)
 {
     return LearningRecordListCell::height(m_noteBookList.at(row));
+}
+
+void NoteBookListViewController::didSelectRow(TableView* table, int section, int row)
+{
+    table->deselectRow(section, row, true);
+    if (row < 0 || row >= m_noteBookList.size())
+        return;
+    // As the answer card does: the practice screen on a ready-made list.
+    PracticeLauncher::openList(navigationController(), m_noteBookList, row, title());
 }

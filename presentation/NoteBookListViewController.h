@@ -47,6 +47,8 @@ private:
     TableViewCell* cellForRow(TableView* table, int section, int row) override;
     int heightForRow(TableView*, int, int row) override;
     qreal heightForHeader(TableView*, int) override { return 20; }
+    // A row opens its question, whose note the practice screen marks and opens.
+    void didSelectRow(TableView* table, int section, int row) override;
 
     QList<QuestionPtr> m_noteBookList;
     bool m_getOver = false;

@@ -1,6 +1,8 @@
 #include "screens/MainViewController.h"
 
 #include "bank/CategoryModel.h"
+#include "bank/DAO.h"
+#include "bank/DatabaseManager.h"
 #include "catalogue/CategoryViewController.h"
 #include "catalogue/DownLoadManagerViewController.h"
 #include "catalogue/DownLoadModel.h"
@@ -210,6 +212,12 @@ void MainViewController::mainBtnAction(int tag)
                                                   settings.downSha256().value_or(QString()));
         return;
     }
+    // A bank file that is there but cannot be read would give empty lists everywhere.
+    if (!DAO().bankReadable()) {
+        AlertView::showNotice(QStringLiteral("题库无法打开，请重新选择科目并下载题库"),
+                              view()->window());
+        return;
+    }
     const auto practise = [this](PracticeMode mode, const QString& title) {
         PracticeLauncher::openRun(navigationController(), mode, title);
     };
@@ -261,8 +269,11 @@ void MainViewController::actionForKey(int row)
                                     {QStringLiteral("取消"), QStringLiteral("确认")});
         alert->onClicked([](int index) {
             AppDelegate* app = AppDelegate::currentAppDelegate();
-            if (index != 0 && app)
-                app->showLoginScreen();
+            if (index == 0 || !app)
+                return;
+            // Nothing of this user's bank stays open for the next one.
+            DatabaseManager::currentManager().closeDataBase();
+            app->showLoginScreen();
         });
         alert->show(view()->window());
         break;
@@ -278,8 +289,13 @@ void MainViewController::checkUpdate()
     AppDelegate* app = AppDelegate::currentAppDelegate();
     if (!app || !app->updateChecker())
         return;
-    app->updateChecker()->checkUpdate(UpdateChecker::Check::Requested, this,
-                                      [this](const UpdateOffer& offer) { updateMethod(offer); });
+    app->updateChecker()->checkUpdate(
+        UpdateChecker::Check::Requested, this,
+        [this](const UpdateOffer& offer) { updateMethod(offer); },
+        [this] {
+            AlertView::showNotice(QStringLiteral("无法连接服务器，暂时不能检查更新，请稍后重试"),
+                                  view()->window());
+        });
 }
 
 void MainViewController::updateMethod(const UpdateOffer& offer)

@@ -8,7 +8,14 @@
 #include "presentation/NoteBookListViewController.h"
 #include "presentation/PracticeLauncher.h"
 #include "presentation/QuestionCardViewController.h"
+#include "screens/ChapterCounts.h"
 #include "screens/LearningRecordCell.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThreadPool>
+
+#include <future>
 
 namespace {
 
@@ -44,25 +51,50 @@ void QCategoryViewController::viewDidLoad()
     }
     // The first chapter decides whether this is a level of parents.
     m_hasChild = !CategoryModel().getChild(m_dataSource.first()->categoryId).isEmpty();
-    if (!m_hasChild)
-        fillCounts();
 }
 
-void QCategoryViewController::fillCounts()
+void QCategoryViewController::viewWillAppear()
 {
-    DAO dao;
-    switch (m_mode) {
-    case PracticeMode::ChapterPractice: dao.getNumber(m_dataSource, modeNumber(m_mode)); break;
-    case PracticeMode::Favourites: dao.collectNumber(m_dataSource); break;
-    case PracticeMode::WrongQuestions: dao.errorNumber(m_dataSource); break;
-    case PracticeMode::LearningRecord: dao.getNumber(m_dataSource, modeNumber(m_mode)); break;
-    case PracticeMode::Statistics:
-        dao.getRecord(m_dataSource);
-        dao.getNumber(m_dataSource, modeNumber(m_mode));
-        break;
-    case PracticeMode::Notes: dao.noteNumber(m_dataSource); break;
-    default: break;
-    }
+    BaseViewController::viewWillAppear();
+    if (!m_dataSource.isEmpty() && !m_hasChild && !m_unreadable)
+        reloadCounts();
+}
+
+// Counting a level of a large bank can take longer than a frame: it runs on a
+// worker. A reading done within a frame is shown at once; a longer one shows
+// the busy overlay (which also holds taps on rows whose counts are stale).
+void QCategoryViewController::reloadCounts()
+{
+    constexpr auto kFrame = std::chrono::milliseconds(16);
+    const quint64 reading = ++m_reading;
+    m_countsLoading = true;
+    auto finished = std::make_shared<std::promise<QList<CategoryDTOPtr>>>();
+    std::future<QList<CategoryDTOPtr>> counts = finished->get_future();
+    QThreadPool::globalInstance()->start([self = QPointer<QCategoryViewController>(this), reading,
+                                          finished, chapters = m_dataSource, mode = m_mode] {
+        const QList<CategoryDTOPtr> counted = ChapterCounts::read(chapters, mode);
+        finished->set_value(counted);
+        // Through the application object, which outlives the list.
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, reading, counted] {
+            if (self)
+                self->showCounts(reading, counted);
+        });
+    });
+    if (counts.wait_for(kFrame) == std::future_status::ready)
+        showCounts(reading, counts.get());
+    else
+        showProgress();
+}
+
+void QCategoryViewController::showCounts(quint64 reading, const QList<CategoryDTOPtr>& counted)
+{
+    if (reading != m_reading || !m_countsLoading)
+        return;
+    m_countsLoading = false;
+    m_countsShown = true;
+    ChapterCounts::apply(counted, m_dataSource);
+    tableView()->reloadData();
+    hideProgress();
 }
 
 int QCategoryViewController::numberOfSections(TableView*)
@@ -98,13 +130,10 @@ TableViewCell* QCategoryViewController::cellForRow(TableView* table, int section
                                         : TableViewCell::Accessory::None);
     cell->titleLab()->setGeometry(10, 0, exerciseSets ? 230 : 300, 44);
     cell->categoryid = chapter.categoryId;
-    if (m_hasChild || m_unreadable) {
+    if (m_hasChild || m_unreadable || !m_countsShown) {
         cell->titleLab()->setText(chapter.categoryName);
         return cell;
     }
-    if (chapter.qAmount.isEmpty())
-        chapter.qAmount = QString::number(
-            DAO().getQWithCategoryId(chapter.categoryId, modeNumber(m_mode)).size());
     cell->titleLab()->setText(
         chapter.currentAmount.isEmpty()
             ? QStringLiteral("%1(%2题)").arg(chapter.categoryName, chapter.qAmount)

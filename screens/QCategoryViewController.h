@@ -25,6 +25,9 @@ public:
 
     void gotoTip(const QString& chapterId);
 
+    // Set while the counts of this appearance are read; the rows show them once read.
+    bool countsLoading() const { return m_countsLoading; }
+
     // Pushes the chapter's sub-chapters as a new level in mode; false for a
     // chapter without any.
     static bool pushChildren(NavigationController* navigation, const CategoryDTO& chapter,
@@ -32,6 +35,9 @@ public:
 
 protected:
     void viewDidLoad() override;
+    // Counts go stale while the list is covered (practice changes them): they
+    // are read again each time it comes into view.
+    void viewWillAppear() override;
 
 private:
     bool statisticsRows() const;
@@ -42,10 +48,14 @@ private:
     qreal heightForHeader(TableView*, int) override { return 10; }
     qreal heightForFooter(TableView*, int) override { return 5; }
     void didSelectRow(TableView* table, int section, int row) override;
-    void fillCounts();
+    void reloadCounts();
+    void showCounts(quint64 reading, const QList<CategoryDTOPtr>& counted);
 
     const PracticeMode m_mode;
     QList<CategoryDTOPtr> m_dataSource;
     bool m_hasChild = false;
-    bool m_unreadable = false; // the bank could not be read: names only
+    bool m_unreadable = false;  // the bank could not be read: names only
+    bool m_countsShown = false; // until the first counts arrive the rows show names only
+    bool m_countsLoading = false;
+    quint64 m_reading = 0; // the latest reading of the counts; older ones are dropped
 };

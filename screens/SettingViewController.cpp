@@ -7,6 +7,9 @@
 #include "platform/NavigationController.h"
 #include "screens/PlainRows.h"
 #include "shell/KeyboardFollower.h"
+#include "workspace/PaperSettings.h"
+
+#include <QRegularExpressionValidator>
 
 namespace {
 
@@ -74,6 +77,12 @@ void ExamSettingsListController::viewWillAppear()
 
 void ExamSettingsListController::nextBtnAction()
 {
+    // The settings belong to a subject: without one there is nowhere to save them.
+    const std::optional<QString> subject = settings().currentPath();
+    if (!subject || subject->isEmpty()) {
+        AlertView::showNotice(QStringLiteral("请先选择科目，再进行考试设置"), view()->window());
+        return;
+    }
     save();
     AlertView* saved = AlertView::showNotice(QStringLiteral("保存成功"), view()->window());
     saved->onDismissed([screen = QPointer<ExamSettingsListController>(this)](int) {
@@ -93,6 +102,10 @@ TypeSetCell::TypeSetCell(QWidget* parent)
     m_numberTF->setGeometry(210, 7, 60, 30);
     m_numberTF->setAlignment(Qt::AlignCenter);
     m_numberTF->setInputMethodHints(Qt::ImhDigitsOnly);
+    // A count is 0 to 999: digits only, at most three.
+    m_numberTF->setMaxLength(3);
+    m_numberTF->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]{0,3}")), m_numberTF));
     m_numberTF->setStyleSheet(
         QStringLiteral("QLineEdit { background: rgba(179, 179, 179, 128); border: none; "
                        "border-radius: 4px; }"));
@@ -122,10 +135,11 @@ void TypeSettingViewController::viewDidLoad()
     ExamSettingsListController::viewDidLoad();
     m_dataSource = DAO().categoryType();
     const StringDictionary stored = settings().typeSetDic().value_or(StringDictionary());
+    // A stored count that is no count (the file edited by hand) shows as the 0 it draws.
     for (const CategoryTypePtr& type : std::as_const(m_dataSource)) {
         const QString count = stored.value(type->typeId);
         if (!count.isEmpty())
-            type->number = count;
+            type->number = QString::number(PaperSettings::typeCount(count));
     }
     tableView()->setDataSource(this);
     KeyboardFollower::setup(tableView());
@@ -190,13 +204,11 @@ void CategorySetViewController::viewDidLoad()
 {
     ExamSettingsListController::viewDidLoad();
     m_dataSource = DAO().getAllCategory();
-    // Once any selection was saved, a chapter it does not name (new to the bank) starts ticked.
-    if (const std::optional<StringDictionary> stored = settings().categoryDic()) {
-        for (const CategoryDTOPtr& chapter : std::as_const(m_dataSource)) {
-            const QString value = stored->value(chapter->categoryId);
-            chapter->bSelect = value.isEmpty() || value == u"1";
-        }
-    }
+    // Ticked as the paper draw reads the selection: once any was saved, a
+    // chapter it does not name (new to the bank) is ticked and drawn.
+    const std::optional<StringDictionary> stored = settings().categoryDic();
+    for (const CategoryDTOPtr& chapter : std::as_const(m_dataSource))
+        chapter->bSelect = PaperSettings::chapterChosen(stored, chapter->categoryId);
     tableView()->setDataSource(this);
 }
 

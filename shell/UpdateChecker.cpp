@@ -42,20 +42,31 @@ void UpdateChecker::recordKnownVersion(const QString& version)
     QSettings(m_preferencesFile, QSettings::IniFormat).setValue(kKnownVersion, version);
 }
 
-void UpdateChecker::checkUpdate(Check check, QObject* context, ResultHandler updateMethod)
+void UpdateChecker::checkUpdate(Check check, QObject* context, ResultHandler updateMethod,
+                                FailureHandler failed)
 {
-    m_request = std::make_unique<HttpRequest>(
-        QUrl(m_catalogueUrl + QStringLiteral("/mobi/verProgram.php?type=iphone")));
-    m_request->setTimeout(15000);
-    connect(m_request.get(), &HttpRequest::finished, context ? context : this,
-            [this, check, updateMethod = std::move(updateMethod)](HttpRequest* request) {
-                if (request->responseStatusCode() != 200)
-                    return;
+    // Each check keeps its own request until it ends: aborting the check at
+    // launch for the one the user asked for left the second without an answer.
+    auto* request = new HttpRequest(
+        QUrl(m_catalogueUrl + QStringLiteral("/mobi/verProgram.php?type=iphone")), this);
+    request->setTimeout(15000);
+    connect(request, &HttpRequest::failed, request, &QObject::deleteLater);
+    connect(request, &HttpRequest::finished, request, &QObject::deleteLater);
+    QObject* receiver = context ? context : this;
+    connect(request, &HttpRequest::failed, receiver, [failed](HttpRequest*) {
+        if (failed)
+            failed();
+    });
+    connect(request, &HttpRequest::finished, receiver,
+            [this, check, updateMethod = std::move(updateMethod), failed](HttpRequest* request) {
                 const QJsonObject reply = QJsonDocument::fromJson(request->responseData()).object();
                 UpdateOffer offer{reply.value(QStringLiteral("version")).toString(),
                                   reply.value(QStringLiteral("downloadURL")).toString()};
-                if (offer.version.isEmpty())
-                    return; // not a version answer
+                if (request->responseStatusCode() != 200 || offer.version.isEmpty()) {
+                    if (failed)
+                        failed(); // not a version answer
+                    return;
+                }
                 if (offer.downloadURL.isEmpty() ||
                     !isNewer(offer.version, QCoreApplication::applicationVersion()))
                     offer.downloadURL.clear();
@@ -64,7 +75,7 @@ void UpdateChecker::checkUpdate(Check check, QObject* context, ResultHandler upd
                 if (updateMethod)
                     updateMethod(offer);
             });
-    m_request->startAsynchronous();
+    request->startAsynchronous();
 }
 
 void UpdateChecker::showOffer(const UpdateOffer& offer)

@@ -6,7 +6,6 @@
 #include <QString>
 
 #include <functional>
-#include <memory>
 
 // What a check found: a build newer than this one (version and download
 // link), or an empty downloadURL when this build is the newest.
@@ -20,18 +19,22 @@ struct UpdateOffer {
 // build is offered to the user in an alert whose "下载" opens the link in the
 // desktop's browser; a check at launch offers only a build not offered
 // before, a check the user asked for offers any newer build. The result
-// handler hears every answer after the offer was shown; failures are silent.
+// handler hears every answer after the offer was shown; the failure handler,
+// when given, hears that no answer came (no connection, or not a version
+// answer).
 class UpdateChecker : public QObject {
     Q_OBJECT
 
 public:
     enum class Check { AtLaunch, Requested };
     using ResultHandler = std::function<void(const UpdateOffer&)>;
+    using FailureHandler = std::function<void()>;
 
     UpdateChecker(QString catalogueUrl, QString preferencesFile, QObject* parent = nullptr);
 
     // Nothing of the answer is handled once context (when given) has gone.
-    void checkUpdate(Check check, QObject* context, ResultHandler updateMethod);
+    void checkUpdate(Check check, QObject* context, ResultHandler updateMethod,
+                     FailureHandler failed = {});
     // A build recorded as known is not offered again at launch.
     void recordKnownVersion(const QString& version);
     QString knownVersion() const;
@@ -49,5 +52,4 @@ private:
 
     QString m_catalogueUrl;
     QString m_preferencesFile;
-    std::unique_ptr<HttpRequest> m_request;
 };

@@ -99,32 +99,61 @@ TEST_F(TestPaperTest, CountsTable)
         {"empty_count_is_skipped",
          {{QStringLiteral("1"), QString()}, {QStringLiteral("6"), QStringLiteral("1")}},
          1},
-        {"not_a_number_stops_the_draw_there",
+        // Counts a hand-edited file may hold draw nothing of their type and the draw goes on.
+        {"not_a_number_draws_nothing_of_its_type",
          {{QStringLiteral("1"), QStringLiteral("3")},
           {QStringLiteral("3"), QStringLiteral("x")},
           {QStringLiteral("6"), QStringLiteral("1")}},
-         3},
+         4},
+        {"negative_is_not_every_question",
+         {{QStringLiteral("1"), QStringLiteral("-1")}, {QStringLiteral("6"), QStringLiteral("1")}},
+         1},
+        {"digits_then_junk_do_not_empty_the_paper",
+         {{QStringLiteral("1"), QStringLiteral("2x")}, {QStringLiteral("6"), QStringLiteral("2")}},
+         2},
+        {"beyond_999_draws_nothing", {{QStringLiteral("1"), QStringLiteral("1000")}}, 0},
         {"no_type_settings", {}, 0},
     };
     for (const auto& row : rows)
         EXPECT_EQ(draw(m_twoChapters, row.types).size(), row.expected) << row.name;
 }
 
+// What the chapter settings screen shows ticked is drawn: with a selection
+// saved, every chapter takes part unless its value is other than empty or "1".
 TEST_F(TestPaperTest, ChapterSettingsDecideWhoTakesPart)
 {
     const Settings types{{QStringLiteral("1"), QStringLiteral("100")}};
-    EXPECT_TRUE(draw({}, types).isEmpty()) << "no chapter settings";
-    EXPECT_TRUE(draw({{QStringLiteral("1"), QStringLiteral("0")}}, types).isEmpty())
-        << "all left out";
-    EXPECT_EQ(draw({{QStringLiteral("3"), QStringLiteral("yes")}}, types).size(), 8)
-        << "anything but 0 takes part";
-    // A stored id is a value, never statement text.
-    EXPECT_TRUE(draw({{QStringLiteral("1 or 1=1"), QStringLiteral("1")}}, types).isEmpty());
-    EXPECT_EQ(draw({{QStringLiteral("2"), QStringLiteral("1")},
-                    {QStringLiteral("0) or (1=1"), QStringLiteral("1")}},
-                   types)
-                  .size(),
-              8);
+    const struct {
+        const char* name;
+        Settings chapters;
+        int expected;
+    } rows[] = {
+        {"no_selection_saved", {}, 0},
+        {"all_left_out",
+         {{QStringLiteral("1"), QStringLiteral("0")},
+          {QStringLiteral("2"), QStringLiteral("0")},
+          {QStringLiteral("3"), QStringLiteral("0")}},
+         0},
+        {"a_chapter_missing_from_the_selection_takes_part",
+         {{QStringLiteral("1"), QStringLiteral("0")}, {QStringLiteral("2"), QStringLiteral("0")}},
+         8},
+        {"empty_value_takes_part",
+         {{QStringLiteral("1"), QString()},
+          {QStringLiteral("2"), QStringLiteral("0")},
+          {QStringLiteral("3"), QStringLiteral("0")}},
+         8},
+        {"other_values_leave_out", {{QStringLiteral("3"), QStringLiteral("yes")}}, 16},
+        // A stored id is a value, never statement text.
+        {"id_like_a_condition_leaves_out_nothing",
+         {{QStringLiteral("1 or 1=1"), QStringLiteral("0")}},
+         24},
+        {"id_with_a_bracket",
+         {{QStringLiteral("2"), QStringLiteral("0")},
+          {QStringLiteral("0) or (1=1"), QStringLiteral("0")}},
+         16},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(draw(row.chapters, types).size(), row.expected) << row.name;
 }
 
 TEST_F(TestPaperTest, TwoPapersDiffer)

@@ -212,6 +212,49 @@ TEST_F(BankInstallerTest, ProgressThatCannotBeCarriedKeepsTheOldBank)
     expectUntouched("progress not carried");
 }
 
+// A bank file that can no longer be read holds no progress to carry: the new
+// bank is installed all the same, and the damaged file is kept aside.
+TEST_F(BankInstallerTest, AnUnreadableBankIsReplacedAndKeptAside)
+{
+    QFile damaged(database());
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    const QByteArray junk(4096, 'x');
+    damaged.write(junk);
+    damaged.close();
+
+    placeArchive(TestBank::small());
+    EXPECT_EQ(BankInstaller::install(m_folder, QStringLiteral("2"), TestBank::passphrase()),
+              Outcome::Installed);
+    EXPECT_EQ(BankInstaller::installedVersion(m_folder), u"2");
+    EXPECT_EQ(note(), QString()) << "the new bank is in place and readable";
+
+    const QStringList aside = QDir(m_folder).entryList({QStringLiteral("MedicalDB.unreadable-*")},
+                                                       QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(aside.size(), 1);
+    QFile kept(QDir(m_folder).filePath(aside.first() + QStringLiteral("/MedicalDB.db")));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), junk) << "the damaged file is never deleted";
+}
+
+// What a transfer broken off by the end of the process had unpacked, empty or
+// not, is cleared at the next start; the installed bank stays.
+TEST_F(BankInstallerTest, TheNextStartClearsWhatABrokenTransferUnpacked)
+{
+    const QDir subject(m_folder);
+    ASSERT_TRUE(subject.mkpath(QStringLiteral("MedicalDB.streaming")));
+    const QString other = m_dir.filePath(QStringLiteral("xy_xyys/MedicalDB.streaming"));
+    ASSERT_TRUE(QDir().mkpath(other));
+    QFile part(QDir(other).filePath(QStringLiteral("MedicalDB.db")));
+    ASSERT_TRUE(part.open(QIODevice::WriteOnly));
+    part.write("half a bank");
+    part.close();
+
+    BankInstaller::recoverAll(m_dir.path());
+    EXPECT_FALSE(QFileInfo::exists(subject.filePath(QStringLiteral("MedicalDB.streaming"))));
+    EXPECT_FALSE(QFileInfo::exists(other));
+    expectUntouched("recovered at start-up");
+}
+
 class InterruptedInstallTest : public BankInstallerTest,
                                public ::testing::WithParamInterface<Step> {};
 

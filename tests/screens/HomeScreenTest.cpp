@@ -205,6 +205,7 @@ TEST_F(HomeScreenTest, ChapterListsCountByMode)
         QTest::mouseClick(parents->tableView()->cellAt(0, 0), Qt::LeftButton);
         auto* chapters = qobject_cast<QCategoryViewController*>(top());
         EXPECT_TRUE(chapters && !chapters->hasChild()) << "grid button " << tag;
+        EXPECT_TRUE(chapters && waitUntil([chapters] { return !chapters->countsLoading(); }));
         return chapters;
     };
     const auto title = [](QCategoryViewController* list, int row) {

@@ -1,0 +1,52 @@
+#include "screens/ChapterCounts.h"
+
+#include "bank/DAO.h"
+
+namespace ChapterCounts {
+
+QList<CategoryDTOPtr> read(const QList<CategoryDTOPtr>& chapters, PracticeMode mode)
+{
+    QList<CategoryDTOPtr> counted;
+    counted.reserve(chapters.size());
+    for (const CategoryDTOPtr& chapter : chapters) {
+        auto copy = std::make_shared<CategoryDTO>();
+        copy->categoryId = chapter->categoryId;
+        copy->categoryName = chapter->categoryName;
+        counted.append(copy);
+    }
+    DAO dao;
+    switch (mode) {
+    case PracticeMode::ChapterPractice:
+    case PracticeMode::LearningRecord: dao.getNumber(counted, modeNumber(mode)); break;
+    case PracticeMode::Favourites: dao.collectNumber(counted); break;
+    case PracticeMode::WrongQuestions: dao.errorNumber(counted); break;
+    case PracticeMode::Statistics:
+        dao.getRecord(counted);
+        dao.getNumber(counted, modeNumber(mode));
+        break;
+    case PracticeMode::Notes: dao.noteNumber(counted); break;
+    default: break;
+    }
+    if (mode != PracticeMode::Statistics) {
+        for (const CategoryDTOPtr& chapter : std::as_const(counted)) {
+            if (chapter->qAmount.isEmpty())
+                chapter->qAmount = QString::number(
+                    DAO().getQWithCategoryId(chapter->categoryId, modeNumber(mode)).size());
+        }
+    }
+    return counted;
+}
+
+void apply(const QList<CategoryDTOPtr>& counted, const QList<CategoryDTOPtr>& chapters)
+{
+    for (qsizetype i = 0; i < counted.size() && i < chapters.size(); ++i) {
+        CategoryDTO& chapter = *chapters.at(i);
+        const CategoryDTO& fresh = *counted.at(i);
+        chapter.qAmount = fresh.qAmount;
+        chapter.currentAmount = fresh.currentAmount;
+        chapter.ydNumber = fresh.ydNumber;
+        chapter.cdNumber = fresh.cdNumber;
+    }
+}
+
+} // namespace ChapterCounts

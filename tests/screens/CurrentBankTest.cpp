@@ -1,0 +1,208 @@
+#include "tests/screens/SignedInHome.h"
+
+#include "accounts/SignIn.h"
+#include "bank/DAO.h"
+#include "bank/DatabaseManager.h"
+#include "catalogue/DownLoadModel.h"
+#include "catalogue/SubjectChooser.h"
+#include "engine/ExamModel.h"
+#include "platform/NavigationController.h"
+#include "platform/Window.h"
+#include "presentation/QuestionCardViewController.h"
+#include "screens/LearningRecordCell.h"
+#include "screens/QCategoryViewController.h"
+#include "screens/SettingViewController.h"
+#include "tests/support/MemorySecretStore.h"
+#include "tests/support/ServerProcess.h"
+#include "tests/support/TestBank.h"
+#include "workspace/AppFolders.h"
+#include "workspace/BankLocation.h"
+#include "workspace/Configuration.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTcpServer>
+
+namespace {
+
+// A parent chapter holding one chapter of `questions` single-choice
+// questions; ids start at `first` so that two banks share none.
+BankContent bankOf(const QString& prefix, int first, int questions)
+{
+    TestBank::Builder bank;
+    bank.chapter(first, prefix + QStringLiteral("基础"))
+        .chapter(first + 1, prefix + QStringLiteral("第一章"), first, 1)
+        .group(first * 10, first + 1, 1);
+    for (int i = 0; i < questions; ++i)
+        bank.question(first * 100 + i, first * 10, prefix + QStringLiteral("题%1").arg(i));
+    return bank.content;
+}
+
+void damage(const QString& path)
+{
+    DatabaseManager::currentManager().closeDataBase();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray(4096, 'x'));
+}
+
+class CurrentBankTest : public SignedInHome {
+protected:
+    // The chapter level of a chapter-list function, its counts read.
+    QCategoryViewController* openChapters(int tag)
+    {
+        pressGrid(tag);
+        auto* parents = qobject_cast<QCategoryViewController*>(top());
+        if (!parents)
+            return nullptr;
+        pressRow(parents->tableView(), 0, 0);
+        auto* chapters = qobject_cast<QCategoryViewController*>(top());
+        if (chapters) {
+            EXPECT_TRUE(waitUntil([chapters] { return !chapters->countsLoading(); }));
+        }
+        return chapters;
+    }
+    static QString rowTitle(QCategoryViewController* list, int row)
+    {
+        auto* cell = static_cast<CategoryTipCell*>(list->tableView()->cellAt(0, row));
+        return cell ? cell->titleLab()->text() : QString();
+    }
+};
+
+TEST_F(CurrentBankTest, AnotherUserSignedInWorksOnTheirOwnBank)
+{
+    installSubject(bankOf(QStringLiteral("甲"), 1, 3), QStringLiteral("users_x"));
+    QCategoryViewController* list = openChapters(100);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(rowTitle(list, 0), QStringLiteral("甲第一章(3题)"));
+    backHome();
+
+    // The next user's subject and bank are on the device already.
+    const QString next = QStringLiteral("next_user");
+    {
+        DBPathModel settings(next, AppFolders::documents());
+        settings.saveCurrentDBPath(QStringLiteral("users_y"));
+        settings.saveDBName(QStringLiteral("中药学"));
+    }
+    const QString bankY = BankLocation(AppFolders::caches(), QStringLiteral("users_y")).DBPath();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(bankY).absolutePath()));
+    TestBank::write(bankOf(QStringLiteral("乙"), 7, 5), bankY);
+
+    pressMenuRow(6); // 注销登录
+    pressAlertButton(1);
+    ASSERT_TRUE(window()->presentedViewController());
+    CredentialStore credentials(QDir(AppFolders::documents()).filePath(QStringLiteral("c.ini")),
+                                std::make_shared<MemorySecretStore>());
+    SignIn::complete(next, QStringLiteral("secret"), credentials);
+    ASSERT_TRUE(home());
+    EXPECT_EQ(home()->titleLabels()->findChildren<QLabel*>().last()->text(),
+              QStringLiteral("当前科目：中药学"));
+
+    list = openChapters(100);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(rowTitle(list, 0), QStringLiteral("乙第一章(5题)")) << "lists and counts";
+    backHome();
+    EXPECT_EQ(DAO().getQuestionBy(0, QStringLiteral("乙题")).size(), 5) << "search";
+    EXPECT_TRUE(DAO().getQuestionBy(0, QStringLiteral("甲题")).isEmpty());
+
+    pressMenuRow(1); // 考试设置
+    pressRow(qobject_cast<SettingViewController*>(top())->tableView(), 0, 1);
+    auto* chapters = qobject_cast<CategorySetViewController*>(top());
+    ASSERT_TRUE(chapters);
+    ASSERT_EQ(chapters->dataSource().size(), 1);
+    EXPECT_EQ(chapters->dataSource().first()->categoryName, QStringLiteral("乙第一章"));
+    press(chapters->nextBtn());
+    pressAlertButton(0);
+    const std::optional<StringDictionary> saved = ExamModel::shareModel().dbModel().categoryDic();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->keys(), QStringList{QStringLiteral("8")}) << "the new user's bank's chapters";
+}
+
+// Counts change while the list is covered (by practice); they are read again
+// each time it comes back into view.
+TEST_F(CurrentBankTest, CountsAreReadAgainWhenTheListComesBack)
+{
+    installSubject(bankOf(QStringLiteral("丙"), 1, 10), QStringLiteral("counts"));
+    const struct {
+        int tag;
+        const char* change;
+        const char* before;
+        const char* after;
+    } rows[] = {
+        {106, "update tQue set userStatus = '1' where queId = 100", "丙第一章(0题)",
+         "丙第一章(1题)"},
+        {104, "update tQue set userFav = '1' where queId = 101", "丙第一章(0题)", "丙第一章(1题)"},
+        {105, "update tQue set userNote = '要点' where queId = 102", "丙第一章(0题)",
+         "丙第一章(1题)"},
+        {107, "update tQue set userStatus = '2' where queId in (103, 104)", "丙第一章(0-10题)",
+         "丙第一章(2-10题)"},
+        {108, "update tQue set userStatus = '2' where queId = 105", "0/10", "1/10"},
+    };
+    for (const auto& row : rows) {
+        exec(QStringLiteral("update tQue set userStatus = '0', userFav = '0', userNote = ''"));
+        QCategoryViewController* list = openChapters(row.tag);
+        ASSERT_TRUE(list) << row.tag;
+        const auto shown = [&] {
+            if (row.tag != 108)
+                return rowTitle(list, 0);
+            auto* cell = static_cast<LearningRecordCell*>(list->tableView()->cellAt(0, 0));
+            return cell ? cell->practisePercStrLbl()->text() : QString();
+        };
+        EXPECT_EQ(shown(), QString::fromUtf8(row.before)) << row.tag;
+
+        exec(QString::fromUtf8(row.change));
+        auto* covering = new ViewController;
+        stack()->pushViewController(covering);
+        stack()->popViewController();
+        ASSERT_TRUE(waitUntil([list] { return !list->countsLoading(); })) << row.tag;
+        EXPECT_EQ(shown(), QString::fromUtf8(row.after)) << row.tag;
+        if (row.tag == 108)
+            screenshot(QStringLiteral("chapters-statistics-current.png"));
+        backHome();
+    }
+}
+
+TEST_F(CurrentBankTest, ABankThatCannotBeOpenedIsReportedFromTheGrid)
+{
+    installSubject(bankOf(QStringLiteral("丁"), 1, 2), QStringLiteral("damaged"));
+    damage(ExamModel::shareModel().DBPath());
+    for (int tag = 100; tag <= 108; ++tag) {
+        pressGrid(tag);
+        EXPECT_EQ(alertText(), QStringLiteral("提示|题库无法打开，请重新选择科目并下载题库"))
+            << "grid button " << tag;
+        if (tag == 100)
+            screenshot(QStringLiteral("home-bank-unreadable.png"));
+        pressAlertButton(0);
+        EXPECT_EQ(top(), home()) << "grid button " << tag << " opens nothing";
+    }
+}
+
+TEST_F(CurrentBankTest, ChoosingTheSubjectOfADamagedBankDownloadsItAgain)
+{
+    QTcpServer silent; // takes the download and never answers
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    KeMuDTO subject;
+    subject.subname = QStringLiteral("针灸学");
+    subject.ver = QStringLiteral("1");
+    subject.dir1 = QStringLiteral("again");
+    subject.dir2 = QStringLiteral("zj");
+    subject.downlink = QStringLiteral("http://127.0.0.1:%1/zj.zip").arg(silent.serverPort());
+    installSubject(bankOf(QStringLiteral("戊"), 1, 2), subject.folderName(), subject.subname);
+    ExamModel::shareModel().dbModel().saveDBVersion(subject.folderName(), subject.ver);
+
+    DownLoadModel downloads(AppFolders::caches(), Configuration::bankPassphrase(),
+                            &DatabaseManager::currentManager());
+    SubjectChooser chooser(ExamModel::shareModel(), DatabaseManager::currentManager(), downloads);
+    chooser.chooseSubject(subject);
+    EXPECT_TRUE(downloads.downLoadList().isEmpty()) << "a readable bank is simply switched to";
+
+    damage(ExamModel::shareModel().DBPath());
+    chooser.chooseSubject(subject);
+    ASSERT_EQ(downloads.downLoadList().size(), 1);
+    EXPECT_EQ(downloads.downLoadList().first()->titleStr, subject.subname);
+    downloads.downLoadList().first()->request->cancel();
+}
+
+} // namespace

@@ -1,0 +1,155 @@
+#include "tests/screens/SignedInHome.h"
+
+#include "engine/ExamModel.h"
+#include "platform/NavigationController.h"
+#include "screens/SettingViewController.h"
+#include "tests/support/TestBank.h"
+
+#include <QLineEdit>
+#include <QSignalSpy>
+
+namespace {
+
+// Chapter 2 holds group 20 (four single-choice questions), chapter 3 group
+// 30 (three) and group 31 (two of type 6).
+BankContent twoChapters()
+{
+    TestBank::Builder bank;
+    bank.chapter(1, QStringLiteral("中药学"))
+        .chapter(2, QStringLiteral("解表药"), 1, 1)
+        .chapter(3, QStringLiteral("清热药"), 1, 2)
+        .group(20, 2, 1)
+        .group(30, 3, 1)
+        .group(31, 3, 6);
+    for (int id = 1; id <= 4; ++id)
+        bank.question(id, 20, QStringLiteral("解表题%1").arg(id));
+    for (int id = 5; id <= 7; ++id)
+        bank.question(id, 30, QStringLiteral("清热题%1").arg(id));
+    for (int id = 8; id <= 9; ++id)
+        bank.question(id, 31, QStringLiteral("清热多选%1").arg(id), QStringLiteral("A,B"));
+    return bank.content;
+}
+
+class ExamSettingsTest : public SignedInHome {
+protected:
+    template <typename Screen> Screen* openSettings(int row)
+    {
+        pressMenuRow(1); // 考试设置
+        auto* menu = qobject_cast<SettingViewController*>(top());
+        if (!menu)
+            return nullptr;
+        pressRow(menu->tableView(), 0, row);
+        return qobject_cast<Screen*>(top());
+    }
+    // The mock paper as the home grid draws it.
+    QList<QuestionPtr> drawPaper()
+    {
+        backHome();
+        QSignalSpy over(&ExamModel::shareModel(), &ExamModel::over);
+        pressGrid(101);
+        EXPECT_TRUE(over.count() > 0 || over.wait(10000));
+        QCoreApplication::processEvents();
+        if (!alertText().isEmpty())
+            pressAlertButton(0); // the empty paper's alert
+        return ExamModel::shareModel().questionArray();
+    }
+};
+
+TEST_F(ExamSettingsTest, CountFieldsTakeThreeDigitsOnly)
+{
+    installSubject(twoChapters(), QStringLiteral("exam_fields"));
+    auto* types = openSettings<TypeSettingViewController>(0);
+    ASSERT_TRUE(types);
+    auto* row = static_cast<TypeSetCell*>(types->tableView()->cellAt(0, 0));
+    ASSERT_TRUE(row);
+    QLineEdit* field = row->numberTF();
+    const struct {
+        const char* typed;
+        const char* kept;
+    } cases[] = {{"-5abc", "5"}, {"12x3", "123"}, {"1234", "123"},
+                 {"abc", ""},    {"0", "0"},      {"999", "999"}};
+    for (const auto& c : cases) {
+        press(field);
+        field->clear();
+        QTest::keyClicks(field, QString::fromLatin1(c.typed));
+        EXPECT_EQ(field->text(), QString::fromLatin1(c.kept)) << c.typed;
+    }
+    field->clear();
+    QTest::keyClicks(field, QStringLiteral("-5abc"));
+    QTest::keyClick(field, Qt::Key_Return);
+    screenshot(QStringLiteral("exam-settings-count-field.png"));
+    press(types->nextBtn());
+    EXPECT_EQ(alertText(), QStringLiteral("提示|保存成功"));
+    pressAlertButton(0);
+    EXPECT_EQ(ExamModel::shareModel()
+                  .dbModel()
+                  .typeSetDic()
+                  .value_or(StringDictionary())
+                  .value(QStringLiteral("1")),
+              u"5");
+}
+
+// A hand-edited settings file: "-1" once drew every question of the type and
+// "2x" emptied the paper. Both show, and draw, as 0.
+TEST_F(ExamSettingsTest, StoredCountsThatAreNoCountsShowAndDrawAsZero)
+{
+    installSubject(twoChapters(), QStringLiteral("exam_junk"));
+    DBPathModel& settings = ExamModel::shareModel().dbModel();
+    settings.saveCategorySet(
+        {{QStringLiteral("2"), QStringLiteral("1")}, {QStringLiteral("3"), QStringLiteral("1")}});
+    settings.saveTypeSet(
+        {{QStringLiteral("1"), QStringLiteral("-1")}, {QStringLiteral("6"), QStringLiteral("2x")}});
+    auto* types = openSettings<TypeSettingViewController>(0);
+    ASSERT_TRUE(types);
+    ASSERT_EQ(types->dataSource().size(), 2);
+    for (int row = 0; row < 2; ++row)
+        EXPECT_EQ(static_cast<TypeSetCell*>(types->tableView()->cellAt(0, row))->numberTF()->text(),
+                  u"0");
+    EXPECT_TRUE(drawPaper().isEmpty()) << "neither every type-1 question nor an error";
+
+    settings.saveTypeSet(
+        {{QStringLiteral("1"), QStringLiteral("-1")}, {QStringLiteral("6"), QStringLiteral("1")}});
+    const QList<QuestionPtr> paper = drawPaper();
+    ASSERT_EQ(paper.size(), 1) << "the junk count draws nothing and the draw goes on";
+    EXPECT_EQ(paper.first()->categoryTypeId, u"6");
+}
+
+// Once a selection was saved, a chapter it does not name (new to the bank)
+// is shown ticked: it is drawn too.
+TEST_F(ExamSettingsTest, AChapterShownTickedIsDrawn)
+{
+    installSubject(twoChapters(), QStringLiteral("exam_ticks"));
+    DBPathModel& settings = ExamModel::shareModel().dbModel();
+    settings.saveCategorySet({{QStringLiteral("2"), QStringLiteral("0")}});
+    settings.saveTypeSet({{QStringLiteral("1"), QStringLiteral("10")}});
+    auto* chapters = openSettings<CategorySetViewController>(1);
+    ASSERT_TRUE(chapters);
+    ASSERT_EQ(chapters->dataSource().size(), 2);
+    for (const CategoryDTOPtr& chapter : chapters->dataSource())
+        EXPECT_EQ(chapter->bSelect, chapter->categoryId == u"3")
+            << chapter->categoryName.toStdString();
+    screenshot(QStringLiteral("exam-settings-chapters-ticked.png"));
+
+    const QList<QuestionPtr> paper = drawPaper();
+    ASSERT_EQ(paper.size(), 3) << "the three type-1 questions of the ticked chapter";
+    for (const QuestionPtr& question : paper)
+        EXPECT_EQ(question->subCategory, u"30") << question->medicalId.toStdString();
+}
+
+TEST_F(ExamSettingsTest, SavingWithoutASubjectSaysSoAndWritesNothing)
+{
+    for (int row = 0; row < 2; ++row) {
+        auto* list = openSettings<ExamSettingsListController>(row);
+        ASSERT_TRUE(list) << row;
+        press(list->nextBtn());
+        EXPECT_EQ(alertText(), QStringLiteral("提示|请先选择科目，再进行考试设置")) << row;
+        if (row == 0)
+            screenshot(QStringLiteral("exam-settings-no-subject.png"));
+        pressAlertButton(0);
+        EXPECT_EQ(top(), list) << "stays to let the user go and choose one";
+        EXPECT_FALSE(ExamModel::shareModel().dbModel().ksDic().contains(QStringLiteral("db")));
+        backHome();
+    }
+}
+
+} // namespace

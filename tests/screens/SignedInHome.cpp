@@ -1,0 +1,146 @@
+#include "tests/screens/SignedInHome.h"
+
+#include "bank/DAO.h"
+#include "bank/DatabaseManager.h"
+#include "engine/ExamModel.h"
+#include "platform/AlertView.h"
+#include "platform/Animations.h"
+#include "platform/ImageButton.h"
+#include "platform/NavigationController.h"
+#include "platform/Window.h"
+#include "screens/SettingView.h"
+#include "tests/support/TestBank.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPushButton>
+
+void SignedInHome::SetUp()
+{
+    Animations::setInstant(true);
+    m_app.setLoginScreenFactory([] {
+        auto* login = new ViewController;
+        login->setTitle(QStringLiteral("登录"));
+        return login;
+    });
+    m_app.setHomeScreenFactory([] { return new MainViewController; });
+    m_app.didFinishLaunching();
+    signInFreshUser();
+}
+
+void SignedInHome::TearDown()
+{
+    Animations::setInstant(false);
+}
+
+void SignedInHome::signInFreshUser()
+{
+    static int user = 0;
+    ExamModel::shareModel().setUserName(QStringLiteral("screens%1").arg(++user));
+    DatabaseManager::currentManager().closeDataBase();
+    m_app.showHomeScreen();
+    ASSERT_TRUE(home());
+}
+
+Window* SignedInHome::window() const
+{
+    return m_app.window();
+}
+
+NavigationController* SignedInHome::stack() const
+{
+    return m_app.window()->rootViewController();
+}
+
+ViewController* SignedInHome::top() const
+{
+    return stack()->topViewController();
+}
+
+MainViewController* SignedInHome::home() const
+{
+    return qobject_cast<MainViewController*>(stack()->viewControllers().value(0));
+}
+
+void SignedInHome::backHome()
+{
+    while (top() != home())
+        stack()->popViewController();
+}
+
+void SignedInHome::installSubject(const BankContent& content, const QString& folder,
+                                  const QString& name)
+{
+    DBPathModel& settings = ExamModel::shareModel().dbModel();
+    settings.saveCurrentDBPath(folder);
+    settings.saveDBName(name);
+    const QString path = ExamModel::shareModel().DBPath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    TestBank::write(content, path);
+    DatabaseManager::currentManager().closeDataBase();
+    // The home screen names the subject each time it comes into view.
+    if (top() == home()) {
+        stack()->pushViewController(new ViewController);
+        stack()->popViewController();
+    }
+}
+
+void SignedInHome::exec(const QString& sql)
+{
+    DAO().databaseQueue()->runWithConnection([&](SqlConnection& db) { db.executeUpdate(sql); });
+}
+
+void SignedInHome::press(QWidget* control)
+{
+    ASSERT_TRUE(control);
+    ASSERT_TRUE(control->isVisible()) << control->metaObject()->className();
+    const QPoint point = control->mapTo(window(), control->rect().center());
+    QWidget* hit = window()->childAt(point);
+    ASSERT_TRUE(hit == control || control->isAncestorOf(hit))
+        << "at " << point.x() << "," << point.y() << " lies "
+        << (hit ? hit->metaObject()->className() : "nothing") << ", not the "
+        << control->metaObject()->className();
+    QTest::mouseClick(window(), Qt::LeftButton, {}, point);
+}
+
+void SignedInHome::pressGrid(int tag)
+{
+    if (!home()->zhinanBtn()->isSelected())
+        press(home()->zhinanBtn());
+    press(home()->gridButton(tag));
+}
+
+void SignedInHome::pressMenuRow(int row)
+{
+    if (!home()->settingBtn()->isSelected())
+        press(home()->settingBtn());
+    press(home()->settingView()->settingTableView()->cellAt(0, row));
+}
+
+void SignedInHome::pressRow(TableView* table, int section, int row)
+{
+    ASSERT_TRUE(table);
+    press(table->cellAt(section, row));
+}
+
+QString SignedInHome::alertText() const
+{
+    const QList<AlertView*> alerts = AlertView::visibleAlerts(window());
+    return alerts.isEmpty() ? QString() : alerts.last()->title() + u'|' + alerts.last()->message();
+}
+
+void SignedInHome::pressAlertButton(int index)
+{
+    const QList<AlertView*> alerts = AlertView::visibleAlerts(window());
+    ASSERT_FALSE(alerts.isEmpty());
+    press(alerts.last()->button(index));
+}
+
+void SignedInHome::screenshot(const QString& name) const
+{
+    const QString folder = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
+    if (!folder.isEmpty()) {
+        QCoreApplication::processEvents();
+        window()->grab().save(QDir(folder).filePath(name));
+    }
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+// Presses go through the window system to whatever lies under the point, as
+// a pointer's do (QTest's default hands them to the widget given).
+#define QTEST_QPA_MOUSE_HANDLING
+
+#include "screens/MainViewController.h"
+#include "shell/AppDelegate.h"
+#include "tools/BankContent.h"
+
+#include <QString>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+class NavigationController;
+class ViewController;
+class Window;
+
+// The application window with a signed-in user's home screen, driven at
+// points of the window.
+class SignedInHome : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Signs a fresh user in; the home screen becomes the window's root.
+    void signInFreshUser();
+
+    Window* window() const;
+    NavigationController* stack() const;
+    ViewController* top() const;
+    MainViewController* home() const;
+    // Pops every screen above the home screen.
+    void backHome();
+
+    // Makes folder the current subject of the signed-in user, with its bank built from content.
+    void installSubject(const BankContent& content, const QString& folder,
+                        const QString& name = QStringLiteral("中医执业医师"));
+    void exec(const QString& sql);
+
+    // Presses the control's centre, after checking that nothing else lies over it there.
+    void press(QWidget* control);
+    void pressGrid(int tag);
+    void pressMenuRow(int row);
+    void pressRow(TableView* table, int section, int row);
+    // "title|message" of the newest alert, empty when none is shown.
+    QString alertText() const;
+    void pressAlertButton(int index);
+    void screenshot(const QString& name) const;
+
+    AppDelegate m_app;
+};
