@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/TableView.h"
+#include "platform/TextMeasure.h"
 #include "shell/BaseViewController.h"
 
-#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -20,7 +20,7 @@ public:
 
     void setNoteStr(const QString& text) { m_noteStr = text; }
     QString noteStr() const { return m_noteStr; }
-    QLabel* noteLabel();
+    TextLabel* noteLabel();
     QPlainTextEdit* noteTextView();
     QPushButton* submitBtn() const { return m_submitBtn; }
 
@@ -38,10 +38,10 @@ private:
     qreal heightForHeader(TableView*, int) override { return 20; }
     qreal heightForFooter(TableView*, int) override { return 100; }
     QWidget* viewForFooter(TableView* table, int) override;
-    QSize noteLabelSize() const;
+    int noteLabelHeight();
 
     QString m_noteStr;
-    QPointer<QLabel> m_noteLabel;
+    QPointer<TextLabel> m_noteLabel;
     QPointer<QPlainTextEdit> m_noteTextView;
     QPointer<QPushButton> m_submitBtn;
 };
