@@ -18,8 +18,7 @@ protected:
     void sweep(const char* screen)
     {
         QCoreApplication::processEvents();
-        const QStringList covered = WindowPoints::coveredControls(window());
-        EXPECT_TRUE(covered.isEmpty()) << screen << ":\n" << covered.join(u'\n').toStdString();
+        EXPECT_TRUE(WindowPoints::everyControlReachable(window())) << screen;
         ++m_swept;
     }
     template <typename Screen> Screen* topAs()

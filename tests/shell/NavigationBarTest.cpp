@@ -69,8 +69,7 @@ TEST(NavigationBarTest, ItemsStayAboveAWideTitleViewForPointerAndKeyboard)
     ASSERT_TRUE(WindowPoints::click(screen->left));
     EXPECT_EQ(rights, 1);
     EXPECT_EQ(lefts, 1);
-    EXPECT_TRUE(WindowPoints::coveredControls(&w.window).isEmpty())
-        << WindowPoints::coveredControls(&w.window).join(u'\n').toStdString();
+    EXPECT_TRUE(WindowPoints::everyControlReachable(&w.window));
 
     // Tab walks every control of the window, the bar items included.
     screen->field->setFocus();

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -45,6 +46,20 @@ bool isControl(const QWidget* widget)
            qobject_cast<const TableViewCell*>(widget) || qobject_cast<const QLineEdit*>(widget) ||
            qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
            qobject_cast<const QAbstractSpinBox*>(widget);
+}
+
+// The layer a person sees: the topmost visible child filling the whole
+// window (a presented stack, an alert), or the window itself. What lies
+// under such a layer is out of reach on purpose.
+QWidget* shownLayer(QWidget* window)
+{
+    const QObjectList& children = window->children();
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        auto* child = qobject_cast<QWidget*>(*it);
+        if (child && child->isVisible() && child->geometry() == window->rect())
+            return child;
+    }
+    return window;
 }
 
 } // namespace
@@ -109,6 +124,24 @@ QPoint inWindow(const QWidget* control)
     return click(control, control->rect().center());
 }
 
+::testing::AssertionResult press(QWidget* control)
+{
+    ::testing::AssertionResult reachable = isTopmost(control);
+    if (!reachable)
+        return reachable;
+    if (!control->window()->windowHandle())
+        return ::testing::AssertionFailure() << "the window has not been shown";
+    QTest::mousePress(control->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      inWindow(control));
+    return ::testing::AssertionSuccess();
+}
+
+void release(QWidget* control)
+{
+    QTest::mouseRelease(control->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                        inWindow(control));
+}
+
 ::testing::AssertionResult type(QWidget* field, const QString& text)
 {
     ::testing::AssertionResult clicked = click(field);
@@ -119,7 +152,15 @@ QPoint inWindow(const QWidget* control)
         return ::testing::AssertionFailure()
                << "clicking " << describe(field).toStdString() << " gave the focus to "
                << describe(focus).toStdString();
-    QTest::keyClicks(focus, text);
+    const bool keys = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c < u'\x80'; });
+    if (keys) {
+        QTest::keyClicks(focus, text);
+    } else {
+        // Chinese is typed through an input method, which commits whole words.
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QApplication::sendEvent(focus, &commit);
+    }
     return ::testing::AssertionSuccess();
 }
 
@@ -131,7 +172,7 @@ void pressKey(QWidget* window, int key, Qt::KeyboardModifiers modifiers)
 QStringList coveredControls(QWidget* window)
 {
     QStringList covered;
-    for (QWidget* widget : window->findChildren<QWidget*>()) {
+    for (QWidget* widget : shownLayer(window)->findChildren<QWidget*>()) {
         if (!isControl(widget) || !widget->isVisible() || !widget->isEnabled())
             continue;
         const QPoint centre = widget->rect().center();
@@ -141,6 +182,14 @@ QStringList coveredControls(QWidget* window)
             covered.append(QString::fromUtf8(topmost.message()));
     }
     return covered;
+}
+
+::testing::AssertionResult everyControlReachable(QWidget* window)
+{
+    const QStringList covered = coveredControls(window);
+    if (covered.isEmpty())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << covered.join(u'\n').toStdString();
 }
 
 } // namespace WindowPoints

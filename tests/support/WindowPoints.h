@@ -28,14 +28,21 @@ QPoint inWindow(const QWidget* control, QPoint local);
 // A left click at the control's centre (or at a point of its own).
 ::testing::AssertionResult click(QWidget* control);
 ::testing::AssertionResult click(QWidget* control, QPoint local);
+// A press held at the control's centre, and its release there.
+::testing::AssertionResult press(QWidget* control);
+void release(QWidget* control);
 // Clicks the field, then types the text into whatever took the focus, which
-// must be the field.
+// must be the field: key by key, or committed by an input method when it is
+// not ASCII, as Chinese is typed.
 ::testing::AssertionResult type(QWidget* field, const QString& text);
 // A key press and release sent to the focused widget through the window.
 void pressKey(QWidget* window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
-// Every visible, enabled button, row and field of the window whose centre is
-// on screen but covered by another widget, described for a failure message.
+// Every visible, enabled button, row and field of the window's shown layer
+// (the topmost stack or alert filling the window) whose centre is on screen
+// but covered by another widget, described for a failure message.
 QStringList coveredControls(QWidget* window);
+// Succeeds when no control of the window is covered; names them otherwise.
+::testing::AssertionResult everyControlReachable(QWidget* window);
 
 } // namespace WindowPoints
