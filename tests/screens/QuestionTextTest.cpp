@@ -146,6 +146,8 @@ TEST_F(QuestionTextTest, RareIdeographsStayOnTheirLine)
     for (int size = 10; size <= 20; ++size) {
         QuestionViewController* practice = practiseAt(size);
         ASSERT_TRUE(practice) << "font " << size;
+        if (size == 14 || size == 20)
+            screenshot(QStringLiteral("practice-rare-ideographs-day-%1.png").arg(size));
         for (DSURLView* text : texts(practice)) {
             const auto& pieces = text->pieces();
             ASSERT_FALSE(pieces.isEmpty());
@@ -174,6 +176,7 @@ TEST_F(QuestionTextTest, AnswerCardRowsShowTextWithoutMarkersElidedBeforeTheArro
     ASSERT_TRUE(WindowPoints::click(chapter->tipBtn()));
     auto* card = qobject_cast<QuestionCardViewController*>(top());
     ASSERT_TRUE(card);
+    screenshot(QStringLiteral("answer-card-long-row.png"));
     auto* row = static_cast<QuestionCardCell*>(card->tableView()->cellAt(0, 0));
     QLabel* name = row->questionNameLbl();
     ASSERT_TRUE(WindowPoints::isTopmost(name));

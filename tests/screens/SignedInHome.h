@@ -81,6 +81,16 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay || !overlay->isVisible(); }, 10000));
     }
 
+    // Saves the window into ORVANE_SCREENSHOT_DIR, when it is set.
+    void screenshot(const QString& name) const
+    {
+        const QString folder = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
+        if (!folder.isEmpty()) {
+            QCoreApplication::processEvents();
+            window()->grab().save(QDir(folder).filePath(name));
+        }
+    }
+
     AppDelegate m_app;
     MainViewController* m_home = nullptr;
 };
