@@ -100,6 +100,7 @@ TEST_F(QuestionTextTest, NothingOfTheStemIsHiddenAndNoLineBeginsWithClosingPunct
             ASSERT_TRUE(practice) << where;
             QLabel* header = practice->numberLab();
             const int headerBottom = header->mapTo(window(), QPoint(0, header->height())).y();
+            EXPECT_TRUE(WindowPoints::everyControlReachable(window())) << where;
             const QList<DSURLView*> shown = texts(practice);
             ASSERT_GE(shown.size(), 3) << where;
             for (DSURLView* text : shown) {

@@ -1,5 +1,6 @@
 #include "tests/support/WindowPoints.h"
 
+#include "platform/GestureRecognizer.h"
 #include "platform/TableView.h"
 
 #include <QAbstractButton>
@@ -40,9 +41,12 @@ bool onScreen(const QWidget* control, QPoint local)
     return true;
 }
 
+// Buttons, rows (table rows and views a tap recogniser makes tappable, such
+// as option rows) and fields.
 bool isControl(const QWidget* widget)
 {
     return qobject_cast<const QAbstractButton*>(widget) ||
+           widget->findChild<TapGestureRecognizer*>(QString(), Qt::FindDirectChildrenOnly) ||
            qobject_cast<const TableViewCell*>(widget) || qobject_cast<const QLineEdit*>(widget) ||
            qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
            qobject_cast<const QAbstractSpinBox*>(widget);
