@@ -14,7 +14,8 @@
 namespace {
 
 // Texts as banks hold them: Chinese runs, Latin words and numbers with units,
-// punctuation of both scripts. The same texts on every run.
+// punctuation of both scripts, drug names drawn by the fallback face. The
+// same texts on every run.
 QStringList mixedTexts(int count)
 {
     const QStringList pieces = {
@@ -37,6 +38,8 @@ QStringList mixedTexts(int count)
         QStringLiteral("T 38.5℃"),
         QStringLiteral("脾主运化"),
         QStringLiteral("ok"),
+        QStringLiteral("地尔硫䓬"),
+        QStringLiteral("苯二氮䓬类"),
     };
     std::mt19937 random(19);
     std::uniform_int_distribution<qsizetype> pick(0, pieces.size() - 1);
