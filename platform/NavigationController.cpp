@@ -217,18 +217,33 @@ void NavigationController::updateBar()
 
     QWidget* titleView = top->titleView();
     m_titleLabel->setVisible(!titleView);
-    m_titleLabel->setText(top->title());
+    showTitle();
     if (titleView) {
         const int x = (width() - titleView->width()) / 2;
         const int y =
             Geometry::kStatusBarHeight + (Geometry::kNavigationBarHeight - titleView->height()) / 2;
         showInBar(titleView, QPoint(x, y));
     }
-    if (QWidget* left = top->leftBarItem())
+    QWidget* left = top->leftBarItem();
+    if (left)
         showInBar(left, top->leftBarItemPosition() + QPoint(0, Geometry::kStatusBarHeight));
-    if (QWidget* right = top->rightBarItem())
+    QWidget* right = top->rightBarItem();
+    if (right)
         showInBar(right, QPoint(width() - 15 - right->width(), Geometry::kStatusBarHeight + 5));
-    m_backButton->setVisible(!top->leftBarItem() && m_stack.size() > 1 && !top->hidesBackButton());
+    m_backButton->setVisible(!left && m_stack.size() > 1 && !top->hidesBackButton());
+    // A title view as wide as the bar lies under the items: they stay on top.
+    (left ? left : m_backButton)->raise();
+    if (right)
+        right->raise();
+}
+
+// A title wider than its room loses its middle, never its ends.
+void NavigationController::showTitle()
+{
+    const ViewController* top = topViewController();
+    const QString title = top ? top->title() : QString();
+    m_titleLabel->setText(
+        m_titleLabel->fontMetrics().elidedText(title, Qt::ElideMiddle, m_titleLabel->width()));
 }
 
 void NavigationController::resizeEvent(QResizeEvent* event)
@@ -237,6 +252,7 @@ void NavigationController::resizeEvent(QResizeEvent* event)
     m_bar->setGeometry(0, 0, width(), Geometry::kTopBarsHeight);
     m_titleLabel->setGeometry(70, Geometry::kStatusBarHeight, width() - 140,
                               Geometry::kNavigationBarHeight);
+    showTitle();
     if (ViewController* top = topViewController())
         top->view()->setGeometry(frameFor(top));
 }

@@ -61,6 +61,7 @@ private:
     QRect frameFor(ViewController* controller) const;
     void adjustInsets(ViewController* controller);
     void updateBar();
+    void showTitle();
     void showInBar(QWidget* item, const QPoint& position);
 
     QList<ViewController*> m_stack;

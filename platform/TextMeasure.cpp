@@ -1,17 +1,26 @@
 #include "platform/TextMeasure.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
 
 namespace {
 
+QTextOption::WrapMode wrapMode(TextMeasure::Wrap wrap)
+{
+    switch (wrap) {
+    case TextMeasure::Wrap::Anywhere: return QTextOption::WrapAnywhere;
+    case TextMeasure::Wrap::Never: return QTextOption::NoWrap;
+    case TextMeasure::Wrap::WordBoundary: break;
+    }
+    return QTextOption::WrapAtWordBoundaryOrAnywhere;
+}
+
 // Lays the text out line by line at the width; the caller reads or draws it.
 void layOut(QTextLayout& layout, qreal width, TextMeasure::Wrap wrap)
 {
     QTextOption option;
-    option.setWrapMode(wrap == TextMeasure::Wrap::Anywhere
-                           ? QTextOption::WrapAnywhere
-                           : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(wrapMode(wrap));
     layout.setTextOption(option);
     layout.setCacheEnabled(true);
     layout.beginLayout();
@@ -22,6 +31,13 @@ void layOut(QTextLayout& layout, qreal width, TextMeasure::Wrap wrap)
         y += line.height();
     }
     layout.endLayout();
+}
+
+// The label's layout width: a label sized from a measurement at a width
+// breaks its lines where the measurement did, whatever the rounding of its frame.
+qreal labelWidth(const QWidget* label)
+{
+    return label->width() + 0.5;
 }
 
 } // namespace
@@ -42,6 +58,7 @@ Measurement measure(const QString& text, const QFont& font, qreal width, Wrap wr
         const QTextLine line = layout.lineAt(i);
         widest = std::max(widest, line.naturalTextWidth());
         height += line.height();
+        result.lines.append(text.mid(line.textStart(), line.textLength()));
     }
     const QTextLine last = layout.lineAt(layout.lineCount() - 1);
     result.size = QSizeF(widest, height);
@@ -79,9 +96,20 @@ void TextLabel::setWrap(TextMeasure::Wrap wrap)
     update();
 }
 
+void TextLabel::setBaselineFromFont(bool fromFont)
+{
+    m_baselineFromFont = fromFont;
+    update();
+}
+
 QSizeF TextLabel::sizeThatFits(qreal width) const
 {
     return TextMeasure::measure(m_text, font(), width, m_wrap).size;
+}
+
+QStringList TextLabel::lines() const
+{
+    return TextMeasure::measure(m_text, font(), labelWidth(this), m_wrap).lines;
 }
 
 void TextLabel::paintEvent(QPaintEvent*)
@@ -89,10 +117,11 @@ void TextLabel::paintEvent(QPaintEvent*)
     if (m_text.isEmpty())
         return;
     QTextLayout layout(m_text, font());
-    // The layout width is the label's: a label sized from a measurement at
-    // that width breaks its lines where the measurement did.
-    layOut(layout, width() + 0.5, m_wrap);
+    layOut(layout, labelWidth(this), m_wrap);
+    QPointF origin(0, 0);
+    if (m_baselineFromFont)
+        origin.setY(QFontMetricsF(font()).ascent() - layout.lineAt(0).ascent());
     QPainter painter(this);
     painter.setPen(m_colour);
-    layout.draw(&painter, QPointF(0, 0));
+    layout.draw(&painter, origin);
 }

@@ -3,21 +3,32 @@
 #include <QFont>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 // Text measuring that matches drawing: a text is laid out with QTextLayout
-// at a width, in a font, wrapping at word boundaries (or anywhere, when a
-// word is wider than the line); TextLabel draws the very same layout, so a
-// measured size is the drawn size.
+// at a width, in a font (with the fallback faces that draw the characters the
+// font lacks), and TextLabel draws the very same layout, so a measured size
+// is the drawn size.
 namespace TextMeasure {
 
-enum class Wrap { WordBoundary, Anywhere };
+enum class Wrap {
+    // Where the usual line-breaking rules allow (between Chinese characters,
+    // never before a closing mark nor after an opening one, Latin words
+    // whole), or anywhere when a word is wider than the line.
+    WordBoundary,
+    // Between any two characters.
+    Anywhere,
+    // One line, already broken by its owner.
+    Never,
+};
 
 struct Measurement {
     QSizeF size{0, 0}; // widest line × sum of line heights; zero for no text
     int lineCount = 0;
     int lastLineStart = 0; // index where the last line begins (0 for one line)
     qreal lastLineWidth = 0;
+    QStringList lines; // the text of each line
 };
 
 Measurement measure(const QString& text, const QFont& font, qreal width,
@@ -43,6 +54,12 @@ public:
     void setWrap(TextMeasure::Wrap wrap);
     // The size the text needs at the given width.
     QSizeF sizeThatFits(qreal width) const;
+    // The lines as drawn at the label's width.
+    QStringList lines() const;
+    // Puts the first line's baseline at the font's own ascent, whichever
+    // face draws it: one-line pieces of a flowing text then share a baseline
+    // even where a fallback face with taller metrics draws a character.
+    void setBaselineFromFont(bool fromFont);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -51,4 +68,5 @@ private:
     QString m_text;
     QColor m_colour = Qt::black;
     TextMeasure::Wrap m_wrap = TextMeasure::Wrap::WordBoundary;
+    bool m_baselineFromFont = false;
 };

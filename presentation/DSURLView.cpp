@@ -23,6 +23,20 @@ bool isWordLetter(QChar c)
     return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
 }
 
+// Marks that close a phrase never begin a line; marks that open one never end it.
+bool isClosingMark(QChar c)
+{
+    static const QString marks =
+        QStringLiteral("!),.:;?]}%、。，．：；？！）」』】〕〉》〗〙〛’”｝％℃…・·～");
+    return marks.contains(c);
+}
+
+bool isOpeningMark(QChar c)
+{
+    static const QString marks = QStringLiteral("([{（【「『〔〈《〖〘〚‘“｛");
+    return marks.contains(c);
+}
+
 } // namespace
 
 void TouchView::mouseReleaseEvent(QMouseEvent* event)
@@ -61,6 +75,16 @@ QList<DSStyleString> DSURLView::splitStringByUrl(const QString& text)
     return runs;
 }
 
+QString DSURLView::plainText(const QString& text)
+{
+    QString plain;
+    for (const DSStyleString& run : splitStringByUrl(text)) {
+        if (run.isUrl == DSStyleString::kText)
+            plain += run.string;
+    }
+    return plain;
+}
+
 QSizeF DSURLView::sizeForString(const QString& text) const
 {
     ++m_measurements;
@@ -75,39 +99,39 @@ qreal DSURLView::getHeightWithFontSize(qreal) const
     return sizeForString(QStringLiteral(" ")).height();
 }
 
-int DSURLView::findStartIndexOfLastLineText(const QString& text) const
+// Measured with the faces that draw it: a character the interface face
+// lacks comes from a fallback face whose line may be taller, which is no
+// reason to break before it. So a prefix overflows by width or by lines.
+bool DSURLView::overflows(const QString& text, qreal room) const
 {
     ++m_measurements;
-    return TextMeasure::measure(text, m_font, frameWidth).lastLineStart;
+    const TextMeasure::Measurement m = TextMeasure::measure(text, m_font, frameWidth);
+    return m.size.width() > room || m.lineCount > 1;
 }
 
-// Prefixes only grow wider and taller as they lengthen, so the first one that
+// Prefixes only grow wider and longer as they lengthen, so the first one that
 // overflows can be searched for. The guess (the previous line's length) is
 // tried first, since lines of one text tend to hold alike; from there the
 // search gallops to a bracket and halves it.
-qsizetype DSURLView::firstOverflow(const QString& text, qreal room, qreal lineHeight,
-                                   qsizetype guess) const
+qsizetype DSURLView::firstOverflow(const QString& text, qreal room, qsizetype guess) const
 {
     const qsizetype n = text.size();
-    const auto overflows = [&](qsizetype length) {
-        const QSizeF size = sizeForString(text.left(length));
-        return size.width() > room || size.height() > lineHeight;
-    };
+    const auto overflowsAt = [&](qsizetype length) { return overflows(text.left(length), room); };
     qsizetype fits = 0;      // the longest prefix known to fit
     qsizetype overflow = -1; // the shortest prefix known to overflow
     if (guess > 1 && guess <= n) {
-        if (overflows(guess))
+        if (overflowsAt(guess))
             overflow = guess;
         else
             fits = guess;
-        if (overflow > 0 && !overflows(guess - 1))
+        if (overflow > 0 && !overflowsAt(guess - 1))
             return guess;
         if (overflow > 0)
             overflow = guess - 1;
     }
     for (qsizetype step = 1; overflow < 0; step *= 2) {
         const qsizetype probe = std::min(fits + step, n);
-        if (overflows(probe)) {
+        if (overflowsAt(probe)) {
             overflow = probe;
         } else {
             fits = probe;
@@ -117,7 +141,7 @@ qsizetype DSURLView::firstOverflow(const QString& text, qreal room, qreal lineHe
     }
     while (overflow - fits > 1) {
         const qsizetype middle = fits + (overflow - fits) / 2;
-        if (overflows(middle))
+        if (overflowsAt(middle))
             overflow = middle;
         else
             fits = middle;
@@ -125,13 +149,32 @@ qsizetype DSURLView::firstOverflow(const QString& text, qreal room, qreal lineHe
     return overflow;
 }
 
+qsizetype DSURLView::keepPunctuation(const QString& rest, qsizetype cut, bool fullLine)
+{
+    qsizetype end = cut;
+    while (end > 0 && end < rest.size()) {
+        if (isClosingMark(rest.at(end)) || isOpeningMark(rest.at(end - 1))) {
+            --end;
+            continue;
+        }
+        if (end != cut && isWordLetter(rest.at(end)) && isWordLetter(rest.at(end - 1))) {
+            qsizetype start = end - 1;
+            while (start > 0 && isWordLetter(rest.at(start - 1)))
+                --start;
+            end = start;
+            continue;
+        }
+        break;
+    }
+    // A full line of nothing but marks is cut where it is full.
+    return end == 0 && fullLine ? cut : end;
+}
+
 QStringList DSURLView::splitStringBylimitWidth(qreal width, const QString& source, int type)
 {
     if (type == DSStyleString::kPicture)
         return width < kPictureSide ? QStringList{QString(), source} : QStringList{source};
-    const qreal lineHeight = getHeightWithFontSize(0);
-    const QSizeF whole = sizeForString(source);
-    if (whole.width() < width && whole.height() == lineHeight)
+    if (!overflows(source, width))
         return {source};
 
     QStringList lines;
@@ -139,7 +182,7 @@ QStringList DSURLView::splitStringBylimitWidth(qreal width, const QString& sourc
     qreal room = width;
     qsizetype guess = 0;
     while (!rest.isEmpty()) {
-        const qsizetype overflow = firstOverflow(rest, room, lineHeight, guess);
+        const qsizetype overflow = firstOverflow(rest, room, guess);
         if (overflow < 0) {
             lines.append(rest);
             break;
@@ -154,28 +197,34 @@ QStringList DSURLView::splitStringBylimitWidth(qreal width, const QString& sourc
             if (start > 0)
                 cut = start;
         }
+        const bool fullLine = room >= frameWidth;
+        cut = keepPunctuation(rest, cut, fullLine);
         // Narrower than one character: a character a line, never an endless loop.
-        if (cut == 0 && room >= frameWidth)
+        if (cut == 0 && fullLine)
             cut = 1;
         lines.append(rest.left(cut));
         rest = rest.mid(cut);
-        guess = room >= frameWidth ? overflow : 0; // a full line foretells the next
+        guess = fullLine ? overflow : 0; // a full line foretells the next
         room = frameWidth;
     }
     return lines;
 }
 
-void DSURLView::placeLabel(const QString& text, const QRectF& frame)
+void DSURLView::placeLabel(const QString& text, qreal x)
 {
     auto* label = new TextLabel(text, this);
     label->setFont(m_font);
     label->setTextColour(m_colour);
+    label->setWrap(TextMeasure::Wrap::Never);
+    label->setBaselineFromFont(true);
+    const QRectF frame(x, m_lineTop + (m_pitch - m_lineHeight) / 2,
+                       TextMeasure::measure(text, m_font, frameWidth).size.width(), m_lineHeight);
     Geometry::place(label, frame);
     label->show();
     m_pieces.append({label, frame, text, false});
 }
 
-void DSURLView::placePicture(const QString& marker, const QPointF& origin)
+void DSURLView::placePicture(const QString& marker, qreal x)
 {
     auto* picture = new TouchView(this);
     const QString name = marker.mid(1, marker.size() - 2);
@@ -186,7 +235,8 @@ void DSURLView::placePicture(const QString& marker, const QPointF& origin)
         picture->setPixmap(ImageCache::fromFile(picture->imgStr));
     }
     picture->setScaledContents(true);
-    const QRectF frame(origin, QSizeF(kPictureSide, kPictureSide));
+    const QRectF frame(QPointF(x, m_lineTop + (m_pitch - kPictureSide) / 2),
+                       QSizeF(kPictureSide, kPictureSide));
     Geometry::place(picture, frame);
     picture->show();
     m_pieces.append({picture, frame, QString(), true});
@@ -196,56 +246,37 @@ void DSURLView::layoutURLViewWithElements(const QList<DSStyleString>& elements)
 {
     if (elements.isEmpty())
         return;
-    const qreal lineHeight = getHeightWithFontSize(0);
-    const qreal width = frameWidth;
-    const bool textOnly =
-        std::all_of(elements.cbegin(), elements.cend(),
-                    [](const DSStyleString& run) { return run.isUrl == DSStyleString::kText; });
-    if (textOnly) {
-        const QStringList lines = splitStringBylimitWidth(width, sourceText, DSStyleString::kText);
-        for (qsizetype k = 0; k < lines.size(); ++k)
-            placeLabel(lines.at(k), QRectF(QPointF(0, k * lineHeight), sizeForString(lines.at(k))));
-        setFrame();
-        return;
-    }
-    for (const DSStyleString& run : elements) {
-        const bool picture = run.isUrl == DSStyleString::kPicture;
-        if (m_pieces.isEmpty()) {
-            if (picture) {
-                placePicture(run.string, QPointF(0, 0));
-                continue;
-            }
-            const QStringList lines = splitStringBylimitWidth(width, run.string, run.isUrl);
-            for (qsizetype k = 0; k < lines.size(); ++k)
-                placeLabel(lines.at(k),
-                           QRectF(QPointF(0, k * lineHeight), sizeForString(lines.at(k))));
-            continue;
-        }
-        const Piece last = m_pieces.last();
-        qreal x = last.frame.x() + last.frame.width();
-        if (!last.picture && sizeForString(last.text).height() > lineHeight)
-            x = sizeForString(last.text.mid(findStartIndexOfLastLineText(last.text))).width();
-        const qreal room = std::trunc(width - x);
-        const qreal lineTop = last.frame.y() + last.frame.height() - lineHeight;
+    m_lineHeight = getHeightWithFontSize(0);
+    const bool withPictures =
+        std::any_of(elements.cbegin(), elements.cend(),
+                    [](const DSStyleString& run) { return run.isUrl == DSStyleString::kPicture; });
+    m_pitch = withPictures ? std::max(m_lineHeight, kPictureSide) : m_lineHeight;
+    m_lineTop = 0;
+    // A text without pictures is broken as a whole.
+    const QList<DSStyleString> runs =
+        withPictures ? elements : QList<DSStyleString>{{sourceText, DSStyleString::kText}};
+    qreal x = 0; // where the next piece starts on the current line
+    for (const DSStyleString& run : runs) {
+        const qreal room = x == 0 ? frameWidth : std::trunc(frameWidth - x);
         const QStringList lines = splitStringBylimitWidth(room, run.string, run.isUrl);
-        if (lines.size() == 1) {
-            if (picture)
-                placePicture(run.string, QPointF(x, lineTop - 1));
-            else
-                placeLabel(run.string, QRectF(QPointF(x, lineTop), sizeForString(run.string)));
-            continue;
-        }
-        if (picture) {
-            placePicture(run.string, QPointF(0, lineTop + lineHeight));
+        if (run.isUrl == DSStyleString::kPicture) {
+            if (lines.size() > 1) {
+                x = 0;
+                m_lineTop += m_pitch;
+            }
+            placePicture(run.string, x);
+            x += kPictureSide;
             continue;
         }
         for (qsizetype k = 0; k < lines.size(); ++k) {
-            const qreal top = lineTop + k * lineHeight;
-            const QSizeF size = sizeForString(lines.at(k));
-            if (k == 0)
-                placeLabel(lines.at(k), QRectF(x, top, width - x, size.height()));
-            else
-                placeLabel(lines.at(k), QRectF(QPointF(0, top), size));
+            if (k > 0) {
+                x = 0;
+                m_lineTop += m_pitch;
+            }
+            if (lines.at(k).isEmpty())
+                continue;
+            placeLabel(lines.at(k), x);
+            x += m_pieces.last().frame.width();
         }
     }
     setFrame();
@@ -253,7 +284,7 @@ void DSURLView::layoutURLViewWithElements(const QList<DSStyleString>& elements)
 
 void DSURLView::setFrame()
 {
-    const qreal height = m_pieces.isEmpty() ? 0 : m_pieces.last().frame.bottom();
+    const qreal height = m_pieces.isEmpty() ? 0 : m_lineTop + m_pitch;
     m_frame = QRectF(frameOriginX, frameOriginY, frameWidth, height);
     Geometry::place(this, m_frame);
 }

@@ -39,9 +39,15 @@ protected:
 // height its pieces need. Laid out once; a new text takes a new view.
 //
 // Lines are broken where the overflow rule says (a prefix overflows when it
-// measures wider than the room left or taller than a line), with Latin words
-// moved whole to the next line. The first overflowing prefix is found by
-// halving, which gives the same cut as trying every prefix in turn.
+// measures wider than the room left or needs a second line), with Latin
+// words moved whole to the next line; no line begins with a closing mark
+// ("，" "。" "！" "）" …) nor ends with an opening one ("（" "「" …): the
+// character before goes down with it. The first overflowing prefix is found
+// by halving, which gives the same cut as trying every prefix in turn.
+//
+// Lines lie one pitch apart: a line's height, or the picture's where a text
+// holds pictures and the line is lower than one. Text and pictures of a line
+// are centred on it, so text after a picture keeps the baseline before it.
 class DSURLView : public QWidget {
     Q_OBJECT
 
@@ -60,11 +66,19 @@ public:
     void setImagesFolder(const QString& folder) { m_imagesFolder = folder; }
 
     static QList<DSStyleString> splitStringByUrl(const QString& text);
+    // The text without its picture markers.
+    static QString plainText(const QString& text);
+    // Where a line of `rest` ends when the character at `cut` no longer fits:
+    // moved back so that no line begins with a closing mark nor ends with an
+    // opening one, a Latin word going down whole. A full line keeps at least
+    // one character; a line begun after other pieces may give up all of them.
+    static qsizetype keepPunctuation(const QString& rest, qsizetype cut, bool fullLine);
     void layoutURLViewWithElements(const QList<DSStyleString>& elements);
     QStringList splitStringBylimitWidth(qreal width, const QString& source, int type);
     QSizeF sizeForString(const QString& text) const;
     qreal getHeightWithFontSize(qreal fontSize) const;
-    int findStartIndexOfLastLineText(const QString& text) const;
+    // Whether the text needs more than the room or a second line.
+    bool overflows(const QString& text, qreal room) const;
     void setFrame();
 
     // The view's frame in fractional points, as laid out.
@@ -81,16 +95,18 @@ public:
     int measurementCount() const { return m_measurements; }
 
 private:
-    // The index of the first prefix of text that overflows the room, or -1.
-    qsizetype firstOverflow(const QString& text, qreal room, qreal lineHeight,
-                            qsizetype guess) const;
-    void placeLabel(const QString& text, const QRectF& frame);
-    void placePicture(const QString& marker, const QPointF& origin);
+    // The length of the first prefix of text that overflows the room, or -1.
+    qsizetype firstOverflow(const QString& text, qreal room, qsizetype guess) const;
+    void placeLabel(const QString& text, qreal x);
+    void placePicture(const QString& marker, qreal x);
 
     QFont m_font;
     QColor m_colour;
     QString m_imagesFolder;
     QList<Piece> m_pieces;
     QRectF m_frame;
+    qreal m_lineHeight = 0; // a line of text: the measured height of a space
+    qreal m_pitch = 0;      // from one line's top to the next
+    qreal m_lineTop = 0;    // the top of the line being filled
     mutable int m_measurements = 0;
 };

@@ -2,13 +2,14 @@
 
 #include "engine/ExamModel.h"
 #include "engine/records/AnswerFormat.h"
-#include "platform/NavigationController.h"
 #include "presentation/PracticeLauncher.h"
-#include "shell/PubliceHelper.h"
+
+#include <cmath>
 
 namespace {
 
 constexpr int kTextWidth = 290;
+constexpr int kMaxTextHeight = 300;
 
 QFont listFont()
 {
@@ -22,28 +23,28 @@ QString titleOf(const QuestionPtr& question)
     return deCode(question->questionText) + deCode(question->subQuestionText);
 }
 
+// Measured with the layout the labels draw, up to 300 points.
 int textHeight(const QString& text)
 {
-    return PubliceHelper::sizeWithString(text, QSize(kTextWidth, 300), listFont()).height();
+    const qreal height = TextMeasure::measure(text, listFont(), kTextWidth).size.height();
+    return std::min(kMaxTextHeight, int(std::ceil(height)));
 }
 
 } // namespace
 
 LearningRecordListCell::LearningRecordListCell(QWidget* parent)
     : TableViewCell(QStringLiteral("LearningRecordListCellIdentifier"), parent),
-      m_titleLbl(new QLabel(contentView())), m_noteLbl(new QLabel(contentView()))
+      m_titleLbl(new TextLabel(contentView())), m_noteLbl(new TextLabel(contentView()))
 {
     setSelectionHighlight(false);
     setLabelsPropetry(m_titleLbl);
     setLabelsPropetry(m_noteLbl);
 }
 
-void LearningRecordListCell::setLabelsPropetry(QLabel* label)
+void LearningRecordListCell::setLabelsPropetry(TextLabel* label)
 {
     label->setFont(listFont());
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setStyleSheet(QStringLiteral("color: black; background: transparent;"));
+    label->setTextColour(Qt::black);
 }
 
 void LearningRecordListCell::setItem(const QuestionPtr& question)

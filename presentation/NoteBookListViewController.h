@@ -2,9 +2,9 @@
 
 #include "engine/records/Question.h"
 #include "platform/TableView.h"
+#include "platform/TextMeasure.h"
 #include "shell/BaseViewController.h"
 
-#include <QLabel>
 #include <QPointer>
 
 // One row of the notes list: the question text, then the note.
@@ -17,14 +17,14 @@ public:
     void setItem(const QuestionPtr& question);
     // The row height a record needs.
     static int height(const QuestionPtr& question);
-    QLabel* titleLbl() const { return m_titleLbl; }
-    QLabel* noteLbl() const { return m_noteLbl; }
+    TextLabel* titleLbl() const { return m_titleLbl; }
+    TextLabel* noteLbl() const { return m_noteLbl; }
 
 private:
-    static void setLabelsPropetry(QLabel* label);
+    static void setLabelsPropetry(TextLabel* label);
 
-    QLabel* m_titleLbl;
-    QLabel* m_noteLbl;
+    TextLabel* m_titleLbl;
+    TextLabel* m_noteLbl;
 };
 
 // The notes of one chapter (practice mode 8), loaded by the practice model.

@@ -3,11 +3,14 @@
 #include "engine/ExamModel.h"
 #include "platform/AlertView.h"
 #include "platform/NavigationController.h"
-#include "shell/PubliceHelper.h"
 
 #include <QEvent>
 
+#include <cmath>
+
 namespace {
+
+constexpr int kTextWidth = 290;
 
 QFont systemFont(int pixels)
 {
@@ -23,15 +26,13 @@ NoteBookViewController::NoteBookViewController(QObject* parent) : BaseViewContro
     setUserTable(true);
 }
 
-QLabel* NoteBookViewController::noteLabel()
+TextLabel* NoteBookViewController::noteLabel()
 {
     if (!m_noteLabel) {
-        m_noteLabel = new QLabel(view());
+        m_noteLabel = new TextLabel(view());
         m_noteLabel->setObjectName(QStringLiteral("noteLabel"));
         m_noteLabel->setFont(systemFont(14));
-        m_noteLabel->setWordWrap(true);
-        m_noteLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        m_noteLabel->setStyleSheet(QStringLiteral("color: black; background: transparent;"));
+        m_noteLabel->setTextColour(Qt::black);
         m_noteLabel->hide();
     }
     return m_noteLabel;
@@ -71,14 +72,17 @@ bool NoteBookViewController::eventFilter(QObject* watched, QEvent* event)
     return BaseViewController::eventFilter(watched, event);
 }
 
-QSize NoteBookViewController::noteLabelSize() const
+// Measured by the label that draws the text, up to 300 points.
+int NoteBookViewController::noteLabelHeight()
 {
-    return PubliceHelper::sizeWithString(m_noteStr, QSize(290, 300), systemFont(14));
+    TextLabel* label = noteLabel();
+    label->setText(m_noteStr);
+    return std::min(300, int(std::ceil(label->sizeThatFits(kTextWidth).height())));
 }
 
 int NoteBookViewController::heightForRow(TableView*, int, int row)
 {
-    return row == 0 ? noteLabelSize().height() + 30 : 130;
+    return row == 0 ? noteLabelHeight() + 30 : 130;
 }
 
 TableViewCell* NoteBookViewController::cellForRow(TableView* table, int, int row)
@@ -90,9 +94,8 @@ TableViewCell* NoteBookViewController::cellForRow(TableView* table, int, int row
     cell->setSelectionHighlight(false);
     cell->clearContent();
     if (row == 0) {
-        QLabel* label = noteLabel();
-        label->setText(m_noteStr);
-        label->setGeometry(QRect(QPoint(15, 15), QSize(290, noteLabelSize().height())));
+        TextLabel* label = noteLabel();
+        label->setGeometry(15, 15, kTextWidth, noteLabelHeight());
         cell->borrowSubview(label);
     } else {
         QPlainTextEdit* editor = noteTextView();

@@ -2,9 +2,9 @@
 
 #include "engine/records/Question.h"
 #include "platform/TableView.h"
+#include "platform/TextMeasure.h"
 #include "shell/BaseViewController.h"
 
-#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -23,7 +23,7 @@ public:
     void setQuestion(const QuestionPtr& question) { m_question = question; }
     void setNoteStr(const QString& text) { m_noteStr = text; }
     QString noteStr() const { return m_noteStr; }
-    QLabel* noteLabel();
+    TextLabel* noteLabel();
     QPlainTextEdit* noteTextView();
     QPushButton* submitBtn() const { return m_submitBtn; }
 
@@ -41,12 +41,12 @@ private:
     qreal heightForHeader(TableView*, int) override { return 20; }
     qreal heightForFooter(TableView*, int) override { return 100; }
     QWidget* viewForFooter(TableView* table, int) override;
-    QSize noteLabelSize() const;
+    int noteLabelHeight();
 
     QuestionPtr m_question;
     QString m_noteStr;
     bool m_overLimit = false;
-    QPointer<QLabel> m_noteLabel;
+    QPointer<TextLabel> m_noteLabel;
     QPointer<QPlainTextEdit> m_noteTextView;
     QPointer<QPushButton> m_submitBtn;
 };

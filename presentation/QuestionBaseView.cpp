@@ -5,7 +5,6 @@
 #include "platform/TextMeasure.h"
 #include "presentation/DSURLView.h"
 #include "shell/AppDelegate.h"
-#include "shell/PubliceHelper.h"
 
 #include <cmath>
 
@@ -71,7 +70,6 @@ TextLabel* QuestionBaseView::answerLab()
     if (!m_answerLab) {
         m_answerLab = new TextLabel(this);
         m_answerLab->setObjectName(QStringLiteral("answerLab"));
-        m_answerLab->setWrap(TextMeasure::Wrap::Anywhere);
     }
     return m_answerLab;
 }
@@ -81,7 +79,6 @@ TextLabel* QuestionBaseView::noticeLab()
     if (!m_noticeLab) {
         m_noticeLab = new TextLabel(this);
         m_noticeLab->setObjectName(QStringLiteral("noticeLab"));
-        m_noticeLab->setWrap(TextMeasure::Wrap::Anywhere);
     }
     return m_noticeLab;
 }
@@ -142,6 +139,8 @@ void QuestionBaseView::setContentView(QWidget* area, qreal areaBottom)
     setViewHeight(areaBottom + 60);
 }
 
+// Verdict and explanation are measured by the labels that draw them, with
+// the line-breaking rules: "！" never starts a line of its own.
 void QuestionBaseView::showAnswer(const QuestionPtr& question)
 {
     const QFont font = questionFont();
@@ -149,21 +148,19 @@ void QuestionBaseView::showAnswer(const QuestionPtr& question)
         (question->isAnswerRight ? QStringLiteral("正确答案：%1 答题正确")
                                  : QStringLiteral("正确答案：%1 答题错误，继续努力！"))
             .arg(question->answer);
-    const QSize bound(int(kLabelWidth), 100000);
-    const qreal verdictHeight = PubliceHelper::sizeWithString(verdict, bound, font).height();
     TextLabel* answer = answerLab();
     answer->setFont(font);
     answer->setTextColour(textColour());
     answer->setText(verdict);
+    const qreal verdictHeight = std::ceil(answer->sizeThatFits(kLabelWidth).height());
     Geometry::place(answer, QRectF(10, m_okBottom + 5, kLabelWidth, verdictHeight));
     answer->show();
 
-    const qreal noticeHeight =
-        PubliceHelper::sizeWithString(question->prompt, bound, font).height();
     TextLabel* notice = noticeLab();
     notice->setFont(font);
     notice->setTextColour(textColour());
     notice->setText(question->prompt);
+    const qreal noticeHeight = std::ceil(notice->sizeThatFits(kLabelWidth).height());
     Geometry::place(notice, QRectF(10, m_okBottom + 5 + verdictHeight, kLabelWidth, noticeHeight));
     notice->show();
     setViewHeight(m_okBottom + 5 + verdictHeight + noticeHeight + 10);

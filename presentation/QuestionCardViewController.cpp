@@ -6,6 +6,7 @@
 #include "platform/ImageButton.h"
 #include "platform/ImageCache.h"
 #include "platform/NavigationController.h"
+#include "presentation/DSURLView.h"
 #include "presentation/PracticeLauncher.h"
 
 namespace {
@@ -32,8 +33,13 @@ QuestionCardCell::QuestionCardCell(QWidget* parent)
 
 void QuestionCardCell::setQuestionDto(const QuestionPtr& question)
 {
-    m_questionNameLbl->setText(
-        QStringLiteral("%1,%2").arg(question->medicalId, question->subQuestionText));
+    // One line before the arrow: the words without their picture markers,
+    // cut with "…" where they run out of room.
+    QString name = QStringLiteral("%1,%2").arg(question->medicalId,
+                                               DSURLView::plainText(question->subQuestionText));
+    name.remove(u'\r').remove(u'\n');
+    m_questionNameLbl->setText(m_questionNameLbl->fontMetrics().elidedText(
+        name, Qt::ElideRight, m_questionNameLbl->width()));
     QColor text;
     QColor bar;
     switch (question->iStatus) {

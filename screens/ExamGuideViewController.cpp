@@ -3,7 +3,14 @@
 #include "platform/AlertView.h"
 #include "platform/NavigationController.h"
 #include "screens/PlainRows.h"
-#include "shell/PubliceHelper.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int kTextWidth = 290;
+
+} // namespace
 
 ExamGuideViewController::ExamGuideViewController(QObject* parent) : BaseViewController(parent)
 {
@@ -50,17 +57,15 @@ ExamGuideContentViewController::ExamGuideContentViewController(QString content, 
 {
 }
 
+// Measured by the label that draws it, so its last line is never lost.
 void ExamGuideContentViewController::viewDidLoad()
 {
     QFont font;
     font.setPixelSize(15);
-    m_contentLabel = new QLabel(m_contentStr, scrollView()->contentView());
+    m_contentLabel = new TextLabel(m_contentStr, scrollView()->contentView());
     m_contentLabel->setObjectName(QStringLiteral("contentLabel"));
     m_contentLabel->setFont(font);
-    m_contentLabel->setWordWrap(true);
-    m_contentLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_contentLabel->setStyleSheet(QStringLiteral("background: transparent; color: black;"));
-    const QSize size = PubliceHelper::sizeWithString(m_contentStr, QSize(290, 400), font);
-    m_contentLabel->setGeometry(15, 15, 290, size.height());
-    scrollView()->setContentSize(QSize(320, 15 + size.height()));
+    const int height = int(std::ceil(m_contentLabel->sizeThatFits(kTextWidth).height()));
+    m_contentLabel->setGeometry(15, 15, kTextWidth, height);
+    scrollView()->setContentSize(QSize(320, 15 + height + 15));
 }

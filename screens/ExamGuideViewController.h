@@ -2,6 +2,7 @@
 
 #include "bank/DAO.h"
 #include "platform/TableView.h"
+#include "platform/TextMeasure.h"
 #include "shell/BaseViewController.h"
 
 #include <QLabel>
@@ -31,18 +32,18 @@ private:
     bool m_noticeShown = false;
 };
 
-// One guide text, up to 400 points of it.
+// One guide text, whole: the page scrolls when it is long.
 class ExamGuideContentViewController : public BaseViewController {
     Q_OBJECT
 
 public:
     explicit ExamGuideContentViewController(QString content, QObject* parent = nullptr);
-    QLabel* contentLabel() const { return m_contentLabel; }
+    TextLabel* contentLabel() const { return m_contentLabel; }
 
 protected:
     void viewDidLoad() override;
 
 private:
     QString m_contentStr;
-    QPointer<QLabel> m_contentLabel;
+    QPointer<TextLabel> m_contentLabel;
 };

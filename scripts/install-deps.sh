@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev libsqlcipher-dev sqlcipher libminizip-dev zlib1g-dev libssl-dev
     libcpp-httplib-dev qtkeychain-qt6-dev libboost-dev libpq-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    fonts-wqy-microhei xvfb xauth unzip curl
+    fonts-wqy-microhei fonts-noto-cjk xvfb xauth unzip curl
     clang libclang-rt-14-dev clang-format
 )
 

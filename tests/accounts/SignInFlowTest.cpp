@@ -6,12 +6,13 @@
 #include "screens/MainViewController.h"
 #include "shell/AppDelegate.h"
 #include "tests/support/ServerProcess.h"
+#include "tests/support/WindowPoints.h"
 #include "workspace/AppFolders.h"
 #include "workspace/Digest.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QInputMethodEvent>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTcpServer>
@@ -43,6 +44,7 @@ protected:
         m_app->setLoginScreenFactory([this] { return new LoginViewController(m_credentials); });
         m_app->setHomeScreenFactory([] { return new MainViewController; });
         m_app->didFinishLaunching();
+        QApplication::setActiveWindow(m_app->window());
     }
 
     ViewController* top() const
@@ -65,31 +67,22 @@ protected:
         reply->deleteLater();
     }
 
-    // Types as a user would: keys for plain ASCII, an input method's commit otherwise.
-    static void type(QLineEdit* field, const QString& text)
+    // Replaces a field's text by clicking it and typing, as a user would.
+    void retype(QLineEdit* field, const QString& text)
     {
-        bool ascii = true;
-        for (QChar c : text)
-            ascii = ascii && c.unicode() < 0x80;
-        if (ascii) {
-            QTest::keyClicks(field, text);
-            return;
-        }
-        field->setFocus();
-        QInputMethodEvent commit;
-        commit.setCommitString(text);
-        QCoreApplication::sendEvent(field, &commit);
+        ASSERT_TRUE(WindowPoints::click(field));
+        WindowPoints::pressKey(m_app->window(), Qt::Key_A, Qt::ControlModifier);
+        WindowPoints::pressKey(m_app->window(), Qt::Key_Backspace);
+        ASSERT_TRUE(WindowPoints::type(field, text));
     }
 
     void signIn(const QString& account, const QString& password)
     {
         LoginViewController* screen = login();
         ASSERT_TRUE(screen);
-        screen->nameTF()->clear();
-        screen->passwordTF()->clear();
-        type(screen->nameTF(), account);
-        type(screen->passwordTF(), password);
-        QTest::mouseClick(screen->loginBtn(), Qt::LeftButton);
+        retype(screen->nameTF(), account);
+        retype(screen->passwordTF(), password);
+        ASSERT_TRUE(WindowPoints::click(screen->loginBtn()));
     }
 
     // Waits for an alert, checks its text and presses "确定".
@@ -102,7 +95,7 @@ protected:
         EXPECT_EQ(alert->title(), QStringLiteral("提示"));
         EXPECT_EQ(alert->message(), message);
         EXPECT_EQ(alert->button(0)->text(), QStringLiteral("确定"));
-        QTest::mouseClick(alert->button(0), Qt::LeftButton);
+        ASSERT_TRUE(WindowPoints::click(alert->button(0)));
         EXPECT_TRUE(
             waitUntil([this] { return AlertView::visibleAlerts(m_app->window()).isEmpty(); }));
     }
@@ -111,13 +104,13 @@ protected:
     RegisterViewController* fillRegistration(const QString& account, const QString& password,
                                              const QString& again)
     {
-        QTest::mouseClick(login()->regiestBtn(), Qt::LeftButton);
+        EXPECT_TRUE(WindowPoints::click(login()->regiestBtn()));
         auto* form = qobject_cast<RegisterViewController*>(top());
         if (!form)
             return nullptr;
-        QTest::keyClicks(form->userTextFld(), account);
-        QTest::keyClicks(form->passwdTextFld(), password);
-        QTest::keyClicks(form->againpswdTextFld(), again);
+        EXPECT_TRUE(WindowPoints::type(form->userTextFld(), account));
+        EXPECT_TRUE(WindowPoints::type(form->passwdTextFld(), password));
+        EXPECT_TRUE(WindowPoints::type(form->againpswdTextFld(), again));
         return form;
     }
 
@@ -149,6 +142,7 @@ TEST_F(SignInFlowTest, LaunchShowsTheLoginScreenWithDisplayDefaults)
     EXPECT_EQ(login()->nameTF()->placeholderText(), QStringLiteral("请输入您的账号"));
     EXPECT_EQ(login()->loginBtn()->text(), QStringLiteral("登陆"));
     saveScreenshot(QStringLiteral("login.png"));
+    EXPECT_TRUE(WindowPoints::everyControlReachable(m_app->window()));
 }
 
 TEST_F(SignInFlowTest, RightPasswordOpensTheUsersWorkspace)
@@ -189,7 +183,7 @@ TEST_F(SignInFlowTest, RepeatedFailuresShowTheServicesRefusal)
             waitUntil([this] { return !AlertView::visibleAlerts(m_app->window()).isEmpty(); }));
         AlertView* alert = AlertView::visibleAlerts(m_app->window()).first();
         shown = alert->message();
-        QTest::mouseClick(alert->button(0), Qt::LeftButton);
+        ASSERT_TRUE(WindowPoints::click(alert->button(0)));
         ASSERT_TRUE(
             waitUntil([this] { return AlertView::visibleAlerts(m_app->window()).isEmpty(); }));
         if (shown != u"登录失败")
@@ -212,16 +206,17 @@ TEST_F(SignInFlowTest, AccountNamesAreCheckedBeforeAnythingIsSent)
 
 TEST_F(SignInFlowTest, RegistrationSignsInAtOnce)
 {
-    QTest::mouseClick(login()->regiestBtn(), Qt::LeftButton);
+    ASSERT_TRUE(WindowPoints::click(login()->regiestBtn()));
     auto* form = qobject_cast<RegisterViewController*>(top());
     ASSERT_TRUE(form);
     EXPECT_EQ(form->title(), QStringLiteral("免费注册"));
     saveScreenshot(QStringLiteral("register.png"));
-    QTest::keyClicks(form->userTextFld(), QStringLiteral("wang_wu"));
-    QTest::keyClicks(form->passwdTextFld(), QStringLiteral("pass1234"));
-    QTest::keyClicks(form->againpswdTextFld(), QStringLiteral("pass1234"));
-    type(form->nameTF(), QStringLiteral("王五 & 朋友"));
-    QTest::mouseClick(form->reginstBtn(), Qt::LeftButton);
+    EXPECT_TRUE(WindowPoints::everyControlReachable(m_app->window()));
+    ASSERT_TRUE(WindowPoints::type(form->userTextFld(), QStringLiteral("wang_wu")));
+    ASSERT_TRUE(WindowPoints::type(form->passwdTextFld(), QStringLiteral("pass1234")));
+    ASSERT_TRUE(WindowPoints::type(form->againpswdTextFld(), QStringLiteral("pass1234")));
+    ASSERT_TRUE(WindowPoints::type(form->nameTF(), QStringLiteral("王五 & 朋友")));
+    ASSERT_TRUE(WindowPoints::click(form->reginstBtn()));
     ASSERT_TRUE(waitUntil([this] { return showsHome(); }));
     EXPECT_EQ(ExamModel::shareModel().userName(), u"wang_wu");
     EXPECT_EQ(m_credentials->storedUserName(), u"wang_wu");
@@ -233,7 +228,7 @@ TEST_F(SignInFlowTest, ATakenNameShowsTheServicesWords)
     RegisterViewController* form = fillRegistration(
         QStringLiteral("zhao_liu"), QStringLiteral("other123"), QStringLiteral("other123"));
     ASSERT_TRUE(form);
-    QTest::mouseClick(form->reginstBtn(), Qt::LeftButton);
+    ASSERT_TRUE(WindowPoints::click(form->reginstBtn()));
     expectAlert(QStringLiteral("注册失败![该用户名已被注册]"));
     EXPECT_EQ(top(), form);
 }
@@ -243,10 +238,10 @@ TEST_F(SignInFlowTest, RegistrationChecksThePasswordTwiceBeforeSending)
     RegisterViewController* form = fillRegistration(
         QStringLiteral("sun_qi"), QStringLiteral("12345"), QStringLiteral("12345"));
     ASSERT_TRUE(form);
-    QTest::mouseClick(form->reginstBtn(), Qt::LeftButton);
+    ASSERT_TRUE(WindowPoints::click(form->reginstBtn()));
     expectAlert(QStringLiteral("密码不能少于6位！"));
-    QTest::keyClicks(form->passwdTextFld(), QStringLiteral("6"));
-    QTest::mouseClick(form->reginstBtn(), Qt::LeftButton);
+    ASSERT_TRUE(WindowPoints::type(form->passwdTextFld(), QStringLiteral("6")));
+    ASSERT_TRUE(WindowPoints::click(form->reginstBtn()));
     expectAlert(QStringLiteral("两次输入的密码不一致！"));
 }
 
@@ -259,13 +254,13 @@ TEST_F(SignInFlowTest, ASilentServiceTimesOut)
     RegisterViewController* form = fillRegistration(
         QStringLiteral("zhou_ba"), QStringLiteral("pass1234"), QStringLiteral("pass1234"));
     ASSERT_TRUE(form);
-    QTest::mouseClick(form->reginstBtn(), Qt::LeftButton);
+    ASSERT_TRUE(WindowPoints::click(form->reginstBtn()));
     EXPECT_TRUE(form->backView()->isVisible()) << "busy while waiting";
     expectAlert(QStringLiteral("网络连接错误，注册失败!"));
     EXPECT_FALSE(form->backView()->isVisible());
 
-    QTest::mouseClick(m_app->window()->findChild<QPushButton*>(QStringLiteral("backButton")),
-                      Qt::LeftButton);
+    ASSERT_TRUE(WindowPoints::click(
+        m_app->window()->findChild<QPushButton*>(QStringLiteral("backButton"))));
     ASSERT_TRUE(waitUntil([this] { return login() != nullptr; }));
     signIn(QStringLiteral("zhou_ba"), QStringLiteral("pass1234"));
     expectAlert(QStringLiteral("登录失败"));

@@ -8,6 +8,7 @@
 #include "platform/NotificationCenter.h"
 #include "server/PublishedCatalogue.h"
 #include "tests/support/ServerProcess.h"
+#include "tests/support/WindowPoints.h"
 #include "tools/BankArchive.h"
 #include "tools/BankSource.h"
 #include "tools/ZipWriter.h"
@@ -190,7 +191,7 @@ TEST_F(DownloadTest, ChoosingARunningDownloadSaysSo)
     const QList<AlertView*> alerts = AlertView::visibleAlerts(&m_window);
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_EQ(alerts.first()->message(), QStringLiteral("中医执业医师正在下载中"));
-    QTest::mouseClick(alerts.first()->button(0), Qt::LeftButton);
+    ASSERT_TRUE(WindowPoints::click(alerts.first()->button(0)));
     EXPECT_EQ(m_downloads->downLoadList().size(), 1);
 }
 

@@ -9,10 +9,12 @@
 #include "screens/MainViewController.h"
 #include "server/PublishedCatalogue.h"
 #include "tests/support/ServerProcess.h"
+#include "tests/support/WindowPoints.h"
 #include "tools/BankArchive.h"
 #include "tools/BankSource.h"
 #include "workspace/Configuration.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -54,6 +56,7 @@ protected:
         m_home = new MainViewController;
         m_window.setRootViewController(new NavigationController(m_home));
         m_window.show();
+        QApplication::setActiveWindow(&m_window);
     }
 
     template <typename Screen> Screen* presentedTop() const
@@ -74,10 +77,12 @@ protected:
     // The settings menu on the home screen's second page, row by row.
     void openMenuRow(int row)
     {
-        QTest::mouseClick(m_home->settingBtn(), Qt::LeftButton);
+        ASSERT_TRUE(WindowPoints::click(m_home->settingBtn()));
         TableViewCell* cell = m_home->settingView()->settingTableView()->cellAt(0, row);
         ASSERT_TRUE(cell);
-        QTest::mouseClick(cell, Qt::LeftButton);
+        // The pager slides to the menu first.
+        ASSERT_TRUE(QTest::qWaitFor([cell] { return bool(WindowPoints::isTopmost(cell)); }));
+        ASSERT_TRUE(WindowPoints::click(cell));
     }
 
     CategoryViewController* openSelection()
@@ -109,16 +114,18 @@ TEST_F(SelectionScreensTest, ChoosingASubjectStartsItsDownloadWhichTheDownloadsS
                     .toString()
                     .contains(QStringLiteral("中西医结合")));
     saveScreenshot(QStringLiteral("subject-professions.png"));
+    EXPECT_TRUE(WindowPoints::everyControlReachable(&m_window));
 
-    QTest::mouseClick(professions->tableView()->cellAt(0, 0), Qt::LeftButton);
+    ASSERT_TRUE(WindowPoints::click(professions->tableView()->cellAt(0, 0)));
     auto* subjects = presentedTop<ThirdCategoryViewController>();
     ASSERT_TRUE(subjects);
     EXPECT_EQ(subjects->title(), QStringLiteral("中医"));
     ASSERT_EQ(subjects->thirdSubjList().size(), 2);
     EXPECT_EQ(subjects->thirdSubjList().first()->imgType, u"zhongyi") << "the profession's icon";
     saveScreenshot(QStringLiteral("subject-list.png"));
+    EXPECT_TRUE(WindowPoints::everyControlReachable(&m_window));
 
-    QTest::mouseClick(subjects->tableView()->cellAt(0, 0), Qt::LeftButton);
+    ASSERT_TRUE(WindowPoints::click(subjects->tableView()->cellAt(0, 0)));
     EXPECT_TRUE(waitUntil([&] { return m_window.presentedViewController() == nullptr; }));
     EXPECT_EQ(ExamModel::shareModel().dbModel().currentPath(), QStringLiteral("demo_zyys"));
     ASSERT_EQ(DownLoadModel::shareModel().downLoadList().size(), 1);
@@ -135,6 +142,8 @@ TEST_F(SelectionScreensTest, ChoosingASubjectStartsItsDownloadWhichTheDownloadsS
     ASSERT_TRUE(waitUntil([&] { return row->progress() > 0; }));
     EXPECT_TRUE(row->byetsLbl()->text().endsWith(QStringLiteral("MB")));
     saveScreenshot(QStringLiteral("downloads.png"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_home->view()->isHidden(); })) << "pushed over";
+    EXPECT_TRUE(WindowPoints::everyControlReachable(&m_window));
 
     ASSERT_TRUE(
         waitUntil([] { return DownLoadModel::shareModel().downLoadList().isEmpty(); }, 30000));
@@ -146,7 +155,7 @@ TEST_F(SelectionScreensTest, TheCloseButtonClosesTheWholeStack)
 {
     CategoryViewController* professions = openSelection();
     ASSERT_TRUE(professions);
-    QTest::mouseClick(professions->tableView()->cellAt(0, 1), Qt::LeftButton);
+    ASSERT_TRUE(WindowPoints::click(professions->tableView()->cellAt(0, 1)));
     ASSERT_TRUE(presentedTop<ThirdCategoryViewController>());
     const QList<QPushButton*> close =
         m_window.presentedViewController()->findChildren<QPushButton*>(
@@ -157,7 +166,7 @@ TEST_F(SelectionScreensTest, TheCloseButtonClosesTheWholeStack)
             visibleClose = button;
     }
     ASSERT_TRUE(visibleClose);
-    QTest::mouseClick(visibleClose, Qt::LeftButton);
+    ASSERT_TRUE(WindowPoints::click(visibleClose));
     EXPECT_TRUE(waitUntil([&] { return m_window.presentedViewController() == nullptr; }));
 }
 

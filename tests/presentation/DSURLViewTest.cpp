@@ -79,7 +79,11 @@ INSTANTIATE_TEST_SUITE_P(
             QStringLiteral("患者，男，45岁。T 38.5℃，P 96次/分，BP 130/85mmHg；WBC 12.5×10^9/L。")},
         BreakCase{"mixed", QStringLiteral("麻黄汤(Mahuang Decoction)主治外感风寒表实证, with fever "
                                           "and no sweating, 脉浮紧。")},
-        BreakCase{"spaces", QStringLiteral("  a  b    c d   ")}),
+        BreakCase{"spaces", QStringLiteral("  a  b    c d   ")},
+        BreakCase{"closing_and_opening_marks",
+                  QStringLiteral(
+                      "继续努力！阴，阳。气、血！（表）「里」《内经》云：“阴平阳秘，精神乃治。”"
+                      "see (Yin) and [Yang], ok?")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DSURLViewTest, SplitsTextIntoTextAndPictureRuns)
@@ -98,26 +102,37 @@ TEST(DSURLViewTest, SplitsTextIntoTextAndPictureRuns)
     EXPECT_TRUE(DSURLView::splitStringByUrl(QString()).isEmpty());
 }
 
+// Text after a picture keeps the baseline of the text before it, and the
+// picture is centred on the line, at every font size (lines are at least a
+// picture high where a text holds pictures).
 TEST(DSURLViewTest, APictureSitsInTheLineBetweenItsTexts)
 {
     QTemporaryDir images;
     QImage(20, 20, QImage::Format_RGB32)
         .save(QDir(images.path()).filePath(QStringLiteral("p.png")));
-    Text t(300, QStringLiteral("A [p.png] B"));
-    t.layOut(images.path());
-    const auto& pieces = t.view->pieces();
-    ASSERT_EQ(pieces.size(), 3);
-    const qreal line = t.view->getHeightWithFontSize(0);
-    EXPECT_EQ(pieces[0].text, u"A ");
-    EXPECT_EQ(pieces[0].frame.topLeft(), QPointF(0, 0));
-    EXPECT_TRUE(pieces[1].picture);
-    EXPECT_EQ(pieces[1].frame, QRectF(pieces[0].frame.right(), -1, 20, 20))
-        << "one point above the label's top";
-    EXPECT_FALSE(static_cast<TouchView*>(pieces[1].widget)->pixmap().isNull());
-    EXPECT_EQ(pieces[2].text, u" B");
-    EXPECT_DOUBLE_EQ(pieces[2].frame.x(), pieces[1].frame.right());
-    EXPECT_DOUBLE_EQ(pieces[2].frame.y(), pieces[1].frame.bottom() - line);
-    EXPECT_DOUBLE_EQ(t.view->bottom(), pieces[2].frame.bottom());
+    for (const int size : {10, 14, 20}) {
+        Text t(300, QStringLiteral("A [p.png] B"));
+        QFont font;
+        font.setPixelSize(size);
+        t.view->setTextFont(font);
+        t.layOut(images.path());
+        const auto& pieces = t.view->pieces();
+        ASSERT_EQ(pieces.size(), 3) << "font " << size;
+        const qreal line = t.view->getHeightWithFontSize(0);
+        const qreal pitch = std::max(line, qreal(20));
+        EXPECT_EQ(pieces[0].text, u"A ");
+        EXPECT_EQ(pieces[0].frame, QRectF(0, (pitch - line) / 2, pieces[0].frame.width(), line))
+            << "font " << size;
+        EXPECT_TRUE(pieces[1].picture);
+        EXPECT_EQ(pieces[1].frame, QRectF(pieces[0].frame.right(), (pitch - 20) / 2, 20, 20))
+            << "centred on the line, font " << size;
+        EXPECT_FALSE(static_cast<TouchView*>(pieces[1].widget)->pixmap().isNull());
+        EXPECT_EQ(pieces[2].text, u" B");
+        EXPECT_DOUBLE_EQ(pieces[2].frame.x(), pieces[1].frame.right());
+        EXPECT_DOUBLE_EQ(pieces[2].frame.y(), pieces[0].frame.y())
+            << "the baseline before the picture, font " << size;
+        EXPECT_DOUBLE_EQ(t.view->bottom(), pitch);
+    }
 }
 
 TEST(DSURLViewTest, APictureWithoutRoomStartsTheNextLine)
@@ -131,9 +146,9 @@ TEST(DSURLViewTest, APictureWithoutRoomStartsTheNextLine)
     t.layOut();
     const auto& pieces = t.view->pieces();
     ASSERT_EQ(pieces.size(), 2);
-    const qreal line = t.view->getHeightWithFontSize(0);
-    EXPECT_EQ(pieces[1].frame.topLeft(), QPointF(0, line))
-        << "one line below the line's top, at x 0";
+    const qreal pitch = std::max(t.view->getHeightWithFontSize(0), qreal(20));
+    EXPECT_EQ(pieces[1].frame.topLeft(), QPointF(0, pitch + (pitch - 20) / 2))
+        << "on the next line, at x 0";
 }
 
 TEST(DSURLViewTest, OnlyAPictureIsTwentyPointsHigh)

@@ -24,10 +24,11 @@
 #include "tests/support/PointerDriver.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/TestBank.h"
+#include "tests/support/WindowPoints.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
 
@@ -51,6 +52,7 @@ protected:
         m_app.setHomeScreenFactory([] { return new MainViewController; });
         m_app.didFinishLaunching();
         m_app.showHomeScreen();
+        QApplication::setActiveWindow(window());
         m_home = qobject_cast<MainViewController*>(stack()->topViewController());
         ASSERT_TRUE(m_home);
     }
@@ -88,13 +90,12 @@ protected:
     {
         const QList<AlertView*> alerts = AlertView::visibleAlerts(window());
         ASSERT_FALSE(alerts.isEmpty());
-        QTest::mouseClick(alerts.last()->button(index), Qt::LeftButton);
+        ASSERT_TRUE(WindowPoints::click(alerts.last()->button(index)));
     }
     void tapMenuRow(int row)
     {
-        QTest::mouseClick(m_home->settingBtn(), Qt::LeftButton);
-        QTest::mouseClick(m_home->settingView()->settingTableView()->cellAt(0, row),
-                          Qt::LeftButton);
+        ASSERT_TRUE(WindowPoints::click(m_home->settingBtn()));
+        ASSERT_TRUE(WindowPoints::click(m_home->settingView()->settingTableView()->cellAt(0, row)));
     }
     void screenshot(const QString& name) const
     {
@@ -104,10 +105,11 @@ protected:
             window()->grab().save(QDir(folder).filePath(name));
         }
     }
+    // Waits until the screen on top has its list: its busy overlay is gone.
     void waitForOver()
     {
-        QSignalSpy over(&ExamModel::shareModel(), &ExamModel::over);
-        ASSERT_TRUE(over.wait(10000));
+        const auto* overlay = top()->view()->findChild<QWidget*>(QStringLiteral("busyOverlay"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay || !overlay->isVisible(); }, 10000));
     }
 
     AppDelegate m_app;
@@ -139,11 +141,15 @@ TEST_F(HomeScreenTest, WithoutASubjectEveryFunctionOpensSubjectSelection)
     EXPECT_EQ(subject->text(), QStringLiteral("暂未选择科目"));
     screenshot(QStringLiteral("home-page1.png"));
     for (int tag = 100; tag <= 108; ++tag) {
-        QTest::mouseClick(m_home->gridButton(tag), Qt::LeftButton);
+        ASSERT_TRUE(WindowPoints::click(m_home->gridButton(tag)));
         ASSERT_TRUE(window()->presentedViewController()) << "grid button " << tag;
         EXPECT_TRUE(qobject_cast<CategoryViewController*>(
             window()->presentedViewController()->topViewController()))
             << "grid button " << tag;
+        // No service runs here: the subject list says so, and the user closes the notice.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !AlertView::visibleAlerts(window()).isEmpty(); }, 10000));
+        ASSERT_TRUE(WindowPoints::click(AlertView::visibleAlerts(window()).last()->button(0)));
         window()->dismissModal();
     }
     EXPECT_EQ(top(), m_home) << "nothing was pushed";
@@ -160,12 +166,12 @@ TEST_F(HomeScreenTest, AMissingBankIsDownloadedAndASecondTapSaysSo)
     settings.saveDownPath(
         QStringLiteral("http://127.0.0.1:%1/banks/zyzl.zip").arg(silent.serverPort()), digest);
     const qsizetype before = DownLoadModel::shareModel().downLoadList().size();
-    QTest::mouseClick(m_home->gridButton(100), Qt::LeftButton);
+    ASSERT_TRUE(WindowPoints::click(m_home->gridButton(100)));
     ASSERT_EQ(DownLoadModel::shareModel().downLoadList().size(), before + 1);
     EXPECT_EQ(DownLoadModel::shareModel().downLoadList().last()->sha256, digest)
         << "the download started again is checked against the catalogue's digest";
     EXPECT_EQ(top(), m_home);
-    QTest::mouseClick(m_home->gridButton(103), Qt::LeftButton);
+    ASSERT_TRUE(WindowPoints::click(m_home->gridButton(103)));
     EXPECT_EQ(alertMessage(), QStringLiteral("提示|中医助理医师正在下载中"));
     pressAlertButton(0);
     DownLoadModel::shareModel().downLoadList().last()->request->cancel();
@@ -173,12 +179,12 @@ TEST_F(HomeScreenTest, AMissingBankIsDownloadedAndASecondTapSaysSo)
 
 TEST_F(HomeScreenTest, TabsAndSwipesMoveBetweenThePages)
 {
-    QTest::mouseClick(m_home->settingBtn(), Qt::LeftButton);
+    ASSERT_TRUE(WindowPoints::click(m_home->settingBtn()));
     EXPECT_EQ(m_home->scrollView()->contentOffset(), QPoint(320, 0));
     EXPECT_EQ(m_home->selectType(), 1);
     EXPECT_EQ(m_home->btnClickedImg()->x(), 160);
     screenshot(QStringLiteral("home-page2.png"));
-    QTest::mouseClick(m_home->settingBtn(), Qt::LeftButton);
+    ASSERT_TRUE(WindowPoints::click(m_home->settingBtn()));
     EXPECT_EQ(m_home->scrollView()->contentOffset(), QPoint(320, 0))
         << "the selected tab changes nothing";
     PointerDriver pointer(window());
@@ -199,10 +205,10 @@ TEST_F(HomeScreenTest, ChapterListsCountByMode)
     exec(QStringLiteral("update tQue set userStatus = '1' where queId in (5, 11)"));
 
     const auto openLevel = [&](int tag) {
-        QTest::mouseClick(m_home->gridButton(tag), Qt::LeftButton);
+        EXPECT_TRUE(WindowPoints::click(m_home->gridButton(tag)));
         auto* parents = qobject_cast<QCategoryViewController*>(top());
         EXPECT_TRUE(parents && parents->hasChild()) << "grid button " << tag;
-        QTest::mouseClick(parents->tableView()->cellAt(0, 0), Qt::LeftButton);
+        EXPECT_TRUE(WindowPoints::click(parents->tableView()->cellAt(0, 0)));
         auto* chapters = qobject_cast<QCategoryViewController*>(top());
         EXPECT_TRUE(chapters && !chapters->hasChild()) << "grid button " << tag;
         EXPECT_TRUE(chapters && waitUntil([chapters] { return !chapters->countsLoading(); }));
@@ -250,11 +256,11 @@ TEST_F(HomeScreenTest, TheLearningRecordResumesWhereTheChapterWasLeft)
     installSubject(twoChapters());
     ExamModel::shareModel().dbModel().saveCategory(QStringLiteral("2"), QStringLiteral("7"),
                                                    QStringLiteral("阴阳学说"));
-    QTest::mouseClick(m_home->gridButton(107), Qt::LeftButton);
-    QTest::mouseClick(qobject_cast<QCategoryViewController*>(top())->tableView()->cellAt(0, 0),
-                      Qt::LeftButton);
-    QTest::mouseClick(qobject_cast<QCategoryViewController*>(top())->tableView()->cellAt(0, 0),
-                      Qt::LeftButton);
+    ASSERT_TRUE(WindowPoints::click(m_home->gridButton(107)));
+    ASSERT_TRUE(WindowPoints::click(
+        qobject_cast<QCategoryViewController*>(top())->tableView()->cellAt(0, 0)));
+    ASSERT_TRUE(WindowPoints::click(
+        qobject_cast<QCategoryViewController*>(top())->tableView()->cellAt(0, 0)));
     auto* practice = qobject_cast<QuestionViewController*>(top());
     ASSERT_TRUE(practice);
     waitForOver();
@@ -268,36 +274,36 @@ TEST_F(HomeScreenTest, SavedExamSettingsMakeTheNextMockPaper)
     tapMenuRow(1);
     auto* menu = qobject_cast<SettingViewController*>(top());
     ASSERT_TRUE(menu);
-    QTest::mouseClick(menu->tableView()->cellAt(0, 0), Qt::LeftButton);
+    ASSERT_TRUE(WindowPoints::click(menu->tableView()->cellAt(0, 0)));
     auto* types = qobject_cast<TypeSettingViewController*>(top());
     ASSERT_TRUE(types);
     auto* typeRow = static_cast<TypeSetCell*>(types->tableView()->cellAt(0, 0));
     EXPECT_EQ(typeRow->typeNameLab()->text(), QStringLiteral("A1型题"));
     EXPECT_EQ(typeRow->numberTF()->text(), u"0");
-    typeRow->numberTF()->setFocus();
-    typeRow->numberTF()->selectAll();
-    QTest::keyClicks(typeRow->numberTF(), QStringLiteral("3"));
-    QTest::keyClick(typeRow->numberTF(), Qt::Key_Return);
+    ASSERT_TRUE(WindowPoints::click(typeRow->numberTF()));
+    WindowPoints::pressKey(window(), Qt::Key_A, Qt::ControlModifier);
+    ASSERT_TRUE(WindowPoints::type(typeRow->numberTF(), QStringLiteral("3")));
+    WindowPoints::pressKey(window(), Qt::Key_Return);
     screenshot(QStringLiteral("exam-settings-types.png"));
-    QTest::mouseClick(types->nextBtn(), Qt::LeftButton);
+    ASSERT_TRUE(WindowPoints::click(types->nextBtn()));
     EXPECT_EQ(alertMessage(), QStringLiteral("提示|保存成功"));
     pressAlertButton(0);
     EXPECT_EQ(top(), menu) << "back on the exam settings menu";
 
-    QTest::mouseClick(menu->tableView()->cellAt(0, 1), Qt::LeftButton);
+    ASSERT_TRUE(WindowPoints::click(menu->tableView()->cellAt(0, 1)));
     auto* chapters = qobject_cast<CategorySetViewController*>(top());
     ASSERT_TRUE(chapters);
     ASSERT_EQ(chapters->dataSource().size(), 2);
     for (int row = 0; row < 2; ++row)
-        QTest::mouseClick(chapters->tableView()->cellAt(0, row), Qt::LeftButton);
-    QTest::mouseClick(chapters->tableView()->cellAt(0, 0), Qt::LeftButton); // chapter 2 off again
+        ASSERT_TRUE(WindowPoints::click(chapters->tableView()->cellAt(0, row)));
+    ASSERT_TRUE(WindowPoints::click(chapters->tableView()->cellAt(0, 0))); // chapter 2 off again
     screenshot(QStringLiteral("exam-settings-chapters.png"));
-    QTest::mouseClick(chapters->nextBtn(), Qt::LeftButton);
+    ASSERT_TRUE(WindowPoints::click(chapters->nextBtn()));
     pressAlertButton(0);
 
     stack()->popViewController();
-    QTest::mouseClick(m_home->zhinanBtn(), Qt::LeftButton);
-    QTest::mouseClick(m_home->gridButton(101), Qt::LeftButton);
+    ASSERT_TRUE(WindowPoints::click(m_home->zhinanBtn()));
+    ASSERT_TRUE(WindowPoints::click(m_home->gridButton(101)));
     waitForOver();
     const QList<QuestionPtr>& paper = ExamModel::shareModel().questionArray();
     ASSERT_EQ(paper.size(), 2) << "3 of type 1 asked, chapter 3 holds 2";
@@ -322,17 +328,17 @@ TEST_F(HomeScreenTest, SearchListsTheFirstFiftyMatchesInBankOrder)
     m_home->gotoSearch();
     auto* menu = qobject_cast<SearchMenuViewController*>(top());
     ASSERT_TRUE(menu);
-    QTest::mouseClick(menu->tableView()->cellAt(0, 0), Qt::LeftButton);
+    ASSERT_TRUE(WindowPoints::click(menu->tableView()->cellAt(0, 0)));
     auto* search = qobject_cast<SearchViewController*>(top());
     ASSERT_TRUE(search);
-    search->searchTextFld()->setText(QStringLiteral("互根"));
-    QTest::keyClick(search->searchTextFld(), Qt::Key_Return);
+    ASSERT_TRUE(WindowPoints::type(search->searchTextFld(), QStringLiteral("互根")));
+    WindowPoints::pressKey(window(), Qt::Key_Return);
     ASSERT_EQ(search->resultCount(), 50) << "120 questions hold the word";
     EXPECT_EQ(search->questionResults().first()->medicalId, u"1");
     EXPECT_EQ(search->questionResults().at(3)->medicalId, u"6");
     EXPECT_EQ(search->questionResults().last()->medicalId, u"82");
     screenshot(QStringLiteral("search-results.png"));
-    QTest::mouseClick(search->tableView()->cellAt(0, 2), Qt::LeftButton);
+    ASSERT_TRUE(WindowPoints::click(search->tableView()->cellAt(0, 2)));
     auto* practice = qobject_cast<QuestionViewController*>(top());
     ASSERT_TRUE(practice);
     EXPECT_EQ(practice->currentQView()->myQuestion()->medicalId, u"5") << "the third match";
@@ -341,8 +347,8 @@ TEST_F(HomeScreenTest, SearchListsTheFirstFiftyMatchesInBankOrder)
 TEST_F(HomeScreenTest, SearchWithoutABankSaysSo)
 {
     m_home->gotoSearch();
-    QTest::mouseClick(qobject_cast<SearchMenuViewController*>(top())->tableView()->cellAt(0, 1),
-                      Qt::LeftButton);
+    ASSERT_TRUE(WindowPoints::click(
+        qobject_cast<SearchMenuViewController*>(top())->tableView()->cellAt(0, 1)));
     auto* search = qobject_cast<SearchViewController*>(top());
     ASSERT_TRUE(search);
     EXPECT_TRUE(search->noBankLabel()->isVisible());
@@ -358,7 +364,7 @@ TEST_F(HomeScreenTest, FontSizeStepsStopAtTwentyAndNightModeReachesThePracticeSc
     EXPECT_EQ(settings->countFontLbl()->text(), u"14");
     int alerts = 0;
     for (int tap = 0; tap < 10; ++tap) {
-        QTest::mouseClick(settings->addBtn(), Qt::LeftButton);
+        ASSERT_TRUE(WindowPoints::click(settings->addBtn()));
         if (!AlertView::visibleAlerts(window()).isEmpty()) {
             ++alerts;
             EXPECT_EQ(alertMessage(), QStringLiteral("提示|最大字体为20"));
@@ -368,13 +374,13 @@ TEST_F(HomeScreenTest, FontSizeStepsStopAtTwentyAndNightModeReachesThePracticeSc
     EXPECT_EQ(settings->countFontLbl()->text(), u"20");
     EXPECT_EQ(alerts, 4);
     EXPECT_EQ(m_app.commonFontSize(), 20.0f);
-    QTest::mouseClick(settings->modeSwitch(), Qt::LeftButton);
+    ASSERT_TRUE(WindowPoints::click(settings->modeSwitch()));
     EXPECT_TRUE(m_app.isNightOn());
     screenshot(QStringLiteral("app-settings.png"));
     stack()->popViewController();
 
-    QTest::mouseClick(m_home->zhinanBtn(), Qt::LeftButton);
-    QTest::mouseClick(m_home->gridButton(103), Qt::LeftButton);
+    ASSERT_TRUE(WindowPoints::click(m_home->zhinanBtn()));
+    ASSERT_TRUE(WindowPoints::click(m_home->gridButton(103)));
     auto* practice = qobject_cast<QuestionViewController*>(top());
     ASSERT_TRUE(practice);
     waitForOver();
@@ -391,7 +397,7 @@ TEST_F(HomeScreenTest, SigningOutAsksFirst)
     pressAlertButton(0);
     EXPECT_FALSE(window()->presentedViewController()) << "取消 keeps the home screen";
     EXPECT_EQ(top(), m_home);
-    QTest::mouseClick(m_home->settingView()->settingTableView()->cellAt(0, 6), Qt::LeftButton);
+    ASSERT_TRUE(WindowPoints::click(m_home->settingView()->settingTableView()->cellAt(0, 6)));
     pressAlertButton(1);
     ASSERT_TRUE(window()->presentedViewController());
     EXPECT_EQ(window()->presentedViewController()->topViewController()->title(),
@@ -401,13 +407,13 @@ TEST_F(HomeScreenTest, SigningOutAsksFirst)
 TEST_F(HomeScreenTest, GuideAndHelpPages)
 {
     installSubject(twoChapters());
-    QTest::mouseClick(m_home->gridButton(102), Qt::LeftButton);
+    ASSERT_TRUE(WindowPoints::click(m_home->gridButton(102)));
     auto* guide = qobject_cast<ExamGuideViewController*>(top());
     ASSERT_TRUE(guide);
     EXPECT_TRUE(AlertView::visibleAlerts(window()).isEmpty())
         << "a guide with entries needs no notice";
     screenshot(QStringLiteral("guide.png"));
-    QTest::mouseClick(guide->tableView()->cellAt(0, 0), Qt::LeftButton);
+    ASSERT_TRUE(WindowPoints::click(guide->tableView()->cellAt(0, 0)));
     auto* text = qobject_cast<ExamGuideContentViewController*>(top());
     ASSERT_TRUE(text);
     EXPECT_EQ(text->contentLabel()->text(), QStringLiteral("考试分为两个单元。"));
@@ -443,7 +449,7 @@ TEST_F(HomeScreenTest, AGuideWithoutEntriesSaysSoAndReturns)
     BankContent noGuide = twoChapters();
     noGuide.guide.clear();
     installSubject(noGuide);
-    QTest::mouseClick(m_home->gridButton(102), Qt::LeftButton);
+    ASSERT_TRUE(WindowPoints::click(m_home->gridButton(102)));
     EXPECT_EQ(alertMessage(), QStringLiteral("提示|暂时没有考试指南信息！"));
     pressAlertButton(0);
     EXPECT_EQ(top(), m_home);

@@ -12,6 +12,7 @@
 #include "platform/Window.h"
 #include "tests/support/PointerDriver.h"
 #include "tests/support/ServerProcess.h"
+#include "tests/support/WindowPoints.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -145,7 +146,7 @@ TEST(TableViewTest, ReloadsKeepTheWidgetCountFlatAndRowsCanBeDraggedAndSelected)
     pointer.drag(QPoint(160, 280), QPoint(160, 80));
     EXPECT_EQ(table->contentOffset(), QPoint(0, 200)) << "the table follows the drag";
     EXPECT_EQ(rows.selected, -1) << "a drag selects nothing";
-    QTest::mouseClick(table->cellAt(0, 3), Qt::LeftButton);
+    ASSERT_TRUE(WindowPoints::click(table->cellAt(0, 3)));
     EXPECT_EQ(rows.selected, 3);
     EXPECT_TRUE(rows.wasSelected) << "the row is selected while the screen hears of it";
     EXPECT_FALSE(table->cellAt(0, 3)->isSelected());
@@ -390,14 +391,14 @@ TEST(ImageButtonTest, SelectedIsAFlagWithItsOwnImageAndColour)
     button->setTitleColour(Qt::white, ImageButton::State::Selected);
     window.show();
 
-    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(WindowPoints::click(button));
     EXPECT_FALSE(button->isSelected()) << "a click never toggles the selection";
     button->setSelected(true);
     EXPECT_EQ(button->currentImage().toImage().pixel(0, 0), QColor(Qt::blue).rgb());
     EXPECT_EQ(button->currentTitleColour(), QColor(Qt::white));
-    QTest::mousePress(button, Qt::LeftButton);
+    ASSERT_TRUE(WindowPoints::press(button));
     EXPECT_EQ(button->currentImage().toImage().pixel(0, 0), QColor(Qt::red).rgb());
-    QTest::mouseRelease(button, Qt::LeftButton);
+    WindowPoints::release(button);
     button->setSelected(false);
     EXPECT_EQ(button->currentTitleColour(), QColor(Qt::black));
 
@@ -415,8 +416,8 @@ TEST(SwitchTest, AClickFlipsItAndReports)
     window.show();
     QList<bool> heard;
     QObject::connect(night, &Switch::toggled, [&](bool on) { heard.append(on); });
-    QTest::mouseClick(night, Qt::LeftButton);
-    QTest::mouseClick(night, Qt::LeftButton);
+    ASSERT_TRUE(WindowPoints::click(night));
+    ASSERT_TRUE(WindowPoints::click(night));
     EXPECT_EQ(heard, (QList<bool>{true, false}));
     night->setOn(true);
     EXPECT_TRUE(night->isOn());

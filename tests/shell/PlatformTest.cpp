@@ -3,6 +3,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/TableView.h"
 #include "tests/support/ServerProcess.h"
+#include "tests/support/WindowPoints.h"
 
 #include <QDir>
 #include <QFile>
@@ -155,7 +156,7 @@ TEST(TableViewTest, LaysOutSectionsReusesCellsAndReportsTaps)
     EXPECT_EQ(table.cellAt(1, 0)->geometry(), QRect(0, 20 + 3 * 64 + 20, 320, 64));
     table.reloadData();
     EXPECT_EQ(rows.made, 4) << "cells come back from the reuse pool";
-    QTest::mouseClick(table.cellAt(0, 2), Qt::LeftButton);
+    ASSERT_TRUE(WindowPoints::click(table.cellAt(0, 2)));
     EXPECT_EQ(rows.selected, std::make_pair(0, 2));
 }
 
@@ -173,7 +174,7 @@ TEST(AlertViewTest, TellsThePressedButton)
     alert->show(&window);
     ASSERT_EQ(AlertView::visibleAlerts(&window).size(), 1);
     EXPECT_EQ(alert->geometry(), window.rect());
-    QTest::mouseClick(alert->button(1), Qt::LeftButton);
+    ASSERT_TRUE(WindowPoints::click(alert->button(1)));
     EXPECT_EQ(clicked, 1);
     EXPECT_EQ(dismissed, 1);
     EXPECT_TRUE(AlertView::visibleAlerts(&window).isEmpty());

@@ -11,6 +11,7 @@
 #include "shell/PubliceHelper.h"
 #include "shell/UpdateChecker.h"
 #include "tests/support/ServerProcess.h"
+#include "tests/support/WindowPoints.h"
 
 #include <QDir>
 #include <QFile>
@@ -111,10 +112,11 @@ TEST(BaseViewControllerTest, BackButtonPopsTheScreen)
     auto* second = new BaseViewController;
     navigation.pushViewController(second);
     EXPECT_EQ(navigation.topViewController(), second);
-    auto* back = navigation.findChild<QPushButton*>(QStringLiteral("backButton"));
+    auto* back = qobject_cast<QPushButton*>(second->leftBarItem());
     ASSERT_TRUE(back);
+    EXPECT_EQ(back->objectName(), QStringLiteral("backButton"));
     EXPECT_EQ(back->geometry(), QRect(15, 25, 38, 38));
-    QTest::mouseClick(back, Qt::LeftButton);
+    ASSERT_TRUE(WindowPoints::click(back));
     EXPECT_EQ(navigation.viewControllers().size(), 1);
 }
 
@@ -140,7 +142,7 @@ TEST(AppDelegateTest, ImageOverlayIsReusedAndClosesOnTap)
     EXPECT_EQ(button->size(), QSize(1000, 568));
     EXPECT_EQ(button->iconSize(), QSize(1000, 300));
 
-    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(WindowPoints::click(button, QPoint(5, 5)));
     EXPECT_FALSE(overlay->isVisible());
 }
 
@@ -216,15 +218,23 @@ protected:
         std::optional<UpdateOffer> heard;
         checker.checkUpdate(kind, &m_window, [&](const UpdateOffer& offer) { heard = offer; });
         waitUntil([&] { return heard.has_value(); }, 3000);
-        m_alerts = AlertView::visibleAlerts(&m_window);
-        for (AlertView* alert : std::as_const(m_alerts))
-            QTest::mouseClick(alert->button(0), Qt::LeftButton);
+        m_alerts.clear();
+        for (AlertView* alert : AlertView::visibleAlerts(&m_window)) {
+            m_alerts.append(
+                {alert->message(), alert->button(1) ? alert->button(1)->text() : QString()});
+            EXPECT_TRUE(WindowPoints::click(alert->button(0)));
+        }
         return heard;
     }
     QWidget m_window;
     ServerProcess m_server;
     QTemporaryDir m_dir;
-    QList<AlertView*> m_alerts;
+    // What the offers said: the message and the second button's title.
+    struct Shown {
+        QString message;
+        QString secondButton;
+    };
+    QList<Shown> m_alerts;
 };
 
 TEST_F(UpdateCheckTest, ANewerBuildIsOfferedThenKnownAndOfferedAgainOnRequest)
@@ -235,8 +245,8 @@ TEST_F(UpdateCheckTest, ANewerBuildIsOfferedThenKnownAndOfferedAgainOnRequest)
     ASSERT_TRUE(offer.has_value());
     EXPECT_EQ(offer->downloadURL, u"http://127.0.0.1:9/Orvane-0.2.0.deb");
     ASSERT_EQ(m_alerts.size(), 1) << "the offer is shown to the user";
-    EXPECT_EQ(m_alerts.first()->button(1)->text(), QStringLiteral("下载"));
-    EXPECT_TRUE(m_alerts.first()->message().contains(QStringLiteral("0.2.0")));
+    EXPECT_EQ(m_alerts.first().secondButton, QStringLiteral("下载"));
+    EXPECT_TRUE(m_alerts.first().message.contains(QStringLiteral("0.2.0")));
     EXPECT_EQ(checker.knownVersion(), u"0.1.0") << "known only when the handler records it";
     checker.recordKnownVersion(offer->version);
 

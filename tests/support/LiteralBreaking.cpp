@@ -13,9 +13,7 @@ bool isLetter(QChar c)
 
 QStringList literalBreak(DSURLView& view, qreal width, const QString& source)
 {
-    const qreal lineHeight = view.getHeightWithFontSize(0);
-    const QSizeF whole = view.sizeForString(source);
-    if (whole.width() < width && whole.height() == lineHeight)
+    if (!view.overflows(source, width))
         return {source};
     QStringList lines;
     QString rest = source;
@@ -30,10 +28,11 @@ QStringList literalBreak(DSURLView& view, qreal width, const QString& source)
         } else {
             inWord = false;
         }
-        const QSizeF size = view.sizeForString(rest.left(i));
-        if (size.width() > room || size.height() > lineHeight) {
+        if (view.overflows(rest.left(i), room)) {
+            const bool fullLine = room >= view.frameWidth;
             qsizetype cut = inWord && wordStart != 1 ? wordStart - 1 : i - 1;
-            if (cut == 0 && room >= view.frameWidth)
+            cut = DSURLView::keepPunctuation(rest, cut, fullLine);
+            if (cut == 0 && fullLine)
                 cut = 1;
             lines.append(rest.left(cut));
             rest = rest.mid(cut);

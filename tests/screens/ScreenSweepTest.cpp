@@ -1,0 +1,147 @@
+// Every screen the tests reach: each visible, enabled button, row and field
+// is the topmost widget at its own centre, so a person can press it.
+#include "presentation/NoteBookListViewController.h"
+#include "presentation/NoteBookViewController.h"
+#include "presentation/QuestionCardViewController.h"
+#include "presentation/QuestionViewController.h"
+#include "screens/ExamGuideViewController.h"
+#include "screens/QCategoryViewController.h"
+#include "screens/SearchMenuViewController.h"
+#include "screens/SettingViewController.h"
+#include "tests/screens/SweptHome.h"
+
+namespace {
+
+class ScreenSweepTest : public SweptHome {
+protected:
+    // Records the covered controls of the screen on top.
+    void sweep(const char* screen)
+    {
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(WindowPoints::everyControlReachable(window())) << screen;
+        ++m_swept;
+    }
+    template <typename Screen> Screen* topAs()
+    {
+        auto* screen = qobject_cast<Screen*>(top());
+        EXPECT_TRUE(screen) << "on top: " << top()->metaObject()->className();
+        return screen;
+    }
+    void back() { stack()->popViewController(); }
+    int m_swept = 0;
+};
+
+BankContent sweepBank()
+{
+    TestBank::Builder bank;
+    bank.chapter(1, QStringLiteral("中医基础理论")).chapter(2, QStringLiteral("阴阳学说"), 1, 1);
+    bank.group(20, 2, 1);
+    for (int id = 1; id <= 4; ++id)
+        bank.question(id, 20, QStringLiteral("阴阳题%1").arg(id));
+    bank.guide(QStringLiteral("考试简介"), QStringLiteral("考试分为两个单元。"));
+    bank.content.questions[0].userNote = QStringLiteral("记住阴阳互根");
+    bank.content.questions[1].userStatus = QStringLiteral("2");
+    return bank.content;
+}
+
+TEST_F(ScreenSweepTest, EveryControlIsTopmostAtItsCentre)
+{
+    installSubject(sweepBank());
+    sweep("home, functions");
+    // The search button is on the keyboard's way too.
+    m_home->gridButton(100)->setFocus();
+    bool reached = false;
+    for (int i = 0; i < 40 && !reached; ++i) {
+        WindowPoints::pressKey(window(), Qt::Key_Tab);
+        reached = QApplication::focusWidget() == m_home->rightBarItem();
+    }
+    EXPECT_TRUE(reached) << "Tab reaches the search button";
+
+    ASSERT_TRUE(WindowPoints::click(m_home->settingBtn()));
+    sweep("home, more functions");
+    const struct {
+        int row;
+        const char* name;
+    } menu[] = {
+        {2, "软件设置"}, {3, "关于软件"}, {4, "使用帮助"}, {5, "正在下载"}, {7, "题型解释"}};
+    for (const auto& entry : menu) {
+        tapMenuRow(entry.row);
+        ASSERT_NE(top(), m_home) << entry.name;
+        sweep(entry.name);
+        back();
+    }
+    tapMenuRow(1);
+    auto* settings = topAs<SettingViewController>();
+    ASSERT_TRUE(settings);
+    sweep("考试设置");
+    for (int row = 0; row < 2; ++row) {
+        ASSERT_TRUE(WindowPoints::click(settings->tableView()->cellAt(0, row)));
+        sweep(row == 0 ? "考试设置, types" : "考试设置, chapters");
+        back();
+    }
+    back();
+    ASSERT_TRUE(WindowPoints::click(m_home->zhinanBtn()));
+
+    ASSERT_TRUE(WindowPoints::click(m_home->rightBarItem()));
+    auto* searchMenu = topAs<SearchMenuViewController>();
+    ASSERT_TRUE(searchMenu);
+    sweep("搜索");
+    ASSERT_TRUE(WindowPoints::click(searchMenu->tableView()->cellAt(0, 0)));
+    sweep("search");
+    back();
+    back();
+
+    ASSERT_TRUE(WindowPoints::click(m_home->gridButton(102)));
+    auto* guide = topAs<ExamGuideViewController>();
+    ASSERT_TRUE(guide);
+    sweep("考试指南");
+    ASSERT_TRUE(WindowPoints::click(guide->tableView()->cellAt(0, 0)));
+    sweep("guide text");
+    back();
+    back();
+
+    ASSERT_TRUE(WindowPoints::click(m_home->gridButton(100)));
+    auto* parents = topAs<QCategoryViewController>();
+    ASSERT_TRUE(parents);
+    sweep("习题集");
+    ASSERT_TRUE(WindowPoints::click(parents->tableView()->cellAt(0, 0)));
+    auto* chapters = topAs<QCategoryViewController>();
+    ASSERT_TRUE(chapters);
+    sweep("习题集, chapters");
+    auto* row = static_cast<CategoryTipCell*>(chapters->tableView()->cellAt(0, 0));
+    ASSERT_TRUE(WindowPoints::click(row->tipBtn()));
+    auto* card = topAs<QuestionCardViewController>();
+    ASSERT_TRUE(card);
+    sweep("题卡");
+    ASSERT_TRUE(WindowPoints::click(card->tableView()->cellAt(0, 0)));
+    auto* practice = topAs<QuestionViewController>();
+    ASSERT_TRUE(practice);
+    sweep("practice from the card");
+    ASSERT_TRUE(WindowPoints::click(practice->recordBtn()));
+    ASSERT_TRUE(topAs<NoteBookViewController>());
+    sweep("我的笔记, editor");
+    back();
+    back();
+    back();
+    back();
+    back();
+
+    ASSERT_TRUE(WindowPoints::click(m_home->gridButton(103)));
+    ASSERT_TRUE(topAs<QuestionViewController>());
+    waitUntilLoaded();
+    sweep("随机练习");
+    back();
+
+    ASSERT_TRUE(WindowPoints::click(m_home->gridButton(105)));
+    auto* notes = topAs<QCategoryViewController>();
+    ASSERT_TRUE(notes);
+    ASSERT_TRUE(WindowPoints::click(notes->tableView()->cellAt(0, 0)));
+    ASSERT_TRUE(topAs<QCategoryViewController>());
+    ASSERT_TRUE(WindowPoints::click(topAs<QCategoryViewController>()->tableView()->cellAt(0, 0)));
+    ASSERT_TRUE(topAs<NoteBookListViewController>());
+    waitUntilLoaded();
+    sweep("我的笔记, list");
+    EXPECT_EQ(m_swept, 21);
+}
+
+} // namespace
