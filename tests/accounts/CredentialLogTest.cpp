@@ -1,6 +1,3 @@
-// Presses go through the window system, to whatever lies under the point.
-#define QTEST_QPA_MOUSE_HANDLING
-
 #include "accounts/LoginViewController.h"
 #include "accounts/RegisterViewController.h"
 #include "platform/AlertView.h"
@@ -18,6 +15,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -33,7 +31,8 @@ void keepLine(QtMsgType, const QMessageLogContext& context, const QString& messa
 }
 
 // Presses the control's centre as a pointer would, after checking that the
-// control is what lies there.
+// control is what lies there. The press goes to the window through the window
+// system, which hands it to whatever lies under the point.
 void pressAt(QWidget* window, QWidget* control)
 {
     ASSERT_TRUE(control && control->isVisible());
@@ -41,7 +40,7 @@ void pressAt(QWidget* window, QWidget* control)
     QWidget* hit = window->childAt(point);
     ASSERT_TRUE(hit == control || control->isAncestorOf(hit))
         << "something else lies over the control at " << point.x() << "," << point.y();
-    QTest::mouseClick(window, Qt::LeftButton, {}, point);
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, point);
 }
 
 // Sign-in and registration against a service that cannot be reached, with

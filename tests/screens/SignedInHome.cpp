@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QWindow>
 
 void SignedInHome::SetUp()
 {
@@ -100,7 +101,10 @@ void SignedInHome::press(QWidget* control)
         << "at " << point.x() << "," << point.y() << " lies "
         << (hit ? hit->metaObject()->className() : "nothing") << ", not the "
         << control->metaObject()->className();
-    QTest::mouseClick(window(), Qt::LeftButton, {}, point);
+    // Through the window system, which hands the press to whatever lies
+    // under the point, as a pointer's (QTest's widget overload would give it
+    // to the widget named).
+    QTest::mouseClick(window()->windowHandle(), Qt::LeftButton, {}, point);
 }
 
 void SignedInHome::pressGrid(int tag)

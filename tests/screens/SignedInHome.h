@@ -1,9 +1,5 @@
 #pragma once
 
-// Presses go through the window system to whatever lies under the point, as
-// a pointer's do (QTest's default hands them to the widget given).
-#define QTEST_QPA_MOUSE_HANDLING
-
 #include "screens/MainViewController.h"
 #include "shell/AppDelegate.h"
 #include "tools/BankContent.h"
