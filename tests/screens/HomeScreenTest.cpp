@@ -176,7 +176,7 @@ TEST_F(HomeScreenTest, TabsAndSwipesMoveBetweenThePages)
     QTest::mouseClick(m_home->settingBtn(), Qt::LeftButton);
     EXPECT_EQ(m_home->scrollView()->contentOffset(), QPoint(320, 0));
     EXPECT_EQ(m_home->selectType(), 1);
-    EXPECT_EQ(m_home->btnClickedImg()->x(), 160);
+    EXPECT_EQ(m_home->btnClickedImg()->x(), 107);
     screenshot(QStringLiteral("home-page2.png"));
     QTest::mouseClick(m_home->settingBtn(), Qt::LeftButton);
     EXPECT_EQ(m_home->scrollView()->contentOffset(), QPoint(320, 0))
