@@ -45,6 +45,11 @@ const QList<QStringList>& migrations()
             QStringLiteral("create table examDate ("
                            " subject text primary key, day text not null)"),
         },
+        {
+            QStringLiteral("create table examRoom ("
+                           " subject text primary key,"
+                           " minutes integer not null, passPercent integer not null)"),
+        },
     };
     return steps;
 }
@@ -157,6 +162,30 @@ bool UserStore::setExamDate(const QString& subject, const QDate& day)
         return m_db->executeUpdate(
             QStringLiteral("insert or replace into examDate (subject, day) values (?, ?)"),
             {subject, day.toString(Qt::ISODate)});
+    });
+}
+
+ExamRoomSettings UserStore::examRoomSettings(const QString& subject)
+{
+    QMutexLocker lock(&m_mutex);
+    ExamRoomSettings settings;
+    std::optional<ResultSet> rows = m_db->executeQuery(
+        QStringLiteral("select minutes, passPercent from examRoom where subject = ?"), {subject});
+    if (rows && rows->next()) {
+        settings.minutes = number(*rows, "minutes");
+        settings.passPercent = number(*rows, "passPercent");
+    }
+    return settings;
+}
+
+bool UserStore::setExamRoomSettings(const QString& subject, const ExamRoomSettings& settings)
+{
+    QMutexLocker lock(&m_mutex);
+    return inTransaction([&] {
+        return m_db->executeUpdate(
+            QStringLiteral("insert or replace into examRoom (subject, minutes, passPercent)"
+                           " values (?, ?, ?)"),
+            {subject, qint64(settings.minutes), qint64(settings.passPercent)});
     });
 }
 

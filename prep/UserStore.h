@@ -14,9 +14,17 @@
 
 class SqlConnection;
 
+// The time limit and pass line of a subject's 全真模考.
+struct ExamRoomSettings {
+    int minutes = 150;
+    int passPercent = 60;
+
+    bool operator==(const ExamRoomSettings&) const = default;
+};
+
 // The user's own store: one plain SQLite file per user beside the settings
-// file, holding what must outlive a bank upgrade (exam dates, handed-in
-// papers). The schema carries a version and is brought up to date by ordered
+// file, holding what must outlive a bank upgrade (exam dates, 全真模考
+// settings, handed-in papers). The schema carries a version and is brought up to date by ordered
 // migrations when opened; every write is one transaction, so a kill at any
 // moment loses at most the write under way. Foreign keys are enforced.
 // Safe to use from any thread: calls are serialised.
@@ -41,6 +49,10 @@ public:
     std::optional<QDate> examDate(const QString& subject);
     // An invalid date clears the subject's date.
     bool setExamDate(const QString& subject, const QDate& day);
+
+    // The subject's settings; the defaults while none are saved.
+    ExamRoomSettings examRoomSettings(const QString& subject);
+    bool setExamRoomSettings(const QString& subject, const ExamRoomSettings& settings);
 
     // Stores the paper with its chapter and type tallies; its new id, or
     // nothing when the write failed (then nothing of it is stored).

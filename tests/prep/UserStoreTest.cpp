@@ -57,9 +57,10 @@ TEST_F(UserStoreTest, AnEmptyFileIsMigratedToTheCurrentVersion)
     std::unique_ptr<UserStore> store = UserStore::open(path);
     ASSERT_TRUE(store);
     EXPECT_EQ(store->version(), UserStore::currentVersion());
-    EXPECT_EQ(scalar(path, QStringLiteral("select count(*) from sqlite_master where name in"
-                                          " ('paper', 'paperChapter', 'paperType', 'examDate')")),
-              u"4");
+    EXPECT_EQ(scalar(path, QStringLiteral(
+                               "select count(*) from sqlite_master where name in"
+                               " ('paper', 'paperChapter', 'paperType', 'examDate', 'examRoom')")),
+              u"5");
     store.reset();
     // Opening again runs nothing twice.
     store = UserStore::open(path);
@@ -99,7 +100,7 @@ TEST_F(UserStoreTest, AVersionOneStoreKeepsItsPapersAndGainsExamDates)
     }
     std::unique_ptr<UserStore> store = UserStore::open(path);
     ASSERT_TRUE(store);
-    EXPECT_EQ(store->version(), 2);
+    EXPECT_EQ(store->version(), UserStore::currentVersion());
     const std::optional<PaperRecord> paper = store->paper(7);
     ASSERT_TRUE(paper);
     EXPECT_EQ(paper->handedIn, QDateTime(QDate(2026, 11, 2), QTime(8, 30), Qt::UTC));
@@ -181,6 +182,16 @@ TEST_F(UserStoreTest, ExamDatesAreKeptPerSubjectAndCleared)
     EXPECT_FALSE(store->examDate(QStringLiteral("zy_zyys")));
     store.reset();
     EXPECT_EQ(UserStore::open(path)->examDate(QStringLiteral("xy_zyys")), QDate(2027, 6, 5));
+}
+
+TEST_F(UserStoreTest, ExamRoomSettingsDefaultUntilSavedPerSubject)
+{
+    std::unique_ptr<UserStore> store = UserStore::open(path);
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->examRoomSettings(QStringLiteral("zy_zyys")), (ExamRoomSettings{150, 60}));
+    EXPECT_TRUE(store->setExamRoomSettings(QStringLiteral("zy_zyys"), {120, 70}));
+    EXPECT_EQ(store->examRoomSettings(QStringLiteral("zy_zyys")), (ExamRoomSettings{120, 70}));
+    EXPECT_EQ(store->examRoomSettings(QStringLiteral("xy_zyys")), (ExamRoomSettings{150, 60}));
 }
 
 } // namespace
