@@ -67,6 +67,14 @@ PrepPage::PrepPage(QWidget* parent) : QWidget(parent)
     m_setDate->setGeometry(232, 6, 60, 30);
     connect(m_setDate, &QPushButton::clicked, this, &PrepPage::openPicker);
 
+    m_mockExam = new QPushButton(QStringLiteral("全真模考"), this);
+    m_mockExam->setObjectName(QStringLiteral("mockExamButton"));
+    m_mockExam->setGeometry(10, 100, 300, 48);
+    m_mockExam->setStyleSheet(QStringLiteral(
+        "QPushButton { background: #007AFF; color: white; font-size: 18px; border-radius: 6px; }"
+        "QPushButton:pressed { background: #005EBA; }"));
+    connect(m_mockExam, &QPushButton::clicked, this, &PrepPage::mockExamRequested);
+
     m_historyTitle = label(this, QRect(14, 162, 200, 22), 15, true);
     m_historyTitle->setText(QStringLiteral("最近的试卷"));
     m_emptyHistory = label(this, QRect(14, 190, 292, 40), 14, false, QColor(0x90, 0x90, 0x90));
@@ -89,6 +97,7 @@ void PrepPage::reload()
     const std::shared_ptr<UserStore> store = CurrentUserStore::get();
     const bool usable = store && !subject.isEmpty();
     m_setDate->setEnabled(usable);
+    m_mockExam->setEnabled(usable);
     if (!usable) {
         m_examDate->clear();
         m_countdown->setText(subject.isEmpty() ? QStringLiteral("请先选择科目") : QString());

@@ -11,7 +11,7 @@ class QLabel;
 class QPushButton;
 
 // The 备考 tab's page: the current subject's exam date with the days left
-// and a picker to set it, and the last handed-in papers.
+// and a picker to set it, the entry to 全真模考, and the last handed-in papers.
 // It reads the signed-in user's store each time it is reloaded.
 class PrepPage : public QWidget {
     Q_OBJECT
@@ -27,6 +27,7 @@ public:
     QLabel* countdownLabel() const { return m_countdown; }
     QLabel* examDateLabel() const { return m_examDate; }
     QPushButton* setDateButton() const { return m_setDate; }
+    QPushButton* mockExamButton() const { return m_mockExam; }
     // One row per paper shown, newest first.
     const QList<QPushButton*>& paperRows() const { return m_paperRows; }
     QLabel* emptyHistoryLabel() const { return m_emptyHistory; }
@@ -35,6 +36,7 @@ public:
 signals:
     // The exam date was set or cleared here.
     void examDateChanged();
+    void mockExamRequested();
     void paperChosen(qint64 paperId);
 
 private:
@@ -45,6 +47,7 @@ private:
     QLabel* m_countdown;
     QLabel* m_examDate;
     QPushButton* m_setDate;
+    QPushButton* m_mockExam;
     QLabel* m_historyTitle;
     QLabel* m_emptyHistory;
     QList<QPushButton*> m_paperRows;

@@ -13,6 +13,8 @@
 #include "platform/ImageCache.h"
 #include "platform/NavigationController.h"
 #include "prep/CurrentUserStore.h"
+#include "prep/MockExamStartViewController.h"
+#include "prep/PaperReportViewController.h"
 #include "prep/PrepPage.h"
 #include "presentation/PracticeLauncher.h"
 #include "screens/ApplicationSettingViewController.h"
@@ -107,6 +109,8 @@ void MainViewController::viewDidLoad()
     connect(m_settingView, &SettingView::actionForKey, this, &MainViewController::actionForKey);
     m_prepPage = new PrepPage(pager->contentView());
     connect(m_prepPage, &PrepPage::examDateChanged, this, &MainViewController::refreshTitle);
+    connect(m_prepPage, &PrepPage::mockExamRequested, this, &MainViewController::openMockExam);
+    connect(m_prepPage, &PrepPage::paperChosen, this, &MainViewController::openPaperReport);
     connect(pager, &ScrollView::didScroll, this, &MainViewController::scrollViewDidScroll);
 }
 
@@ -214,21 +218,42 @@ void MainViewController::openChapterList(PracticeMode mode, const QString& title
     navigationController()->pushViewController(list, true);
 }
 
-void MainViewController::mainBtnAction(int tag)
+bool MainViewController::bankReady()
 {
     DBPathModel& settings = model().dbModel();
     const std::optional<QString> folder = settings.currentPath();
     if (!folder || folder->isEmpty()) {
         actionForKey(0);
-        return;
+        return false;
     }
     if (!model().hasDB()) {
         DownLoadModel::shareModel().beginDownLoad(settings.downPath().value_or(QString()), *folder,
                                                   settings.categoryName().value_or(QString()),
                                                   settings.currentDBVersion().value_or(QString()),
                                                   settings.downSha256().value_or(QString()));
-        return;
+        return false;
     }
+    return true;
+}
+
+void MainViewController::openMockExam()
+{
+    if (bankReady() && PracticeLauncher::canOpen(navigationController()))
+        navigationController()->pushViewController(new MockExamStartViewController, true);
+}
+
+void MainViewController::openPaperReport(qint64 paperId)
+{
+    const std::shared_ptr<UserStore> store = CurrentUserStore::get();
+    const std::optional<PaperRecord> paper = store ? store->paper(paperId) : std::nullopt;
+    if (paper && PracticeLauncher::canOpen(navigationController()))
+        navigationController()->pushViewController(new PaperReportViewController(*paper), true);
+}
+
+void MainViewController::mainBtnAction(int tag)
+{
+    if (!bankReady())
+        return;
     const auto practise = [this](PracticeMode mode, const QString& title) {
         PracticeLauncher::openRun(navigationController(), mode, title);
     };

@@ -51,6 +51,11 @@ private:
     void refreshTitle();
     void scrollViewDidScroll(QPoint offset);
     void openChapterList(PracticeMode mode, const QString& title);
+    // True when the current subject's bank is installed; otherwise opens
+    // subject selection or starts the bank's download.
+    bool bankReady();
+    void openMockExam();
+    void openPaperReport(qint64 paperId);
 
     QList<ImageButton*> m_btnArray;
     int m_selectType = 0;

@@ -1,0 +1,125 @@
+#include "prep/MockExamStartViewController.h"
+
+#include "engine/ExamModel.h"
+#include "platform/NavigationController.h"
+#include "prep/CurrentUserStore.h"
+#include "prep/PaperMarking.h"
+#include "prep/PrepClock.h"
+#include "prep/TimedExamViewController.h"
+
+#include <algorithm>
+
+namespace {
+
+QLabel* textLabel(QWidget* parent, const QRect& frame, int pixels, bool bold = false)
+{
+    auto* label = new QLabel(parent);
+    label->setGeometry(frame);
+    label->setWordWrap(true);
+    QFont font = label->font();
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    label->setFont(font);
+    return label;
+}
+
+QPushButton* stepButton(const QString& title, const QRect& frame, QWidget* parent)
+{
+    auto* button = new QPushButton(title, parent);
+    button->setGeometry(frame);
+    return button;
+}
+
+} // namespace
+
+MockExamStartViewController::MockExamStartViewController(QObject* parent)
+    : BaseViewController(parent)
+{
+    setTitle(QStringLiteral("全真模考"));
+}
+
+void MockExamStartViewController::viewDidLoad()
+{
+    m_subject = CurrentUserStore::subject();
+    m_store = CurrentUserStore::get();
+    if (m_store)
+        m_settings = m_store->examRoomSettings(m_subject);
+    DAO dao;
+    const MockPaper::Settings paperSettings =
+        MockPaper::settingsFor(ExamModel::shareModel().dbModel(), dao);
+    m_savedSettings = paperSettings.saved;
+    m_paper = MockPaper::draw(dao, paperSettings);
+
+    QWidget* page = scrollView()->contentView();
+    m_summary = textLabel(page, QRect(15, 20, 290, 50), 16, true);
+    m_summary->setObjectName(QStringLiteral("paperSummary"));
+    m_source = textLabel(page, QRect(15, 72, 290, 40), 13);
+    m_source->setText(m_savedSettings ? QStringLiteral("试卷按你的考试设置组成")
+                                      : QStringLiteral("默认试卷：全部章节，各题型按题库比例"));
+
+    textLabel(page, QRect(15, 130, 100, 36), 15)->setText(QStringLiteral("考试时长"));
+    m_fewerMinutes = stepButton(QStringLiteral("－"), QRect(150, 130, 40, 36), page);
+    m_minutes = textLabel(page, QRect(195, 130, 70, 36), 15);
+    m_minutes->setAlignment(Qt::AlignCenter);
+    m_moreMinutes = stepButton(QStringLiteral("＋"), QRect(265, 130, 40, 36), page);
+    textLabel(page, QRect(15, 180, 100, 36), 15)->setText(QStringLiteral("及格线"));
+    m_lowerPass = stepButton(QStringLiteral("－"), QRect(150, 180, 40, 36), page);
+    m_passPercent = textLabel(page, QRect(195, 180, 70, 36), 15);
+    m_passPercent->setAlignment(Qt::AlignCenter);
+    m_higherPass = stepButton(QStringLiteral("＋"), QRect(265, 180, 40, 36), page);
+    connect(m_fewerMinutes, &QPushButton::clicked, this,
+            [this] { changeSettings(m_settings.minutes - kMinuteStep, m_settings.passPercent); });
+    connect(m_moreMinutes, &QPushButton::clicked, this,
+            [this] { changeSettings(m_settings.minutes + kMinuteStep, m_settings.passPercent); });
+    connect(m_lowerPass, &QPushButton::clicked, this,
+            [this] { changeSettings(m_settings.minutes, m_settings.passPercent - kPercentStep); });
+    connect(m_higherPass, &QPushButton::clicked, this,
+            [this] { changeSettings(m_settings.minutes, m_settings.passPercent + kPercentStep); });
+
+    m_start = new QPushButton(QStringLiteral("开始考试"), page);
+    m_start->setObjectName(QStringLiteral("startExamButton"));
+    m_start->setGeometry(15, 250, 290, 48);
+    m_start->setStyleSheet(QStringLiteral(
+        "QPushButton { background: #007AFF; color: white; font-size: 18px; border-radius: 6px; }"
+        "QPushButton:disabled { background: #B0B0B0; }"));
+    connect(m_start, &QPushButton::clicked, this, &MockExamStartViewController::start);
+    showSummary();
+}
+
+void MockExamStartViewController::changeSettings(int minutes, int passPercent)
+{
+    m_settings.minutes = std::clamp(minutes, kMinuteStep, 300);
+    m_settings.passPercent = std::clamp(passPercent, kPercentStep, 100);
+    if (m_store)
+        m_store->setExamRoomSettings(m_subject, m_settings);
+    showSummary();
+}
+
+void MockExamStartViewController::showSummary()
+{
+    const int questions = int(m_paper.size());
+    m_summary->setText(
+        questions > 0
+            ? PaperMarking::summary(questions, m_settings.minutes, questions,
+                                    PaperMarking::passLine(questions, m_settings.passPercent))
+            : QStringLiteral("题库中没有可以组卷的客观题"));
+    m_minutes->setText(QStringLiteral("%1分钟").arg(m_settings.minutes));
+    m_passPercent->setText(QStringLiteral("%1%").arg(m_settings.passPercent));
+    m_start->setEnabled(questions > 0);
+}
+
+void MockExamStartViewController::start()
+{
+    NavigationController* navigation = navigationController();
+    if (!navigation || m_paper.isEmpty())
+        return;
+    PaperMarking::Sitting sitting;
+    sitting.subject = m_subject;
+    sitting.timeLimit = m_settings.minutes * 60;
+    sitting.passPercent = m_settings.passPercent;
+    auto* exam = new TimedExamViewController(
+        m_paper, ExamTimer(PrepClock::now(), sitting.timeLimit), sitting);
+    // The start screen gives way to the paper: leaving the paper returns to the 备考 page.
+    navigation->popViewController();
+    navigation->pushViewController(exam, true);
+}

@@ -1,0 +1,180 @@
+// 全真模考 from the 备考 page: the start screen, the timed paper, the report
+// and the history, driven by presses at points of the window.
+#include "prep/MockExamStartViewController.h"
+#include "prep/PaperReportViewController.h"
+#include "prep/TimedExamViewController.h"
+#include "presentation/QuestionViewController.h"
+#include "presentation/SelectView.h"
+#include "tests/prep/PrepFixture.h"
+
+#include <QPushButton>
+
+namespace {
+
+// Six single-answer questions (answer B) and a shared-stem pair (C, A) in
+// chapter 2 "阴阳"; two essay questions in chapter 3, which no marked paper takes.
+class PrepExamTest : public PrepScreenTest {
+protected:
+    BankContent bank() const override
+    {
+        TestBank::Builder bank;
+        bank.chapter(1, QStringLiteral("基础")).chapter(2, QStringLiteral("阴阳"), 1);
+        bank.chapter(3, QStringLiteral("五行"), 1);
+        for (int id = 1; id <= 6; ++id) {
+            bank.group(10 + id, 2, 1);
+            bank.question(id, 10 + id, QStringLiteral("单选%1").arg(id), QStringLiteral("B"));
+        }
+        bank.group(30, 2, 3, QStringLiteral("共用题干"));
+        bank.question(7, 30, QStringLiteral("共用一"), QStringLiteral("C"));
+        bank.question(8, 30, QStringLiteral("共用二"), QStringLiteral("A"));
+        bank.group(40, 3, 12);
+        bank.question(9, 40, QStringLiteral("论述一"), QStringLiteral("答"));
+        bank.question(10, 40, QStringLiteral("论述二"), QStringLiteral("答"));
+        return bank.content;
+    }
+
+    MockExamStartViewController* openStart()
+    {
+        openPrepTab();
+        tap(m_home->prepPage()->mockExamButton());
+        QCoreApplication::processEvents();
+        return qobject_cast<MockExamStartViewController*>(top());
+    }
+    TimedExamViewController* startExam()
+    {
+        MockExamStartViewController* start = openStart();
+        EXPECT_TRUE(start);
+        if (!start)
+            return nullptr;
+        tap(start->startButton());
+        QCoreApplication::processEvents();
+        return qobject_cast<TimedExamViewController*>(top());
+    }
+    // Taps the option row with the given letter on the question on show.
+    void choose(TimedExamViewController* exam, const QString& letter)
+    {
+        for (SelectView* row : exam->questionView()->choiceView()->selectCtrl()->selectArray) {
+            if (row && row->valueStr == letter) {
+                tap(row);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no option " << letter.toStdString();
+    }
+    QuestionPtr shown(TimedExamViewController* exam) const
+    {
+        return exam->questionView()->myQuestion();
+    }
+};
+
+TEST_F(PrepExamTest, ANewUsersFirstPaperIsTheDefaultOneWithItsSettings)
+{
+    MockExamStartViewController* start = openStart();
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->summaryLabel()->text(),
+              QStringLiteral("共8题 · 限时150分钟 · 满分8分 · 及格线5分"));
+    screenshot(QStringLiteral("prep-exam-start.png"));
+    tap(start->moreMinutesButton());
+    tap(start->lowerPassButton());
+    EXPECT_EQ(start->summaryLabel()->text(),
+              QStringLiteral("共8题 · 限时160分钟 · 满分8分 · 及格线5分")); // 55% of 8 rounds up
+    EXPECT_EQ(m_store->examRoomSettings(subject()), (ExamRoomSettings{160, 55}));
+    int essays = 0;
+    for (const QuestionPtr& question : start->paper())
+        essays += question->categoryTypeId == u"12" ? 1 : 0;
+    EXPECT_EQ(essays, 0);
+
+    tap(start->startButton());
+    QCoreApplication::processEvents();
+    auto* exam = qobject_cast<TimedExamViewController*>(top());
+    ASSERT_TRUE(exam);
+    EXPECT_EQ(exam->countdownLabel()->text(), QStringLiteral("160:00"));
+    tap(exam->handInButton());
+    EXPECT_EQ(alertMessage(), QStringLiteral("还有8题未答，确定交卷吗？"));
+    pressAlertButton(0);
+    EXPECT_EQ(top(), exam) << "取消 keeps the paper going";
+}
+
+TEST_F(PrepExamTest, VerdictsStayHiddenAndAtZeroThePaperIsHandedInAndReported)
+{
+    TimedExamViewController* exam = startExam();
+    ASSERT_TRUE(exam);
+    // The first question right, the second wrong and then changed to right,
+    // the third wrong; the rest unanswered.
+    const QuestionPtr first = shown(exam);
+    choose(exam, first->answer);
+    EXPECT_EQ(first->currentAnswer, first->answer);
+    EXPECT_FALSE(exam->questionView()->okBtn()->isVisible()) << "no confirming, no verdict";
+    EXPECT_FALSE(first->isShowAnswer);
+    tap(exam->nextButton());
+    const QuestionPtr second = shown(exam);
+    const QString wrongLetter = second->answer == u"A" ? QStringLiteral("B") : QStringLiteral("A");
+    choose(exam, wrongLetter);
+    screenshot(QStringLiteral("prep-exam-question.png"));
+    tap(exam->preButton());
+    EXPECT_EQ(shown(exam), first) << "上一题 works";
+    tap(exam->nextButton());
+    choose(exam, second->answer);
+    tap(exam->nextButton());
+    const QuestionPtr third = shown(exam);
+    choose(exam, third->answer == u"A" ? QStringLiteral("B") : QStringLiteral("A"));
+    EXPECT_FALSE(exam->questionView()->answerLab()->isVisible());
+
+    // Ten minutes before the end the countdown is red; at zero the paper goes in.
+    PrepClock::setSource([] { return kNow.addSecs(150 * 60 - 200); });
+    exam->tick();
+    EXPECT_EQ(exam->countdownLabel()->text(), QStringLiteral("03:20"));
+    EXPECT_EQ(alertMessage(), QStringLiteral("距交卷还有5分钟"));
+    pressAlertButton(0);
+    PrepClock::setSource([] { return kNow.addSecs(150 * 60 + 30); });
+    QPointer<PaperReportViewController> report;
+    for (int wait = 0; wait < 100 && !report; ++wait) {
+        QTest::qWait(50);
+        report = qobject_cast<PaperReportViewController*>(top());
+    }
+    ASSERT_TRUE(report) << "handed in by itself";
+    EXPECT_EQ(report->scoreLabel()->text(), QStringLiteral("2分 / 8分"));
+    EXPECT_EQ(report->verdictLabel()->text(), QStringLiteral("未及格（及格线5分）"));
+    EXPECT_EQ(report->countsLabel()->text(),
+              QStringLiteral("答对2题 · 答错1题 · 未答5题 · 用时150分0秒"));
+    EXPECT_TRUE(report->tableLines().contains(QStringLiteral("阴阳　2/8")));
+    screenshot(QStringLiteral("prep-exam-report.png"));
+
+    // The bank holds the verdicts; the store holds the paper.
+    const QList<PaperRecord> papers = m_store->papers(subject());
+    ASSERT_EQ(papers.size(), 1);
+    EXPECT_EQ(papers.first().right, 2);
+    EXPECT_EQ(papers.first().timeUsed, 150 * 60);
+
+    // 查看错题: exactly the wrong and unanswered questions, verdicts shown.
+    tap(report->wrongButton());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(qobject_cast<QuestionViewController*>(top()));
+    QStringList listed;
+    for (const QuestionPtr& question : ExamModel::shareModel().questionArray()) {
+        listed.append(question->medicalId);
+        EXPECT_TRUE(question->isShowAnswer);
+    }
+    EXPECT_EQ(listed.size(), 6);
+    EXPECT_FALSE(listed.contains(first->medicalId));
+    EXPECT_FALSE(listed.contains(second->medicalId));
+    EXPECT_TRUE(listed.contains(third->medicalId));
+
+    // Back on the 备考 page the paper is in the history and opens its report.
+    window()->rootViewController()->popViewController();
+    window()->rootViewController()->popViewController();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(top(), m_home);
+    const QPushButton* row = m_home->prepPage()->paperRows().first();
+    ASSERT_TRUE(row->isVisible());
+    EXPECT_TRUE(row->text().contains(QStringLiteral("2/8分　未及格　用时150分钟")));
+    tap(row);
+    QCoreApplication::processEvents();
+    auto* again = qobject_cast<PaperReportViewController*>(top());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->countsLabel()->text(),
+              QStringLiteral("答对2题 · 答错1题 · 未答5题 · 用时150分0秒"));
+    EXPECT_FALSE(again->wrongButton()) << "a paper from the history holds no questions";
+}
+
+} // namespace
