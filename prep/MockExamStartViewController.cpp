@@ -1,6 +1,7 @@
 #include "prep/MockExamStartViewController.h"
 
 #include "engine/ExamModel.h"
+#include "engine/records/DisplayGroups.h"
 #include "platform/NavigationController.h"
 #include "prep/CurrentUserStore.h"
 #include "prep/PaperMarking.h"
@@ -36,6 +37,35 @@ MockExamStartViewController::MockExamStartViewController(QObject* parent)
     : BaseViewController(parent)
 {
     setTitle(QStringLiteral("全真模考"));
+}
+
+void MockExamStartViewController::open(NavigationController* navigation)
+{
+    const QString subject = CurrentUserStore::subject();
+    const std::shared_ptr<UserStore> store = CurrentUserStore::get();
+    const std::optional<OpenPaper> underWay = store ? store->openPaper(subject) : std::nullopt;
+    QList<QuestionPtr> paper;
+    if (underWay)
+        paper = DAO().getQuestionBySearchResult(underWay->questionIds);
+    // A paper whose questions the bank no longer holds all is dropped with
+    // the next start, which replaces it.
+    if (!underWay || paper.isEmpty() || paper.size() != underWay->questionIds.size()) {
+        navigation->pushViewController(new MockExamStartViewController, true);
+        return;
+    }
+    for (qsizetype i = 0; i < paper.size(); ++i) {
+        paper[i]->currentAnswer = underWay->answers.value(i);
+        paper[i]->isShowAnswer = false;
+    }
+    numberDisplayGroups(paper);
+    PaperMarking::Sitting sitting;
+    sitting.subject = subject;
+    sitting.timeLimit = underWay->timeLimit;
+    sitting.passPercent = underWay->passPercent;
+    navigation->pushViewController(
+        new TimedExamViewController(paper, ExamTimer(underWay->started, underWay->timeLimit),
+                                    sitting),
+        true);
 }
 
 void MockExamStartViewController::viewDidLoad()
@@ -117,8 +147,17 @@ void MockExamStartViewController::start()
     sitting.subject = m_subject;
     sitting.timeLimit = m_settings.minutes * 60;
     sitting.passPercent = m_settings.passPercent;
-    auto* exam = new TimedExamViewController(
-        m_paper, ExamTimer(PrepClock::now(), sitting.timeLimit), sitting);
+    const QDateTime started = PrepClock::now();
+    if (m_store) {
+        OpenPaper underWay{m_subject, started, sitting.timeLimit, sitting.passPercent, {}, {}};
+        for (const QuestionPtr& question : std::as_const(m_paper)) {
+            underWay.questionIds.append(question->medicalId);
+            underWay.answers.append(std::nullopt);
+        }
+        m_store->startPaper(underWay);
+    }
+    auto* exam =
+        new TimedExamViewController(m_paper, ExamTimer(started, sitting.timeLimit), sitting);
     // The start screen gives way to the paper: leaving the paper returns to the 备考 page.
     navigation->popViewController();
     navigation->pushViewController(exam, true);

@@ -6,6 +6,8 @@
 #include "shell/BaseViewController.h"
 
 #include <QLabel>
+
+class NavigationController;
 #include <QPointer>
 #include <QPushButton>
 
@@ -19,6 +21,10 @@ public:
     static constexpr int kPercentStep = 5;
 
     explicit MockExamStartViewController(QObject* parent = nullptr);
+
+    // The way into 全真模考: the paper under way when there is one (handed in
+    // at once when its time ran out meanwhile), otherwise this start screen.
+    static void open(NavigationController* navigation);
 
     QLabel* summaryLabel() const { return m_summary; }
     QPushButton* startButton() const { return m_start; }

@@ -28,8 +28,11 @@ const QString TimedExamViewController::kLeaveMessage =
 TimedExamViewController::TimedExamViewController(QList<QuestionPtr> paper, ExamTimer timer,
                                                  PaperMarking::Sitting sitting, QObject* parent)
     : BaseViewController(parent), m_paper(std::move(paper)), m_timer(std::move(timer)),
-      m_sitting(std::move(sitting)), m_lastRemaining(m_timer.limit())
+      m_sitting(std::move(sitting)), m_lastRemaining(m_timer.limit()),
+      m_store(CurrentUserStore::get())
 {
+    for (const QuestionPtr& question : std::as_const(m_paper))
+        m_persisted.append(question->currentAnswer);
     setTitle(QStringLiteral("全真模考"));
     setShowBackBtn(false);
     setExtendsUnderBars(false); // the header with the countdown sits just below the bar
@@ -101,10 +104,24 @@ int TimedExamViewController::unanswered() const
                              [](const QuestionPtr& question) { return !answered(*question); }));
 }
 
+void TimedExamViewController::persistAnswers()
+{
+    QList<std::pair<int, std::optional<QString>>> changed;
+    for (qsizetype i = 0; i < m_paper.size(); ++i) {
+        if (m_paper.at(i)->currentAnswer != m_persisted.at(i))
+            changed.append({int(i), m_paper.at(i)->currentAnswer});
+    }
+    if (changed.isEmpty() || !m_store || !m_store->saveAnswers(m_sitting.subject, changed))
+        return;
+    for (const auto& [position, answer] : std::as_const(changed))
+        m_persisted[position] = answer;
+}
+
 void TimedExamViewController::show(int index)
 {
     if (index < 0 || index >= m_paper.size())
         return;
+    persistAnswers();
     m_index = index;
     const QuestionPtr& question = m_paper.at(index);
     m_number->setText(QStringLiteral("第%1题 / 共%2题  %3")
@@ -123,6 +140,7 @@ void TimedExamViewController::show(int index)
 
 void TimedExamViewController::tick()
 {
+    persistAnswers();
     const int remaining = m_timer.remaining(PrepClock::now());
     m_countdown->setText(ExamTimer::text(remaining));
     m_countdown->setStyleSheet(ExamTimer::urgent(remaining) ? QStringLiteral("color: #D93A2B;")
@@ -160,6 +178,7 @@ void TimedExamViewController::askHandIn()
 
 void TimedExamViewController::askLeave()
 {
+    persistAnswers();
     auto* alert = new AlertView(QStringLiteral("提示"), kLeaveMessage,
                                 {QStringLiteral("取消"), QStringLiteral("离开")});
     alert->onClicked([self = QPointer<TimedExamViewController>(this)](int index) {
@@ -179,8 +198,8 @@ void TimedExamViewController::handIn()
     PaperMarking::Sitting sitting = m_sitting;
     sitting.handedIn = PrepClock::now();
     sitting.timeUsed = m_timer.used(sitting.handedIn);
-    PaperMarking::handIn(m_paper, sitting, DatabaseManager::currentManager(),
-                         CurrentUserStore::get(), this, [this](const PaperRecord& record) {
+    PaperMarking::handIn(m_paper, sitting, DatabaseManager::currentManager(), m_store, this,
+                         [this](const PaperRecord& record) {
                              hideProgress();
                              NavigationController* navigation = navigationController();
                              if (!navigation)

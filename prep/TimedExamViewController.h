@@ -15,7 +15,9 @@
 // header, choices that stay changeable, and no verdict, answer or
 // explanation until the paper is handed in. The clock is the wall clock
 // (PrepClock): at zero the paper is handed in by itself. Handing in marks the
-// paper, stores it, and replaces this screen with the report.
+// paper, stores it, and replaces this screen with the report. Answers are
+// kept in the user's open paper as they change, so leaving the screen or
+// closing the application loses none of them.
 class TimedExamViewController : public BaseViewController {
     Q_OBJECT
 
@@ -49,12 +51,16 @@ private:
     void askHandIn();
     void askLeave();
     void handIn();
+    // Writes the answers changed since the last write to the open paper.
+    void persistAnswers();
 
     QList<QuestionPtr> m_paper;
     ExamTimer m_timer;
     PaperMarking::Sitting m_sitting;
     int m_index = 0;
     int m_lastRemaining;
+    std::shared_ptr<UserStore> m_store;
+    QList<std::optional<QString>> m_persisted;
     QTimer m_ticker;
     QPointer<QLabel> m_number;
     QPointer<QLabel> m_countdown;

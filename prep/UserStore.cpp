@@ -50,6 +50,16 @@ const QList<QStringList>& migrations()
                            " subject text primary key,"
                            " minutes integer not null, passPercent integer not null)"),
         },
+        {
+            QStringLiteral("create table openPaper ("
+                           " subject text primary key, started text not null,"
+                           " timeLimit integer not null, passPercent integer not null)"),
+            QStringLiteral("create table openPaperQuestion ("
+                           " subject text not null"
+                           " references openPaper (subject) on delete cascade,"
+                           " position integer not null, questionId text not null, answer text,"
+                           " primary key (subject, position))"),
+        },
     };
     return steps;
 }
@@ -220,6 +230,8 @@ std::optional<qint64> UserStore::addPaper(const PaperRecord& paper)
             return false;
         id = firstValue(*m_db, QStringLiteral("select last_insert_rowid()")).toLongLong();
         return id > 0 &&
+               m_db->executeUpdate(QStringLiteral("delete from openPaper where subject = ?"),
+                                   {paper.subject}) &&
                writeParts(QStringLiteral("paperChapter"), QStringLiteral("chapterId"),
                           QStringLiteral("chapterName"), paper.chapters) &&
                writeParts(QStringLiteral("paperType"), QStringLiteral("typeId"),

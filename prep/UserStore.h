@@ -7,12 +7,27 @@
 #include <QList>
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
 class SqlConnection;
+
+// A 全真模考 under way, kept so that leaving the screen or closing the
+// application loses neither the paper nor its answers. Answers are by
+// position; no answer is nothing.
+struct OpenPaper {
+    QString subject;
+    QDateTime started;
+    int timeLimit = 0; // seconds
+    int passPercent = 60;
+    QStringList questionIds;
+    QList<std::optional<QString>> answers;
+
+    bool operator==(const OpenPaper&) const = default;
+};
 
 // The time limit and pass line of a subject's 全真模考.
 struct ExamRoomSettings {
@@ -24,8 +39,8 @@ struct ExamRoomSettings {
 
 // The user's own store: one plain SQLite file per user beside the settings
 // file, holding what must outlive a bank upgrade (exam dates, 全真模考
-// settings, handed-in papers). The schema carries a version and is brought up to date by ordered
-// migrations when opened; every write is one transaction, so a kill at any
+// settings, the paper under way, handed-in papers). The schema carries a version and is brought up
+// to date by ordered migrations when opened; every write is one transaction, so a kill at any
 // moment loses at most the write under way. Foreign keys are enforced.
 // Safe to use from any thread: calls are serialised.
 class UserStore {
@@ -54,8 +69,16 @@ public:
     ExamRoomSettings examRoomSettings(const QString& subject);
     bool setExamRoomSettings(const QString& subject, const ExamRoomSettings& settings);
 
-    // Stores the paper with its chapter and type tallies; its new id, or
-    // nothing when the write failed (then nothing of it is stored).
+    // The subject's paper under way (one at most); starting one replaces any other.
+    std::optional<OpenPaper> openPaper(const QString& subject);
+    bool startPaper(const OpenPaper& paper);
+    // Answers by position on the subject's open paper.
+    bool saveAnswers(const QString& subject,
+                     const QList<std::pair<int, std::optional<QString>>>& answers);
+
+    // Stores the paper with its chapter and type tallies and closes the
+    // subject's open paper, in one transaction: a paper is handed in once.
+    // Its new id, or nothing when the write failed (then nothing changed).
     std::optional<qint64> addPaper(const PaperRecord& paper);
     // The subject's papers, newest first, at most limit of them.
     QList<PaperRecord> papers(const QString& subject, int limit = -1);

@@ -239,7 +239,7 @@ bool MainViewController::bankReady()
 void MainViewController::openMockExam()
 {
     if (bankReady() && PracticeLauncher::canOpen(navigationController()))
-        navigationController()->pushViewController(new MockExamStartViewController, true);
+        MockExamStartViewController::open(navigationController());
 }
 
 void MainViewController::openPaperReport(qint64 paperId)

@@ -177,4 +177,50 @@ TEST_F(PrepExamTest, VerdictsStayHiddenAndAtZeroThePaperIsHandedInAndReported)
     EXPECT_FALSE(again->wrongButton()) << "a paper from the history holds no questions";
 }
 
+TEST_F(PrepExamTest, ALeftPaperResumesWithTheTimeLeftOrIsHandedInWhenItRanOut)
+{
+    TimedExamViewController* exam = startExam();
+    ASSERT_TRUE(exam);
+    ASSERT_TRUE(m_store->openPaper(subject())) << "the paper is kept from its start";
+    const QuestionPtr first = shown(exam);
+    choose(exam, first->answer);
+    tap(exam->leaveButton());
+    EXPECT_EQ(alertMessage(), TimedExamViewController::kLeaveMessage);
+    pressAlertButton(1);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(top(), m_home);
+
+    // Half an hour later the same paper comes back, read again from the
+    // store and the bank, with its answer and the time the wall clock leaves.
+    PrepClock::setSource([] { return kNow.addSecs(30 * 60); });
+    tap(m_home->prepPage()->mockExamButton());
+    QCoreApplication::processEvents();
+    auto* resumed = qobject_cast<TimedExamViewController*>(top());
+    ASSERT_TRUE(resumed) << top()->metaObject()->className() << " open paper "
+                         << m_store->openPaper(subject()).has_value();
+    EXPECT_EQ(resumed->countdownLabel()->text(), QStringLiteral("120:00"));
+    const QuestionPtr again = shown(resumed);
+    EXPECT_NE(again, first) << "loaded anew";
+    EXPECT_EQ(again->medicalId, first->medicalId);
+    EXPECT_EQ(again->currentAnswer, first->answer);
+    EXPECT_EQ(resumed->unanswered(), 7);
+    tap(resumed->leaveButton());
+    pressAlertButton(1);
+    QCoreApplication::processEvents();
+
+    // Its time runs out while it is away: the next tap hands it in.
+    PrepClock::setSource([] { return kNow.addSecs(200 * 60); });
+    tap(m_home->prepPage()->mockExamButton());
+    QPointer<PaperReportViewController> report;
+    for (int wait = 0; wait < 100 && !report; ++wait) {
+        QTest::qWait(20);
+        report = qobject_cast<PaperReportViewController*>(top());
+    }
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->countsLabel()->text(),
+              QStringLiteral("答对1题 · 答错0题 · 未答7题 · 用时150分0秒"));
+    EXPECT_FALSE(m_store->openPaper(subject())) << "handed in once";
+    EXPECT_EQ(m_store->papers(subject()).size(), 1);
+}
+
 } // namespace

@@ -1,4 +1,4 @@
-// Writes handed-in papers (and exam dates) into a user's store in a loop
+// Starts and hands in papers (and sets exam dates) in a user's store in a loop
 // until it is killed, saying on standard output which paper ids are committed.
 #include "prep/UserStore.h"
 
@@ -35,6 +35,16 @@ int main(int argc, char** argv)
         for (int type = 1; type <= 3; ++type)
             paper.types.append(
                 {QString::number(type), QStringLiteral("型%1").arg(type), 33, 0, 0, 33});
+        // The paper under way, then its hand-in, which closes it.
+        OpenPaper underWay{paper.subject, paper.handedIn, 9000, 60, {}, {}};
+        for (int question = 1; question <= 100; ++question) {
+            underWay.questionIds.append(QString::number(question));
+            underWay.answers.append(question % 3 ? std::optional<QString>(QStringLiteral("A"))
+                                                 : std::nullopt);
+        }
+        if (!store->startPaper(underWay) ||
+            !store->saveAnswers(paper.subject, {{0, QStringLiteral("B")}}))
+            return 1;
         const std::optional<qint64> id = store->addPaper(paper);
         if (!id)
             return 1;

@@ -1,5 +1,5 @@
-// The application killed (SIGKILL) at random moments while it writes papers
-// into the user's store: the store always opens whole and keeps every paper
+// The application killed (SIGKILL) at random moments while it starts papers
+// and hands them in: the store always opens whole and keeps every paper
 // committed before the kill, each with all of its chapter and type rows.
 #include "bank/SqlConnection.h"
 #include "prep/UserStore.h"
@@ -67,6 +67,10 @@ TEST(StoreCrashTest, KilledWhileWritingPapersNoCommittedPaperIsLost)
             // A paper is there with all of its rows or not at all.
             ASSERT_EQ(paper.chapters.size(), 5) << "paper " << paper.id;
             ASSERT_EQ(paper.types.size(), 3) << "paper " << paper.id;
+        }
+        // The paper under way is whole or absent: all its questions, or none.
+        if (const std::optional<OpenPaper> underWay = store->openPaper(QStringLiteral("zy_zyys"))) {
+            ASSERT_EQ(underWay->questionIds.size(), 100) << "trial " << trial;
         }
         ASSERT_TRUE(present.contains(committed)) << "trial " << trial << ": " << committed.size()
                                                  << " committed, " << present.size() << " present";

@@ -59,8 +59,9 @@ TEST_F(UserStoreTest, AnEmptyFileIsMigratedToTheCurrentVersion)
     EXPECT_EQ(store->version(), UserStore::currentVersion());
     EXPECT_EQ(scalar(path, QStringLiteral(
                                "select count(*) from sqlite_master where name in"
-                               " ('paper', 'paperChapter', 'paperType', 'examDate', 'examRoom')")),
-              u"5");
+                               " ('paper', 'paperChapter', 'paperType', 'examDate', 'examRoom',"
+                               " 'openPaper', 'openPaperQuestion')")),
+              u"7");
     store.reset();
     // Opening again runs nothing twice.
     store = UserStore::open(path);
@@ -192,6 +193,35 @@ TEST_F(UserStoreTest, ExamRoomSettingsDefaultUntilSavedPerSubject)
     EXPECT_TRUE(store->setExamRoomSettings(QStringLiteral("zy_zyys"), {120, 70}));
     EXPECT_EQ(store->examRoomSettings(QStringLiteral("zy_zyys")), (ExamRoomSettings{120, 70}));
     EXPECT_EQ(store->examRoomSettings(QStringLiteral("xy_zyys")), (ExamRoomSettings{150, 60}));
+}
+
+TEST_F(UserStoreTest, ThePaperUnderWayKeepsItsAnswersUntilItIsHandedIn)
+{
+    std::unique_ptr<UserStore> store = UserStore::open(path);
+    ASSERT_TRUE(store);
+    const QString subject = QStringLiteral("zy_zyys");
+    EXPECT_FALSE(store->openPaper(subject));
+    OpenPaper underWay{subject,
+                       QDateTime(QDate(2026, 12, 13), QTime(9, 0), Qt::UTC),
+                       9000,
+                       60,
+                       {QStringLiteral("7"), QStringLiteral("3"), QStringLiteral("12")},
+                       {std::nullopt, std::nullopt, std::nullopt}};
+    ASSERT_TRUE(store->startPaper(underWay));
+    ASSERT_TRUE(store->saveAnswers(subject, {{0, QStringLiteral("B")}, {2, QStringLiteral("")}}));
+    underWay.answers = {QStringLiteral("B"), std::nullopt, QStringLiteral("")};
+    store.reset();
+    store = UserStore::open(path);
+    EXPECT_EQ(store->openPaper(subject), underWay) << "an emptied answer stays apart from none";
+
+    // A new start replaces it; the hand-in closes it.
+    underWay.questionIds = {QStringLiteral("1")};
+    underWay.answers = {std::nullopt};
+    ASSERT_TRUE(store->startPaper(underWay));
+    EXPECT_EQ(store->openPaper(subject), underWay);
+    ASSERT_TRUE(store->addPaper(samplePaper(subject, QDateTime::currentDateTimeUtc(), 3)));
+    EXPECT_FALSE(store->openPaper(subject));
+    EXPECT_EQ(scalar(path, QStringLiteral("select count(*) from openPaperQuestion")), u"0");
 }
 
 } // namespace
