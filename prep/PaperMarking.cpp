@@ -11,11 +11,6 @@
 namespace PaperMarking {
 namespace {
 
-bool answered(const Question& question)
-{
-    return question.currentAnswer && !question.currentAnswer->isEmpty();
-}
-
 // Adds a question to the tally of its part, making the part at its first question.
 void count(QList<PaperPart>& parts, const PaperPart& part, const Question& question)
 {
@@ -43,6 +38,11 @@ QThreadPool& writer()
 }
 
 } // namespace
+
+bool answered(const Question& question)
+{
+    return question.currentAnswer && !question.currentAnswer->isEmpty();
+}
 
 int passLine(int fullScore, int percent)
 {

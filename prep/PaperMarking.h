@@ -17,6 +17,9 @@
 // the bank, and its record for the user's store.
 namespace PaperMarking {
 
+// A question with an answer that is not empty; any other is unanswered.
+bool answered(const Question& question);
+
 // The pass line in points: percent of the full score, rounded up.
 int passLine(int fullScore, int percent);
 

@@ -15,11 +15,6 @@ namespace {
 constexpr int kHeaderHeight = 40;
 constexpr int kBarHeight = 60;
 
-bool answered(const Question& question)
-{
-    return question.currentAnswer && !question.currentAnswer->isEmpty();
-}
-
 } // namespace
 
 const QString TimedExamViewController::kLeaveMessage =
@@ -72,9 +67,12 @@ void TimedExamViewController::viewDidLoad()
     m_bar = new QWidget(view());
     m_bar->setObjectName(QStringLiteral("examButtons"));
     m_pre = new QPushButton(QStringLiteral("上一题"), m_bar);
-    m_pre->setGeometry(10, 8, 145, 44);
+    m_pre->setGeometry(10, 8, 95, 44);
+    m_card = new QPushButton(QStringLiteral("答题卡"), m_bar);
+    m_card->setGeometry(113, 8, 94, 44);
+    connect(m_card, &QPushButton::clicked, this, &TimedExamViewController::openAnswerCard);
     m_next = new QPushButton(QStringLiteral("下一题"), m_bar);
-    m_next->setGeometry(165, 8, 145, 44);
+    m_next->setGeometry(215, 8, 95, 44);
     connect(m_pre, &QPushButton::clicked, this, [this] { show(m_index - 1); });
     connect(m_next, &QPushButton::clicked, this, [this] {
         if (m_index + 1 < m_paper.size())
@@ -100,8 +98,21 @@ void TimedExamViewController::viewWillAppear()
 
 int TimedExamViewController::unanswered() const
 {
-    return int(std::count_if(m_paper.cbegin(), m_paper.cend(),
-                             [](const QuestionPtr& question) { return !answered(*question); }));
+    return int(std::count_if(m_paper.cbegin(), m_paper.cend(), [](const QuestionPtr& question) {
+        return !PaperMarking::answered(*question);
+    }));
+}
+
+// The card covers the question and its buttons; the header's countdown stays in view.
+void TimedExamViewController::openAnswerCard()
+{
+    if (m_answerCard)
+        return;
+    persistAnswers();
+    m_answerCard = new ExamAnswerCard(
+        view(), QRect(0, kHeaderHeight, view()->width(), view()->height() - kHeaderHeight),
+        m_paper);
+    connect(m_answerCard, &ExamAnswerCard::chosen, this, &TimedExamViewController::show);
 }
 
 void TimedExamViewController::persistAnswers()

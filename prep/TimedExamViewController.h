@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/records/Question.h"
+#include "prep/ExamAnswerCard.h"
 #include "prep/ExamTimer.h"
 #include "prep/PaperMarking.h"
 #include "presentation/NormalSelectView.h"
@@ -33,6 +34,8 @@ public:
     NormalSelectView* questionView() const { return m_questionView; }
     QPushButton* preButton() const { return m_pre; }
     QPushButton* nextButton() const { return m_next; }
+    QPushButton* cardButton() const { return m_card; }
+    ExamAnswerCard* answerCard() const { return m_answerCard; }
     QPushButton* handInButton() const { return m_handIn; }
     QPushButton* leaveButton() const { return m_leave; }
     int index() const { return m_index; }
@@ -50,6 +53,7 @@ private:
     void show(int index);
     void askHandIn();
     void askLeave();
+    void openAnswerCard();
     void handIn();
     // Writes the answers changed since the last write to the open paper.
     void persistAnswers();
@@ -68,6 +72,8 @@ private:
     QPointer<QWidget> m_bar;
     QPointer<QPushButton> m_pre;
     QPointer<QPushButton> m_next;
+    QPointer<QPushButton> m_card;
+    QPointer<ExamAnswerCard> m_answerCard;
     QPointer<QPushButton> m_handIn;
     QPointer<QPushButton> m_leave;
 };

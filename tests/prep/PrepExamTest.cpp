@@ -120,6 +120,18 @@ TEST_F(PrepExamTest, VerdictsStayHiddenAndAtZeroThePaperIsHandedInAndReported)
     choose(exam, third->answer == u"A" ? QStringLiteral("B") : QStringLiteral("A"));
     EXPECT_FALSE(exam->questionView()->answerLab()->isVisible());
 
+    // The answer card: answered or not, never right or wrong; a cell goes to its question.
+    tap(exam->cardButton());
+    ExamAnswerCard* card = exam->answerCard();
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->tallyLabel()->text(), QStringLiteral("已答3题 · 未答5题"));
+    ASSERT_EQ(card->cells().size(), 8);
+    screenshot(QStringLiteral("prep-exam-card.png"));
+    tap(card->cells().at(0));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(exam->answerCard());
+    EXPECT_EQ(shown(exam), first);
+
     // Ten minutes before the end the countdown is red; at zero the paper goes in.
     PrepClock::setSource([] { return kNow.addSecs(150 * 60 - 200); });
     exam->tick();
