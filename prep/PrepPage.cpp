@@ -79,9 +79,12 @@ PrepPage::PrepPage(QWidget* parent) : QWidget(parent)
     m_historyTitle->setText(QStringLiteral("最近的试卷"));
     m_emptyHistory = label(this, QRect(14, 190, 292, 40), 14, false, QColor(0x90, 0x90, 0x90));
     m_emptyHistory->setText(QStringLiteral("还没有交过试卷，做一套全真模考吧"));
+    m_chart = new ScoreTrendChart(this);
+    m_chart->setGeometry(10, 188, 300, 130);
+    m_chart->hide();
     for (int row = 0; row < kShownPapers; ++row) {
         auto* line = new QPushButton(this);
-        line->setGeometry(10, 190 + row * 46, 300, 42);
+        line->setGeometry(10, 326 + row * 46, 300, 42);
         line->setStyleSheet(QStringLiteral(
             "QPushButton { background: white; color: #333333; font-size: 13px; border: none;"
             " text-align: left; padding-left: 10px; }"
@@ -117,12 +120,14 @@ void PrepPage::reload()
     palette.setColor(QPalette::WindowText,
                      day ? QColor(0xD9, 0x3A, 0x2B) : QColor(0x00, 0x7A, 0xFF));
     m_countdown->setPalette(palette);
-    showPapers(store->papers(subject, kShownPapers));
+    showPapers(store->papers(subject, ScoreTrendChart::kShownPapers));
 }
 
 void PrepPage::showPapers(const QList<PaperRecord>& papers)
 {
     m_emptyHistory->setVisible(papers.isEmpty());
+    m_chart->setVisible(!papers.isEmpty());
+    m_chart->setPapers(papers);
     for (int row = 0; row < kShownPapers; ++row) {
         QPushButton* line = m_paperRows.at(row);
         line->disconnect(this);

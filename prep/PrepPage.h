@@ -2,6 +2,7 @@
 
 #include "prep/ExamDatePicker.h"
 #include "prep/PaperRecord.h"
+#include "prep/ScoreTrendChart.h"
 
 #include <QList>
 #include <QPointer>
@@ -11,13 +12,14 @@ class QLabel;
 class QPushButton;
 
 // The 备考 tab's page: the current subject's exam date with the days left
-// and a picker to set it, the entry to 全真模考, and the last handed-in papers.
+// and a picker to set it, the entry to 全真模考, the score trend and the last
+// handed-in papers.
 // It reads the signed-in user's store each time it is reloaded.
 class PrepPage : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int kShownPapers = 5;
+    static constexpr int kShownPapers = 3;
 
     explicit PrepPage(QWidget* parent);
 
@@ -32,6 +34,7 @@ public:
     const QList<QPushButton*>& paperRows() const { return m_paperRows; }
     QLabel* emptyHistoryLabel() const { return m_emptyHistory; }
     ExamDatePicker* datePicker() const { return m_picker; }
+    ScoreTrendChart* trendChart() const { return m_chart; }
 
 signals:
     // The exam date was set or cleared here.
@@ -50,6 +53,7 @@ private:
     QPushButton* m_mockExam;
     QLabel* m_historyTitle;
     QLabel* m_emptyHistory;
+    ScoreTrendChart* m_chart;
     QList<QPushButton*> m_paperRows;
     QPointer<ExamDatePicker> m_picker;
 };

@@ -180,6 +180,10 @@ TEST_F(PrepExamTest, VerdictsStayHiddenAndAtZeroThePaperIsHandedInAndReported)
     const QPushButton* row = m_home->prepPage()->paperRows().first();
     ASSERT_TRUE(row->isVisible());
     EXPECT_TRUE(row->text().contains(QStringLiteral("2/8分　未及格　用时150分钟")));
+    const QList<QPointF> points = m_home->prepPage()->trendChart()->scores()->points();
+    ASSERT_EQ(points.size(), 1) << "the chart has the paper's point";
+    EXPECT_EQ(points.first().y(), 25);
+    screenshot(QStringLiteral("prep-history-chart.png"));
     tap(row);
     QCoreApplication::processEvents();
     auto* again = qobject_cast<PaperReportViewController*>(top());

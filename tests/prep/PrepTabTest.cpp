@@ -97,6 +97,7 @@ TEST_F(PrepTabTest, TheLastPapersAreListedNewestFirst)
     openPrepTab();
     PrepPage* page = m_home->prepPage();
     EXPECT_TRUE(page->emptyHistoryLabel()->isVisible());
+    EXPECT_FALSE(page->trendChart()->isVisible());
     for (int day = 1; day <= 7; ++day) {
         PaperRecord paper;
         paper.subject = subject();
@@ -118,7 +119,14 @@ TEST_F(PrepTabTest, TheLastPapersAreListedNewestFirst)
     }
     ASSERT_EQ(shown.size(), PrepPage::kShownPapers);
     EXPECT_EQ(shown.first(), QStringLiteral("12月7日 10:00　57/100分　及格　用时61分钟"));
-    EXPECT_EQ(shown.last(), QStringLiteral("12月3日 10:00　53/100分　未及格　用时61分钟"));
+    EXPECT_EQ(shown.last(), QStringLiteral("12月5日 10:00　55/100分　及格　用时61分钟"));
+    // The trend holds every paper, oldest first, against the pass line.
+    const QList<QPointF> points = page->trendChart()->scores()->points();
+    ASSERT_EQ(points.size(), 7);
+    EXPECT_EQ(points.first(), QPointF(1, 51));
+    EXPECT_EQ(points.last(), QPointF(7, 57));
+    EXPECT_EQ(page->trendChart()->passLine()->points().first().y(), 55);
+    EXPECT_TRUE(page->trendChart()->isVisible());
     screenshot(QStringLiteral("prep-page-history.png"));
 }
 
