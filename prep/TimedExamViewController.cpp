@@ -7,6 +7,7 @@
 #include "prep/PaperReportViewController.h"
 #include "prep/PrepClock.h"
 #include "presentation/NormalSelectView.h"
+#include "shell/AppDelegate.h"
 
 #include <cmath>
 
@@ -14,6 +15,12 @@ namespace {
 
 constexpr int kHeaderHeight = 40;
 constexpr int kBarHeight = 60;
+
+bool nightOn()
+{
+    const AppDelegate* app = AppDelegate::currentAppDelegate();
+    return app && app->isNightOn();
+}
 
 } // namespace
 
@@ -92,8 +99,32 @@ void TimedExamViewController::viewWillAppear()
     scrollView()->setGeometry(0, kHeaderHeight, area.width(), middle);
     m_questionView->setGeometry(0, 0, area.width(), middle);
     m_bar->setGeometry(0, area.height() - kBarHeight, area.width(), kBarHeight);
+    applyColours(nightOn());
     show(m_index);
     tick();
+}
+
+void TimedExamViewController::viewWillDisappear()
+{
+    if (NavigationController* navigation = navigationController())
+        navigation->setBarTintColor(QColor(0x0F, 0x46, 0xAC));
+}
+
+// The practice screen's night colours: dark page and bar, light text.
+void TimedExamViewController::applyColours(bool night)
+{
+    const QColor background = night ? QColor(0x08, 0x0C, 0x10) : QColor(0xF2, 0xF2, 0xF2);
+    for (QWidget* area : {view(), static_cast<QWidget*>(m_bar)}) {
+        QPalette palette = area->palette();
+        palette.setColor(QPalette::Window, background);
+        area->setPalette(palette);
+        area->setAutoFillBackground(true);
+    }
+    scrollView()->setBackgroundColour(background);
+    m_number->setStyleSheet(night ? QStringLiteral("color: white;")
+                                  : QStringLiteral("color: #313131;"));
+    if (NavigationController* navigation = navigationController())
+        navigation->setBarTintColor(night ? QColor(0x26, 0x2C, 0x32) : QColor(0x0F, 0x46, 0xAC));
 }
 
 int TimedExamViewController::unanswered() const
@@ -154,8 +185,10 @@ void TimedExamViewController::tick()
     persistAnswers();
     const int remaining = m_timer.remaining(PrepClock::now());
     m_countdown->setText(ExamTimer::text(remaining));
+    const QString normal =
+        nightOn() ? QStringLiteral("color: white;") : QStringLiteral("color: #313131;");
     m_countdown->setStyleSheet(ExamTimer::urgent(remaining) ? QStringLiteral("color: #D93A2B;")
-                                                            : QStringLiteral("color: #313131;"));
+                                                            : normal);
     const std::optional<int> notice = ExamTimer::noticePassed(m_lastRemaining, remaining);
     m_lastRemaining = remaining;
     if (remaining == 0) {

@@ -45,6 +45,7 @@ public:
     void tick();
 
     void viewWillAppear() override;
+    void viewWillDisappear() override;
 
 protected:
     void viewDidLoad() override;
@@ -54,6 +55,7 @@ private:
     void askHandIn();
     void askLeave();
     void openAnswerCard();
+    void applyColours(bool night);
     void handIn();
     // Writes the answers changed since the last write to the open paper.
     void persistAnswers();

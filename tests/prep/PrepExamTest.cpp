@@ -136,6 +136,8 @@ TEST_F(PrepExamTest, VerdictsStayHiddenAndAtZeroThePaperIsHandedInAndReported)
     PrepClock::setSource([] { return kNow.addSecs(150 * 60 - 200); });
     exam->tick();
     EXPECT_EQ(exam->countdownLabel()->text(), QStringLiteral("03:20"));
+    EXPECT_TRUE(exam->countdownLabel()->styleSheet().contains(QStringLiteral("#D93A2B")))
+        << "red under five minutes";
     EXPECT_EQ(alertMessage(), QStringLiteral("距交卷还有5分钟"));
     pressAlertButton(0);
     PrepClock::setSource([] { return kNow.addSecs(150 * 60 + 30); });
@@ -237,6 +239,23 @@ TEST_F(PrepExamTest, ALeftPaperResumesWithTheTimeLeftOrIsHandedInWhenItRanOut)
               QStringLiteral("答对1题 · 答错0题 · 未答7题 · 用时150分0秒"));
     EXPECT_FALSE(m_store->openPaper(subject())) << "handed in once";
     EXPECT_EQ(m_store->papers(subject()).size(), 1);
+}
+
+TEST_F(PrepExamTest, AtNightThePaperIsDarkAndTheBarComesBackBlue)
+{
+    m_app.setIsNightOn(true);
+    TimedExamViewController* exam = startExam();
+    ASSERT_TRUE(exam);
+    choose(exam, QStringLiteral("A"));
+    EXPECT_EQ(exam->view()->palette().color(QPalette::Window), QColor(0x08, 0x0C, 0x10));
+    screenshot(QStringLiteral("prep-exam-question-night.png"));
+    tap(exam->leaveButton());
+    pressAlertButton(1);
+    QCoreApplication::processEvents();
+    m_app.setIsNightOn(false);
+    ASSERT_EQ(top(), m_home);
+    EXPECT_EQ(window()->rootViewController()->navigationBar()->palette().color(QPalette::Window),
+              QColor(0x0F, 0x46, 0xAC));
 }
 
 } // namespace
