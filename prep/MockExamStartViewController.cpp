@@ -4,9 +4,13 @@
 #include "engine/records/DisplayGroups.h"
 #include "platform/NavigationController.h"
 #include "prep/CurrentUserStore.h"
+#include "prep/MockPaper.h"
 #include "prep/PaperMarking.h"
 #include "prep/PrepClock.h"
 #include "prep/TimedExamViewController.h"
+
+#include <QCoreApplication>
+#include <QThreadPool>
 
 #include <algorithm>
 
@@ -74,18 +78,10 @@ void MockExamStartViewController::viewDidLoad()
     m_store = CurrentUserStore::get();
     if (m_store)
         m_settings = m_store->examRoomSettings(m_subject);
-    DAO dao;
-    const MockPaper::Settings paperSettings =
-        MockPaper::settingsFor(ExamModel::shareModel().dbModel(), dao);
-    m_savedSettings = paperSettings.saved;
-    m_paper = MockPaper::draw(dao, paperSettings);
-
     QWidget* page = scrollView()->contentView();
     m_summary = textLabel(page, QRect(15, 20, 290, 50), 16, true);
     m_summary->setObjectName(QStringLiteral("paperSummary"));
     m_source = textLabel(page, QRect(15, 72, 290, 40), 13);
-    m_source->setText(m_savedSettings ? QStringLiteral("试卷按你的考试设置组成")
-                                      : QStringLiteral("默认试卷：全部章节，各题型按题库比例"));
 
     textLabel(page, QRect(15, 130, 100, 36), 15)->setText(QStringLiteral("考试时长"));
     m_fewerMinutes = stepButton(QStringLiteral("－"), QRect(150, 130, 40, 36), page);
@@ -113,7 +109,38 @@ void MockExamStartViewController::viewDidLoad()
         "QPushButton { background: #007AFF; color: white; font-size: 18px; border-radius: 6px; }"
         "QPushButton:disabled { background: #B0B0B0; }"));
     connect(m_start, &QPushButton::clicked, this, &MockExamStartViewController::start);
-    showSummary();
+    m_start->setEnabled(false);
+    m_summary->setText(QStringLiteral("正在组卷…"));
+    drawPaper();
+}
+
+// The draw reads the bank at random and may take a while on a large bank:
+// it runs on a thread of its own, under the busy overlay.
+void MockExamStartViewController::drawPaper()
+{
+    showProgress();
+    const MockPaper::SavedSettings saved =
+        MockPaper::savedSettings(ExamModel::shareModel().dbModel());
+    QThreadPool::globalInstance()->start(
+        [saved, self = QPointer<MockExamStartViewController>(this)] {
+            DAO dao;
+            const MockPaper::Settings settings = MockPaper::settingsFor(saved, dao);
+            QList<QuestionPtr> paper = MockPaper::draw(dao, settings);
+            // The application object outlives the screen; the screen may be gone.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, paper = std::move(paper), fromSaved = settings.saved] {
+                    if (!self)
+                        return;
+                    self->m_paper = paper;
+                    self->m_source->setText(
+                        fromSaved ? QStringLiteral("试卷按你的考试设置组成")
+                                  : QStringLiteral("默认试卷：全部章节，各题型按题库比例"));
+                    self->hideProgress();
+                    self->showSummary();
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 void MockExamStartViewController::changeSettings(int minutes, int passPercent)

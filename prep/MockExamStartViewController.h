@@ -1,15 +1,14 @@
 #pragma once
 
 #include "engine/records/Question.h"
-#include "prep/MockPaper.h"
 #include "prep/UserStore.h"
 #include "shell/BaseViewController.h"
 
 #include <QLabel>
-
-class NavigationController;
 #include <QPointer>
 #include <QPushButton>
+
+class NavigationController;
 
 // The start of a 全真模考: the paper drawn for the current subject, its
 // summary, the time limit and pass line (kept per subject), and 开始考试.
@@ -38,6 +37,7 @@ protected:
     void viewDidLoad() override;
 
 private:
+    void drawPaper();
     void changeSettings(int minutes, int passPercent);
     void showSummary();
     void start();
@@ -46,7 +46,6 @@ private:
     std::shared_ptr<UserStore> m_store;
     ExamRoomSettings m_settings;
     QList<QuestionPtr> m_paper;
-    bool m_savedSettings = false;
     QPointer<QLabel> m_summary;
     QPointer<QLabel> m_source;
     QPointer<QLabel> m_minutes;

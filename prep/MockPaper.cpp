@@ -92,12 +92,15 @@ StringDictionary allChapters(DAO& dao)
     return chapters;
 }
 
-Settings settingsFor(DBPathModel& settings, DAO& dao)
+SavedSettings savedSettings(DBPathModel& settings)
 {
-    const std::optional<StringDictionary> types = settings.typeSetDic();
-    const std::optional<StringDictionary> chapters = settings.categoryDic();
-    if (types && chapters && !types->isEmpty() && !chapters->isEmpty())
-        return {*chapters, *types, true};
+    return {settings.typeSetDic(), settings.categoryDic()};
+}
+
+Settings settingsFor(const SavedSettings& saved, DAO& dao)
+{
+    if (saved.types && saved.chapters && !saved.types->isEmpty() && !saved.chapters->isEmpty())
+        return {*saved.chapters, *saved.types, true};
     return {allChapters(dao), defaultTypeSettings(objectiveStock(dao)), false};
 }
 

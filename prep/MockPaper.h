@@ -39,8 +39,16 @@ struct Settings {
     bool saved = false; // from the user's exam settings
 };
 
-// The user's saved exam settings for the current bank, or the default paper.
-Settings settingsFor(DBPathModel& settings, DAO& dao);
+// The saved exam settings of the current bank as the settings file holds them.
+struct SavedSettings {
+    std::optional<StringDictionary> types;
+    std::optional<StringDictionary> chapters;
+};
+SavedSettings savedSettings(DBPathModel& settings);
+
+// The saved exam settings when there are any, or the default paper (which
+// reads the bank: any thread).
+Settings settingsFor(const SavedSettings& saved, DAO& dao);
 
 // Draws the paper; only objective questions take part, since only they are
 // marked by comparing answers. Numbered in display groups in the order drawn.

@@ -137,7 +137,8 @@ TEST_F(ExamRoomBankTest, ANewUsersPaperIsEveryObjectiveQuestion)
               (QList<TypeStock>{{QStringLiteral("1"), 6, 6}, {QStringLiteral("3"), 2, 1}}));
     QTemporaryDir documents;
     DBPathModel settings(QStringLiteral("new"), documents.path());
-    const MockPaper::Settings chosen = MockPaper::settingsFor(settings, dao);
+    const MockPaper::Settings chosen =
+        MockPaper::settingsFor(MockPaper::savedSettings(settings), dao);
     EXPECT_FALSE(chosen.saved);
     const QList<QuestionPtr> paper = MockPaper::draw(dao, chosen);
     QStringList ids;
@@ -157,7 +158,8 @@ TEST_F(ExamRoomBankTest, SavedExamSettingsMakeThePaper)
         {{QStringLiteral("1"), QStringLiteral("2")}, {QStringLiteral("12"), QStringLiteral("1")}});
     settings.saveCategorySet(
         {{QStringLiteral("2"), QStringLiteral("1")}, {QStringLiteral("3"), QStringLiteral("1")}});
-    const MockPaper::Settings chosen = MockPaper::settingsFor(settings, dao);
+    const MockPaper::Settings chosen =
+        MockPaper::settingsFor(MockPaper::savedSettings(settings), dao);
     EXPECT_TRUE(chosen.saved);
     const QList<QuestionPtr> paper = MockPaper::draw(dao, chosen);
     ASSERT_EQ(paper.size(), 2) << "two single-answer questions; the essay is not marked";
@@ -170,7 +172,8 @@ TEST_F(ExamRoomBankTest, AHandedInPaperIsMarkedStoredInTheBankAndInTheStore)
     DAO dao(*m_manager);
     QTemporaryDir documents;
     DBPathModel settings(QStringLiteral("marker"), documents.path());
-    QList<QuestionPtr> paper = MockPaper::draw(dao, MockPaper::settingsFor(settings, dao));
+    QList<QuestionPtr> paper =
+        MockPaper::draw(dao, MockPaper::settingsFor(MockPaper::savedSettings(settings), dao));
     ASSERT_EQ(paper.size(), 8);
     std::sort(paper.begin(), paper.end(), [](const QuestionPtr& a, const QuestionPtr& b) {
         return a->medicalId.toInt() < b->medicalId.toInt();

@@ -38,7 +38,11 @@ protected:
         openPrepTab();
         tap(m_home->prepPage()->mockExamButton());
         QCoreApplication::processEvents();
-        return qobject_cast<MockExamStartViewController*>(top());
+        auto* start = qobject_cast<MockExamStartViewController*>(top());
+        // The paper is drawn off the main thread.
+        for (int wait = 0; start && wait < 200 && start->paper().isEmpty(); ++wait)
+            QTest::qWait(10);
+        return start;
     }
     TimedExamViewController* startExam()
     {
