@@ -124,13 +124,20 @@ void handIn(const QList<QuestionPtr>& paper, const Sitting& sitting, DatabaseMan
             std::shared_ptr<UserStore> store, QObject* context,
             std::function<void(const PaperRecord&)> done)
 {
-    DAO dao(manager);
-    PaperRecord record = mark(paper, chaptersOfGroups(dao, paper), sitting);
-    writer().start([record = std::move(record), stored = verdicts(paper), &manager,
-                    store = std::move(store), context = QPointer<QObject>(context),
-                    done = std::move(done)]() mutable {
+    // The screen's questions get their verdicts now; the thread works on copies.
+    QList<QuestionPtr> copies;
+    copies.reserve(paper.size());
+    for (const QuestionPtr& question : paper) {
+        question->isAnswerRight = answered(*question) && isAnswerRight(*question);
+        copies.append(std::make_shared<Question>(*question));
+    }
+    writer().start([copies = std::move(copies), sitting, &manager, store = std::move(store),
+                    context = QPointer<QObject>(context), done = std::move(done)] {
+        DAO dao(manager);
+        PaperRecord record = mark(copies, chaptersOfGroups(dao, copies), sitting);
+        const QList<DAO::Verdict> stored = verdicts(copies);
         if (!stored.isEmpty())
-            DAO(manager).storeVerdicts(stored);
+            dao.storeVerdicts(stored);
         if (store)
             record.id = store->addPaper(record).value_or(0);
         // The application object outlives every screen; the context may not.
