@@ -72,6 +72,13 @@ void MockExamStartViewController::open(NavigationController* navigation)
         true);
 }
 
+bool MockExamStartViewController::paperUnderWay()
+{
+    const std::shared_ptr<UserStore> store = CurrentUserStore::get();
+    const QString subject = CurrentUserStore::subject();
+    return store && !subject.isEmpty() && store->openPaper(subject).has_value();
+}
+
 void MockExamStartViewController::viewDidLoad()
 {
     m_subject = CurrentUserStore::subject();

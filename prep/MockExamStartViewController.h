@@ -24,6 +24,8 @@ public:
     // The way into 全真模考: the paper under way when there is one (handed in
     // at once when its time ran out meanwhile), otherwise this start screen.
     static void open(NavigationController* navigation);
+    // Whether the current subject has a paper under way.
+    static bool paperUnderWay();
 
     QLabel* summaryLabel() const { return m_summary; }
     QPushButton* startButton() const { return m_start; }

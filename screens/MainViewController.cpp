@@ -28,6 +28,7 @@
 #include "shell/UpdateChecker.h"
 
 #include <QLabel>
+#include <QTimer>
 
 namespace {
 
@@ -170,6 +171,13 @@ void MainViewController::viewWillAppear()
     m_settingView->setGeometry(area.translated(0, 2 - area.y()));
     m_prepPage->setGeometry(640, 0, 320, pager->height());
     m_prepPage->reload();
+    // A 全真模考 left under way when the application closed comes back at
+    // the first appearance, once the screen is in place.
+    if (!m_checkedPaperUnderWay) {
+        m_checkedPaperUnderWay = true;
+        if (model().hasDB() && MockExamStartViewController::paperUnderWay())
+            QTimer::singleShot(0, this, &MainViewController::openMockExam);
+    }
     for (ImageButton* tab : std::as_const(m_btnArray))
         tab->raise();
     m_btnClickedImg->raise();

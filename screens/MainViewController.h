@@ -64,4 +64,5 @@ private:
     QPointer<QWidget> m_rightView;
     QPointer<SettingView> m_settingView;
     QPointer<PrepPage> m_prepPage;
+    bool m_checkedPaperUnderWay = false;
 };

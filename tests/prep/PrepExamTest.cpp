@@ -230,6 +230,23 @@ TEST_F(PrepExamTest, ALeftPaperResumesWithTheTimeLeftOrIsHandedInWhenItRanOut)
     pressAlertButton(1);
     QCoreApplication::processEvents();
 
+    // The application closed and started again: the home screen brings the paper back.
+    PrepClock::setSource([] { return kNow.addSecs(45 * 60); });
+    m_app.showHomeScreen();
+    m_home = qobject_cast<MainViewController*>(
+        window()->rootViewController()->viewControllers().value(0));
+    ASSERT_TRUE(m_home);
+    for (int wait = 0; wait < 50 && !qobject_cast<TimedExamViewController*>(top()); ++wait)
+        QTest::qWait(10);
+    auto* restarted = qobject_cast<TimedExamViewController*>(top());
+    ASSERT_TRUE(restarted);
+    EXPECT_EQ(restarted->countdownLabel()->text(), QStringLiteral("105:00"));
+    tap(restarted->leaveButton());
+    pressAlertButton(1);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(top(), m_home);
+    openPrepTab();
+
     // Its time runs out while it is away: the next tap hands it in.
     PrepClock::setSource([] { return kNow.addSecs(200 * 60); });
     tap(m_home->prepPage()->mockExamButton());
