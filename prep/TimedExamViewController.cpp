@@ -170,6 +170,10 @@ void TimedExamViewController::show(int index)
                           .arg(index + 1)
                           .arg(m_paper.size())
                           .arg(question->queTypeName));
+    // Several answers may be ticked in the types the practice screen treats so.
+    const QString& type = question->categoryTypeId;
+    m_questionView->choiceView()->selectCtrl()->selectType =
+        type == u"3" || type == u"4" || type == u"6" ? 2 : 1;
     m_questionView->resetUIFrame(question);
     // No verdict before the hand-in: the view's confirm button stays away.
     m_questionView->okBtn()->hide();

@@ -39,6 +39,7 @@ public:
     QPushButton* handInButton() const { return m_handIn; }
     QPushButton* leaveButton() const { return m_leave; }
     int index() const { return m_index; }
+    const QList<QuestionPtr>& paper() const { return m_paper; }
     int unanswered() const;
 
     // Reads the clock: the countdown, its notices, the hand-in at zero.

@@ -97,6 +97,14 @@ TEST_F(PrepExamTest, ANewUsersFirstPaperIsTheDefaultOneWithItsSettings)
     EXPECT_EQ(alertMessage(), QStringLiteral("还有8题未答，确定交卷吗？"));
     pressAlertButton(0);
     EXPECT_EQ(top(), exam) << "取消 keeps the paper going";
+
+    // In a shared-stem (A3) question two choices can be ticked, as in practice.
+    while (shown(exam)->categoryTypeId != u"3" && exam->index() + 1 < exam->paper().size())
+        tap(exam->nextButton());
+    ASSERT_EQ(shown(exam)->categoryTypeId, u"3");
+    choose(exam, QStringLiteral("A"));
+    choose(exam, QStringLiteral("C"));
+    EXPECT_EQ(shown(exam)->currentAnswer, QStringLiteral("A,C"));
 }
 
 TEST_F(PrepExamTest, VerdictsStayHiddenAndAtZeroThePaperIsHandedInAndReported)
