@@ -86,7 +86,7 @@ void MockExamStartViewController::viewDidLoad()
     if (m_store)
         m_settings = m_store->examRoomSettings(m_subject);
     QWidget* page = scrollView()->contentView();
-    m_summary = textLabel(page, QRect(15, 20, 290, 50), 16, true);
+    m_summary = textLabel(page, QRect(10, 20, 300, 50), 14, true);
     m_summary->setObjectName(QStringLiteral("paperSummary"));
     m_source = textLabel(page, QRect(15, 72, 290, 40), 13);
 
