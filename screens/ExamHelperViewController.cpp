@@ -32,7 +32,15 @@ void ExamHelperViewController::viewDidLoad()
     m_versionLbl->setAlignment(Qt::AlignCenter);
     m_versionLbl->setStyleSheet(QStringLiteral("background: transparent;"));
     m_useHelperTextView = readOnlyText(QStringLiteral(
-        "1、选择科目\n 用户登录成功以后，需选择科目，下载相应题库以后方可正常使用做题功能。"));
+        "1、选择科目\n 用户登录成功以后，需选择科目，下载相应题库以后方可正常使用做题功能。\n\n"
+        "2、备考\n 首页的“备考”页可设置本科目的考试日期，页面和首页标题显示距考试还有几天。\n\n"
+        "3、全真模考\n "
+        "在“备考”页进入全真模考：开考前显示试卷的题数、时长、满分和及格线，时长和及格线"
+        "可以调整。未保存考试设置时，试卷由题库各章节的客观题按题型比例组成（最多100题）。考试中"
+        "页首倒计时，答题时不显示对错和解析，答案可以随时修改，答题卡显示已答和未答。离开或关闭"
+        "软件计时不会暂停，再次进入时继续作答；时间到自动交卷。交卷后显示得分、是否及格、用时以及"
+        "按题型和章节的成绩，可查看错题和全部试题。每次交卷都保存在“最近的试卷”中，并画出成绩走势"
+        "。"));
     m_queTypeNameValueTextView = readOnlyText(QStringLiteral(
         " [A1型题/A2型题] \n "
         "每一道考试题下面有A、B、C、D、E五个备选答案。请从中选择一个最佳答案。\n\n [A3型题] \n "

@@ -14,6 +14,10 @@
 #include "platform/ImageButton.h"
 #include "platform/ImageCache.h"
 #include "platform/NavigationController.h"
+#include "prep/CurrentUserStore.h"
+#include "prep/MockExamStartViewController.h"
+#include "prep/PaperReportViewController.h"
+#include "prep/PrepPage.h"
 #include "presentation/PracticeLauncher.h"
 #include "screens/ApplicationSettingViewController.h"
 #include "screens/ExamGuideViewController.h"
@@ -26,10 +30,13 @@
 #include "shell/UpdateChecker.h"
 
 #include <QLabel>
+#include <QTimer>
 
 namespace {
 
 constexpr int kTabHeight = 37;
+constexpr int kPages = 3;
+constexpr qreal kTabWidth = 320.0 / kPages;
 const char* const kGridPictures[] = {"12.png", "3.png", "1.png",  "6.png", "10.png",
                                      "9.png",  "7.png", "11.png", "8.png"};
 
@@ -69,20 +76,26 @@ void MainViewController::viewDidLoad()
     setRightBarItem(search);
     Background::fill(view(), Qt::white);
 
-    auto* zhinan = new ImageButton(view());
-    auto* setting = new ImageButton(view());
-    Geometry::place(zhinan, QRectF(0, 0, 159.5, kTabHeight));
-    Geometry::place(setting, QRectF(160.5, 0, 159.5, kTabHeight));
-    m_btnArray = {zhinan, setting};
-    setBtnsPropetry(zhinan, QStringLiteral("主要功能"));
-    setBtnsPropetry(setting, QStringLiteral("更多功能"));
-    zhinan->setSelected(true);
-    auto* divider = new QWidget(view());
-    Geometry::place(divider, QRectF(159.5, 8, 1, 20));
-    Background::fill(divider, QColor(128, 128, 128, 128));
+    const QString titles[kPages] = {QStringLiteral("主要功能"), QStringLiteral("更多功能"),
+                                    QStringLiteral("备考")};
+    for (int i = 0; i < kPages; ++i) {
+        auto* tab = new ImageButton(view());
+        // Three equal tabs with a one-point divider between neighbours.
+        const qreal left = i == 0 ? 0 : i * kTabWidth + 0.5;
+        const qreal right = i == kPages - 1 ? 320 : (i + 1) * kTabWidth - 0.5;
+        Geometry::place(tab, QRectF(left, 0, right - left, kTabHeight));
+        m_btnArray.append(tab);
+        setBtnsPropetry(tab, titles[i]);
+        if (i > 0) {
+            auto* divider = new QWidget(view());
+            Geometry::place(divider, QRectF(i * kTabWidth - 0.5, 8, 1, 20));
+            Background::fill(divider, QColor(128, 128, 128, 128));
+        }
+    }
+    zhinanBtn()->setSelected(true);
     m_btnClickedImg = new QWidget(view());
     m_btnClickedImg->setObjectName(QStringLiteral("btnClickedImg"));
-    m_btnClickedImg->setGeometry(0, 34, 160, 2);
+    m_btnClickedImg->setGeometry(indicatorFrame(0));
     Background::fill(m_btnClickedImg, QColor(0x00, 0x7A, 0xFF));
 
     ScrollView* pager = scrollView();
@@ -97,7 +110,17 @@ void MainViewController::viewDidLoad()
     m_rightView = new QWidget(pager->contentView());
     m_settingView = new SettingView(m_rightView);
     connect(m_settingView, &SettingView::actionForKey, this, &MainViewController::actionForKey);
+    m_prepPage = new PrepPage(pager->contentView());
+    connect(m_prepPage, &PrepPage::examDateChanged, this, &MainViewController::refreshTitle);
+    connect(m_prepPage, &PrepPage::mockExamRequested, this, &MainViewController::openMockExam);
+    connect(m_prepPage, &PrepPage::paperChosen, this, &MainViewController::openPaperReport);
     connect(pager, &ScrollView::didScroll, this, &MainViewController::scrollViewDidScroll);
+}
+
+QRect MainViewController::indicatorFrame(int tab)
+{
+    const int left = qRound(tab * kTabWidth);
+    return QRect(left, 34, qRound((tab + 1) * kTabWidth) - left, 2);
 }
 
 void MainViewController::setBtnsPropetry(ImageButton* tab, const QString& title)
@@ -125,10 +148,14 @@ void MainViewController::refreshTitle()
         label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     };
     const std::optional<QString> subject = model().dbModel().categoryName();
+    QString subjectLine = subject && !subject->isEmpty()
+                              ? QStringLiteral("当前科目：%1").arg(*subject)
+                              : QStringLiteral("暂未选择科目");
+    const QString daysLeft = CurrentUserStore::daysLeft();
+    if (!daysLeft.isEmpty())
+        subjectLine += QStringLiteral("　") + daysLeft;
     line(QStringLiteral("Orvane"), QRect(0, 0, 300, 15), 17, true);
-    line(subject && !subject->isEmpty() ? QStringLiteral("当前科目：%1").arg(*subject)
-                                        : QStringLiteral("暂未选择科目"),
-         QRect(0, 15, 300, 20), 13, false);
+    line(subjectLine, QRect(0, 15, 300, 20), daysLeft.isEmpty() ? 13 : 12, false);
     setTitleView(labels);
 }
 
@@ -140,10 +167,19 @@ void MainViewController::viewWillAppear()
     ScrollView* pager = scrollView();
     pager->setGeometry(0, 35, area.width(), area.height() - 35 + 44);
     pager->setBackgroundColour(QColor(0xF2, 0xF2, 0xF2));
-    pager->setContentSize(QSize(area.width() * 2, 480));
+    pager->setContentSize(QSize(area.width() * kPages, 480));
     pager->setPagingEnabled(true);
     m_rightView->setGeometry(320, 0, 320, pager->height());
     m_settingView->setGeometry(area.translated(0, 2 - area.y()));
+    m_prepPage->setGeometry(640, 0, 320, pager->height());
+    m_prepPage->reload();
+    // A 全真模考 left under way when the application closed comes back at
+    // the first appearance, once the screen is in place.
+    if (!m_checkedPaperUnderWay) {
+        m_checkedPaperUnderWay = true;
+        if (model().hasDB() && MockExamStartViewController::paperUnderWay())
+            QTimer::singleShot(0, this, &MainViewController::openMockExam);
+    }
     for (ImageButton* tab : std::as_const(m_btnArray))
         tab->raise();
     m_btnClickedImg->raise();
@@ -159,26 +195,21 @@ void MainViewController::btnChangeTabAction(ImageButton* tab)
         if (chosen)
             m_selectType = int(i);
     }
-    Animations::animateGeometry(m_btnClickedImg, QRect(160 * m_selectType, 34, 160, 2),
-                                kIndicatorMs);
+    Animations::animateGeometry(m_btnClickedImg, indicatorFrame(m_selectType), kIndicatorMs);
     viewChangeWithType(m_selectType);
 }
 
 void MainViewController::viewChangeWithType(int type)
 {
-    if (type == 0)
-        scrollView()->setContentOffset(QPoint(0, 0), true);
-    else if (type == 1)
-        scrollView()->setContentOffset(QPoint(320, 0), true);
+    if (type >= 0 && type < kPages)
+        scrollView()->setContentOffset(QPoint(320 * type, 0), true);
 }
 
 // Only a pager at rest on a page selects its tab.
 void MainViewController::scrollViewDidScroll(QPoint offset)
 {
-    if (offset.x() == 0)
-        btnChangeTabAction(zhinanBtn());
-    else if (offset.x() == 320)
-        btnChangeTabAction(settingBtn());
+    if (offset.x() >= 0 && offset.x() % 320 == 0 && offset.x() / 320 < kPages)
+        btnChangeTabAction(m_btnArray.value(offset.x() / 320));
 }
 
 void MainViewController::gotoSearch()
@@ -197,27 +228,48 @@ void MainViewController::openChapterList(PracticeMode mode, const QString& title
     navigationController()->pushViewController(list, true);
 }
 
-void MainViewController::mainBtnAction(int tag)
+bool MainViewController::bankReady()
 {
     DBPathModel& settings = model().dbModel();
     const std::optional<QString> folder = settings.currentPath();
     if (!folder || folder->isEmpty()) {
         actionForKey(0);
-        return;
+        return false;
     }
     if (!model().hasDB()) {
         DownLoadModel::shareModel().beginDownLoad(settings.downPath().value_or(QString()), *folder,
                                                   settings.categoryName().value_or(QString()),
                                                   settings.currentDBVersion().value_or(QString()),
                                                   settings.downSha256().value_or(QString()));
-        return;
+        return false;
     }
     // A bank file that is there but cannot be read would give empty lists everywhere.
     if (!DAO().bankReadable()) {
         AlertView::showNotice(QStringLiteral("题库无法打开，请重新选择科目并下载题库"),
                               view()->window());
-        return;
+        return false;
     }
+    return true;
+}
+
+void MainViewController::openMockExam()
+{
+    if (bankReady() && PracticeLauncher::canOpen(navigationController()))
+        MockExamStartViewController::open(navigationController());
+}
+
+void MainViewController::openPaperReport(qint64 paperId)
+{
+    const std::shared_ptr<UserStore> store = CurrentUserStore::get();
+    const std::optional<PaperRecord> paper = store ? store->paper(paperId) : std::nullopt;
+    if (paper && PracticeLauncher::canOpen(navigationController()))
+        navigationController()->pushViewController(new PaperReportViewController(*paper), true);
+}
+
+void MainViewController::mainBtnAction(int tag)
+{
+    if (!bankReady())
+        return;
     const auto practise = [this](PracticeMode mode, const QString& title) {
         PracticeLauncher::openRun(navigationController(), mode, title);
     };

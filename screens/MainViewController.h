@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/PracticeMode.h"
+#include "prep/PrepPage.h"
 #include "screens/SettingView.h"
 #include "shell/BaseViewController.h"
 
@@ -10,9 +11,9 @@
 class ImageButton;
 struct UpdateOffer;
 
-// The home screen: the current subject in the title, the nine study
-// functions on the first page, the settings menu on the second; tabs and
-// swipes move between the pages.
+// The home screen: the current subject (and the days to its exam) in the
+// title, the nine study functions on the first page, the settings menu on the
+// second, the 备考 page on the third; tabs and swipes move between the pages.
 class MainViewController : public BaseViewController {
     Q_OBJECT
 
@@ -23,6 +24,8 @@ public:
 
     ImageButton* zhinanBtn() const { return m_btnArray.value(0); }
     ImageButton* settingBtn() const { return m_btnArray.value(1); }
+    ImageButton* prepBtn() const { return m_btnArray.value(2); }
+    PrepPage* prepPage() const { return m_prepPage; }
     int selectType() const { return m_selectType; }
     QWidget* btnClickedImg() const { return m_btnClickedImg; }
     ImageButton* gridButton(int tag) const;
@@ -42,11 +45,17 @@ protected:
     void viewDidLoad() override;
 
 private:
+    static QRect indicatorFrame(int tab);
     void setBtnsPropetry(ImageButton* tab, const QString& title);
     void viewChangeWithType(int type);
     void refreshTitle();
     void scrollViewDidScroll(QPoint offset);
     void openChapterList(PracticeMode mode, const QString& title);
+    // True when the current subject's bank is installed; otherwise opens
+    // subject selection or starts the bank's download.
+    bool bankReady();
+    void openMockExam();
+    void openPaperReport(qint64 paperId);
 
     QList<ImageButton*> m_btnArray;
     int m_selectType = 0;
@@ -54,4 +63,6 @@ private:
     QList<ImageButton*> m_grid;
     QPointer<QWidget> m_rightView;
     QPointer<SettingView> m_settingView;
+    QPointer<PrepPage> m_prepPage;
+    bool m_checkedPaperUnderWay = false;
 };

@@ -182,7 +182,7 @@ TEST_F(HomeScreenTest, TabsAndSwipesMoveBetweenThePages)
     ASSERT_TRUE(WindowPoints::click(m_home->settingBtn()));
     EXPECT_EQ(m_home->scrollView()->contentOffset(), QPoint(320, 0));
     EXPECT_EQ(m_home->selectType(), 1);
-    EXPECT_EQ(m_home->btnClickedImg()->x(), 160);
+    EXPECT_EQ(m_home->btnClickedImg()->x(), 107);
     screenshot(QStringLiteral("home-page2.png"));
     ASSERT_TRUE(WindowPoints::click(m_home->settingBtn()));
     EXPECT_EQ(m_home->scrollView()->contentOffset(), QPoint(320, 0))

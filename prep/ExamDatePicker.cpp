@@ -1,0 +1,54 @@
+#include "prep/ExamDatePicker.h"
+
+#include "platform/Background.h"
+
+#include <QCalendarWidget>
+#include <QPushButton>
+
+namespace {
+
+QPushButton* sheetButton(const QString& title, const QRect& frame, QWidget* parent)
+{
+    auto* button = new QPushButton(title, parent);
+    button->setGeometry(frame);
+    button->setFlat(true);
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { color: #007AFF; font-size: 16px; border: none; }"));
+    return button;
+}
+
+} // namespace
+
+ExamDatePicker::ExamDatePicker(QWidget* parent, const QDate& current, const QDate& today)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("examDatePicker"));
+    setGeometry(parent->rect());
+    Background::fill(this, QColor(0, 0, 0, 100));
+    auto* sheet = new QWidget(this);
+    sheet->setGeometry(10, 20, 300, 290);
+    Background::fill(sheet, Qt::white);
+
+    m_cancel = sheetButton(QStringLiteral("取消"), QRect(0, 0, 70, 40), sheet);
+    m_clear = sheetButton(QStringLiteral("清除"), QRect(115, 0, 70, 40), sheet);
+    m_confirm = sheetButton(QStringLiteral("确定"), QRect(230, 0, 70, 40), sheet);
+    m_calendar = new QCalendarWidget(sheet);
+    m_calendar->setGeometry(0, 40, 300, 250);
+    m_calendar->setLocale(QLocale(QLocale::Chinese, QLocale::China));
+    m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    m_calendar->setMinimumDate(today);
+    m_calendar->setSelectedDate(current.isValid() ? current : today);
+    m_calendar->setFocus();
+
+    connect(m_cancel, &QPushButton::clicked, this, &QObject::deleteLater);
+    connect(m_clear, &QPushButton::clicked, this, [this] {
+        emit chosen(QDate());
+        deleteLater();
+    });
+    connect(m_confirm, &QPushButton::clicked, this, [this] {
+        emit chosen(m_calendar->selectedDate());
+        deleteLater();
+    });
+    raise();
+    show();
+}

@@ -1,0 +1,198 @@
+#include "prep/MockExamStartViewController.h"
+
+#include "engine/ExamModel.h"
+#include "engine/records/DisplayGroups.h"
+#include "platform/NavigationController.h"
+#include "prep/CurrentUserStore.h"
+#include "prep/MockPaper.h"
+#include "prep/PaperMarking.h"
+#include "prep/PrepClock.h"
+#include "prep/TimedExamViewController.h"
+
+#include <QCoreApplication>
+#include <QThreadPool>
+
+#include <algorithm>
+
+namespace {
+
+QLabel* textLabel(QWidget* parent, const QRect& frame, int pixels, bool bold = false)
+{
+    auto* label = new QLabel(parent);
+    label->setGeometry(frame);
+    label->setWordWrap(true);
+    QFont font = label->font();
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    label->setFont(font);
+    return label;
+}
+
+QPushButton* stepButton(const QString& title, const QRect& frame, QWidget* parent)
+{
+    auto* button = new QPushButton(title, parent);
+    button->setGeometry(frame);
+    return button;
+}
+
+} // namespace
+
+MockExamStartViewController::MockExamStartViewController(QObject* parent)
+    : BaseViewController(parent)
+{
+    setTitle(QStringLiteral("全真模考"));
+}
+
+void MockExamStartViewController::open(NavigationController* navigation)
+{
+    const QString subject = CurrentUserStore::subject();
+    const std::shared_ptr<UserStore> store = CurrentUserStore::get();
+    const std::optional<OpenPaper> underWay = store ? store->openPaper(subject) : std::nullopt;
+    QList<QuestionPtr> paper;
+    if (underWay)
+        paper = DAO().getQuestionBySearchResult(underWay->questionIds);
+    // A paper whose questions the bank no longer holds all is dropped with
+    // the next start, which replaces it.
+    if (!underWay || paper.isEmpty() || paper.size() != underWay->questionIds.size()) {
+        navigation->pushViewController(new MockExamStartViewController, true);
+        return;
+    }
+    for (qsizetype i = 0; i < paper.size(); ++i) {
+        paper[i]->currentAnswer = underWay->answers.value(i);
+        paper[i]->isShowAnswer = false;
+    }
+    numberDisplayGroups(paper);
+    PaperMarking::Sitting sitting;
+    sitting.subject = subject;
+    sitting.timeLimit = underWay->timeLimit;
+    sitting.passPercent = underWay->passPercent;
+    navigation->pushViewController(
+        new TimedExamViewController(paper, ExamTimer(underWay->started, underWay->timeLimit),
+                                    sitting),
+        true);
+}
+
+bool MockExamStartViewController::paperUnderWay()
+{
+    const std::shared_ptr<UserStore> store = CurrentUserStore::get();
+    const QString subject = CurrentUserStore::subject();
+    return store && !subject.isEmpty() && store->openPaper(subject).has_value();
+}
+
+void MockExamStartViewController::viewDidLoad()
+{
+    m_subject = CurrentUserStore::subject();
+    m_store = CurrentUserStore::get();
+    if (m_store)
+        m_settings = m_store->examRoomSettings(m_subject);
+    QWidget* page = scrollView()->contentView();
+    m_summary = textLabel(page, QRect(10, 20, 300, 50), 14, true);
+    m_summary->setObjectName(QStringLiteral("paperSummary"));
+    m_source = textLabel(page, QRect(15, 72, 290, 40), 13);
+
+    textLabel(page, QRect(15, 130, 100, 36), 15)->setText(QStringLiteral("考试时长"));
+    m_fewerMinutes = stepButton(QStringLiteral("－"), QRect(150, 130, 40, 36), page);
+    m_minutes = textLabel(page, QRect(195, 130, 70, 36), 15);
+    m_minutes->setAlignment(Qt::AlignCenter);
+    m_moreMinutes = stepButton(QStringLiteral("＋"), QRect(265, 130, 40, 36), page);
+    textLabel(page, QRect(15, 180, 100, 36), 15)->setText(QStringLiteral("及格线"));
+    m_lowerPass = stepButton(QStringLiteral("－"), QRect(150, 180, 40, 36), page);
+    m_passPercent = textLabel(page, QRect(195, 180, 70, 36), 15);
+    m_passPercent->setAlignment(Qt::AlignCenter);
+    m_higherPass = stepButton(QStringLiteral("＋"), QRect(265, 180, 40, 36), page);
+    connect(m_fewerMinutes, &QPushButton::clicked, this,
+            [this] { changeSettings(m_settings.minutes - kMinuteStep, m_settings.passPercent); });
+    connect(m_moreMinutes, &QPushButton::clicked, this,
+            [this] { changeSettings(m_settings.minutes + kMinuteStep, m_settings.passPercent); });
+    connect(m_lowerPass, &QPushButton::clicked, this,
+            [this] { changeSettings(m_settings.minutes, m_settings.passPercent - kPercentStep); });
+    connect(m_higherPass, &QPushButton::clicked, this,
+            [this] { changeSettings(m_settings.minutes, m_settings.passPercent + kPercentStep); });
+
+    m_start = new QPushButton(QStringLiteral("开始考试"), page);
+    m_start->setObjectName(QStringLiteral("startExamButton"));
+    m_start->setGeometry(15, 250, 290, 48);
+    m_start->setStyleSheet(QStringLiteral(
+        "QPushButton { background: #007AFF; color: white; font-size: 18px; border-radius: 6px; }"
+        "QPushButton:disabled { background: #B0B0B0; }"));
+    connect(m_start, &QPushButton::clicked, this, &MockExamStartViewController::start);
+    m_start->setEnabled(false);
+    m_summary->setText(QStringLiteral("正在组卷…"));
+    drawPaper();
+}
+
+// The draw reads the bank at random and may take a while on a large bank:
+// it runs on a thread of its own, under the busy overlay.
+void MockExamStartViewController::drawPaper()
+{
+    showProgress();
+    const MockPaper::SavedSettings saved =
+        MockPaper::savedSettings(ExamModel::shareModel().dbModel());
+    QThreadPool::globalInstance()->start(
+        [saved, self = QPointer<MockExamStartViewController>(this)] {
+            DAO dao;
+            const MockPaper::Settings settings = MockPaper::settingsFor(saved, dao);
+            QList<QuestionPtr> paper = MockPaper::draw(dao, settings);
+            // The application object outlives the screen; the screen may be gone.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, paper = std::move(paper), fromSaved = settings.saved] {
+                    if (!self)
+                        return;
+                    self->m_paper = paper;
+                    self->m_source->setText(
+                        fromSaved ? QStringLiteral("试卷按你的考试设置组成")
+                                  : QStringLiteral("默认试卷：全部章节，各题型按题库比例"));
+                    self->hideProgress();
+                    self->showSummary();
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+void MockExamStartViewController::changeSettings(int minutes, int passPercent)
+{
+    m_settings.minutes = std::clamp(minutes, kMinuteStep, 300);
+    m_settings.passPercent = std::clamp(passPercent, kPercentStep, 100);
+    if (m_store)
+        m_store->setExamRoomSettings(m_subject, m_settings);
+    showSummary();
+}
+
+void MockExamStartViewController::showSummary()
+{
+    const int questions = int(m_paper.size());
+    m_summary->setText(
+        questions > 0
+            ? PaperMarking::summary(questions, m_settings.minutes, questions,
+                                    PaperMarking::passLine(questions, m_settings.passPercent))
+            : QStringLiteral("题库中没有可以组卷的客观题"));
+    m_minutes->setText(QStringLiteral("%1分钟").arg(m_settings.minutes));
+    m_passPercent->setText(QStringLiteral("%1%").arg(m_settings.passPercent));
+    m_start->setEnabled(questions > 0);
+}
+
+void MockExamStartViewController::start()
+{
+    NavigationController* navigation = navigationController();
+    if (!navigation || m_paper.isEmpty())
+        return;
+    PaperMarking::Sitting sitting;
+    sitting.subject = m_subject;
+    sitting.timeLimit = m_settings.minutes * 60;
+    sitting.passPercent = m_settings.passPercent;
+    const QDateTime started = PrepClock::now();
+    if (m_store) {
+        OpenPaper underWay{m_subject, started, sitting.timeLimit, sitting.passPercent, {}, {}};
+        for (const QuestionPtr& question : std::as_const(m_paper)) {
+            underWay.questionIds.append(question->medicalId);
+            underWay.answers.append(std::nullopt);
+        }
+        m_store->startPaper(underWay);
+    }
+    auto* exam =
+        new TimedExamViewController(m_paper, ExamTimer(started, sitting.timeLimit), sitting);
+    // The start screen gives way to the paper: leaving the paper returns to the 备考 page.
+    navigation->popViewController();
+    navigation->pushViewController(exam, true);
+}

@@ -1,0 +1,119 @@
+#include "prep/MockPaper.h"
+
+#include "bank/DatabaseQueue.h"
+#include "engine/records/DisplayGroups.h"
+#include "engine/records/QuestionType.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace MockPaper {
+
+StringDictionary defaultTypeSettings(const QList<TypeStock>& stock, int total)
+{
+    int all = 0;
+    for (const TypeStock& type : stock)
+        all += type.questions;
+    const int wanted = std::min(total, all);
+    StringDictionary settings;
+    if (wanted <= 0)
+        return settings;
+
+    struct Share {
+        const TypeStock* type;
+        int questions;
+        double remainder;
+    };
+    QList<Share> shares;
+    int given = 0;
+    for (const TypeStock& type : stock) {
+        const double exact = double(wanted) * type.questions / all;
+        const int whole = int(std::floor(exact));
+        shares.append({&type, whole, exact - whole});
+        given += whole;
+    }
+    QList<Share*> byRemainder;
+    for (Share& share : shares)
+        byRemainder.append(&share);
+    std::stable_sort(byRemainder.begin(), byRemainder.end(),
+                     [](const Share* a, const Share* b) { return a->remainder > b->remainder; });
+    for (qsizetype i = 0; given < wanted && i < byRemainder.size(); ++i, ++given)
+        ++byRemainder[i]->questions;
+
+    for (const Share& share : std::as_const(shares)) {
+        if (share.questions <= 0)
+            continue;
+        int count = share.questions;
+        if (questionTypeTraits(share.type->typeId).sharedStem && share.type->questions > 0) {
+            const double perGroup = double(share.type->questions) / std::max(1, share.type->groups);
+            count = std::clamp(int(std::lround(share.questions / perGroup)), 1,
+                               std::max(1, share.type->groups));
+        }
+        settings.insert(share.type->typeId, QString::number(count));
+    }
+    return settings;
+}
+
+QList<TypeStock> objectiveStock(DAO& dao)
+{
+    QList<TypeStock> stock;
+    const std::shared_ptr<DatabaseQueue> queue = dao.databaseQueue();
+    if (!queue)
+        return stock;
+    queue->runWithConnection([&](SqlConnection& db) {
+        std::optional<ResultSet> rows = db.executeQuery(
+            QStringLiteral("select b.queTypeId as typeId, count(a.queId) as questions,"
+                           " count(distinct b.cateListId) as groups from tCateList b"
+                           " join tQue a on a.cateListId = b.cateListId"
+                           " group by b.queTypeId order by b.queTypeId"));
+        while (rows && rows->next()) {
+            const QString typeId = rows->stringForColumn(QStringLiteral("typeId"));
+            if (!questionTypeTraits(typeId).objective)
+                continue;
+            stock.append({typeId, rows->stringForColumn(QStringLiteral("questions")).toInt(),
+                          rows->stringForColumn(QStringLiteral("groups")).toInt()});
+        }
+    });
+    return stock;
+}
+
+StringDictionary allChapters(DAO& dao)
+{
+    StringDictionary chapters;
+    const std::shared_ptr<DatabaseQueue> queue = dao.databaseQueue();
+    if (!queue)
+        return chapters;
+    queue->runWithConnection([&](SqlConnection& db) {
+        std::optional<ResultSet> rows =
+            db.executeQuery(QStringLiteral("select distinct cateId from tCateList"));
+        while (rows && rows->next())
+            chapters.insert(rows->stringForColumnIndex(0), QStringLiteral("1"));
+    });
+    return chapters;
+}
+
+SavedSettings savedSettings(DBPathModel& settings)
+{
+    return {settings.typeSetDic(), settings.categoryDic()};
+}
+
+Settings settingsFor(const SavedSettings& saved, DAO& dao)
+{
+    if (saved.types && saved.chapters && !saved.types->isEmpty() && !saved.chapters->isEmpty())
+        return {*saved.chapters, *saved.types, true};
+    return {allChapters(dao), defaultTypeSettings(objectiveStock(dao)), false};
+}
+
+QList<QuestionPtr> draw(DAO& dao, const Settings& settings)
+{
+    QList<QuestionPtr> paper;
+    for (const QuestionPtr& question : dao.getTestQ(settings.chapters, settings.types)) {
+        if (!questionTypeTraits(question->categoryTypeId).objective)
+            continue;
+        paper.append(question);
+    }
+    numberDisplayGroups(paper);
+    return paper;
+}
+
+} // namespace MockPaper

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+// The tally of one part of a handed-in paper: a chapter or a question type.
+// The part is kept by its id and by the name it had on the day, so that a
+// chapter a later bank no longer has still reads in the history.
+struct PaperPart {
+    QString id;
+    QString name;
+    int questions = 0;
+    int right = 0;
+    int wrong = 0;
+    int unanswered = 0;
+
+    bool operator==(const PaperPart&) const = default;
+};
+
+// One handed-in paper as the user's store keeps it. Scores are in points;
+// times in seconds.
+struct PaperRecord {
+    qint64 id = 0;   // given by the store
+    QString subject; // the bank folder the paper was drawn from
+    QDateTime handedIn;
+    int questions = 0;
+    int right = 0;
+    int wrong = 0;
+    int unanswered = 0;
+    int score = 0;
+    int fullScore = 0;
+    int passLine = 0;
+    int timeLimit = 0;
+    int timeUsed = 0;
+    QList<PaperPart> chapters;
+    QList<PaperPart> types;
+
+    bool passed() const { return score >= passLine; }
+    bool operator==(const PaperRecord&) const = default;
+};

@@ -1,0 +1,163 @@
+#include "prep/PrepPage.h"
+
+#include "platform/Background.h"
+#include "prep/CurrentUserStore.h"
+#include "prep/ExamCountdown.h"
+#include "prep/ExamDatePicker.h"
+#include "prep/PrepClock.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+QLabel* label(QWidget* parent, const QRect& frame, int pixels, bool bold = false,
+              const QColor& colour = QColor(0x33, 0x33, 0x33))
+{
+    auto* made = new QLabel(parent);
+    made->setGeometry(frame);
+    QFont font = made->font();
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    made->setFont(font);
+    QPalette palette = made->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    made->setPalette(palette);
+    return made;
+}
+
+QWidget* card(QWidget* parent, const QRect& frame)
+{
+    auto* made = new QWidget(parent);
+    made->setGeometry(frame);
+    Background::fill(made, Qt::white);
+    return made;
+}
+
+QString minutes(int seconds)
+{
+    return QStringLiteral("%1分钟").arg((seconds + 59) / 60);
+}
+
+// "12月13日 09:30　78/100分　及格　用时62分钟"
+QString paperLine(const PaperRecord& paper)
+{
+    const QDateTime local = paper.handedIn.toLocalTime();
+    return QStringLiteral("%1　%2/%3分　%4　用时%5")
+        .arg(local.toString(QStringLiteral("M月d日 HH:mm")))
+        .arg(paper.score)
+        .arg(paper.fullScore)
+        .arg(paper.passed() ? QStringLiteral("及格") : QStringLiteral("未及格"),
+             minutes(paper.timeUsed));
+}
+
+} // namespace
+
+PrepPage::PrepPage(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("prepPage"));
+    Background::fill(this, QColor(0xF2, 0xF2, 0xF2));
+
+    QWidget* dateCard = card(this, QRect(10, 12, 300, 76));
+    label(dateCard, QRect(12, 10, 80, 22), 15, true)->setText(QStringLiteral("考试日期"));
+    m_examDate = label(dateCard, QRect(92, 10, 140, 22), 14, false, QColor(0x70, 0x70, 0x70));
+    m_countdown = label(dateCard, QRect(12, 40, 276, 26), 17, true, QColor(0xD9, 0x3A, 0x2B));
+    m_countdown->setObjectName(QStringLiteral("countdownLabel"));
+    m_setDate = new QPushButton(QStringLiteral("设置"), dateCard);
+    m_setDate->setGeometry(232, 6, 60, 30);
+    connect(m_setDate, &QPushButton::clicked, this, &PrepPage::openPicker);
+
+    m_mockExam = new QPushButton(QStringLiteral("全真模考"), this);
+    m_mockExam->setObjectName(QStringLiteral("mockExamButton"));
+    m_mockExam->setGeometry(10, 100, 300, 48);
+    m_mockExam->setStyleSheet(QStringLiteral(
+        "QPushButton { background: #007AFF; color: white; font-size: 18px; border-radius: 6px; }"
+        "QPushButton:pressed { background: #005EBA; }"));
+    connect(m_mockExam, &QPushButton::clicked, this, &PrepPage::mockExamRequested);
+
+    m_historyTitle = label(this, QRect(14, 162, 200, 22), 15, true);
+    m_historyTitle->setText(QStringLiteral("最近的试卷"));
+    m_emptyHistory = label(this, QRect(14, 190, 292, 40), 14, false, QColor(0x90, 0x90, 0x90));
+    m_emptyHistory->setText(QStringLiteral("还没有交过试卷，做一套全真模考吧"));
+    m_chart = new ScoreTrendChart(this);
+    m_chart->setGeometry(10, 188, 300, 130);
+    m_chart->hide();
+    for (int row = 0; row < kShownPapers; ++row) {
+        auto* line = new QPushButton(this);
+        line->setGeometry(10, 326 + row * 46, 300, 42);
+        line->setStyleSheet(QStringLiteral(
+            "QPushButton { background: white; color: #333333; font-size: 13px; border: none;"
+            " text-align: left; padding-left: 10px; }"
+            "QPushButton:pressed { background: #E0E0E0; }"));
+        line->hide();
+        m_paperRows.append(line);
+    }
+}
+
+void PrepPage::reload()
+{
+    const QString subject = CurrentUserStore::subject();
+    const std::shared_ptr<UserStore> store = CurrentUserStore::get();
+    const bool usable = store && !subject.isEmpty();
+    m_setDate->setEnabled(usable);
+    m_mockExam->setEnabled(usable);
+    if (!usable) {
+        m_examDate->clear();
+        m_countdown->setText(subject.isEmpty() ? QStringLiteral("请先选择科目") : QString());
+        showPapers({});
+        return;
+    }
+    const std::optional<QDate> day = store->examDate(subject);
+    m_examDate->setText(day ? day->toString(QStringLiteral("yyyy年M月d日")) : QString());
+    m_setDate->setText(day ? QStringLiteral("修改") : QStringLiteral("设置"));
+    m_countdown->setText(day ? ExamCountdown::daysLeft(day, PrepClock::today())
+                             : ExamCountdown::invitation());
+    QFont font = m_countdown->font();
+    font.setPixelSize(day ? 17 : 13);
+    font.setBold(bool(day));
+    m_countdown->setFont(font);
+    QPalette palette = m_countdown->palette();
+    palette.setColor(QPalette::WindowText,
+                     day ? QColor(0xD9, 0x3A, 0x2B) : QColor(0x00, 0x7A, 0xFF));
+    m_countdown->setPalette(palette);
+    showPapers(store->papers(subject, ScoreTrendChart::kShownPapers));
+}
+
+void PrepPage::showPapers(const QList<PaperRecord>& papers)
+{
+    m_emptyHistory->setVisible(papers.isEmpty());
+    m_chart->setVisible(!papers.isEmpty());
+    m_chart->setPapers(papers);
+    for (int row = 0; row < kShownPapers; ++row) {
+        QPushButton* line = m_paperRows.at(row);
+        line->disconnect(this);
+        line->setVisible(row < papers.size());
+        if (row >= papers.size())
+            continue;
+        const PaperRecord& paper = papers.at(row);
+        line->setText(paperLine(paper));
+        const qint64 id = paper.id;
+        connect(line, &QPushButton::clicked, this, [this, id] { emit paperChosen(id); });
+    }
+}
+
+void PrepPage::openPicker()
+{
+    const std::shared_ptr<UserStore> store = CurrentUserStore::get();
+    const QString subject = CurrentUserStore::subject();
+    if (!store || subject.isEmpty() || m_picker)
+        return;
+    m_picker =
+        new ExamDatePicker(this, store->examDate(subject).value_or(QDate()), PrepClock::today());
+    connect(m_picker, &ExamDatePicker::chosen, this, &PrepPage::storeExamDate);
+}
+
+void PrepPage::storeExamDate(const QDate& day)
+{
+    const std::shared_ptr<UserStore> store = CurrentUserStore::get();
+    const QString subject = CurrentUserStore::subject();
+    if (store && !subject.isEmpty() && store->setExamDate(subject, day)) {
+        reload();
+        emit examDateChanged();
+    }
+}

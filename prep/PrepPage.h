@@ -1,0 +1,59 @@
+#pragma once
+
+#include "prep/ExamDatePicker.h"
+#include "prep/PaperRecord.h"
+#include "prep/ScoreTrendChart.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+// The 备考 tab's page: the current subject's exam date with the days left
+// and a picker to set it, the entry to 全真模考, the score trend and the last
+// handed-in papers.
+// It reads the signed-in user's store each time it is reloaded.
+class PrepPage : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kShownPapers = 3;
+
+    explicit PrepPage(QWidget* parent);
+
+    // Reads the subject, its exam date and its papers again.
+    void reload();
+
+    QLabel* countdownLabel() const { return m_countdown; }
+    QLabel* examDateLabel() const { return m_examDate; }
+    QPushButton* setDateButton() const { return m_setDate; }
+    QPushButton* mockExamButton() const { return m_mockExam; }
+    // One row per paper shown, newest first.
+    const QList<QPushButton*>& paperRows() const { return m_paperRows; }
+    QLabel* emptyHistoryLabel() const { return m_emptyHistory; }
+    ExamDatePicker* datePicker() const { return m_picker; }
+    ScoreTrendChart* trendChart() const { return m_chart; }
+
+signals:
+    // The exam date was set or cleared here.
+    void examDateChanged();
+    void mockExamRequested();
+    void paperChosen(qint64 paperId);
+
+private:
+    void openPicker();
+    void storeExamDate(const QDate& day);
+    void showPapers(const QList<PaperRecord>& papers);
+
+    QLabel* m_countdown;
+    QLabel* m_examDate;
+    QPushButton* m_setDate;
+    QPushButton* m_mockExam;
+    QLabel* m_historyTitle;
+    QLabel* m_emptyHistory;
+    ScoreTrendChart* m_chart;
+    QList<QPushButton*> m_paperRows;
+    QPointer<ExamDatePicker> m_picker;
+};

@@ -1,0 +1,259 @@
+#include "prep/TimedExamViewController.h"
+
+#include "bank/DatabaseManager.h"
+#include "platform/AlertView.h"
+#include "platform/NavigationController.h"
+#include "prep/CurrentUserStore.h"
+#include "prep/PaperReportViewController.h"
+#include "prep/PrepClock.h"
+#include "presentation/NormalSelectView.h"
+#include "shell/AppDelegate.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int kHeaderHeight = 40;
+constexpr int kBarHeight = 60;
+
+bool nightOn()
+{
+    const AppDelegate* app = AppDelegate::currentAppDelegate();
+    return app && app->isNightOn();
+}
+
+} // namespace
+
+const QString TimedExamViewController::kLeaveMessage =
+    QStringLiteral("考试进行中，确定离开吗？计时不会暂停");
+
+TimedExamViewController::TimedExamViewController(QList<QuestionPtr> paper, ExamTimer timer,
+                                                 PaperMarking::Sitting sitting, QObject* parent)
+    : BaseViewController(parent), m_paper(std::move(paper)), m_timer(std::move(timer)),
+      m_sitting(std::move(sitting)), m_lastRemaining(m_timer.limit()),
+      m_store(CurrentUserStore::get())
+{
+    for (const QuestionPtr& question : std::as_const(m_paper))
+        m_persisted.append(question->currentAnswer);
+    setTitle(QStringLiteral("全真模考"));
+    setShowBackBtn(false);
+    setExtendsUnderBars(false); // the header with the countdown sits just below the bar
+    setAutomaticallyAdjustsScrollViewInsets(false);
+    m_ticker.setInterval(kTickMs);
+    connect(&m_ticker, &QTimer::timeout, this, &TimedExamViewController::tick);
+}
+
+void TimedExamViewController::viewDidLoad()
+{
+    m_leave = makeBarButton(QStringLiteral("back.png"), QStringLiteral("leaveButton"), view());
+    connect(m_leave, &QPushButton::clicked, this, &TimedExamViewController::askLeave);
+    setLeftBarItem(m_leave);
+    setHidesBackButton(true);
+    m_handIn = new QPushButton(QStringLiteral("交卷"), view());
+    m_handIn->setObjectName(QStringLiteral("handInButton"));
+    m_handIn->setGeometry(0, 0, 60, 38);
+    m_handIn->setFlat(true);
+    m_handIn->setStyleSheet(QStringLiteral("color: white; font-size: 16px; border: none;"));
+    connect(m_handIn, &QPushButton::clicked, this, &TimedExamViewController::askHandIn);
+    setRightBarItem(m_handIn);
+
+    QWidget* header = new QWidget(view());
+    header->setGeometry(0, 0, 320, kHeaderHeight);
+    m_number = new QLabel(header);
+    m_number->setGeometry(10, 0, 200, kHeaderHeight);
+    m_countdown = new QLabel(header);
+    m_countdown->setObjectName(QStringLiteral("countdownLabel"));
+    m_countdown->setGeometry(210, 0, 100, kHeaderHeight);
+    m_countdown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont font = m_countdown->font();
+    font.setPixelSize(18);
+    font.setBold(true);
+    m_countdown->setFont(font);
+
+    m_questionView = new NormalSelectView(scrollView()->contentView());
+    m_bar = new QWidget(view());
+    m_bar->setObjectName(QStringLiteral("examButtons"));
+    m_pre = new QPushButton(QStringLiteral("上一题"), m_bar);
+    m_pre->setGeometry(10, 8, 95, 44);
+    m_card = new QPushButton(QStringLiteral("答题卡"), m_bar);
+    m_card->setGeometry(113, 8, 94, 44);
+    connect(m_card, &QPushButton::clicked, this, &TimedExamViewController::openAnswerCard);
+    m_next = new QPushButton(QStringLiteral("下一题"), m_bar);
+    m_next->setGeometry(215, 8, 95, 44);
+    connect(m_pre, &QPushButton::clicked, this, [this] { show(m_index - 1); });
+    connect(m_next, &QPushButton::clicked, this, [this] {
+        if (m_index + 1 < m_paper.size())
+            show(m_index + 1);
+        else
+            askHandIn();
+    });
+    m_ticker.start();
+}
+
+// Laid out once the view has its size below the bar.
+void TimedExamViewController::viewWillAppear()
+{
+    BaseViewController::viewWillAppear();
+    const QRect area = view()->rect();
+    const int middle = area.height() - kHeaderHeight - kBarHeight;
+    scrollView()->setGeometry(0, kHeaderHeight, area.width(), middle);
+    m_questionView->setGeometry(0, 0, area.width(), middle);
+    m_bar->setGeometry(0, area.height() - kBarHeight, area.width(), kBarHeight);
+    applyColours(nightOn());
+    show(m_index);
+    tick();
+}
+
+void TimedExamViewController::viewWillDisappear()
+{
+    if (NavigationController* navigation = navigationController())
+        navigation->setBarTintColor(QColor(0x0F, 0x46, 0xAC));
+}
+
+// The practice screen's night colours: dark page and bar, light text.
+void TimedExamViewController::applyColours(bool night)
+{
+    const QColor background = night ? QColor(0x08, 0x0C, 0x10) : QColor(0xF2, 0xF2, 0xF2);
+    for (QWidget* area : {view(), static_cast<QWidget*>(m_bar)}) {
+        QPalette palette = area->palette();
+        palette.setColor(QPalette::Window, background);
+        area->setPalette(palette);
+        area->setAutoFillBackground(true);
+    }
+    scrollView()->setBackgroundColour(background);
+    m_number->setStyleSheet(night ? QStringLiteral("color: white;")
+                                  : QStringLiteral("color: #313131;"));
+    if (NavigationController* navigation = navigationController())
+        navigation->setBarTintColor(night ? QColor(0x26, 0x2C, 0x32) : QColor(0x0F, 0x46, 0xAC));
+}
+
+int TimedExamViewController::unanswered() const
+{
+    return int(std::count_if(m_paper.cbegin(), m_paper.cend(), [](const QuestionPtr& question) {
+        return !PaperMarking::answered(*question);
+    }));
+}
+
+// The card covers the question and its buttons; the header's countdown stays in view.
+void TimedExamViewController::openAnswerCard()
+{
+    if (m_answerCard)
+        return;
+    persistAnswers();
+    m_answerCard = new ExamAnswerCard(
+        view(), QRect(0, kHeaderHeight, view()->width(), view()->height() - kHeaderHeight),
+        m_paper);
+    connect(m_answerCard, &ExamAnswerCard::chosen, this, &TimedExamViewController::show);
+}
+
+void TimedExamViewController::persistAnswers()
+{
+    QList<std::pair<int, std::optional<QString>>> changed;
+    for (qsizetype i = 0; i < m_paper.size(); ++i) {
+        if (m_paper.at(i)->currentAnswer != m_persisted.at(i))
+            changed.append({int(i), m_paper.at(i)->currentAnswer});
+    }
+    if (changed.isEmpty() || !m_store || !m_store->saveAnswers(m_sitting.subject, changed))
+        return;
+    for (const auto& [position, answer] : std::as_const(changed))
+        m_persisted[position] = answer;
+}
+
+void TimedExamViewController::show(int index)
+{
+    if (index < 0 || index >= m_paper.size())
+        return;
+    persistAnswers();
+    m_index = index;
+    const QuestionPtr& question = m_paper.at(index);
+    m_number->setText(QStringLiteral("第%1题 / 共%2题  %3")
+                          .arg(index + 1)
+                          .arg(m_paper.size())
+                          .arg(question->queTypeName));
+    // Several answers may be ticked in the types the practice screen treats so.
+    const QString& type = question->categoryTypeId;
+    m_questionView->choiceView()->selectCtrl()->selectType =
+        type == u"3" || type == u"4" || type == u"6" ? 2 : 1;
+    m_questionView->resetUIFrame(question);
+    // No verdict before the hand-in: the view's confirm button stays away.
+    m_questionView->okBtn()->hide();
+    scrollView()->setContentSize(
+        QSize(m_questionView->width(), int(std::ceil(m_questionView->viewHeight()))));
+    scrollView()->setContentOffset(scrollView()->minimumOffset());
+    m_pre->setEnabled(index > 0);
+    m_next->setText(index + 1 < m_paper.size() ? QStringLiteral("下一题") : QStringLiteral("交卷"));
+}
+
+void TimedExamViewController::tick()
+{
+    persistAnswers();
+    const int remaining = m_timer.remaining(PrepClock::now());
+    m_countdown->setText(ExamTimer::text(remaining));
+    const QString normal =
+        nightOn() ? QStringLiteral("color: white;") : QStringLiteral("color: #313131;");
+    m_countdown->setStyleSheet(ExamTimer::urgent(remaining) ? QStringLiteral("color: #D93A2B;")
+                                                            : normal);
+    const std::optional<int> notice = ExamTimer::noticePassed(m_lastRemaining, remaining);
+    m_lastRemaining = remaining;
+    if (remaining == 0) {
+        handIn();
+        return;
+    }
+    if (notice) {
+        auto* alert =
+            new AlertView(QStringLiteral("提示"), QStringLiteral("距交卷还有%1分钟").arg(*notice),
+                          {QStringLiteral("好的")});
+        alert->show(view()->window());
+    }
+}
+
+void TimedExamViewController::askHandIn()
+{
+    const int left = unanswered();
+    if (left == 0) {
+        handIn();
+        return;
+    }
+    auto* alert = new AlertView(QStringLiteral("提示"),
+                                QStringLiteral("还有%1题未答，确定交卷吗？").arg(left),
+                                {QStringLiteral("取消"), QStringLiteral("交卷")});
+    alert->onClicked([self = QPointer<TimedExamViewController>(this)](int index) {
+        if (self && index == 1)
+            self->handIn();
+    });
+    alert->show(view()->window());
+}
+
+void TimedExamViewController::askLeave()
+{
+    persistAnswers();
+    auto* alert = new AlertView(QStringLiteral("提示"), kLeaveMessage,
+                                {QStringLiteral("取消"), QStringLiteral("离开")});
+    alert->onClicked([self = QPointer<TimedExamViewController>(this)](int index) {
+        if (self && index == 1 && self->navigationController())
+            self->navigationController()->popViewController(true);
+    });
+    alert->show(view()->window());
+}
+
+void TimedExamViewController::handIn()
+{
+    if (!m_timer.takeHandIn())
+        return;
+    m_ticker.stop();
+    m_handIn->setEnabled(false);
+    showProgress();
+    PaperMarking::Sitting sitting = m_sitting;
+    sitting.handedIn = PrepClock::now();
+    sitting.timeUsed = m_timer.used(sitting.handedIn);
+    PaperMarking::handIn(m_paper, sitting, DatabaseManager::currentManager(), m_store, this,
+                         [this](const PaperRecord& record) {
+                             hideProgress();
+                             NavigationController* navigation = navigationController();
+                             if (!navigation)
+                                 return;
+                             auto* report = new PaperReportViewController(record, m_paper);
+                             navigation->popViewController();
+                             navigation->pushViewController(report, true);
+                         });
+}

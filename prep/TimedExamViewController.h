@@ -1,0 +1,82 @@
+#pragma once
+
+#include "engine/records/Question.h"
+#include "prep/ExamAnswerCard.h"
+#include "prep/ExamTimer.h"
+#include "prep/PaperMarking.h"
+#include "presentation/NormalSelectView.h"
+#include "shell/BaseViewController.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+// A 全真模考 under way: one question at a time with the countdown in the
+// header, choices that stay changeable, and no verdict, answer or
+// explanation until the paper is handed in. The clock is the wall clock
+// (PrepClock): at zero the paper is handed in by itself. Handing in marks the
+// paper, stores it, and replaces this screen with the report. Answers are
+// kept in the user's open paper as they change, so leaving the screen or
+// closing the application loses none of them.
+class TimedExamViewController : public BaseViewController {
+    Q_OBJECT
+
+public:
+    static constexpr int kTickMs = 1000;
+    static const QString kLeaveMessage;
+
+    TimedExamViewController(QList<QuestionPtr> paper, ExamTimer timer,
+                            PaperMarking::Sitting sitting, QObject* parent = nullptr);
+
+    QLabel* countdownLabel() const { return m_countdown; }
+    QLabel* numberLabel() const { return m_number; }
+    NormalSelectView* questionView() const { return m_questionView; }
+    QPushButton* preButton() const { return m_pre; }
+    QPushButton* nextButton() const { return m_next; }
+    QPushButton* cardButton() const { return m_card; }
+    ExamAnswerCard* answerCard() const { return m_answerCard; }
+    QPushButton* handInButton() const { return m_handIn; }
+    QPushButton* leaveButton() const { return m_leave; }
+    int index() const { return m_index; }
+    const QList<QuestionPtr>& paper() const { return m_paper; }
+    int unanswered() const;
+
+    // Reads the clock: the countdown, its notices, the hand-in at zero.
+    void tick();
+
+    void viewWillAppear() override;
+    void viewWillDisappear() override;
+
+protected:
+    void viewDidLoad() override;
+
+private:
+    void show(int index);
+    void askHandIn();
+    void askLeave();
+    void openAnswerCard();
+    void applyColours(bool night);
+    void handIn();
+    // Writes the answers changed since the last write to the open paper.
+    void persistAnswers();
+
+    QList<QuestionPtr> m_paper;
+    ExamTimer m_timer;
+    PaperMarking::Sitting m_sitting;
+    int m_index = 0;
+    int m_lastRemaining;
+    std::shared_ptr<UserStore> m_store;
+    QList<std::optional<QString>> m_persisted;
+    QTimer m_ticker;
+    QPointer<QLabel> m_number;
+    QPointer<QLabel> m_countdown;
+    QPointer<NormalSelectView> m_questionView;
+    QPointer<QWidget> m_bar;
+    QPointer<QPushButton> m_pre;
+    QPointer<QPushButton> m_next;
+    QPointer<QPushButton> m_card;
+    QPointer<ExamAnswerCard> m_answerCard;
+    QPointer<QPushButton> m_handIn;
+    QPointer<QPushButton> m_leave;
+};

@@ -1,0 +1,304 @@
+#include "prep/UserStore.h"
+
+#include "bank/SqlConnection.h"
+#include "workspace/DBPathModel.h"
+
+#include <QDir>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcStore, "orvane.prep.store")
+
+namespace {
+
+// The schema's history, oldest first: migration i brings version i to i + 1.
+// Released steps never change; a new table or column is a new step.
+const QList<QStringList>& migrations()
+{
+    static const QList<QStringList> steps = {
+        {
+            QStringLiteral("create table paper ("
+                           " id integer primary key,"
+                           " subject text not null,"
+                           " handedIn text not null,"
+                           " questions integer not null, right integer not null,"
+                           " wrong integer not null, unanswered integer not null,"
+                           " score integer not null, fullScore integer not null,"
+                           " passLine integer not null,"
+                           " timeLimit integer not null, timeUsed integer not null)"),
+            QStringLiteral("create index paperBySubject on paper (subject, handedIn)"),
+            QStringLiteral("create table paperChapter ("
+                           " paper integer not null references paper (id) on delete cascade,"
+                           " position integer not null,"
+                           " chapterId text not null, chapterName text not null,"
+                           " questions integer not null, right integer not null,"
+                           " wrong integer not null, unanswered integer not null,"
+                           " primary key (paper, position))"),
+            QStringLiteral("create table paperType ("
+                           " paper integer not null references paper (id) on delete cascade,"
+                           " position integer not null,"
+                           " typeId text not null, typeName text not null,"
+                           " questions integer not null, right integer not null,"
+                           " wrong integer not null, unanswered integer not null,"
+                           " primary key (paper, position))"),
+        },
+        {
+            QStringLiteral("create table examDate ("
+                           " subject text primary key, day text not null)"),
+        },
+        {
+            QStringLiteral("create table examRoom ("
+                           " subject text primary key,"
+                           " minutes integer not null, passPercent integer not null)"),
+        },
+        {
+            QStringLiteral("create table openPaper ("
+                           " subject text primary key, started text not null,"
+                           " timeLimit integer not null, passPercent integer not null)"),
+            QStringLiteral("create table openPaperQuestion ("
+                           " subject text not null"
+                           " references openPaper (subject) on delete cascade,"
+                           " position integer not null, questionId text not null, answer text,"
+                           " primary key (subject, position))"),
+        },
+    };
+    return steps;
+}
+
+QString firstValue(SqlConnection& db, const QString& sql, const SqlArguments& arguments = {})
+{
+    std::optional<ResultSet> rows = db.executeQuery(sql, arguments);
+    return rows && rows->next() ? rows->stringForColumnIndex(0) : QString();
+}
+
+int number(const ResultSet& rows, const char* column)
+{
+    return rows.stringForColumn(QString::fromLatin1(column)).toInt();
+}
+
+} // namespace
+
+QString UserStore::filePath(const QString& documentsFolder, const QString& userName)
+{
+    return QDir(documentsFolder)
+        .filePath(DBPathModel::safeFileName(userName) + QStringLiteral(".store.sqlite"));
+}
+
+int UserStore::currentVersion()
+{
+    return int(migrations().size());
+}
+
+std::unique_ptr<UserStore> UserStore::open(const QString& path)
+{
+    std::unique_ptr<SqlConnection> db = SqlConnection::open(path, {});
+    if (!db)
+        return nullptr;
+    // Both are per connection and outside any transaction.
+    if (!db->executeUpdate(QStringLiteral("pragma foreign_keys = on")) ||
+        firstValue(*db, QStringLiteral("pragma foreign_keys")) != u"1" ||
+        !db->executeUpdate(QStringLiteral("pragma synchronous = full")))
+        return nullptr;
+    std::unique_ptr<UserStore> store(new UserStore(std::move(db)));
+    if (!store->migrate())
+        return nullptr;
+    return store;
+}
+
+UserStore::UserStore(std::unique_ptr<SqlConnection> db) : m_db(std::move(db)) {}
+
+UserStore::~UserStore() = default;
+
+int UserStore::version()
+{
+    QMutexLocker lock(&m_mutex);
+    return firstValue(*m_db, QStringLiteral("pragma user_version")).toInt();
+}
+
+bool UserStore::inTransaction(const std::function<bool()>& work)
+{
+    // "immediate" takes the write lock first, so no other writer slips in
+    // between our reads and writes.
+    if (!m_db->executeUpdate(QStringLiteral("begin immediate")))
+        return false;
+    if (work() && m_db->executeUpdate(QStringLiteral("commit")))
+        return true;
+    qCWarning(lcStore) << "store write failed:" << m_db->lastErrorMessage();
+    m_db->executeUpdate(QStringLiteral("rollback"));
+    return false;
+}
+
+bool UserStore::migrate()
+{
+    const int found = firstValue(*m_db, QStringLiteral("pragma user_version")).toInt();
+    if (found > currentVersion()) {
+        qCWarning(lcStore) << m_db->path() << "has schema version" << found
+                           << "from a newer application; left untouched";
+        return false;
+    }
+    for (int from = found; from < currentVersion(); ++from) {
+        // The version moves with its tables: a migration killed midway
+        // leaves the previous version whole and runs again next time.
+        const bool migrated = inTransaction([&] {
+            for (const QString& statement : migrations().at(from)) {
+                if (!m_db->executeUpdate(statement))
+                    return false;
+            }
+            return m_db->executeUpdate(QStringLiteral("pragma user_version = %1").arg(from + 1));
+        });
+        if (!migrated) {
+            qCWarning(lcStore) << "cannot migrate" << m_db->path() << "from version" << from;
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<QDate> UserStore::examDate(const QString& subject)
+{
+    QMutexLocker lock(&m_mutex);
+    const QDate day = QDate::fromString(
+        firstValue(*m_db, QStringLiteral("select day from examDate where subject = ?"), {subject}),
+        Qt::ISODate);
+    return day.isValid() ? std::optional<QDate>(day) : std::nullopt;
+}
+
+bool UserStore::setExamDate(const QString& subject, const QDate& day)
+{
+    QMutexLocker lock(&m_mutex);
+    return inTransaction([&] {
+        if (!day.isValid())
+            return m_db->executeUpdate(QStringLiteral("delete from examDate where subject = ?"),
+                                       {subject});
+        return m_db->executeUpdate(
+            QStringLiteral("insert or replace into examDate (subject, day) values (?, ?)"),
+            {subject, day.toString(Qt::ISODate)});
+    });
+}
+
+ExamRoomSettings UserStore::examRoomSettings(const QString& subject)
+{
+    QMutexLocker lock(&m_mutex);
+    ExamRoomSettings settings;
+    std::optional<ResultSet> rows = m_db->executeQuery(
+        QStringLiteral("select minutes, passPercent from examRoom where subject = ?"), {subject});
+    if (rows && rows->next()) {
+        settings.minutes = number(*rows, "minutes");
+        settings.passPercent = number(*rows, "passPercent");
+    }
+    return settings;
+}
+
+bool UserStore::setExamRoomSettings(const QString& subject, const ExamRoomSettings& settings)
+{
+    QMutexLocker lock(&m_mutex);
+    return inTransaction([&] {
+        return m_db->executeUpdate(
+            QStringLiteral("insert or replace into examRoom (subject, minutes, passPercent)"
+                           " values (?, ?, ?)"),
+            {subject, qint64(settings.minutes), qint64(settings.passPercent)});
+    });
+}
+
+std::optional<qint64> UserStore::addPaper(const PaperRecord& paper)
+{
+    QMutexLocker lock(&m_mutex);
+    qint64 id = 0;
+    const auto writeParts = [&](const QString& table, const QString& idColumn,
+                                const QString& nameColumn, const QList<PaperPart>& parts) {
+        const QString sql = QStringLiteral("insert into %1 (paper, position, %2, %3, questions,"
+                                           " right, wrong, unanswered)"
+                                           " values (?, ?, ?, ?, ?, ?, ?, ?)")
+                                .arg(table, idColumn, nameColumn);
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            const PaperPart& part = parts.at(i);
+            if (!m_db->executeUpdate(sql, {id, qint64(i), part.id, part.name,
+                                           qint64(part.questions), qint64(part.right),
+                                           qint64(part.wrong), qint64(part.unanswered)}))
+                return false;
+        }
+        return true;
+    };
+    const bool stored = inTransaction([&] {
+        if (!m_db->executeUpdate(
+                QStringLiteral("insert into paper (subject, handedIn, questions, right, wrong,"
+                               " unanswered, score, fullScore, passLine, timeLimit, timeUsed)"
+                               " values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {paper.subject, paper.handedIn.toUTC().toString(Qt::ISODateWithMs),
+                 qint64(paper.questions), qint64(paper.right), qint64(paper.wrong),
+                 qint64(paper.unanswered), qint64(paper.score), qint64(paper.fullScore),
+                 qint64(paper.passLine), qint64(paper.timeLimit), qint64(paper.timeUsed)}))
+            return false;
+        id = firstValue(*m_db, QStringLiteral("select last_insert_rowid()")).toLongLong();
+        return id > 0 &&
+               m_db->executeUpdate(QStringLiteral("delete from openPaper where subject = ?"),
+                                   {paper.subject}) &&
+               writeParts(QStringLiteral("paperChapter"), QStringLiteral("chapterId"),
+                          QStringLiteral("chapterName"), paper.chapters) &&
+               writeParts(QStringLiteral("paperType"), QStringLiteral("typeId"),
+                          QStringLiteral("typeName"), paper.types);
+    });
+    return stored ? std::optional<qint64>(id) : std::nullopt;
+}
+
+QList<PaperPart> UserStore::parts(const QString& table, qint64 paperId)
+{
+    const bool chapters = table == u"paperChapter";
+    const QString sql =
+        QStringLiteral("select %1 as partId, %2 as partName, questions, right, wrong, unanswered"
+                       " from %3 where paper = ? order by position")
+            .arg(chapters ? QStringLiteral("chapterId") : QStringLiteral("typeId"),
+                 chapters ? QStringLiteral("chapterName") : QStringLiteral("typeName"), table);
+    QList<PaperPart> result;
+    std::optional<ResultSet> rows = m_db->executeQuery(sql, {paperId});
+    while (rows && rows->next()) {
+        result.append({rows->stringForColumn(QStringLiteral("partId")),
+                       rows->stringForColumn(QStringLiteral("partName")),
+                       number(*rows, "questions"), number(*rows, "right"), number(*rows, "wrong"),
+                       number(*rows, "unanswered")});
+    }
+    return result;
+}
+
+QList<PaperRecord> UserStore::readPapers(const QString& condition, const SqlArguments& arguments)
+{
+    QList<PaperRecord> result;
+    std::optional<ResultSet> rows = m_db->executeQuery(
+        QStringLiteral("select * from paper where %1").arg(condition), arguments);
+    while (rows && rows->next()) {
+        PaperRecord paper;
+        paper.id = rows->stringForColumn(QStringLiteral("id")).toLongLong();
+        paper.subject = rows->stringForColumn(QStringLiteral("subject"));
+        paper.handedIn = QDateTime::fromString(rows->stringForColumn(QStringLiteral("handedIn")),
+                                               Qt::ISODateWithMs);
+        paper.questions = number(*rows, "questions");
+        paper.right = number(*rows, "right");
+        paper.wrong = number(*rows, "wrong");
+        paper.unanswered = number(*rows, "unanswered");
+        paper.score = number(*rows, "score");
+        paper.fullScore = number(*rows, "fullScore");
+        paper.passLine = number(*rows, "passLine");
+        paper.timeLimit = number(*rows, "timeLimit");
+        paper.timeUsed = number(*rows, "timeUsed");
+        result.append(paper);
+    }
+    rows.reset();
+    for (PaperRecord& paper : result) {
+        paper.chapters = parts(QStringLiteral("paperChapter"), paper.id);
+        paper.types = parts(QStringLiteral("paperType"), paper.id);
+    }
+    return result;
+}
+
+QList<PaperRecord> UserStore::papers(const QString& subject, int limit)
+{
+    QMutexLocker lock(&m_mutex);
+    return readPapers(QStringLiteral("subject = ? order by handedIn desc, id desc limit ?"),
+                      {subject, qint64(limit)});
+}
+
+std::optional<PaperRecord> UserStore::paper(qint64 id)
+{
+    QMutexLocker lock(&m_mutex);
+    const QList<PaperRecord> found = readPapers(QStringLiteral("id = ?"), {id});
+    return found.isEmpty() ? std::nullopt : std::optional<PaperRecord>(found.first());
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "bank/SqlValue.h"
+#include "prep/PaperRecord.h"
+
+#include <QDate>
+#include <QList>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class SqlConnection;
+
+// A 全真模考 under way, kept so that leaving the screen or closing the
+// application loses neither the paper nor its answers. Answers are by
+// position; no answer is nothing.
+struct OpenPaper {
+    QString subject;
+    QDateTime started;
+    int timeLimit = 0; // seconds
+    int passPercent = 60;
+    QStringList questionIds;
+    QList<std::optional<QString>> answers;
+
+    bool operator==(const OpenPaper&) const = default;
+};
+
+// The time limit and pass line of a subject's 全真模考.
+struct ExamRoomSettings {
+    int minutes = 150;
+    int passPercent = 60;
+
+    bool operator==(const ExamRoomSettings&) const = default;
+};
+
+// The user's own store: one plain SQLite file per user beside the settings
+// file, holding what must outlive a bank upgrade (exam dates, 全真模考
+// settings, the paper under way, handed-in papers). The schema carries a version and is brought up
+// to date by ordered migrations when opened; every write is one transaction, so a kill at any
+// moment loses at most the write under way. Foreign keys are enforced.
+// Safe to use from any thread: calls are serialised.
+class UserStore {
+public:
+    // "<documents>/<safe user name>.store.sqlite", beside "<safe user name>.plist".
+    static QString filePath(const QString& documentsFolder, const QString& userName);
+
+    // Opens (creating when missing) and migrates the store. Nothing when the
+    // file cannot be opened, is no database, a migration fails, or it was
+    // written by a newer version of the application (it is left untouched).
+    static std::unique_ptr<UserStore> open(const QString& path);
+
+    ~UserStore();
+    UserStore(const UserStore&) = delete;
+    UserStore& operator=(const UserStore&) = delete;
+
+    // The schema version this build writes.
+    static int currentVersion();
+    int version();
+
+    std::optional<QDate> examDate(const QString& subject);
+    // An invalid date clears the subject's date.
+    bool setExamDate(const QString& subject, const QDate& day);
+
+    // The subject's settings; the defaults while none are saved.
+    ExamRoomSettings examRoomSettings(const QString& subject);
+    bool setExamRoomSettings(const QString& subject, const ExamRoomSettings& settings);
+
+    // The subject's paper under way (one at most); starting one replaces any other.
+    std::optional<OpenPaper> openPaper(const QString& subject);
+    bool startPaper(const OpenPaper& paper);
+    // Answers by position on the subject's open paper.
+    bool saveAnswers(const QString& subject,
+                     const QList<std::pair<int, std::optional<QString>>>& answers);
+
+    // Stores the paper with its chapter and type tallies and closes the
+    // subject's open paper, in one transaction: a paper is handed in once.
+    // Its new id, or nothing when the write failed (then nothing changed).
+    std::optional<qint64> addPaper(const PaperRecord& paper);
+    // The subject's papers, newest first, at most limit of them.
+    QList<PaperRecord> papers(const QString& subject, int limit = -1);
+    std::optional<PaperRecord> paper(qint64 id);
+
+private:
+    explicit UserStore(std::unique_ptr<SqlConnection> db);
+    // Runs work in one transaction: committed when it returns true, else rolled back.
+    bool inTransaction(const std::function<bool()>& work);
+    bool migrate();
+    QList<PaperPart> parts(const QString& table, qint64 paperId);
+    QList<PaperRecord> readPapers(const QString& condition, const SqlArguments& arguments);
+
+    QMutex m_mutex;
+    std::unique_ptr<SqlConnection> m_db;
+};

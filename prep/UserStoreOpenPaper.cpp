@@ -1,0 +1,83 @@
+// The user's store: the 全真模考 paper under way.
+#include "prep/UserStore.h"
+
+#include "bank/SqlConnection.h"
+
+namespace {
+
+// A null text binds as NULL: no answer stays apart from an emptied one.
+SqlValue answerValue(const std::optional<QString>& answer)
+{
+    return answer ? (answer->isNull() ? QStringLiteral("") : *answer) : QString();
+}
+
+} // namespace
+
+std::optional<OpenPaper> UserStore::openPaper(const QString& subject)
+{
+    QMutexLocker lock(&m_mutex);
+    OpenPaper paper;
+    {
+        std::optional<ResultSet> rows = m_db->executeQuery(
+            QStringLiteral("select started, timeLimit, passPercent from openPaper"
+                           " where subject = ?"),
+            {subject});
+        if (!rows || !rows->next())
+            return std::nullopt;
+        paper.subject = subject;
+        paper.started = QDateTime::fromString(rows->stringForColumn(QStringLiteral("started")),
+                                              Qt::ISODateWithMs);
+        paper.timeLimit = rows->stringForColumn(QStringLiteral("timeLimit")).toInt();
+        paper.passPercent = rows->stringForColumn(QStringLiteral("passPercent")).toInt();
+    }
+    std::optional<ResultSet> rows = m_db->executeQuery(
+        QStringLiteral("select questionId, answer from openPaperQuestion where subject = ?"
+                       " order by position"),
+        {subject});
+    while (rows && rows->next()) {
+        paper.questionIds.append(rows->stringForColumn(QStringLiteral("questionId")));
+        paper.answers.append(
+            rows->columnIsNull(QStringLiteral("answer"))
+                ? std::nullopt
+                : std::optional<QString>(rows->stringForColumn(QStringLiteral("answer"))));
+    }
+    return paper;
+}
+
+bool UserStore::startPaper(const OpenPaper& paper)
+{
+    QMutexLocker lock(&m_mutex);
+    return inTransaction([&] {
+        if (!m_db->executeUpdate(QStringLiteral("delete from openPaper where subject = ?"),
+                                 {paper.subject}) ||
+            !m_db->executeUpdate(QStringLiteral("insert into openPaper (subject, started,"
+                                                " timeLimit, passPercent) values (?, ?, ?, ?)"),
+                                 {paper.subject, paper.started.toUTC().toString(Qt::ISODateWithMs),
+                                  qint64(paper.timeLimit), qint64(paper.passPercent)}))
+            return false;
+        for (qsizetype i = 0; i < paper.questionIds.size(); ++i) {
+            if (!m_db->executeUpdate(
+                    QStringLiteral("insert into openPaperQuestion (subject, position,"
+                                   " questionId, answer) values (?, ?, ?, ?)"),
+                    {paper.subject, qint64(i), paper.questionIds.at(i),
+                     answerValue(paper.answers.value(i))}))
+                return false;
+        }
+        return true;
+    });
+}
+
+bool UserStore::saveAnswers(const QString& subject,
+                            const QList<std::pair<int, std::optional<QString>>>& answers)
+{
+    QMutexLocker lock(&m_mutex);
+    return inTransaction([&] {
+        for (const auto& [position, answer] : answers) {
+            if (!m_db->executeUpdate(QStringLiteral("update openPaperQuestion set answer = ?"
+                                                    " where subject = ? and position = ?"),
+                                     {answerValue(answer), subject, qint64(position)}))
+                return false;
+        }
+        return true;
+    });
+}

@@ -1,0 +1,290 @@
+// 全真模考 from the 备考 page: the start screen, the timed paper, the report
+// and the history, driven by presses at points of the window.
+#include "prep/MockExamStartViewController.h"
+#include "prep/PaperReportViewController.h"
+#include "prep/TimedExamViewController.h"
+#include "presentation/QuestionViewController.h"
+#include "presentation/SelectView.h"
+#include "tests/prep/PrepFixture.h"
+
+#include <QPushButton>
+
+namespace {
+
+// Six single-answer questions (answer B) and a shared-stem pair (C, A) in
+// chapter 2 "阴阳"; two essay questions in chapter 3, which no marked paper takes.
+class PrepExamTest : public PrepScreenTest {
+protected:
+    BankContent bank() const override
+    {
+        TestBank::Builder bank;
+        bank.chapter(1, QStringLiteral("基础")).chapter(2, QStringLiteral("阴阳"), 1);
+        bank.chapter(3, QStringLiteral("五行"), 1);
+        for (int id = 1; id <= 6; ++id) {
+            bank.group(10 + id, 2, 1);
+            bank.question(id, 10 + id, QStringLiteral("单选%1").arg(id), QStringLiteral("B"));
+        }
+        bank.group(30, 2, 3, QStringLiteral("共用题干"));
+        bank.question(7, 30, QStringLiteral("共用一"), QStringLiteral("C"));
+        bank.question(8, 30, QStringLiteral("共用二"), QStringLiteral("A"));
+        bank.group(40, 3, 12);
+        bank.question(9, 40, QStringLiteral("论述一"), QStringLiteral("答"));
+        bank.question(10, 40, QStringLiteral("论述二"), QStringLiteral("答"));
+        return bank.content;
+    }
+
+    MockExamStartViewController* openStart()
+    {
+        openPrepTab();
+        tap(m_home->prepPage()->mockExamButton());
+        QCoreApplication::processEvents();
+        auto* start = qobject_cast<MockExamStartViewController*>(top());
+        // The paper is drawn off the main thread.
+        for (int wait = 0; start && wait < 200 && start->paper().isEmpty(); ++wait)
+            QTest::qWait(10);
+        return start;
+    }
+    TimedExamViewController* startExam()
+    {
+        MockExamStartViewController* start = openStart();
+        EXPECT_TRUE(start);
+        if (!start)
+            return nullptr;
+        tap(start->startButton());
+        QCoreApplication::processEvents();
+        return qobject_cast<TimedExamViewController*>(top());
+    }
+    // Taps the option row with the given letter on the question on show.
+    void choose(TimedExamViewController* exam, const QString& letter)
+    {
+        for (SelectView* row : exam->questionView()->choiceView()->selectCtrl()->selectArray) {
+            if (row && row->valueStr == letter) {
+                tap(row);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no option " << letter.toStdString();
+    }
+    QuestionPtr shown(TimedExamViewController* exam) const
+    {
+        return exam->questionView()->myQuestion();
+    }
+};
+
+TEST_F(PrepExamTest, ANewUsersFirstPaperIsTheDefaultOneWithItsSettings)
+{
+    MockExamStartViewController* start = openStart();
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->summaryLabel()->text(),
+              QStringLiteral("共8题 · 限时150分钟 · 满分8分 · 及格线5分"));
+    screenshot(QStringLiteral("prep-exam-start.png"));
+    tap(start->moreMinutesButton());
+    tap(start->lowerPassButton());
+    EXPECT_EQ(start->summaryLabel()->text(),
+              QStringLiteral("共8题 · 限时160分钟 · 满分8分 · 及格线5分")); // 55% of 8 rounds up
+    EXPECT_EQ(m_store->examRoomSettings(subject()), (ExamRoomSettings{160, 55}));
+    int essays = 0;
+    for (const QuestionPtr& question : start->paper())
+        essays += question->categoryTypeId == u"12" ? 1 : 0;
+    EXPECT_EQ(essays, 0);
+
+    tap(start->startButton());
+    QCoreApplication::processEvents();
+    auto* exam = qobject_cast<TimedExamViewController*>(top());
+    ASSERT_TRUE(exam);
+    EXPECT_EQ(exam->countdownLabel()->text(), QStringLiteral("160:00"));
+    tap(exam->handInButton());
+    EXPECT_EQ(alertMessage(), QStringLiteral("还有8题未答，确定交卷吗？"));
+    pressAlertButton(0);
+    EXPECT_EQ(top(), exam) << "取消 keeps the paper going";
+
+    // In a shared-stem (A3) question two choices can be ticked, as in practice.
+    while (shown(exam)->categoryTypeId != u"3" && exam->index() + 1 < exam->paper().size())
+        tap(exam->nextButton());
+    ASSERT_EQ(shown(exam)->categoryTypeId, u"3");
+    choose(exam, QStringLiteral("A"));
+    choose(exam, QStringLiteral("C"));
+    EXPECT_EQ(shown(exam)->currentAnswer, QStringLiteral("A,C"));
+}
+
+TEST_F(PrepExamTest, VerdictsStayHiddenAndAtZeroThePaperIsHandedInAndReported)
+{
+    TimedExamViewController* exam = startExam();
+    ASSERT_TRUE(exam);
+    // The first question right, the second wrong and then changed to right,
+    // the third wrong; the rest unanswered.
+    const QuestionPtr first = shown(exam);
+    choose(exam, first->answer);
+    EXPECT_EQ(first->currentAnswer, first->answer);
+    EXPECT_FALSE(exam->questionView()->okBtn()->isVisible()) << "no confirming, no verdict";
+    EXPECT_FALSE(first->isShowAnswer);
+    tap(exam->nextButton());
+    const QuestionPtr second = shown(exam);
+    const QString wrongLetter = second->answer == u"A" ? QStringLiteral("B") : QStringLiteral("A");
+    choose(exam, wrongLetter);
+    screenshot(QStringLiteral("prep-exam-question.png"));
+    tap(exam->preButton());
+    EXPECT_EQ(shown(exam), first) << "上一题 works";
+    tap(exam->nextButton());
+    choose(exam, second->answer);
+    tap(exam->nextButton());
+    const QuestionPtr third = shown(exam);
+    choose(exam, third->answer == u"A" ? QStringLiteral("B") : QStringLiteral("A"));
+    EXPECT_FALSE(exam->questionView()->answerLab()->isVisible());
+
+    // The answer card: answered or not, never right or wrong; a cell goes to its question.
+    tap(exam->cardButton());
+    ExamAnswerCard* card = exam->answerCard();
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->tallyLabel()->text(), QStringLiteral("已答3题 · 未答5题"));
+    ASSERT_EQ(card->cells().size(), 8);
+    screenshot(QStringLiteral("prep-exam-card.png"));
+    tap(card->cells().at(0));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(exam->answerCard());
+    EXPECT_EQ(shown(exam), first);
+
+    // Ten minutes before the end the countdown is red; at zero the paper goes in.
+    PrepClock::setSource([] { return kNow.addSecs(150 * 60 - 200); });
+    exam->tick();
+    EXPECT_EQ(exam->countdownLabel()->text(), QStringLiteral("03:20"));
+    EXPECT_TRUE(exam->countdownLabel()->styleSheet().contains(QStringLiteral("#D93A2B")))
+        << "red under five minutes";
+    EXPECT_EQ(alertMessage(), QStringLiteral("距交卷还有5分钟"));
+    pressAlertButton(0);
+    PrepClock::setSource([] { return kNow.addSecs(150 * 60 + 30); });
+    QPointer<PaperReportViewController> report;
+    for (int wait = 0; wait < 100 && !report; ++wait) {
+        QTest::qWait(50);
+        report = qobject_cast<PaperReportViewController*>(top());
+    }
+    ASSERT_TRUE(report) << "handed in by itself";
+    EXPECT_EQ(report->scoreLabel()->text(), QStringLiteral("2分 / 8分"));
+    EXPECT_EQ(report->verdictLabel()->text(), QStringLiteral("未及格（及格线5分）"));
+    EXPECT_EQ(report->countsLabel()->text(),
+              QStringLiteral("答对2题 · 答错1题 · 未答5题 · 用时150分0秒"));
+    EXPECT_TRUE(report->tableLines().contains(QStringLiteral("阴阳　2/8")));
+    screenshot(QStringLiteral("prep-exam-report.png"));
+
+    // The bank holds the verdicts; the store holds the paper.
+    const QList<PaperRecord> papers = m_store->papers(subject());
+    ASSERT_EQ(papers.size(), 1);
+    EXPECT_EQ(papers.first().right, 2);
+    EXPECT_EQ(papers.first().timeUsed, 150 * 60);
+
+    // 查看错题: exactly the wrong and unanswered questions, verdicts shown.
+    tap(report->wrongButton());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(qobject_cast<QuestionViewController*>(top()));
+    QStringList listed;
+    for (const QuestionPtr& question : ExamModel::shareModel().questionArray()) {
+        listed.append(question->medicalId);
+        EXPECT_TRUE(question->isShowAnswer);
+    }
+    EXPECT_EQ(listed.size(), 6);
+    EXPECT_FALSE(listed.contains(first->medicalId));
+    EXPECT_FALSE(listed.contains(second->medicalId));
+    EXPECT_TRUE(listed.contains(third->medicalId));
+
+    // Back on the 备考 page the paper is in the history and opens its report.
+    window()->rootViewController()->popViewController();
+    window()->rootViewController()->popViewController();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(top(), m_home);
+    const QPushButton* row = m_home->prepPage()->paperRows().first();
+    ASSERT_TRUE(row->isVisible());
+    EXPECT_TRUE(row->text().contains(QStringLiteral("2/8分　未及格　用时150分钟")));
+    const QList<QPointF> points = m_home->prepPage()->trendChart()->scores()->points();
+    ASSERT_EQ(points.size(), 1) << "the chart has the paper's point";
+    EXPECT_EQ(points.first().y(), 25);
+    screenshot(QStringLiteral("prep-history-chart.png"));
+    tap(row);
+    QCoreApplication::processEvents();
+    auto* again = qobject_cast<PaperReportViewController*>(top());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->countsLabel()->text(),
+              QStringLiteral("答对2题 · 答错1题 · 未答5题 · 用时150分0秒"));
+    EXPECT_FALSE(again->wrongButton()) << "a paper from the history holds no questions";
+}
+
+TEST_F(PrepExamTest, ALeftPaperResumesWithTheTimeLeftOrIsHandedInWhenItRanOut)
+{
+    TimedExamViewController* exam = startExam();
+    ASSERT_TRUE(exam);
+    ASSERT_TRUE(m_store->openPaper(subject())) << "the paper is kept from its start";
+    const QuestionPtr first = shown(exam);
+    choose(exam, first->answer);
+    tap(exam->leaveButton());
+    EXPECT_EQ(alertMessage(), TimedExamViewController::kLeaveMessage);
+    pressAlertButton(1);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(top(), m_home);
+
+    // Half an hour later the same paper comes back, read again from the
+    // store and the bank, with its answer and the time the wall clock leaves.
+    PrepClock::setSource([] { return kNow.addSecs(30 * 60); });
+    tap(m_home->prepPage()->mockExamButton());
+    QCoreApplication::processEvents();
+    auto* resumed = qobject_cast<TimedExamViewController*>(top());
+    ASSERT_TRUE(resumed) << top()->metaObject()->className() << " open paper "
+                         << m_store->openPaper(subject()).has_value();
+    EXPECT_EQ(resumed->countdownLabel()->text(), QStringLiteral("120:00"));
+    const QuestionPtr again = shown(resumed);
+    EXPECT_NE(again, first) << "loaded anew";
+    EXPECT_EQ(again->medicalId, first->medicalId);
+    EXPECT_EQ(again->currentAnswer, first->answer);
+    EXPECT_EQ(resumed->unanswered(), 7);
+    tap(resumed->leaveButton());
+    pressAlertButton(1);
+    QCoreApplication::processEvents();
+
+    // The application closed and started again: the home screen brings the paper back.
+    PrepClock::setSource([] { return kNow.addSecs(45 * 60); });
+    m_app.showHomeScreen();
+    m_home = qobject_cast<MainViewController*>(
+        window()->rootViewController()->viewControllers().value(0));
+    ASSERT_TRUE(m_home);
+    for (int wait = 0; wait < 50 && !qobject_cast<TimedExamViewController*>(top()); ++wait)
+        QTest::qWait(10);
+    auto* restarted = qobject_cast<TimedExamViewController*>(top());
+    ASSERT_TRUE(restarted);
+    EXPECT_EQ(restarted->countdownLabel()->text(), QStringLiteral("105:00"));
+    tap(restarted->leaveButton());
+    pressAlertButton(1);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(top(), m_home);
+    openPrepTab();
+
+    // Its time runs out while it is away: the next tap hands it in.
+    PrepClock::setSource([] { return kNow.addSecs(200 * 60); });
+    tap(m_home->prepPage()->mockExamButton());
+    QPointer<PaperReportViewController> report;
+    for (int wait = 0; wait < 100 && !report; ++wait) {
+        QTest::qWait(20);
+        report = qobject_cast<PaperReportViewController*>(top());
+    }
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->countsLabel()->text(),
+              QStringLiteral("答对1题 · 答错0题 · 未答7题 · 用时150分0秒"));
+    EXPECT_FALSE(m_store->openPaper(subject())) << "handed in once";
+    EXPECT_EQ(m_store->papers(subject()).size(), 1);
+}
+
+TEST_F(PrepExamTest, AtNightThePaperIsDarkAndTheBarComesBackBlue)
+{
+    m_app.setIsNightOn(true);
+    TimedExamViewController* exam = startExam();
+    ASSERT_TRUE(exam);
+    choose(exam, QStringLiteral("A"));
+    EXPECT_EQ(exam->view()->palette().color(QPalette::Window), QColor(0x08, 0x0C, 0x10));
+    screenshot(QStringLiteral("prep-exam-question-night.png"));
+    tap(exam->leaveButton());
+    pressAlertButton(1);
+    QCoreApplication::processEvents();
+    m_app.setIsNightOn(false);
+    ASSERT_EQ(top(), m_home);
+    EXPECT_EQ(window()->rootViewController()->navigationBar()->palette().color(QPalette::Window),
+              QColor(0x0F, 0x46, 0xAC));
+}
+
+} // namespace
