@@ -56,3 +56,7 @@ protected:
 // Chapter 2 ("阴阳", under chapter 1) with one group of typeId holding two
 // questions, each with options A, B, C… up to the given number.
 BankContent choiceChapter(int typeId, int options);
+
+// Chapter 2 "阴阳" (under chapter 1) with questions 1 to count, chapter 3 "五行"
+// with questions 11 to 13.
+BankContent twoChapters(int count = 4);

@@ -16,22 +16,6 @@
 
 namespace {
 
-// Chapter 2 "阴阳" with four questions, chapter 3 "五行" with three.
-BankContent twoChapters()
-{
-    TestBank::Builder bank;
-    bank.chapter(1, QStringLiteral("基础"))
-        .chapter(2, QStringLiteral("阴阳"), 1, 1)
-        .chapter(3, QStringLiteral("五行"), 1, 2)
-        .group(20, 2, 1)
-        .group(30, 3, 1);
-    for (int id = 1; id <= 4; ++id)
-        bank.question(id, 20, QStringLiteral("阴阳第%1题").arg(id));
-    for (int id = 11; id <= 13; ++id)
-        bank.question(id, 30, QStringLiteral("五行第%1题").arg(id - 10));
-    return bank.content;
-}
-
 class PracticeOpeningTest : public PracticeScreenTest {
 protected:
     QCategoryViewController* openChapters()
