@@ -19,6 +19,7 @@
 #include <QTest>
 
 #include "tests/support/MemorySecretStore.h"
+#include "tests/support/Screenshot.h"
 
 #include <gtest/gtest.h>
 
@@ -116,14 +117,7 @@ protected:
 
     bool showsHome() const { return qobject_cast<MainViewController*>(top()) != nullptr; }
 
-    void saveScreenshot(const QString& name)
-    {
-        const QString folder = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
-        if (!folder.isEmpty()) {
-            QCoreApplication::processEvents();
-            m_app->window()->grab().save(QDir(folder).filePath(name));
-        }
-    }
+    void saveScreenshot(const QString& name) { Screenshot::save(m_app->window(), name); }
 
     ServerProcess m_server;
     QTemporaryDir m_dir;

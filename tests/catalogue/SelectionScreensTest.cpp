@@ -8,6 +8,7 @@
 #include "platform/Window.h"
 #include "screens/MainViewController.h"
 #include "server/PublishedCatalogue.h"
+#include "tests/support/Screenshot.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/WindowPoints.h"
 #include "tools/BankArchive.h"
@@ -65,14 +66,7 @@ protected:
         return stack ? qobject_cast<Screen*>(stack->topViewController()) : nullptr;
     }
 
-    void saveScreenshot(const QString& name)
-    {
-        const QString folder = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
-        if (!folder.isEmpty()) {
-            QCoreApplication::processEvents();
-            m_window.grab().save(QDir(folder).filePath(name));
-        }
-    }
+    void saveScreenshot(const QString& name) { Screenshot::save(&m_window, name); }
 
     // The settings menu on the home screen's second page, row by row.
     void openMenuRow(int row)

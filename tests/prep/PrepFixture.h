@@ -14,6 +14,7 @@
 #include "prep/PrepPage.h"
 #include "screens/MainViewController.h"
 #include "shell/AppDelegate.h"
+#include "tests/support/Screenshot.h"
 #include "tests/support/TestBank.h"
 
 #include <QDir>
@@ -109,14 +110,7 @@ protected:
         tap(m_home->prepBtn());
         ASSERT_EQ(m_home->scrollView()->contentOffset(), QPoint(640, 0));
     }
-    void screenshot(const QString& name) const
-    {
-        const QString folder = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
-        if (!folder.isEmpty()) {
-            QCoreApplication::processEvents();
-            window()->grab().save(QDir(folder).filePath(name));
-        }
-    }
+    void screenshot(const QString& name) const { Screenshot::save(window(), name); }
 
     AppDelegate m_app;
     MainViewController* m_home = nullptr;

@@ -22,6 +22,7 @@
 #include "screens/SettingViewController.h"
 #include "shell/AppDelegate.h"
 #include "tests/support/PointerDriver.h"
+#include "tests/support/Screenshot.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/TestBank.h"
 #include "tests/support/WindowPoints.h"
@@ -97,14 +98,7 @@ protected:
         ASSERT_TRUE(WindowPoints::click(m_home->settingBtn()));
         ASSERT_TRUE(WindowPoints::click(m_home->settingView()->settingTableView()->cellAt(0, row)));
     }
-    void screenshot(const QString& name) const
-    {
-        const QString folder = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
-        if (!folder.isEmpty()) {
-            QCoreApplication::processEvents();
-            window()->grab().save(QDir(folder).filePath(name));
-        }
-    }
+    void screenshot(const QString& name) const { Screenshot::save(window(), name); }
     // Waits until the screen on top has its list: its busy overlay is gone.
     void waitForOver()
     {
@@ -147,8 +141,8 @@ TEST_F(HomeScreenTest, WithoutASubjectEveryFunctionOpensSubjectSelection)
             window()->presentedViewController()->topViewController()))
             << "grid button " << tag;
         // No service runs here: the subject list says so, and the user closes the notice.
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return !AlertView::visibleAlerts(window()).isEmpty(); }, 10000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !AlertView::visibleAlerts(window()).isEmpty(); }, 10000));
         ASSERT_TRUE(WindowPoints::click(AlertView::visibleAlerts(window()).last()->button(0)));
         window()->dismissModal();
     }

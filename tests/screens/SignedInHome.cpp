@@ -9,6 +9,7 @@
 #include "platform/NavigationController.h"
 #include "platform/Window.h"
 #include "screens/SettingView.h"
+#include "tests/support/Screenshot.h"
 #include "tests/support/TestBank.h"
 
 #include <QDir>
@@ -142,9 +143,5 @@ void SignedInHome::pressAlertButton(int index)
 
 void SignedInHome::screenshot(const QString& name) const
 {
-    const QString folder = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
-    if (!folder.isEmpty()) {
-        QCoreApplication::processEvents();
-        window()->grab().save(QDir(folder).filePath(name));
-    }
+    Screenshot::save(window(), name);
 }

@@ -9,6 +9,7 @@
 #include "platform/Window.h"
 #include "screens/MainViewController.h"
 #include "shell/AppDelegate.h"
+#include "tests/support/Screenshot.h"
 #include "tests/support/TestBank.h"
 #include "tests/support/WindowPoints.h"
 
@@ -82,14 +83,7 @@ protected:
     }
 
     // Saves the window into ORVANE_SCREENSHOT_DIR, when it is set.
-    void screenshot(const QString& name) const
-    {
-        const QString folder = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
-        if (!folder.isEmpty()) {
-            QCoreApplication::processEvents();
-            window()->grab().save(QDir(folder).filePath(name));
-        }
-    }
+    void screenshot(const QString& name) const { Screenshot::save(window(), name); }
 
     AppDelegate m_app;
     MainViewController* m_home = nullptr;
