@@ -136,28 +136,19 @@ void DAO::forEachTarget(const QuestionPtr& question,
 
 namespace {
 
-// Favourite flag and note from the question's row; whether the bank holds a
-// verdict for it. Nothing when the statement fails.
-struct StoredProgress {
-    bool verdictRecorded = false;
-};
-
-std::optional<StoredProgress> refreshHistory(SqlConnection& db, Question& target)
+// Favourite flag and note from the question's row; false when the statement fails.
+bool refreshHistory(SqlConnection& db, Question& target)
 {
     std::optional<ResultSet> rows =
         db.executeQuery(QStringLiteral("select * from tQue where queId = ?"), {target.medicalId});
     if (!rows)
-        return std::nullopt;
-    StoredProgress stored;
+        return false;
     if (rows->next()) {
         const QString note = rows->stringForColumn(QStringLiteral("userNote"));
         target.noteStr = note.isEmpty() ? QStringLiteral("") : note;
         target.isCollect = rows->stringForColumn(QStringLiteral("userFav")) == u"1";
-        // Publishers' banks may hold the status as text or as a number.
-        const int status = rows->stringForColumn(QStringLiteral("userStatus")).trimmed().toInt();
-        stored.verdictRecorded = status == 1 || status == 2;
     }
-    return stored;
+    return true;
 }
 
 bool answered(const std::optional<QString>& answer)
@@ -170,7 +161,8 @@ QString statusText(bool right)
     return right ? QStringLiteral("2") : QStringLiteral("1");
 }
 
-// Stores one verdict; without an answer only over a row that holds none yet.
+// Stores one verdict; without an answer only over a row that holds none yet
+// (publishers' banks may hold the status as text or as a number).
 bool writeVerdict(SqlConnection& db, const DAO::Verdict& verdict)
 {
     if (answered(verdict.answer))
@@ -187,19 +179,15 @@ bool writeVerdict(SqlConnection& db, const DAO::Verdict& verdict)
 
 void DAO::getHistoryInfo(const QuestionPtr& question)
 {
-    forEachTarget(question, [](SqlConnection& db, Question& target) {
-        return refreshHistory(db, target).has_value();
-    });
+    forEachTarget(question,
+                  [](SqlConnection& db, Question& target) { return refreshHistory(db, target); });
 }
 
 void DAO::markAndRefresh(const QuestionPtr& question, bool right)
 {
     forEachTarget(question, [right](SqlConnection& db, Question& target) {
-        const std::optional<StoredProgress> stored = refreshHistory(db, target);
-        if (!stored)
+        if (!refreshHistory(db, target))
             return false;
-        if (stored->verdictRecorded && !answered(target.currentAnswer))
-            return true;
         writeVerdict(db, {target.medicalId, target.currentAnswer, right});
         return true;
     });

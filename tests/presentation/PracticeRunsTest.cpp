@@ -201,6 +201,20 @@ TEST_F(PracticeRunsTest, LeavingBeforeTheListKeepsTheResumePosition)
     }
 }
 
+TEST_F(PracticeRunsTest, PagingThroughAChapterKeepsEarlierRightAnswers)
+{
+    freshBank(twoChapters(3));
+    exec(QStringLiteral("update tQue set userStatus = '2', userAnswer = 'A' where queId = 1"));
+    practise(PracticeMode::ChapterPractice);
+    tap(top()->nextBtn());
+    tap(top()->nextBtn());
+    EXPECT_EQ(value(QStringLiteral("select group_concat(queId || ':' || userStatus || "
+                                   "ifnull(userAnswer, '-'), ' ') from (select * from tQue where "
+                                   "cast(queId as integer) < 10 order by cast(queId as integer))")),
+              QStringLiteral("1:2A 2:1- 3:1-"))
+        << "a glance leaves the earlier right answer; questions never answered are marked";
+}
+
 TEST_F(PracticeRunsTest, AnAlertHasTheKeyboardWhileItIsUp)
 {
     freshBank(twoChapters(2));
