@@ -7,6 +7,7 @@
 #include "prep/MockPaper.h"
 #include "prep/PaperMarking.h"
 #include "prep/PrepClock.h"
+#include "prep/PrepColours.h"
 #include "prep/TimedExamViewController.h"
 
 #include <QCoreApplication>
@@ -112,13 +113,29 @@ void MockExamStartViewController::viewDidLoad()
     m_start = new QPushButton(QStringLiteral("开始考试"), page);
     m_start->setObjectName(QStringLiteral("startExamButton"));
     m_start->setGeometry(15, 250, 290, 48);
-    m_start->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #007AFF; color: white; font-size: 18px; border-radius: 6px; }"
-        "QPushButton:disabled { background: #B0B0B0; }"));
     connect(m_start, &QPushButton::clicked, this, &MockExamStartViewController::start);
     m_start->setEnabled(false);
     m_summary->setText(QStringLiteral("正在组卷…"));
     drawPaper();
+}
+
+void MockExamStartViewController::viewWillAppear()
+{
+    BaseViewController::viewWillAppear();
+    const PrepColours colours = PrepColours::current();
+    PrepColours::paintScreen(this, colours);
+    PrepColours::setText(m_source, colours.secondary);
+    m_start->setStyleSheet(
+        QStringLiteral(
+            "QPushButton { background: %1; color: white; font-size: 18px; border-radius: 6px; }"
+            "QPushButton:disabled { background: #B0B0B0; }")
+            .arg(colours.action.name()));
+}
+
+void MockExamStartViewController::viewWillDisappear()
+{
+    BaseViewController::viewWillDisappear();
+    PrepColours::restoreBar(this);
 }
 
 // The draw reads the bank at random and may take a while on a large bank:

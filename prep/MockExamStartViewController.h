@@ -37,6 +37,8 @@ public:
 
 protected:
     void viewDidLoad() override;
+    void viewWillAppear() override;
+    void viewWillDisappear() override;
 
 private:
     void drawPaper();

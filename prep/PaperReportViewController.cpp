@@ -1,5 +1,6 @@
 #include "prep/PaperReportViewController.h"
 
+#include "prep/PrepColours.h"
 #include "presentation/PracticeLauncher.h"
 
 namespace {
@@ -40,8 +41,6 @@ void PaperReportViewController::viewDidLoad()
         QStringLiteral("%1（及格线%2分）")
             .arg(m_record.passed() ? QStringLiteral("及格") : QStringLiteral("未及格"))
             .arg(m_record.passLine));
-    m_verdict->setStyleSheet(m_record.passed() ? QStringLiteral("color: #2E8B57;")
-                                               : QStringLiteral("color: #D93A2B;"));
     m_counts = textLabel(page, QRectF(15, 88, 290, 22), 14);
     m_counts->setText(QStringLiteral("答对%1题 · 答错%2题 · 未答%3题 · 用时%4")
                           .arg(m_record.right)
@@ -62,6 +61,20 @@ void PaperReportViewController::viewDidLoad()
     top = addTable(QStringLiteral("按题型"), m_record.types, top);
     top = addTable(QStringLiteral("按章节"), m_record.chapters, top + 10);
     scrollView()->setContentSize(QSize(320, int(top) + 20));
+}
+
+void PaperReportViewController::viewWillAppear()
+{
+    BaseViewController::viewWillAppear();
+    const PrepColours colours = PrepColours::current();
+    PrepColours::paintScreen(this, colours);
+    PrepColours::setText(m_verdict, m_record.passed() ? colours.passed : colours.countdown);
+}
+
+void PaperReportViewController::viewWillDisappear()
+{
+    BaseViewController::viewWillDisappear();
+    PrepColours::restoreBar(this);
 }
 
 qreal PaperReportViewController::addTable(const QString& title, const QList<PaperPart>& parts,

@@ -32,6 +32,8 @@ public:
 
 protected:
     void viewDidLoad() override;
+    void viewWillAppear() override;
+    void viewWillDisappear() override;
 
 private:
     qreal addTable(const QString& title, const QList<PaperPart>& parts, qreal top);

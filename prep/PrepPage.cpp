@@ -5,14 +5,14 @@
 #include "prep/ExamCountdown.h"
 #include "prep/ExamDatePicker.h"
 #include "prep/PrepClock.h"
+#include "prep/PrepColours.h"
 
 #include <QLabel>
 #include <QPushButton>
 
 namespace {
 
-QLabel* label(QWidget* parent, const QRect& frame, int pixels, bool bold = false,
-              const QColor& colour = QColor(0x33, 0x33, 0x33))
+QLabel* label(QWidget* parent, const QRect& frame, int pixels, bool bold = false)
 {
     auto* made = new QLabel(parent);
     made->setGeometry(frame);
@@ -20,18 +20,23 @@ QLabel* label(QWidget* parent, const QRect& frame, int pixels, bool bold = false
     font.setPixelSize(pixels);
     font.setBold(bold);
     made->setFont(font);
-    QPalette palette = made->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    made->setPalette(palette);
     return made;
 }
 
-QWidget* card(QWidget* parent, const QRect& frame)
+QString buttonStyle(const PrepColours& colours)
 {
-    auto* made = new QWidget(parent);
-    made->setGeometry(frame);
-    Background::fill(made, Qt::white);
-    return made;
+    return QStringLiteral("QPushButton { background: %1; color: white; font-size: 18px;"
+                          " border-radius: 6px; }"
+                          "QPushButton:pressed { background: %2; }")
+        .arg(colours.action.name(), colours.actionHeld.name());
+}
+
+QString rowStyle(const PrepColours& colours)
+{
+    return QStringLiteral("QPushButton { background: %1; color: %2; font-size: 13px; border: none;"
+                          " text-align: left; padding-left: 10px; }"
+                          "QPushButton:pressed { background: %3; }")
+        .arg(colours.card.name(), colours.text.name(), colours.pressed.name());
 }
 
 QString minutes(int seconds)
@@ -56,12 +61,13 @@ QString paperLine(const PaperRecord& paper)
 PrepPage::PrepPage(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("prepPage"));
-    Background::fill(this, QColor(0xF2, 0xF2, 0xF2));
-
-    QWidget* dateCard = card(this, QRect(10, 12, 300, 76));
-    label(dateCard, QRect(12, 10, 80, 22), 15, true)->setText(QStringLiteral("考试日期"));
-    m_examDate = label(dateCard, QRect(92, 10, 140, 22), 14, false, QColor(0x70, 0x70, 0x70));
-    m_countdown = label(dateCard, QRect(12, 40, 276, 26), 17, true, QColor(0xD9, 0x3A, 0x2B));
+    m_dateCard = new QWidget(this);
+    m_dateCard->setGeometry(10, 12, 300, 76);
+    QWidget* dateCard = m_dateCard;
+    m_dateTitle = label(dateCard, QRect(12, 10, 80, 22), 15, true);
+    m_dateTitle->setText(QStringLiteral("考试日期"));
+    m_examDate = label(dateCard, QRect(92, 10, 140, 22), 14);
+    m_countdown = label(dateCard, QRect(12, 40, 276, 26), 17, true);
     m_countdown->setObjectName(QStringLiteral("countdownLabel"));
     m_setDate = new QPushButton(QStringLiteral("设置"), dateCard);
     m_setDate->setGeometry(232, 6, 60, 30);
@@ -70,14 +76,11 @@ PrepPage::PrepPage(QWidget* parent) : QWidget(parent)
     m_mockExam = new QPushButton(QStringLiteral("全真模考"), this);
     m_mockExam->setObjectName(QStringLiteral("mockExamButton"));
     m_mockExam->setGeometry(10, 100, 300, 48);
-    m_mockExam->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #007AFF; color: white; font-size: 18px; border-radius: 6px; }"
-        "QPushButton:pressed { background: #005EBA; }"));
     connect(m_mockExam, &QPushButton::clicked, this, &PrepPage::mockExamRequested);
 
     m_historyTitle = label(this, QRect(14, 162, 200, 22), 15, true);
     m_historyTitle->setText(QStringLiteral("最近的试卷"));
-    m_emptyHistory = label(this, QRect(14, 190, 292, 40), 14, false, QColor(0x90, 0x90, 0x90));
+    m_emptyHistory = label(this, QRect(14, 190, 292, 40), 14);
     m_emptyHistory->setText(QStringLiteral("还没有交过试卷，做一套全真模考吧"));
     m_chart = new ScoreTrendChart(this);
     m_chart->setGeometry(10, 188, 300, 130);
@@ -85,17 +88,31 @@ PrepPage::PrepPage(QWidget* parent) : QWidget(parent)
     for (int row = 0; row < kShownPapers; ++row) {
         auto* line = new QPushButton(this);
         line->setGeometry(10, 326 + row * 46, 300, 42);
-        line->setStyleSheet(QStringLiteral(
-            "QPushButton { background: white; color: #333333; font-size: 13px; border: none;"
-            " text-align: left; padding-left: 10px; }"
-            "QPushButton:pressed { background: #E0E0E0; }"));
         line->hide();
         m_paperRows.append(line);
     }
 }
 
+// Night mode may have changed since the page was last shown.
+void PrepPage::applyColours(const PrepColours& colours)
+{
+    Background::fill(this, colours.page);
+    Background::fill(m_dateCard, colours.card);
+    for (QLabel* title : {m_dateTitle, m_historyTitle})
+        PrepColours::setText(title, colours.text);
+    for (QLabel* quiet : {m_examDate, m_emptyHistory})
+        PrepColours::setText(quiet, colours.secondary);
+    PrepColours::setText(m_countdown, colours.countdown);
+    m_mockExam->setStyleSheet(buttonStyle(colours));
+    for (QPushButton* line : std::as_const(m_paperRows))
+        line->setStyleSheet(rowStyle(colours));
+    m_chart->applyColours(colours);
+}
+
 void PrepPage::reload()
 {
+    const PrepColours colours = PrepColours::current();
+    applyColours(colours);
     const QString subject = CurrentUserStore::subject();
     const std::shared_ptr<UserStore> store = CurrentUserStore::get();
     const bool usable = store && !subject.isEmpty();
@@ -116,10 +133,7 @@ void PrepPage::reload()
     font.setPixelSize(day ? 17 : 13);
     font.setBold(bool(day));
     m_countdown->setFont(font);
-    QPalette palette = m_countdown->palette();
-    palette.setColor(QPalette::WindowText,
-                     day ? QColor(0xD9, 0x3A, 0x2B) : QColor(0x00, 0x7A, 0xFF));
-    m_countdown->setPalette(palette);
+    PrepColours::setText(m_countdown, day ? colours.countdown : colours.invitation);
     showPapers(store->papers(subject, ScoreTrendChart::kShownPapers));
 }
 

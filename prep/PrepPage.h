@@ -2,6 +2,7 @@
 
 #include "prep/ExamDatePicker.h"
 #include "prep/PaperRecord.h"
+#include "prep/PrepColours.h"
 #include "prep/ScoreTrendChart.h"
 
 #include <QList>
@@ -43,10 +44,13 @@ signals:
     void paperChosen(qint64 paperId);
 
 private:
+    void applyColours(const PrepColours& colours);
     void openPicker();
     void storeExamDate(const QDate& day);
     void showPapers(const QList<PaperRecord>& papers);
 
+    QWidget* m_dateCard;
+    QLabel* m_dateTitle;
     QLabel* m_countdown;
     QLabel* m_examDate;
     QPushButton* m_setDate;

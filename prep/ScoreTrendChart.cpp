@@ -23,10 +23,6 @@ ScoreTrendChart::ScoreTrendChart(QWidget* parent)
     chart->setBackgroundRoundness(0);
     m_scores->setPointsVisible(true);
     m_scores->setMarkerSize(8);
-    m_scores->setColor(QColor(0x00, 0x7A, 0xFF));
-    QPen dashed(QColor(0xD9, 0x3A, 0x2B));
-    dashed.setStyle(Qt::DashLine);
-    m_passLine->setPen(dashed);
     chart->addSeries(m_passLine);
     chart->addSeries(m_scores);
     auto* x = new QValueAxis(chart);
@@ -43,6 +39,23 @@ ScoreTrendChart::ScoreTrendChart(QWidget* parent)
         series->attachAxis(y);
     }
     setChart(chart); // the view owns the chart
+    applyColours(PrepColours::day());
+}
+
+void ScoreTrendChart::applyColours(const PrepColours& colours)
+{
+    chart()->setBackgroundBrush(colours.card);
+    setBackgroundBrush(colours.card);
+    m_scores->setColor(colours.invitation);
+    QPen dashed(colours.countdown);
+    dashed.setStyle(Qt::DashLine);
+    m_passLine->setPen(dashed);
+    const QList<QAbstractAxis*> axes = chart()->axes();
+    for (QAbstractAxis* axis : axes) {
+        axis->setLabelsColor(colours.secondary);
+        axis->setLinePenColor(colours.secondary);
+        axis->setGridLineColor(colours.pressed);
+    }
 }
 
 void ScoreTrendChart::setPapers(const QList<PaperRecord>& newestFirst)

@@ -2,6 +2,7 @@
 // and the history, driven by presses at points of the window.
 #include "prep/MockExamStartViewController.h"
 #include "prep/PaperReportViewController.h"
+#include "prep/PrepColours.h"
 #include "prep/TimedExamViewController.h"
 #include "presentation/QuestionViewController.h"
 #include "presentation/SelectView.h"
@@ -285,6 +286,78 @@ TEST_F(PrepExamTest, AtNightThePaperIsDarkAndTheBarComesBackBlue)
     ASSERT_EQ(top(), m_home);
     EXPECT_EQ(window()->rootViewController()->navigationBar()->palette().color(QPalette::Window),
               QColor(0x0F, 0x46, 0xAC));
+}
+
+// The 备考 page, the start screen and the report take the practice screen's
+// night colours; the bar is blue again on the way back home.
+TEST_F(PrepExamTest, AtNightTheExamRoomsScreensAreDark)
+{
+    m_app.setIsNightOn(true);
+    const PrepColours night = PrepColours::night();
+    const auto text = [](const QWidget* widget) {
+        return widget->palette().color(QPalette::WindowText);
+    };
+    const auto bar = [this] {
+        return window()->rootViewController()->navigationBar()->palette().color(QPalette::Window);
+    };
+    // The start screen first: the page takes the night colours when it shows again.
+    MockExamStartViewController* start = openStart();
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->view()->palette().color(QPalette::Window), night.page);
+    EXPECT_EQ(text(start->summaryLabel()), night.text);
+    EXPECT_EQ(bar(), night.bar);
+    screenshot(QStringLiteral("prep-exam-start-night.png"));
+    window()->rootViewController()->popViewController();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(top(), m_home);
+    EXPECT_EQ(bar(), PrepColours::day().bar);
+
+    PrepPage* page = m_home->prepPage();
+    EXPECT_EQ(page->palette().color(QPalette::Window), night.page);
+    EXPECT_EQ(text(page->countdownLabel()), night.invitation);
+    EXPECT_EQ(text(page->emptyHistoryLabel()), night.secondary);
+    screenshot(QStringLiteral("prep-page-no-date-night.png"));
+    ASSERT_TRUE(m_store->setExamDate(subject(), QDate(2026, 12, 20)));
+    page->reload();
+    EXPECT_EQ(page->countdownLabel()->text(), QStringLiteral("距考试还有7天"));
+    EXPECT_EQ(text(page->countdownLabel()), night.countdown);
+    screenshot(QStringLiteral("prep-page-with-date-night.png"));
+
+    tap(page->mockExamButton());
+    QCoreApplication::processEvents();
+    start = qobject_cast<MockExamStartViewController*>(top());
+    ASSERT_TRUE(start);
+    for (int wait = 0; wait < 200 && start->paper().isEmpty(); ++wait)
+        QTest::qWait(10);
+    tap(start->startButton());
+    QCoreApplication::processEvents();
+    auto* exam = qobject_cast<TimedExamViewController*>(top());
+    ASSERT_TRUE(exam);
+    choose(exam, shown(exam)->answer);
+    tap(exam->handInButton());
+    pressAlertButton(1);
+    QPointer<PaperReportViewController> report;
+    for (int wait = 0; wait < 100 && !report; ++wait) {
+        QTest::qWait(20);
+        report = qobject_cast<PaperReportViewController*>(top());
+    }
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->verdictLabel()->text(), QStringLiteral("未及格（及格线5分）"));
+    EXPECT_EQ(report->view()->palette().color(QPalette::Window), night.page);
+    EXPECT_EQ(text(report->countsLabel()), night.text);
+    EXPECT_EQ(text(report->verdictLabel()), night.countdown);
+    EXPECT_EQ(bar(), night.bar);
+    screenshot(QStringLiteral("prep-exam-report-night.png"));
+
+    window()->rootViewController()->popViewController();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(top(), m_home);
+    EXPECT_EQ(bar(), PrepColours::day().bar);
+    EXPECT_TRUE(page->trendChart()->isVisible());
+    EXPECT_EQ(page->trendChart()->chart()->backgroundBrush().color(), night.card);
+    EXPECT_TRUE(page->paperRows().first()->text().startsWith(QStringLiteral("12月13日 09:30")));
+    screenshot(QStringLiteral("prep-history-chart-night.png"));
+    m_app.setIsNightOn(false);
 }
 
 } // namespace
