@@ -1,9 +1,12 @@
 // The application killed (SIGKILL) at random moments while it starts papers
 // and hands them in: the store always opens whole and keeps every paper
-// committed before the kill, each with all of its chapter and type rows.
+// committed before the kill, each with all of its chapter and type rows, and
+// the bank the hand-in marks stays whole too.
 #include "bank/SqlConnection.h"
 #include "prep/UserStore.h"
+#include "tests/support/TestBank.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
@@ -16,12 +19,12 @@
 
 namespace {
 
-// Starts the helper, waits for it to be under way, lets it write for runMs
+// Starts a helper, waits for it to be under way, lets it write for runMs
 // and kills it; the paper ids it reported as committed.
-QList<qint64> writeAndKill(const QString& store, int runMs)
+QList<qint64> writeAndKill(const QString& program, const QStringList& args, int runMs)
 {
     QProcess helper;
-    helper.start(QStringLiteral(ORVANE_STORE_CRASH_HELPER), {store});
+    helper.start(program, args);
     EXPECT_TRUE(helper.waitForStarted(5000));
     EXPECT_TRUE(helper.waitForReadyRead(10000));
     QThread::msleep(runMs);
@@ -37,9 +40,29 @@ QList<qint64> writeAndKill(const QString& store, int runMs)
     return stored;
 }
 
-QString integrity(const QString& path)
+// How long the hand-in helper takes from ready to its first committed paper
+// on this build (a sanitizer build is several times slower).
+int firstHandInMs(const QString& bank, const QString& store)
 {
-    std::unique_ptr<SqlConnection> db = SqlConnection::open(path, {});
+    QProcess helper;
+    helper.start(QStringLiteral(ORVANE_HAND_IN_CRASH_HELPER), {bank, store});
+    EXPECT_TRUE(helper.waitForStarted(5000));
+    EXPECT_TRUE(helper.waitForReadyRead(10000));
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray output = helper.readAllStandardOutput();
+    while (!output.contains("stored") && helper.waitForReadyRead(10000))
+        output += helper.readAllStandardOutput();
+    const int elapsed = int(clock.elapsed());
+    ::kill(pid_t(helper.processId()), SIGKILL);
+    helper.waitForFinished(5000);
+    EXPECT_TRUE(output.contains("stored")) << output.constData();
+    return elapsed;
+}
+
+QString integrity(const QString& path, const QByteArray& passphrase = {})
+{
+    std::unique_ptr<SqlConnection> db = SqlConnection::open(path, passphrase);
     std::optional<ResultSet> rows =
         db ? db->executeQuery(QStringLiteral("pragma integrity_check")) : std::nullopt;
     return rows && rows->next() ? rows->stringForColumnIndex(0) : QStringLiteral("<unreadable>");
@@ -53,7 +76,8 @@ TEST(StoreCrashTest, KilledWhileWritingPapersNoCommittedPaperIsLost)
     int trialsAfterAWrite = 0;
     for (int trial = 0; trial < 300; ++trial) {
         const int runMs = QRandomGenerator::global()->bounded(0, 60);
-        const QList<qint64> stored = writeAndKill(path, runMs);
+        const QList<qint64> stored =
+            writeAndKill(QStringLiteral(ORVANE_STORE_CRASH_HELPER), {path}, runMs);
         trialsAfterAWrite += stored.isEmpty() ? 0 : 1;
         committed.unite(QSet<qint64>(stored.begin(), stored.end()));
 
@@ -78,6 +102,52 @@ TEST(StoreCrashTest, KilledWhileWritingPapersNoCommittedPaperIsLost)
     // Many kills came after papers were committed in the same run, not only
     // before the first write.
     EXPECT_GT(trialsAfterAWrite, 50);
+}
+
+// Hand-ins through the exam room's own path, killed at any moment: while a
+// paper is drawn, started, answered, or marked into the bank and the store.
+TEST(StoreCrashTest, KilledDuringHandInsNoCommittedPaperIsLostAndTheBankStaysWhole)
+{
+    QTemporaryDir dir;
+    const QString bank = dir.filePath(QStringLiteral("MedicalDB.db"));
+    TestBank::Builder content;
+    content.chapter(1, QStringLiteral("基础")).chapter(2, QStringLiteral("阴阳"), 1);
+    content.chapter(3, QStringLiteral("五行"), 1);
+    for (int id = 1; id <= 6; ++id) {
+        content.group(100 + id, 2 + id % 2, 1);
+        content.question(id, 100 + id, QStringLiteral("单选%1").arg(id), QStringLiteral("B"));
+    }
+    TestBank::write(content.content, bank);
+    // Kills fall from just after the start to well past the first hand-in.
+    const int window =
+        2 * firstHandInMs(bank, UserStore::filePath(dir.path(), QStringLiteral("warm-up"))) + 20;
+    const QString path = UserStore::filePath(dir.path(), QStringLiteral("candidate"));
+    QSet<qint64> committed;
+    int trialsAfterAHandIn = 0;
+    for (int trial = 0; trial < 300; ++trial) {
+        const int runMs = QRandomGenerator::global()->bounded(0, window);
+        const QList<qint64> stored =
+            writeAndKill(QStringLiteral(ORVANE_HAND_IN_CRASH_HELPER), {bank, path}, runMs);
+        trialsAfterAHandIn += stored.isEmpty() ? 0 : 1;
+        committed.unite(QSet<qint64>(stored.begin(), stored.end()));
+
+        ASSERT_EQ(integrity(path), u"ok") << "trial " << trial << ", killed after " << runMs;
+        ASSERT_EQ(integrity(bank, TestBank::passphrase()), u"ok")
+            << "trial " << trial << ", killed after " << runMs;
+        std::unique_ptr<UserStore> store = UserStore::open(path);
+        ASSERT_TRUE(store) << "trial " << trial;
+        QSet<qint64> present;
+        for (const PaperRecord& paper : store->papers(QStringLiteral("zy_zyys"))) {
+            present.insert(paper.id);
+            ASSERT_EQ(paper.questions, 6) << "paper " << paper.id;
+            ASSERT_EQ(paper.right + paper.wrong + paper.unanswered, 6) << "paper " << paper.id;
+            ASSERT_EQ(paper.chapters.size(), 2) << "paper " << paper.id;
+        }
+        ASSERT_TRUE(present.contains(committed)) << "trial " << trial << ": " << committed.size()
+                                                 << " committed, " << present.size() << " present";
+    }
+    std::printf("kills within %d ms; %d of 300 came after a hand-in\n", window, trialsAfterAHandIn);
+    EXPECT_GT(trialsAfterAHandIn, 50);
 }
 
 } // namespace
