@@ -63,13 +63,12 @@ PrepPage::PrepPage(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("prepPage"));
     m_dateCard = new QWidget(this);
     m_dateCard->setGeometry(10, 12, 300, 76);
-    QWidget* dateCard = m_dateCard;
-    m_dateTitle = label(dateCard, QRect(12, 10, 80, 22), 15, true);
+    m_dateTitle = label(m_dateCard, QRect(12, 10, 80, 22), 15, true);
     m_dateTitle->setText(QStringLiteral("考试日期"));
-    m_examDate = label(dateCard, QRect(92, 10, 140, 22), 14);
-    m_countdown = label(dateCard, QRect(12, 40, 276, 26), 17, true);
+    m_examDate = label(m_dateCard, QRect(92, 10, 140, 22), 14);
+    m_countdown = label(m_dateCard, QRect(12, 40, 276, 26), 17, true);
     m_countdown->setObjectName(QStringLiteral("countdownLabel"));
-    m_setDate = new QPushButton(QStringLiteral("设置"), dateCard);
+    m_setDate = new QPushButton(QStringLiteral("设置"), m_dateCard);
     m_setDate->setGeometry(232, 6, 60, 30);
     connect(m_setDate, &QPushButton::clicked, this, &PrepPage::openPicker);
 
@@ -91,6 +90,7 @@ PrepPage::PrepPage(QWidget* parent) : QWidget(parent)
         line->hide();
         m_paperRows.append(line);
     }
+    applyColours(PrepColours::current());
 }
 
 // Night mode may have changed since the page was last shown.
