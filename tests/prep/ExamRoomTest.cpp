@@ -4,6 +4,7 @@
 #include "prep/ExamTimer.h"
 #include "prep/MockPaper.h"
 #include "prep/PaperMarking.h"
+#include "tests/prep/ExamRoomBank.h"
 #include "tests/support/TestBank.h"
 
 #include <QTemporaryDir>
@@ -106,28 +107,10 @@ TEST(ExamTimerTest, NoticesAtFifteenAndFiveMinutesLeft)
             << c.before << " -> " << c.after;
 }
 
-// Chapter 2 "阴阳" holds six single-answer questions (type 1) and a
-// two-question shared-stem group (type 3); chapter 3 "五行" two essay
-// questions (type 12), which no marked paper takes.
+// The exam-room bank, the shared pair keyed C and D.
 class ExamRoomBankTest : public BankTest {
 protected:
-    void SetUp() override
-    {
-        TestBank::Builder bank;
-        bank.chapter(1, QStringLiteral("基础")).chapter(2, QStringLiteral("阴阳"), 1);
-        bank.chapter(3, QStringLiteral("五行"), 1);
-        for (int id = 1; id <= 6; ++id) {
-            bank.group(10 + id, 2, 1);
-            bank.question(id, 10 + id, QStringLiteral("单选%1").arg(id), QStringLiteral("B"));
-        }
-        bank.group(30, 2, 3, QStringLiteral("共用题干"));
-        bank.question(7, 30, QStringLiteral("共用一"), QStringLiteral("C"));
-        bank.question(8, 30, QStringLiteral("共用二"), QStringLiteral("D"));
-        bank.group(40, 3, 12);
-        bank.question(9, 40, QStringLiteral("论述一"), QStringLiteral("答"));
-        bank.question(10, 40, QStringLiteral("论述二"), QStringLiteral("答"));
-        openBank(bank.content);
-    }
+    void SetUp() override { openBank(examRoomBank(QStringLiteral("D"))); }
 };
 
 TEST_F(ExamRoomBankTest, ANewUsersPaperIsEveryObjectiveQuestion)
