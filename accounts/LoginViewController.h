@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/HttpRequest.h"
 #include "platform/TableView.h"
+#include "platform/core/HttpRequest.h"
 #include "shell/BaseViewController.h"
 #include "workspace/CredentialStore.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/HttpRequest.h"
 #include "platform/ImageButton.h"
 #include "platform/TableView.h"
+#include "platform/core/HttpRequest.h"
 #include "shell/BaseViewController.h"
 #include "workspace/CredentialStore.h"
 

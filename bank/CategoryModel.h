@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bank/DatabaseManager.h"
-#include "engine/records/CategoryDTO.h"
+#include "records/CategoryDTO.h"
 
 #include <QList>
 

@@ -8,7 +8,7 @@
 #include "bank/DAO.h"
 
 #include "bank/QuestionRows.h"
-#include "engine/records/DisplayGroups.h"
+#include "records/DisplayGroups.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "bank/DatabaseManager.h"
-#include "engine/records/CategoryDTO.h"
-#include "engine/records/CategoryType.h"
-#include "engine/records/Question.h"
+#include "records/CategoryDTO.h"
+#include "records/CategoryType.h"
+#include "records/Question.h"
 
 #include <QHash>
 #include <QList>

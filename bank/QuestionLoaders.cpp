@@ -2,7 +2,7 @@
 #include "bank/DAO.h"
 
 #include "bank/QuestionRows.h"
-#include "engine/records/QuestionType.h"
+#include "records/QuestionType.h"
 
 void DAO::withQuestionConnection(const std::function<void(SqlConnection&, TypeNames&)>& work)
 {

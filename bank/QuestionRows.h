@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bank/ResultSet.h"
-#include "engine/records/Question.h"
+#include "records/Question.h"
 
 #include <optional>
 

@@ -2,7 +2,7 @@
 #include "bank/DAO.h"
 
 #include "bank/QuestionRows.h"
-#include "engine/records/QuestionType.h"
+#include "records/QuestionType.h"
 #include "workspace/PaperSettings.h"
 
 namespace {

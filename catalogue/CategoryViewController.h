@@ -1,8 +1,8 @@
 #pragma once
 
 #include "catalogue/CatalogueRecords.h"
-#include "platform/HttpRequest.h"
 #include "platform/TableView.h"
+#include "platform/core/HttpRequest.h"
 #include "shell/BaseViewController.h"
 
 #include <memory>

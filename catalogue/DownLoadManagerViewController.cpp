@@ -2,7 +2,7 @@
 
 #include "catalogue/DownLoadManagerCell.h"
 #include "platform/AlertView.h"
-#include "platform/NotificationCenter.h"
+#include "platform/core/NotificationCenter.h"
 
 #include <QPointer>
 

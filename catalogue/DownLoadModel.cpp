@@ -2,8 +2,7 @@
 
 #include "bank/BankKeyCache.h"
 #include "bank/DatabaseManager.h"
-#include "platform/AlertView.h"
-#include "platform/NotificationCenter.h"
+#include "platform/core/NotificationCenter.h"
 #include "workspace/AppFolders.h"
 #include "workspace/Configuration.h"
 
@@ -48,14 +47,12 @@ bool DownLoadModel::isDownloading(const QString& title) const
         [&](const HttpManage* entry) { return !entry->failed && entry->titleStr == title; });
 }
 
-void DownLoadModel::beginDownLoad(const QString& link, const QString& folderName,
-                                  const QString& title, const QString& version,
-                                  const QString& sha256)
+Result<> DownLoadModel::beginDownLoad(const QString& link, const QString& folderName,
+                                      const QString& title, const QString& version,
+                                      const QString& sha256)
 {
-    if (isDownloading(title)) {
-        AlertView::showNotice(QStringLiteral("%1正在下载中").arg(title));
-        return;
-    }
+    if (isDownloading(title))
+        return Failure{QStringLiteral("%1正在下载中").arg(title)};
     // A failed download of the same subject gives way to the new start.
     for (HttpManage* entry : QList<HttpManage*>(m_downLoadList)) {
         if (entry->failed && entry->titleStr == title)
@@ -68,7 +65,7 @@ void DownLoadModel::beginDownLoad(const QString& link, const QString& folderName
     if (!entry->prepare(link, folderName, m_cachesFolder)) {
         qCWarning(lcDownload) << "refused download link" << link;
         delete entry;
-        return;
+        return Failure{};
     }
     if (!sha256.isEmpty()) {
         // Hashed while it arrives, so that checking costs nothing at the end.
@@ -87,6 +84,7 @@ void DownLoadModel::beginDownLoad(const QString& link, const QString& folderName
             [this, entry] { followTransfer(entry); });
     m_downLoadList.append(entry);
     entry->request->startAsynchronous();
+    return {};
 }
 
 void DownLoadModel::retry(HttpManage* failed)

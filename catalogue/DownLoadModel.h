@@ -3,6 +3,7 @@
 #include "catalogue/ArchiveExtractor.h"
 #include "catalogue/BankInstaller.h"
 #include "catalogue/HttpManage.h"
+#include "platform/core/Result.h"
 
 #include <QByteArray>
 #include <QList>
@@ -35,11 +36,12 @@ public:
     const QList<HttpManage*>& downLoadList() const { return m_downLoadList; }
 
     // Starts a download unless one with the same display name is running, in
-    // which case the alert "%@正在下载中" says so. version is what the
-    // installed bank is stamped with; sha256, when given, the digest the
-    // archive must have to be installed.
-    void beginDownLoad(const QString& link, const QString& folderName, const QString& title,
-                       const QString& version = {}, const QString& sha256 = {});
+    // which case the failure says "%@正在下载中" (a link that is not http or
+    // https fails without words). version is what the installed bank is
+    // stamped with; sha256, when given, the digest the archive must have to
+    // be installed.
+    Result<> beginDownLoad(const QString& link, const QString& folderName, const QString& title,
+                           const QString& version = {}, const QString& sha256 = {});
     bool isDownloading(const QString& title) const;
     // Starts a failed download again (resuming what had arrived).
     void retry(HttpManage* failed);

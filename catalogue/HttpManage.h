@@ -1,7 +1,7 @@
 #pragma once
 
 #include "catalogue/StreamingExtractor.h"
-#include "platform/HttpRequest.h"
+#include "platform/core/HttpRequest.h"
 #include "workspace/Digest.h"
 
 #include <QObject>

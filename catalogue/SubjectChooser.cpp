@@ -2,7 +2,7 @@
 
 #include "bank/DAO.h"
 #include "catalogue/BankInstaller.h"
-#include "shell/VersionText.h"
+#include "platform/core/VersionText.h"
 
 #include <QLoggingCategory>
 
@@ -19,13 +19,13 @@ bool SubjectChooser::isSafeFolderName(const QString& folderName)
            folderName != u"." && folderName != u"..";
 }
 
-void SubjectChooser::chooseSubject(const KeMuDTO& subject)
+Result<> SubjectChooser::chooseSubject(const KeMuDTO& subject)
 {
     const QString folder = subject.folderName();
     qCInfo(lcChoose, "文件名：%s", qUtf8Printable(folder));
     if (!isSafeFolderName(folder)) {
         qCWarning(lcChoose) << "refused folder name" << folder;
-        return;
+        return Failure{};
     }
     DBPathModel& settings = m_model.dbModel();
     // The version the bank on disk was installed as: its stamp, else what was recorded.
@@ -47,9 +47,9 @@ void SubjectChooser::chooseSubject(const KeMuDTO& subject)
     if (!subject.ver.isNull() && m_model.hasDB() && !upgrade && DAO(m_manager).bankReadable()) {
         m_manager.closeDataBase();
         m_manager.openDataBase();
-        return;
+        return {};
     }
     settings.saveDBName(subject.subname);
-    m_downloads.beginDownLoad(subject.downlink, folder, subject.subname, subject.ver,
-                              subject.sha256);
+    return m_downloads.beginDownLoad(subject.downlink, folder, subject.subname, subject.ver,
+                                     subject.sha256);
 }

@@ -4,6 +4,7 @@
 #include "catalogue/CatalogueRecords.h"
 #include "catalogue/DownLoadModel.h"
 #include "engine/ExamModel.h"
+#include "platform/core/Result.h"
 
 // Choosing a subject: it is recorded in the user's settings as the current
 // bank, the bank store switches to it, and its bank is downloaded when it is
@@ -13,7 +14,8 @@ class SubjectChooser {
 public:
     SubjectChooser(ExamModel& model, DatabaseManager& manager, DownLoadModel& downloads);
 
-    void chooseSubject(const KeMuDTO& subject);
+    // Fails, with words to show, when the subject's download cannot start.
+    Result<> chooseSubject(const KeMuDTO& subject);
 
     // A folder name from the catalogue names one folder in the caches folder.
     static bool isSafeFolderName(const QString& folderName);

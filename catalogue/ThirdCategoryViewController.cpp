@@ -4,6 +4,7 @@
 #include "catalogue/SubjectChooser.h"
 #include "catalogue/SubjectRow.h"
 #include "engine/ExamModel.h"
+#include "platform/AlertView.h"
 
 #include <QPushButton>
 
@@ -30,9 +31,13 @@ TableViewCell* ThirdCategoryViewController::cellForRow(TableView* table, int, in
 
 void ThirdCategoryViewController::didSelectRow(TableView*, int, int row)
 {
-    SubjectChooser(ExamModel::shareModel(), DatabaseManager::currentManager(),
-                   DownLoadModel::shareModel())
-        .chooseSubject(*m_thirdSubjList.at(row));
+    const Result<> chosen =
+        SubjectChooser(ExamModel::shareModel(), DatabaseManager::currentManager(),
+                       DownLoadModel::shareModel())
+            .chooseSubject(*m_thirdSubjList.at(row));
     hideProgress();
+    QWidget* window = view()->window();
     dismissViewController();
+    if (!chosen.message().isEmpty())
+        AlertView::showNotice(chosen.message(), window);
 }

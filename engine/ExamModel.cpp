@@ -1,8 +1,8 @@
 #include "engine/ExamModel.h"
 
-#include "engine/records/AnswerFormat.h"
-#include "engine/records/DisplayGroups.h"
-#include "engine/records/QuestionType.h"
+#include "records/AnswerFormat.h"
+#include "records/DisplayGroups.h"
+#include "records/QuestionType.h"
 #include "workspace/AppFolders.h"
 
 #include <QCoreApplication>

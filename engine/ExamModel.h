@@ -2,7 +2,7 @@
 
 #include "bank/DAO.h"
 #include "engine/PracticeMode.h"
-#include "engine/records/Question.h"
+#include "records/Question.h"
 #include "workspace/BankLocation.h"
 #include "workspace/DBPathModel.h"
 

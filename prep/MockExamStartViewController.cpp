@@ -1,7 +1,6 @@
 #include "prep/MockExamStartViewController.h"
 
 #include "engine/ExamModel.h"
-#include "engine/records/DisplayGroups.h"
 #include "platform/NavigationController.h"
 #include "prep/CurrentUserStore.h"
 #include "prep/MockPaper.h"
@@ -9,6 +8,7 @@
 #include "prep/PrepClock.h"
 #include "prep/PrepColours.h"
 #include "prep/TimedExamViewController.h"
+#include "records/DisplayGroups.h"
 
 #include <QCoreApplication>
 #include <QThreadPool>

@@ -1,8 +1,8 @@
 #include "prep/MockPaper.h"
 
 #include "bank/DatabaseQueue.h"
-#include "engine/records/DisplayGroups.h"
-#include "engine/records/QuestionType.h"
+#include "records/DisplayGroups.h"
+#include "records/QuestionType.h"
 
 #include <algorithm>
 #include <cmath>

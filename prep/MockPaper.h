@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bank/DAO.h"
-#include "engine/records/Question.h"
+#include "records/Question.h"
 #include "workspace/DBPathModel.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
 #include "prep/PaperMarking.h"
 
 #include "bank/DatabaseQueue.h"
-#include "engine/records/AnswerFormat.h"
+#include "records/AnswerFormat.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "bank/DAO.h"
-#include "engine/records/Question.h"
 #include "prep/PaperRecord.h"
 #include "prep/UserStore.h"
+#include "records/Question.h"
 
 #include <QHash>
 #include <QList>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "engine/records/Question.h"
 #include "prep/ExamAnswerCard.h"
 #include "prep/ExamTimer.h"
 #include "prep/PaperMarking.h"
 #include "presentation/NormalSelectView.h"
+#include "records/Question.h"
 #include "shell/BaseViewController.h"
 
 #include <QLabel>

@@ -1,9 +1,9 @@
 #include "presentation/NormalSelectView.h"
 
-#include "engine/records/AnswerFormat.h"
 #include "platform/Geometry.h"
 #include "platform/GestureRecognizer.h"
 #include "presentation/DSURLView.h"
+#include "records/AnswerFormat.h"
 
 ChoiceView::ChoiceView(QWidget* parent) : QWidget(parent), m_selectCtrl(new SelectCtrl(this)) {}
 

@@ -1,8 +1,8 @@
 #include "presentation/NoteBookListViewController.h"
 
 #include "engine/ExamModel.h"
-#include "engine/records/AnswerFormat.h"
 #include "presentation/PracticeLauncher.h"
+#include "records/AnswerFormat.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/records/Question.h"
 #include "platform/TableView.h"
 #include "platform/TextMeasure.h"
+#include "records/Question.h"
 #include "shell/BaseViewController.h"
 
 #include <QPlainTextEdit>

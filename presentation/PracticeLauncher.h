@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/PracticeMode.h"
-#include "engine/records/Question.h"
+#include "records/Question.h"
 
 #include <QList>
 #include <QString>

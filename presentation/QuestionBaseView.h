@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/records/Question.h"
 #include "platform/TextMeasure.h"
 #include "presentation/DSURLView.h"
+#include "records/Question.h"
 
 #include <QFont>
 #include <QPointer>

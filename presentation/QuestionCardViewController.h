@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/records/Question.h"
 #include "platform/TableView.h"
+#include "records/Question.h"
 #include "shell/BaseViewController.h"
 
 #include <QLabel>

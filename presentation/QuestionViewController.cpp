@@ -1,7 +1,6 @@
 #include "presentation/QuestionViewController.h"
 
 #include "engine/ExamModel.h"
-#include "engine/records/AnswerFormat.h"
 #include "platform/AlertView.h"
 #include "platform/Animations.h"
 #include "platform/GestureRecognizer.h"
@@ -12,6 +11,7 @@
 #include "presentation/NoteBookViewController.h"
 #include "presentation/TiankongQView.h"
 #include "presentation/WenDaView.h"
+#include "records/AnswerFormat.h"
 #include "shell/AppDelegate.h"
 #include "shell/KeyboardFollower.h"
 #include "shell/PubliceHelper.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/PracticeMode.h"
-#include "engine/records/Question.h"
 #include "presentation/QuestionBaseView.h"
+#include "records/Question.h"
 #include "shell/BaseViewController.h"
 
 #include <QLabel>

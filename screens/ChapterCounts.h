@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/PracticeMode.h"
-#include "engine/records/CategoryDTO.h"
+#include "records/CategoryDTO.h"
 
 #include <QList>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/records/CategoryDTO.h"
 #include "platform/TableView.h"
+#include "records/CategoryDTO.h"
 
 #include <QLabel>
 

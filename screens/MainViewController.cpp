@@ -14,6 +14,7 @@
 #include "platform/ImageButton.h"
 #include "platform/ImageCache.h"
 #include "platform/NavigationController.h"
+#include "platform/core/UpdateChecker.h"
 #include "prep/CurrentUserStore.h"
 #include "prep/MockExamStartViewController.h"
 #include "prep/PaperReportViewController.h"
@@ -27,7 +28,7 @@
 #include "screens/SettingView.h"
 #include "screens/SettingViewController.h"
 #include "shell/AppDelegate.h"
-#include "shell/UpdateChecker.h"
+#include "shell/UpdateOfferAlert.h"
 
 #include <QLabel>
 #include <QTimer>
@@ -237,10 +238,13 @@ bool MainViewController::bankReady()
         return false;
     }
     if (!model().hasDB()) {
-        DownLoadModel::shareModel().beginDownLoad(settings.downPath().value_or(QString()), *folder,
-                                                  settings.categoryName().value_or(QString()),
-                                                  settings.currentDBVersion().value_or(QString()),
-                                                  settings.downSha256().value_or(QString()));
+        const Result<> started = DownLoadModel::shareModel().beginDownLoad(
+            settings.downPath().value_or(QString()), *folder,
+            settings.categoryName().value_or(QString()),
+            settings.currentDBVersion().value_or(QString()),
+            settings.downSha256().value_or(QString()));
+        if (!started.message().isEmpty())
+            AlertView::showNotice(started.message(), view()->window());
         return false;
     }
     // A bank file that is there but cannot be read would give empty lists everywhere.
@@ -342,17 +346,18 @@ void MainViewController::checkUpdate()
     if (!app || !app->updateChecker())
         return;
     app->updateChecker()->checkUpdate(
-        UpdateChecker::Check::Requested, this,
-        [this](const UpdateOffer& offer) { updateMethod(offer); },
-        [this] {
-            AlertView::showNotice(QStringLiteral("无法连接服务器，暂时不能检查更新，请稍后重试"),
-                                  view()->window());
+        UpdateChecker::Check::Requested, this, [this](const Result<UpdateOffer>& result) {
+            if (result.ok())
+                updateMethod(result.value());
+            else
+                AlertView::showNotice(result.message(), view()->window());
         });
 }
 
 void MainViewController::updateMethod(const UpdateOffer& offer)
 {
-    if (!offer.downloadURL.isEmpty()) {
+    if (offer.toOffer) {
+        UpdateOfferAlert::show(offer, view()->window());
         AppDelegate::currentAppDelegate()->updateChecker()->recordKnownVersion(offer.version);
         return;
     }

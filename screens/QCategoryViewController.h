@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/PracticeMode.h"
-#include "engine/records/CategoryDTO.h"
 #include "platform/TableView.h"
+#include "records/CategoryDTO.h"
 #include "shell/BaseViewController.h"
 
 class NavigationController;

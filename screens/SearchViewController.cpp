@@ -2,10 +2,10 @@
 
 #include "bank/DAO.h"
 #include "engine/ExamModel.h"
-#include "engine/records/AnswerFormat.h"
-#include "engine/records/DisplayGroups.h"
 #include "platform/NavigationController.h"
 #include "presentation/PracticeLauncher.h"
+#include "records/AnswerFormat.h"
+#include "records/DisplayGroups.h"
 #include "screens/PlainRows.h"
 #include "screens/QCategoryViewController.h"
 

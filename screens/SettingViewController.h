@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/records/CategoryDTO.h"
-#include "engine/records/CategoryType.h"
 #include "platform/TableView.h"
+#include "records/CategoryDTO.h"
+#include "records/CategoryType.h"
 #include "shell/BaseViewController.h"
 
 #include <QLabel>

@@ -1,11 +1,12 @@
 #include "shell/AppDelegate.h"
 
 #include "platform/NavigationController.h"
-#include "platform/NotificationCenter.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/UpdateChecker.h"
 #include "shell/CrashReporter.h"
 #include "shell/FirstPaint.h"
 #include "shell/KeyboardFollower.h"
-#include "shell/UpdateChecker.h"
+#include "shell/UpdateOfferAlert.h"
 #include "workspace/AppFolders.h"
 #include "workspace/Configuration.h"
 
@@ -63,14 +64,20 @@ void AppDelegate::didFinishLaunching()
 
 void AppDelegate::checkUpdate()
 {
+    // A check at launch that finds nothing, or cannot reach the service, says nothing.
     m_updateChecker->checkUpdate(UpdateChecker::Check::AtLaunch, this,
-                                 [this](const UpdateOffer& offer) { updateMethod(offer); });
+                                 [this](const Result<UpdateOffer>& result) {
+                                     if (result.ok())
+                                         updateMethod(result.value());
+                                 });
 }
 
 void AppDelegate::updateMethod(const UpdateOffer& offer)
 {
-    if (!offer.downloadURL.isEmpty())
-        m_updateChecker->recordKnownVersion(offer.version);
+    if (!offer.toOffer)
+        return;
+    UpdateOfferAlert::show(offer, m_window.get());
+    m_updateChecker->recordKnownVersion(offer.version);
 }
 
 void AppDelegate::showHomeScreen()

@@ -1,6 +1,6 @@
 #include "shell/KeyboardFollower.h"
 
-#include "platform/NotificationCenter.h"
+#include "platform/core/NotificationCenter.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "tools/BankSource.h"
 
-#include "engine/records/AnswerFormat.h"
+#include "records/AnswerFormat.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,7 +1,7 @@
 #include "tools/SyntheticBank.h"
 
-#include "engine/records/AnswerFormat.h"
-#include "engine/records/QuestionType.h"
+#include "records/AnswerFormat.h"
+#include "records/QuestionType.h"
 
 #include <QRandomGenerator>
 

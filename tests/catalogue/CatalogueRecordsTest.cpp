@@ -1,5 +1,5 @@
 #include "catalogue/CatalogueRecords.h"
-#include "shell/VersionText.h"
+#include "platform/core/VersionText.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

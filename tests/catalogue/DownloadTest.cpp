@@ -5,7 +5,7 @@
 #include "catalogue/SubjectChooser.h"
 #include "engine/ExamModel.h"
 #include "platform/AlertView.h"
-#include "platform/NotificationCenter.h"
+#include "platform/core/NotificationCenter.h"
 #include "server/PublishedCatalogue.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/WindowPoints.h"
@@ -186,12 +186,12 @@ TEST_F(DownloadTest, ChoosingARunningDownloadSaysSo)
 {
     start({QStringLiteral("--cut-after"), QStringLiteral("0")}); // transfers never complete
     const KeMuDTO zyys = subject(QStringLiteral("zyys"));
-    m_chooser->chooseSubject(zyys);
-    m_chooser->chooseSubject(zyys);
-    const QList<AlertView*> alerts = AlertView::visibleAlerts(&m_window);
-    ASSERT_EQ(alerts.size(), 1);
-    EXPECT_EQ(alerts.first()->message(), QStringLiteral("中医执业医师正在下载中"));
-    ASSERT_TRUE(WindowPoints::click(alerts.first()->button(0)));
+    EXPECT_TRUE(m_chooser->chooseSubject(zyys).ok());
+    const Result<> again = m_chooser->chooseSubject(zyys);
+    EXPECT_FALSE(again.ok());
+    EXPECT_EQ(again.message(), QStringLiteral("中医执业医师正在下载中"));
+    EXPECT_TRUE(AlertView::visibleAlerts(&m_window).isEmpty())
+        << "the screen shows it, not the model";
     EXPECT_EQ(m_downloads->downLoadList().size(), 1);
 }
 

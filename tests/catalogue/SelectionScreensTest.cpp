@@ -3,6 +3,7 @@
 #include "catalogue/DownLoadManagerViewController.h"
 #include "catalogue/ThirdCategoryViewController.h"
 #include "engine/ExamModel.h"
+#include "platform/AlertView.h"
 #include "platform/ImageButton.h"
 #include "platform/NavigationController.h"
 #include "platform/Window.h"
@@ -143,6 +144,26 @@ TEST_F(SelectionScreensTest, ChoosingASubjectStartsItsDownloadWhichTheDownloadsS
         waitUntil([] { return DownLoadModel::shareModel().downLoadList().isEmpty(); }, 30000));
     EXPECT_FALSE(downloads->tableView()->cellAt(0, 0)) << "a finished download leaves the screen";
     EXPECT_TRUE(ExamModel::shareModel().hasDB());
+}
+
+TEST_F(SelectionScreensTest, ChoosingASubjectThatIsDownloadingSaysSoOnTheWindow)
+{
+    for (int pass = 0; pass < 2; ++pass) {
+        CategoryViewController* professions = openSelection();
+        ASSERT_TRUE(professions);
+        ASSERT_TRUE(WindowPoints::click(professions->tableView()->cellAt(0, 0)));
+        auto* subjects = presentedTop<ThirdCategoryViewController>();
+        ASSERT_TRUE(subjects);
+        ASSERT_TRUE(WindowPoints::click(subjects->tableView()->cellAt(0, 0)));
+        ASSERT_TRUE(waitUntil([&] { return m_window.presentedViewController() == nullptr; }));
+    }
+    const QList<AlertView*> alerts = AlertView::visibleAlerts(&m_window);
+    ASSERT_EQ(alerts.size(), 1) << "the second choice of a running download";
+    EXPECT_EQ(alerts.first()->message(), QStringLiteral("中医执业医师正在下载中"));
+    ASSERT_TRUE(WindowPoints::click(alerts.first()->button(0)));
+    EXPECT_EQ(DownLoadModel::shareModel().downLoadList().size(), 1);
+    ASSERT_TRUE(
+        waitUntil([] { return DownLoadModel::shareModel().downLoadList().isEmpty(); }, 30000));
 }
 
 TEST_F(SelectionScreensTest, TheCloseButtonClosesTheWholeStack)

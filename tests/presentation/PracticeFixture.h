@@ -1,9 +1,9 @@
 #pragma once
 
 #include "engine/ExamModel.h"
-#include "engine/records/Question.h"
 #include "platform/NavigationController.h"
 #include "platform/Window.h"
+#include "records/Question.h"
 #include "shell/AppDelegate.h"
 #include "tools/BankContent.h"
 

@@ -1,6 +1,6 @@
-#include "engine/records/AnswerFormat.h"
-#include "engine/records/DecimalText.h"
-#include "engine/records/QuestionType.h"
+#include "records/AnswerFormat.h"
+#include "records/DecimalText.h"
+#include "records/QuestionType.h"
 
 #include <gtest/gtest.h>
 

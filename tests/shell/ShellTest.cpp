@@ -1,6 +1,7 @@
 #include "platform/AlertView.h"
 #include "platform/NavigationController.h"
-#include "platform/NotificationCenter.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/UpdateChecker.h"
 #include "shell/AppDelegate.h"
 #include "shell/BaseViewController.h"
 #include "shell/CrashReporter.h"
@@ -9,7 +10,6 @@
 #include "shell/IndicatorView.h"
 #include "shell/KeyboardFollower.h"
 #include "shell/PubliceHelper.h"
-#include "shell/UpdateChecker.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/WindowPoints.h"
 
@@ -184,99 +184,12 @@ TEST(KeyboardFollowerTest, RemembersTheFirstFrameUntilTheKeyboardHides)
     EXPECT_EQ(table.geometry(), QRect(0, 64, 320, 504));
 }
 
-TEST(UpdateCheckerTest, VersionOrder)
-{
-    EXPECT_TRUE(UpdateChecker::isNewer(QStringLiteral("1.10.0"), QStringLiteral("1.9.3")));
-    EXPECT_TRUE(UpdateChecker::isNewer(QStringLiteral("0.2"), QStringLiteral("0.1.9")));
-    EXPECT_FALSE(UpdateChecker::isNewer(QStringLiteral("0.1.0"), QStringLiteral("0.1.0")));
-    EXPECT_FALSE(UpdateChecker::isNewer(QStringLiteral("garbage"), QStringLiteral("0.1.0")));
-}
-
-// The service's version answer, written where it reads it.
-void publishVersion(const ServerProcess& server, const QString& version)
-{
-    QFile file(QDir(server.dataFolder()).filePath(QStringLiteral("version.json")));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(
-        QStringLiteral(R"({"version": "%1", "downloadURL": "http://127.0.0.1:9/Orvane-%1.deb"})")
-            .arg(version)
-            .toUtf8());
-}
-
-class UpdateCheckTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        QCoreApplication::setApplicationVersion(QStringLiteral("0.1.0"));
-        m_window.resize(320, 568);
-        m_window.show();
-        ASSERT_TRUE(m_server.isRunning());
-    }
-    // Runs one check; the offer alert, if any, is closed with "以后再说".
-    std::optional<UpdateOffer> check(UpdateChecker& checker, UpdateChecker::Check kind)
-    {
-        std::optional<UpdateOffer> heard;
-        checker.checkUpdate(kind, &m_window, [&](const UpdateOffer& offer) { heard = offer; });
-        waitUntil([&] { return heard.has_value(); }, 3000);
-        m_alerts.clear();
-        for (AlertView* alert : AlertView::visibleAlerts(&m_window)) {
-            m_alerts.append(
-                {alert->message(), alert->button(1) ? alert->button(1)->text() : QString()});
-            EXPECT_TRUE(WindowPoints::click(alert->button(0)));
-        }
-        return heard;
-    }
-    QWidget m_window;
-    ServerProcess m_server;
-    QTemporaryDir m_dir;
-    // What the offers said: the message and the second button's title.
-    struct Shown {
-        QString message;
-        QString secondButton;
-    };
-    QList<Shown> m_alerts;
-};
-
-TEST_F(UpdateCheckTest, ANewerBuildIsOfferedThenKnownAndOfferedAgainOnRequest)
-{
-    publishVersion(m_server, QStringLiteral("0.2.0"));
-    UpdateChecker checker(m_server.url(), m_dir.filePath(QStringLiteral("prefs.ini")));
-    std::optional<UpdateOffer> offer = check(checker, UpdateChecker::Check::AtLaunch);
-    ASSERT_TRUE(offer.has_value());
-    EXPECT_EQ(offer->downloadURL, u"http://127.0.0.1:9/Orvane-0.2.0.deb");
-    ASSERT_EQ(m_alerts.size(), 1) << "the offer is shown to the user";
-    EXPECT_EQ(m_alerts.first().secondButton, QStringLiteral("下载"));
-    EXPECT_TRUE(m_alerts.first().message.contains(QStringLiteral("0.2.0")));
-    EXPECT_EQ(checker.knownVersion(), u"0.1.0") << "known only when the handler records it";
-    checker.recordKnownVersion(offer->version);
-
-    EXPECT_TRUE(check(checker, UpdateChecker::Check::AtLaunch).has_value());
-    EXPECT_TRUE(m_alerts.isEmpty()) << "a known build is not offered again at launch";
-    EXPECT_TRUE(check(checker, UpdateChecker::Check::Requested).has_value());
-    EXPECT_EQ(m_alerts.size(), 1) << "asked for, it is offered again";
-}
-
-TEST_F(UpdateCheckTest, TheNewestBuildAndFailuresOfferNothing)
-{
-    UpdateChecker checker(m_server.url(), m_dir.filePath(QStringLiteral("prefs.ini")));
-    publishVersion(m_server, QStringLiteral("0.1.0"));
-    const std::optional<UpdateOffer> same = check(checker, UpdateChecker::Check::Requested);
-    ASSERT_TRUE(same.has_value());
-    EXPECT_TRUE(same->downloadURL.isEmpty()) << "the home screen then says 已是最新版本";
-    EXPECT_TRUE(m_alerts.isEmpty());
-
-    UpdateChecker unreachable(QStringLiteral("http://127.0.0.1:9"),
-                              m_dir.filePath(QStringLiteral("prefs.ini")));
-    EXPECT_FALSE(check(unreachable, UpdateChecker::Check::Requested).has_value())
-        << "failures are silent";
-}
-
 TEST(AppDelegateTest, TheLaunchRecordsAnOfferedBuildAsKnownOnceShown)
 {
     ServerProcess server;
     ASSERT_TRUE(server.isRunning());
     QCoreApplication::setApplicationVersion(QStringLiteral("0.1.0"));
-    publishVersion(server, QStringLiteral("0.3.0"));
+    ASSERT_TRUE(server.publishVersion(QStringLiteral("0.3.0")));
     qputenv("ORVANE_CATALOGUE_URL", server.url().toUtf8());
     AppDelegate app;
     app.setLoginScreenFactory([] { return new ViewController; });

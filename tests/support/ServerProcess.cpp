@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QThread>
 
 #include <csignal>
@@ -54,4 +56,15 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
         QThread::msleep(5);
     }
     return true;
+}
+
+bool ServerProcess::publishVersion(const QString& version) const
+{
+    QFile file(QDir(m_dataFolder).filePath(QStringLiteral("version.json")));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return file.write(QStringLiteral(
+                          R"({"version": "%1", "downloadURL": "http://127.0.0.1:9/Orvane-%1.deb"})")
+                          .arg(version)
+                          .toUtf8()) > 0;
 }

@@ -17,6 +17,9 @@ public:
     QString dataFolder() const { return m_dataFolder; }
     // Ends the service at once, as a crash would.
     void kill();
+    // Publishes a build of the app as the service's version answer, with a
+    // download link nothing listens on.
+    bool publishVersion(const QString& version) const;
 
 private:
     QTemporaryDir m_data;

@@ -1,4 +1,4 @@
-#include "engine/records/DisplayGroups.h"
+#include "records/DisplayGroups.h"
 
 void numberDisplayGroups(const QList<QuestionPtr>& questions)
 {

@@ -1,6 +1,6 @@
-#include "engine/records/AnswerFormat.h"
+#include "records/AnswerFormat.h"
 
-#include "engine/records/QuestionType.h"
+#include "records/QuestionType.h"
 
 QString optionLetter(int index)
 {

@@ -1,6 +1,6 @@
-#include "engine/records/QuestionType.h"
+#include "records/QuestionType.h"
 
-#include "engine/records/DecimalText.h"
+#include "records/DecimalText.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/records/Question.h"
+#include "records/Question.h"
 
 #include <QList>
 

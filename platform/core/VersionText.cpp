@@ -1,4 +1,4 @@
-#include "shell/VersionText.h"
+#include "platform/core/VersionText.h"
 
 #include <QRegularExpression>
 

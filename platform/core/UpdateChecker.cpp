@@ -1,10 +1,9 @@
-#include "shell/UpdateChecker.h"
+#include "platform/core/UpdateChecker.h"
 
-#include "platform/AlertView.h"
-#include "shell/VersionText.h"
+#include "platform/core/HttpRequest.h"
+#include "platform/core/VersionText.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
@@ -42,8 +41,7 @@ void UpdateChecker::recordKnownVersion(const QString& version)
     QSettings(m_preferencesFile, QSettings::IniFormat).setValue(kKnownVersion, version);
 }
 
-void UpdateChecker::checkUpdate(Check check, QObject* context, ResultHandler updateMethod,
-                                FailureHandler failed)
+void UpdateChecker::checkUpdate(Check check, QObject* context, ResultHandler updateMethod)
 {
     // Each check keeps its own request until it ends: aborting the check at
     // launch for the one the user asked for left the second without an answer.
@@ -53,44 +51,30 @@ void UpdateChecker::checkUpdate(Check check, QObject* context, ResultHandler upd
     connect(request, &HttpRequest::failed, request, &QObject::deleteLater);
     connect(request, &HttpRequest::finished, request, &QObject::deleteLater);
     QObject* receiver = context ? context : this;
-    connect(request, &HttpRequest::failed, receiver, [failed](HttpRequest*) {
-        if (failed)
-            failed();
+    const Failure unreachable{QStringLiteral("无法连接服务器，暂时不能检查更新，请稍后重试")};
+    connect(request, &HttpRequest::failed, receiver, [updateMethod, unreachable](HttpRequest*) {
+        if (updateMethod)
+            updateMethod(unreachable);
     });
     connect(request, &HttpRequest::finished, receiver,
-            [this, check, updateMethod = std::move(updateMethod), failed](HttpRequest* request) {
+            [this, check, updateMethod, unreachable](HttpRequest* request) {
+                if (!updateMethod)
+                    return;
                 const QJsonObject reply = QJsonDocument::fromJson(request->responseData()).object();
                 UpdateOffer offer{reply.value(QStringLiteral("version")).toString(),
                                   reply.value(QStringLiteral("downloadURL")).toString()};
                 if (request->responseStatusCode() != 200 || offer.version.isEmpty()) {
-                    if (failed)
-                        failed(); // not a version answer
+                    updateMethod(unreachable); // not a version answer
                     return;
                 }
                 if (offer.downloadURL.isEmpty() ||
-                    !isNewer(offer.version, QCoreApplication::applicationVersion()))
+                    !isNewer(offer.version, QCoreApplication::applicationVersion())) {
                     offer.downloadURL.clear();
-                else if (check == Check::Requested || isNewer(offer.version, knownVersion()))
-                    showOffer(offer);
-                if (updateMethod)
-                    updateMethod(offer);
+                } else if (check == Check::Requested || isNewer(offer.version, knownVersion())) {
+                    qCInfo(lcUpdate) << "a newer build is offered:" << offer.version;
+                    offer.toOffer = true;
+                }
+                updateMethod(offer);
             });
     request->startAsynchronous();
-}
-
-void UpdateChecker::showOffer(const UpdateOffer& offer)
-{
-    qCInfo(lcUpdate) << "a newer build is offered:" << offer.version << "downloadURL"
-                     << offer.downloadURL;
-    auto* alert =
-        new AlertView(QStringLiteral("发现新版本"),
-                      QStringLiteral("Orvane %1 已经发布，是否前往下载？").arg(offer.version),
-                      {QStringLiteral("以后再说"), QStringLiteral("下载")});
-    const QUrl link(offer.downloadURL);
-    alert->onClicked([link](int index) {
-        if (index == 1)
-            QDesktopServices::openUrl(link);
-    });
-    alert->show();
-    emit updateOffered(offer.version, offer.downloadURL);
 }

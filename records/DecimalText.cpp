@@ -1,4 +1,4 @@
-#include "engine/records/DecimalText.h"
+#include "records/DecimalText.h"
 
 #include <limits>
 

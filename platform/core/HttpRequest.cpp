@@ -1,4 +1,4 @@
-#include "platform/HttpRequest.h"
+#include "platform/core/HttpRequest.h"
 
 #include <QDir>
 #include <QFileInfo>
