@@ -1,6 +1,7 @@
 #include "workspace/Configuration.h"
 
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -111,6 +112,19 @@ TEST(ConfigurationTest, EachKeyFallsThroughOnItsOwn)
     EXPECT_EQ(Configuration::accountServiceUrl(), QStringLiteral("http://system.example"));
     EXPECT_EQ(Configuration::catalogueServiceUrl(), QStringLiteral("http://user.example"));
     EXPECT_EQ(Configuration::requestTimeoutMs(), 4000);
+}
+
+// The file the orvane package installs as /etc/orvane/orvane.conf: its
+// comments and addresses read as the INI the application expects.
+TEST(ConfigurationTest, ShippedSystemFileNamesBothServices)
+{
+    const QSettings shipped(QStringLiteral(ORVANE_SHIPPED_SYSTEM_CONFIG), QSettings::IniFormat);
+    ASSERT_EQ(shipped.status(), QSettings::NoError);
+    EXPECT_EQ(shipped.allKeys(), QStringList({QStringLiteral("services/account"),
+                                              QStringLiteral("services/catalogue")}));
+    for (const QString& key : shipped.allKeys())
+        EXPECT_EQ(shipped.value(key).toString(), QStringLiteral("http://127.0.0.1:8080"))
+            << key.toStdString();
 }
 
 } // namespace
