@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then: builds everything warning-free and runs every
-# test; builds again with clang under AddressSanitizer and
+# test; makes the Debian packages, checks them and runs what they install;
+# builds again with clang under AddressSanitizer and
 # UndefinedBehaviorSanitizer and runs the tests there; runs each fuzzer for a
 # few seconds over its corpus; checks the formatting.
 set -euo pipefail
@@ -16,6 +17,9 @@ echo "== build and tests"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_WERROR=ON
 cmake --build "$build" --parallel "$jobs"
 ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 600
+
+echo "== packages"
+"$root/scripts/package-test.sh" "$build"
 
 echo "== sanitizers and fuzzers (clang)"
 cmake -S "$root" -B "$sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \

@@ -19,12 +19,22 @@ QString configurationFile()
         .filePath(QStringLiteral("orvane.conf"));
 }
 
+QString systemConfigurationFile()
+{
+    const QString explicitFile = qEnvironmentVariable("ORVANE_SYSTEM_CONFIG");
+    return explicitFile.isEmpty() ? QStringLiteral("/etc/orvane/orvane.conf") : explicitFile;
+}
+
 QString value(const char* environmentVariable, const QString& key, const QString& fallback)
 {
     if (qEnvironmentVariableIsSet(environmentVariable))
         return qEnvironmentVariable(environmentVariable);
-    const QSettings file(configurationFile(), QSettings::IniFormat);
-    return file.value(key, fallback).toString();
+    for (const QString& path : {configurationFile(), systemConfigurationFile()}) {
+        const QSettings file(path, QSettings::IniFormat);
+        if (file.contains(key))
+            return file.value(key).toString();
+    }
+    return fallback;
 }
 
 } // namespace

@@ -4,9 +4,12 @@
 #include <QString>
 
 // Values the application is configured with. Each comes from the environment
-// when set there, else from the configuration file, else its default.
-// The file is ORVANE_CONFIG when set, else "orvane.conf" in the application's
-// configuration folder (INI format).
+// when set there, else from the user's configuration file, else from the
+// system's, else its default; so a package can name its service addresses for
+// every user and each user can still point elsewhere.
+// The user's file is ORVANE_CONFIG when set, else "orvane.conf" in the
+// application's configuration folder; the system's is ORVANE_SYSTEM_CONFIG
+// when set, else /etc/orvane/orvane.conf. Both are INI files.
 namespace Configuration {
 
 // The passphrase every question bank is keyed with.
