@@ -68,9 +68,9 @@ void DAO::countEach(const QList<CategoryDTOPtr>& chapters, const QString& sql, i
     });
 }
 
-void DAO::getNumber(const QList<CategoryDTOPtr>& chapters, int mode)
+void DAO::getNumber(const QList<CategoryDTOPtr>& chapters, PracticeMode mode)
 {
-    if (mode == 4) {
+    if (mode == PracticeMode::LearningRecord) {
         countEach(chapters,
                   QStringLiteral(
                       "select * from (select count(a.queId)totalnum from tQue a,tCateList b "
@@ -162,7 +162,9 @@ QList<QuestionPtr> DAO::getCategoryTip(const QString& chapterId)
             QuestionPtr question = QuestionRows::fromJoinedRow(*rows, true);
             question->medicalId = rows->stringForColumnIndex(0);
             const QString status = rows->stringForColumn(QStringLiteral("userStatus"));
-            question->iStatus = status == u"1" ? 2 : status == u"2" ? 1 : 0;
+            question->iStatus = status == u"1"   ? AnswerCardState::Wrong
+                                : status == u"2" ? AnswerCardState::Right
+                                                 : AnswerCardState::NotDone;
             questions.append(question);
         }
         rows->close();

@@ -3,6 +3,7 @@
 #include "bank/DatabaseManager.h"
 #include "records/CategoryDTO.h"
 #include "records/CategoryType.h"
+#include "records/PracticeMode.h"
 #include "records/Question.h"
 
 #include <QHash>
@@ -38,12 +39,12 @@ public:
     // damaged or foreign file at the bank's path does not.
     bool bankReadable();
 
-    // The practice mode a question loader works for; modes 4 and 7 restore
-    // stored answers.
-    int ExamModelType = 0;
+    // The practice mode a question loader works for; the learning record and
+    // the statistics restore stored answers.
+    PracticeMode ExamModelType = PracticeMode::None;
 
     // --- Question loaders -------------------------------------------------
-    QList<QuestionPtr> getQWithCategoryId(const QString& chapterId, int mode);
+    QList<QuestionPtr> getQWithCategoryId(const QString& chapterId, PracticeMode mode);
     QList<QuestionPtr> getCollectQWithCategoryId(const QString& chapterId);
     QList<QuestionPtr> getErrorQuestion(const QString& chapterId);
     QList<QuestionPtr> getNote(const QString& chapterId);
@@ -75,7 +76,7 @@ public:
 
     // --- Chapters, counts, guide ------------------------------------------
     QList<CategoryDTOPtr> getCategoryWithID(const QString& parentId);
-    void getNumber(const QList<CategoryDTOPtr>& chapters, int mode);
+    void getNumber(const QList<CategoryDTOPtr>& chapters, PracticeMode mode);
     void collectNumber(const QList<CategoryDTOPtr>& chapters);
     void errorNumber(const QList<CategoryDTOPtr>& chapters);
     void noteNumber(const QList<CategoryDTOPtr>& chapters);

@@ -15,10 +15,11 @@ void DAO::withQuestionConnection(const std::function<void(SqlConnection&, TypeNa
     });
 }
 
-QList<QuestionPtr> DAO::getQWithCategoryId(const QString& chapterId, int mode)
+QList<QuestionPtr> DAO::getQWithCategoryId(const QString& chapterId, PracticeMode mode)
 {
     ExamModelType = mode;
-    const bool restoreAnswers = mode == 4 || mode == 7;
+    const bool restoreAnswers =
+        mode == PracticeMode::LearningRecord || mode == PracticeMode::Statistics;
     QList<QuestionPtr> questions;
     withQuestionConnection([&](SqlConnection& db, TypeNames& typeNames) {
         std::optional<ResultSet> groups = db.executeQuery(

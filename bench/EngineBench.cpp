@@ -145,7 +145,7 @@ void BM_ChapterCounts200(benchmark::State& state)
             chapter->categoryId = id;
             chapters.append(chapter);
         }
-        DAO(*f.manager).getNumber(chapters, modeNumber(PracticeMode::LearningRecord));
+        DAO(*f.manager).getNumber(chapters, PracticeMode::LearningRecord);
         benchmark::DoNotOptimize(chapters.back()->qAmount);
     }
 }
@@ -196,7 +196,7 @@ QList<QuestionPtr> paperOf200(Fixture& f, int answeredEvery)
 {
     QList<QuestionPtr> paper;
     for (const QString& chapter : std::as_const(f.chapterIds)) {
-        paper.append(DAO(*f.manager).getQWithCategoryId(chapter, 1));
+        paper.append(DAO(*f.manager).getQWithCategoryId(chapter, PracticeMode::ChapterPractice));
         if (paper.size() >= 200)
             break;
     }

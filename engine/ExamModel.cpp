@@ -171,8 +171,7 @@ QList<QuestionPtr> ExamModel::load(DatabaseManager& manager, const LoadRequest& 
     switch (request.mode) {
     case PracticeMode::ChapterPractice:
     case PracticeMode::LearningRecord:
-    case PracticeMode::Statistics:
-        return dao.getQWithCategoryId(request.chapterId, modeNumber(request.mode));
+    case PracticeMode::Statistics: return dao.getQWithCategoryId(request.chapterId, request.mode);
     case PracticeMode::Favourites: return dao.getCollectQWithCategoryId(request.chapterId);
     case PracticeMode::WrongQuestions: return dao.getErrorQuestion(request.chapterId);
     case PracticeMode::RandomPractice: return dao.randomQuestion();

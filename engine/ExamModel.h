@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bank/DAO.h"
-#include "engine/PracticeMode.h"
+#include "records/PracticeMode.h"
 #include "records/Question.h"
 #include "workspace/BankLocation.h"
 #include "workspace/DBPathModel.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/PracticeMode.h"
+#include "records/PracticeMode.h"
 #include "records/Question.h"
 
 #include <QList>

@@ -43,15 +43,15 @@ void QuestionCardCell::setQuestionDto(const QuestionPtr& question)
     QColor text;
     QColor bar;
     switch (question->iStatus) {
-    case 2:
+    case AnswerCardState::Wrong:
         text = Qt::red;
         bar = QColor(0x9D, 0xCA, 0x39);
         break;
-    case 1:
+    case AnswerCardState::Right:
         text = Qt::gray;
         bar = QColor(0x23, 0x9F, 0xE8);
         break;
-    default: text = Qt::black; bar = QColor(0xEA, 0x70, 0x02);
+    case AnswerCardState::NotDone: text = Qt::black; bar = QColor(0xEA, 0x70, 0x02);
     }
     m_questionNameLbl->setStyleSheet(
         QStringLiteral("color: %1; background: transparent;").arg(text.name()));
@@ -100,9 +100,9 @@ void QuestionCardViewController::viewDidLoad()
     // The lists keep the states of the moment the card opened.
     m_sourceList = m_questionList;
     for (const QuestionPtr& question : std::as_const(m_questionList)) {
-        if (question->iStatus == 2)
+        if (question->iStatus == AnswerCardState::Wrong)
             m_cdList.append(question);
-        else if (question->iStatus == 0)
+        else if (question->iStatus == AnswerCardState::NotDone)
             m_wdList.append(question);
     }
     TableView* table = tableView();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/PracticeMode.h"
 #include "presentation/QuestionBaseView.h"
+#include "records/PracticeMode.h"
 #include "records/Question.h"
 #include "shell/BaseViewController.h"
 

@@ -10,6 +10,9 @@
 struct Question;
 using QuestionPtr = std::shared_ptr<Question>;
 
+// A question's place on the answer card, from the bank's userStatus.
+enum class AnswerCardState { NotDone, Right, Wrong };
+
 // One question as the engine, the views and the screens pass it around.
 // A null QString is an absent text; currentAnswer keeps "no answer" apart
 // from the empty answer because marking treats the two differently.
@@ -17,7 +20,7 @@ struct Question {
     bool isShowAnswer = false;
     bool isAnswerRight = false;
     bool isCollect = false;
-    int iStatus = 0; // answer card: 0 not done, 1 right, 2 wrong
+    AnswerCardState iStatus = AnswerCardState::NotDone;
 
     QString medicalId;      // tQue.queId
     QString subCategory;    // tQue.cateListId

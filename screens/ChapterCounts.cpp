@@ -17,12 +17,12 @@ QList<CategoryDTOPtr> read(const QList<CategoryDTOPtr>& chapters, PracticeMode m
     DAO dao;
     switch (mode) {
     case PracticeMode::ChapterPractice:
-    case PracticeMode::LearningRecord: dao.getNumber(counted, modeNumber(mode)); break;
+    case PracticeMode::LearningRecord: dao.getNumber(counted, mode); break;
     case PracticeMode::Favourites: dao.collectNumber(counted); break;
     case PracticeMode::WrongQuestions: dao.errorNumber(counted); break;
     case PracticeMode::Statistics:
         dao.getRecord(counted);
-        dao.getNumber(counted, modeNumber(mode));
+        dao.getNumber(counted, mode);
         break;
     case PracticeMode::Notes: dao.noteNumber(counted); break;
     default: break;
@@ -30,8 +30,8 @@ QList<CategoryDTOPtr> read(const QList<CategoryDTOPtr>& chapters, PracticeMode m
     if (mode != PracticeMode::Statistics) {
         for (const CategoryDTOPtr& chapter : std::as_const(counted)) {
             if (chapter->qAmount.isEmpty())
-                chapter->qAmount = QString::number(
-                    DAO().getQWithCategoryId(chapter->categoryId, modeNumber(mode)).size());
+                chapter->qAmount =
+                    QString::number(DAO().getQWithCategoryId(chapter->categoryId, mode).size());
         }
     }
     return counted;

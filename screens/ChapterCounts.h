@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/PracticeMode.h"
 #include "records/CategoryDTO.h"
+#include "records/PracticeMode.h"
 
 #include <QList>
 

@@ -56,9 +56,9 @@ MainViewController::MainViewController(QObject* parent) : BaseViewController(par
     setAutomaticallyAdjustsScrollViewInsets(false);
 }
 
-ImageButton* MainViewController::gridButton(int tag) const
+ImageButton* MainViewController::gridButton(HomeFunction function) const
 {
-    return m_grid.value(tag - 100);
+    return m_grid.value(gridPlace(function));
 }
 
 QWidget* MainViewController::titleLabels() const
@@ -100,12 +100,12 @@ void MainViewController::viewDidLoad()
     Background::fill(m_btnClickedImg, QColor(0x00, 0x7A, 0xFF));
 
     ScrollView* pager = scrollView();
-    for (int i = 0; i < 9; ++i) {
+    for (const HomeFunction function : kHomeFunctions) {
+        const int i = gridPlace(function);
         auto* button = new ImageButton(pager->contentView());
         button->setGeometry(15 + 100 * (i % 3), 20 + 100 * (i / 3), 90, 90);
         button->setBackgroundImage(ImageCache::named(QString::fromLatin1(kGridPictures[i])));
-        const int tag = 100 + i;
-        connect(button, &ImageButton::clicked, this, [this, tag] { mainBtnAction(tag); });
+        connect(button, &ImageButton::clicked, this, [this, function] { mainBtnAction(function); });
         m_grid.append(button);
     }
     m_rightView = new QWidget(pager->contentView());
@@ -270,30 +270,45 @@ void MainViewController::openPaperReport(qint64 paperId)
         navigationController()->pushViewController(new PaperReportViewController(*paper), true);
 }
 
-void MainViewController::mainBtnAction(int tag)
+void MainViewController::mainBtnAction(HomeFunction function)
 {
     if (!bankReady())
         return;
     const auto practise = [this](PracticeMode mode, const QString& title) {
         PracticeLauncher::openRun(navigationController(), mode, title);
     };
-    switch (tag) {
-    case 100: openChapterList(PracticeMode::ChapterPractice, QStringLiteral("习题集")); break;
-    case 101: practise(PracticeMode::MockExam, QStringLiteral("模拟考试")); break;
-    case 102: {
+    switch (function) {
+    case HomeFunction::ChapterPractice:
+        openChapterList(PracticeMode::ChapterPractice, QStringLiteral("习题集"));
+        break;
+    case HomeFunction::MockExam:
+        practise(PracticeMode::MockExam, QStringLiteral("模拟考试"));
+        break;
+    case HomeFunction::ExamGuide: {
         auto* guide = new ExamGuideViewController;
         guide->setTitle(QStringLiteral("考试指南"));
         guide->setGuide(model().getExamGuideList());
         navigationController()->pushViewController(guide, true);
         break;
     }
-    case 103: practise(PracticeMode::RandomPractice, QStringLiteral("随机练习")); break;
-    case 104: openChapterList(PracticeMode::Favourites, QStringLiteral("收藏")); break;
-    case 105: openChapterList(PracticeMode::Notes, QStringLiteral("我的笔记")); break;
-    case 106: openChapterList(PracticeMode::WrongQuestions, QStringLiteral("错题")); break;
-    case 107: openChapterList(PracticeMode::LearningRecord, QStringLiteral("学习记录")); break;
-    case 108: openChapterList(PracticeMode::Statistics, QStringLiteral("统计分析")); break;
-    default: break;
+    case HomeFunction::RandomPractice:
+        practise(PracticeMode::RandomPractice, QStringLiteral("随机练习"));
+        break;
+    case HomeFunction::Favourites:
+        openChapterList(PracticeMode::Favourites, QStringLiteral("收藏"));
+        break;
+    case HomeFunction::Notes:
+        openChapterList(PracticeMode::Notes, QStringLiteral("我的笔记"));
+        break;
+    case HomeFunction::WrongQuestions:
+        openChapterList(PracticeMode::WrongQuestions, QStringLiteral("错题"));
+        break;
+    case HomeFunction::LearningRecord:
+        openChapterList(PracticeMode::LearningRecord, QStringLiteral("学习记录"));
+        break;
+    case HomeFunction::Statistics:
+        openChapterList(PracticeMode::Statistics, QStringLiteral("统计分析"));
+        break;
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "engine/PracticeMode.h"
 #include "prep/PrepPage.h"
+#include "records/PracticeMode.h"
+#include "screens/HomeFunction.h"
 #include "screens/SettingView.h"
 #include "shell/BaseViewController.h"
 
@@ -28,11 +29,11 @@ public:
     PrepPage* prepPage() const { return m_prepPage; }
     int selectType() const { return m_selectType; }
     QWidget* btnClickedImg() const { return m_btnClickedImg; }
-    ImageButton* gridButton(int tag) const;
+    ImageButton* gridButton(HomeFunction function) const;
     SettingView* settingView() const { return m_settingView; }
     QWidget* titleLabels() const;
 
-    void mainBtnAction(int tag);
+    void mainBtnAction(HomeFunction function);
     void gotoSearch();
     void btnChangeTabAction(ImageButton* tab);
     void actionForKey(int row);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/PracticeMode.h"
 #include "platform/TableView.h"
 #include "records/CategoryDTO.h"
+#include "records/PracticeMode.h"
 #include "shell/BaseViewController.h"
 
 class NavigationController;

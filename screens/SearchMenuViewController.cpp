@@ -25,8 +25,8 @@ TableViewCell* SearchMenuViewController::cellForRow(TableView* table, int, int r
 void SearchMenuViewController::didSelectRow(TableView* table, int section, int row)
 {
     table->deselectRow(section, row, true);
-    auto* search = new SearchViewController(row == 0 ? SearchViewController::Questions
-                                                     : SearchViewController::Chapters);
+    auto* search =
+        new SearchViewController(row == 0 ? SearchScope::Questions : SearchScope::Chapters);
     search->setTitle(row == 0 ? QStringLiteral("搜索题目") : QStringLiteral("搜索章节"));
     navigationController()->pushViewController(search, true);
 }

@@ -9,15 +9,15 @@
 #include "screens/PlainRows.h"
 #include "screens/QCategoryViewController.h"
 
-SearchViewController::SearchViewController(int type, QObject* parent)
-    : BaseViewController(parent), m_type(type)
+SearchViewController::SearchViewController(SearchScope scope, QObject* parent)
+    : BaseViewController(parent), m_scope(scope)
 {
     setUserTable(true);
 }
 
 int SearchViewController::resultCount() const
 {
-    return int(m_type == Questions ? m_questions.size() : m_chapters.size());
+    return int(m_scope == SearchScope::Questions ? m_questions.size() : m_chapters.size());
 }
 
 void SearchViewController::viewDidLoad()
@@ -69,9 +69,9 @@ void SearchViewController::searchAction()
     const QString keyword = m_searchTextFld->text();
     if (keyword.isEmpty())
         return;
-    if (m_type == Chapters)
+    if (m_scope == SearchScope::Chapters)
         searchCategory(keyword);
-    else if (m_type == Questions)
+    else if (m_scope == SearchScope::Questions)
         searchQuestion(keyword);
     m_searchTextFld->clearFocus();
     tableView()->reloadData();
@@ -91,8 +91,9 @@ void SearchViewController::searchQuestion(const QString& keyword)
 
 TableViewCell* SearchViewController::cellForRow(TableView* table, int, int row)
 {
-    const QString title = m_type == Questions ? deCode(m_questions.at(row)->subQuestionText)
-                                              : m_chapters.at(row)->categoryName;
+    const QString title = m_scope == SearchScope::Questions
+                              ? deCode(m_questions.at(row)->subQuestionText)
+                              : m_chapters.at(row)->categoryName;
     return PlainRows::titleRow(table, QStringLiteral("cellIdentifier"), title, 50, 15);
 }
 
@@ -102,7 +103,7 @@ void SearchViewController::didSelectRow(TableView* table, int section, int row)
     NavigationController* navigation = navigationController();
     if (!PracticeLauncher::canOpen(navigation))
         return;
-    if (m_type == Questions) {
+    if (m_scope == SearchScope::Questions) {
         PracticeLauncher::openList(navigation, m_questions, row, QStringLiteral("搜索"));
         return;
     }

@@ -10,15 +10,16 @@
 #include <QPointer>
 #include <QPushButton>
 
-// Searches the current bank's questions (type 1) or chapters (type 2) by a
-// keyword and opens a result.
+// What a search looks through.
+enum class SearchScope { Questions, Chapters };
+
+// Searches the current bank's questions or chapters by a keyword and opens a
+// result.
 class SearchViewController : public BaseViewController, private TableViewDataSource {
     Q_OBJECT
 
 public:
-    enum Type { Questions = 1, Chapters = 2 };
-
-    explicit SearchViewController(int type, QObject* parent = nullptr);
+    explicit SearchViewController(SearchScope scope, QObject* parent = nullptr);
 
     QLineEdit* searchTextFld() const { return m_searchTextFld; }
     QPushButton* searchBtn() const { return m_searchBtn; }
@@ -41,7 +42,7 @@ private:
     int heightForRow(TableView*, int, int) override { return 50; }
     void didSelectRow(TableView* table, int section, int row) override;
 
-    int m_type;
+    SearchScope m_scope;
     QPointer<QWidget> m_searchView;
     QPointer<QLineEdit> m_searchTextFld;
     QPointer<QPushButton> m_searchBtn;

@@ -81,7 +81,7 @@ TEST_P(ChapterQueriesTest, CountsOfTheChapterItselfOnly)
 {
     DAO dao(*m_manager);
     const QList<CategoryDTOPtr> list = chapters({"2", "3", "4"});
-    dao.getNumber(list, 4);
+    dao.getNumber(list, PracticeMode::LearningRecord);
     EXPECT_EQ(list[0]->qAmount, u"10");
     EXPECT_EQ(list[0]->currentAmount, u"7");
     EXPECT_EQ(list[1]->qAmount, u"2") << "a sub-chapter counts its own questions";
@@ -89,7 +89,7 @@ TEST_P(ChapterQueriesTest, CountsOfTheChapterItselfOnly)
     EXPECT_EQ(list[2]->qAmount, u"0");
 
     const QList<CategoryDTOPtr> plain = chapters({"2"});
-    dao.getNumber(plain, 1);
+    dao.getNumber(plain, PracticeMode::ChapterPractice);
     EXPECT_EQ(plain[0]->qAmount, u"10");
     EXPECT_TRUE(plain[0]->currentAmount.isEmpty());
 
@@ -115,10 +115,10 @@ TEST_P(ChapterQueriesTest, AnswerCardMarksStatesInOrdOrderAndNumbersGroups)
     // ord runs backwards from 209 to 200.
     EXPECT_EQ(card[0]->medicalId, u"209");
     EXPECT_EQ(card[9]->medicalId, u"200");
-    EXPECT_EQ(card[9]->iStatus, 2) << "wrong";
+    EXPECT_EQ(card[9]->iStatus, AnswerCardState::Wrong);
     EXPECT_EQ(card[6]->medicalId, u"203");
-    EXPECT_EQ(card[6]->iStatus, 1) << "right";
-    EXPECT_EQ(card[4]->iStatus, 0) << "205 untouched";
+    EXPECT_EQ(card[6]->iStatus, AnswerCardState::Right);
+    EXPECT_EQ(card[4]->iStatus, AnswerCardState::NotDone) << "205 untouched";
     // 209, 208, 207 share the stem: one display group.
     EXPECT_EQ(card[0]->bigIndex, 1);
     EXPECT_EQ(card[2]->bigIndex, 1);

@@ -43,7 +43,8 @@ protected:
 
 TEST_P(QuestionLoadersTest, ChapterLoaderSkipsTypes0And20AndExpandsGroups)
 {
-    const QList<QuestionPtr> questions = DAO(*m_manager).getQWithCategoryId(QStringLiteral("2"), 1);
+    const QList<QuestionPtr> questions =
+        DAO(*m_manager).getQWithCategoryId(QStringLiteral("2"), PracticeMode::ChapterPractice);
     EXPECT_EQ(ids(questions),
               (QStringList{QStringLiteral("100"), QStringLiteral("120"), QStringLiteral("121"),
                            QStringLiteral("122"), QStringLiteral("140")}));
@@ -75,7 +76,8 @@ TEST_P(QuestionLoadersTest, StoredAnswersComeBackInModes4And7Only)
         QStringLiteral("update tQue set userAnswer = 'A,C', userStatus = '1' where queId = '100'"));
     for (int mode = 1; mode <= 8; ++mode) {
         const QList<QuestionPtr> questions =
-            DAO(*m_manager).getQWithCategoryId(QStringLiteral("2"), mode);
+            DAO(*m_manager)
+                .getQWithCategoryId(QStringLiteral("2"), static_cast<PracticeMode>(mode));
         ASSERT_FALSE(questions.isEmpty());
         const bool restored = mode == 4 || mode == 7;
         EXPECT_EQ(questions[0]->currentAnswer.has_value(), restored) << mode;
@@ -151,7 +153,8 @@ TEST_F(RandomLoaderTest, DrawsAtMostTwentyAndNeverAnOrphan)
 TEST_P(QuestionLoadersTest, MarkingStoresVerdictAnswerAndFavouriteFlag)
 {
     DAO dao(*m_manager);
-    QList<QuestionPtr> questions = dao.getQWithCategoryId(QStringLiteral("2"), 1);
+    QList<QuestionPtr> questions =
+        dao.getQWithCategoryId(QStringLiteral("2"), PracticeMode::ChapterPractice);
     questions[0]->currentAnswer = QStringLiteral("B");
     questions[0]->isCollect = true;
     dao.resultUpdateQ(questions[0], true);
@@ -269,13 +272,14 @@ TEST_P(QuestionLoadersTest, AnUnreadableBankGivesEmptyLists)
     DatabaseManager wrongKey([path = m_path] { return path; }, QByteArrayLiteral("wrong"));
     ASSERT_TRUE(wrongKey.openDataBase());
     DAO dao(wrongKey);
-    EXPECT_TRUE(dao.getQWithCategoryId(QStringLiteral("2"), 1).isEmpty());
+    EXPECT_TRUE(
+        dao.getQWithCategoryId(QStringLiteral("2"), PracticeMode::ChapterPractice).isEmpty());
     EXPECT_TRUE(dao.getErrorQuestion(QStringLiteral("2")).isEmpty());
     EXPECT_TRUE(dao.randomQuestion().isEmpty());
     EXPECT_TRUE(dao.getCategoryWithID(QStringLiteral("0")).isEmpty());
     auto chapter = std::make_shared<CategoryDTO>();
     chapter->categoryId = QStringLiteral("2");
-    dao.getNumber({chapter}, 4);
+    dao.getNumber({chapter}, PracticeMode::LearningRecord);
     EXPECT_TRUE(chapter->qAmount.isEmpty());
     EXPECT_TRUE(chapter->currentAmount.isEmpty());
     dao.getRecord({chapter});

@@ -190,7 +190,7 @@ protected:
             [this] { return home() != nullptr && !m_app->window()->presentedViewController(); }));
     }
     // The practice screen for the first chapter of the first part, through a grid function.
-    QuestionViewController* openFirstChapter(int gridTag)
+    QuestionViewController* openFirstChapter(HomeFunction gridTag)
     {
         homeTab();
         click(home()->gridButton(gridTag));
@@ -240,7 +240,7 @@ TEST_F(EndToEndTest, ACandidatesWholeWayAndItsWorkAfterARestart)
     ASSERT_TRUE(waitUntil([this] { return installed(); }, 30000));
 
     // Practise a chapter: an answer, a favourite, a note, then on to question 2 and away.
-    QuestionViewController* practice = openFirstChapter(100);
+    QuestionViewController* practice = openFirstChapter(HomeFunction::ChapterPractice);
     ASSERT_TRUE(practice);
     const QString first = practice->currentQView()->myQuestion()->medicalId;
     click(practice->qView()->choiceView()->selectCtrl()->selectArray.at(0));
@@ -261,7 +261,7 @@ TEST_F(EndToEndTest, ACandidatesWholeWayAndItsWorkAfterARestart)
     popToHome();
 
     // The learning record resumes at the question left.
-    practice = openFirstChapter(107);
+    practice = openFirstChapter(HomeFunction::LearningRecord);
     ASSERT_TRUE(practice);
     EXPECT_EQ(practice->currentQView()->myQuestion()->medicalId, second);
     popToHome();
@@ -284,7 +284,7 @@ TEST_F(EndToEndTest, ACandidatesWholeWayAndItsWorkAfterARestart)
     pressAlert();
     popToHome();
     homeTab();
-    click(home()->gridButton(101));
+    click(home()->gridButton(HomeFunction::MockExam));
     practice = top<QuestionViewController>();
     ASSERT_TRUE(waitUntil([&] { return practice->currentQView() != nullptr; }));
     ASSERT_EQ(ExamModel::shareModel().questionArray().size(), 2);
@@ -298,7 +298,7 @@ TEST_F(EndToEndTest, ACandidatesWholeWayAndItsWorkAfterARestart)
 
     // Statistics and wrong questions count what was practised.
     homeTab();
-    click(home()->gridButton(108));
+    click(home()->gridButton(HomeFunction::Statistics));
     tapRow(top<QCategoryViewController>(), 0);
     auto* statistics = top<QCategoryViewController>();
     ASSERT_TRUE(statistics);
@@ -307,7 +307,7 @@ TEST_F(EndToEndTest, ACandidatesWholeWayAndItsWorkAfterARestart)
     EXPECT_GE(row->practiceStrLbl()->text().toInt(), 1);
     popToHome();
     homeTab();
-    click(home()->gridButton(104));
+    click(home()->gridButton(HomeFunction::Favourites));
     tapRow(top<QCategoryViewController>(), 0);
     auto* favourites = top<QCategoryViewController>();
     ASSERT_TRUE(favourites);
@@ -360,7 +360,7 @@ TEST_F(EndToEndTest, ACandidatesWholeWayAndItsWorkAfterARestart)
     DBPathModel& saved = ExamModel::shareModel().dbModel();
     EXPECT_EQ(saved.typeSetDic().value_or(StringDictionary()).value(QStringLiteral("1")), u"2");
     EXPECT_EQ(saved.categoryRecordId(QStringLiteral("101")), u"2");
-    practice = openFirstChapter(107);
+    practice = openFirstChapter(HomeFunction::LearningRecord);
     ASSERT_TRUE(practice);
     EXPECT_EQ(practice->currentQView()->myQuestion()->medicalId, second)
         << "resumes where it was left";

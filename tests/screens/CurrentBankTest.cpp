@@ -51,7 +51,7 @@ void damage(const QString& path)
 class CurrentBankTest : public SignedInHome {
 protected:
     // The chapter level of a chapter-list function, its counts read.
-    QCategoryViewController* openChapters(int tag)
+    QCategoryViewController* openChapters(HomeFunction tag)
     {
         pressGrid(tag);
         auto* parents = qobject_cast<QCategoryViewController*>(top());
@@ -74,7 +74,7 @@ protected:
 TEST_F(CurrentBankTest, AnotherUserSignedInWorksOnTheirOwnBank)
 {
     installSubject(bankOf(QStringLiteral("甲"), 1, 3), QStringLiteral("users_x"));
-    QCategoryViewController* list = openChapters(100);
+    QCategoryViewController* list = openChapters(HomeFunction::ChapterPractice);
     ASSERT_TRUE(list);
     EXPECT_EQ(rowTitle(list, 0), QStringLiteral("甲第一章(3题)"));
     backHome();
@@ -100,7 +100,7 @@ TEST_F(CurrentBankTest, AnotherUserSignedInWorksOnTheirOwnBank)
     EXPECT_EQ(home()->titleLabels()->findChildren<QLabel*>().last()->text(),
               QStringLiteral("当前科目：中药学"));
 
-    list = openChapters(100);
+    list = openChapters(HomeFunction::ChapterPractice);
     ASSERT_TRUE(list);
     EXPECT_EQ(rowTitle(list, 0), QStringLiteral("乙第一章(5题)")) << "lists and counts";
     backHome();
@@ -126,39 +126,41 @@ TEST_F(CurrentBankTest, CountsAreReadAgainWhenTheListComesBack)
 {
     installSubject(bankOf(QStringLiteral("丙"), 1, 10), QStringLiteral("counts"));
     const struct {
-        int tag;
+        HomeFunction tag;
         const char* change;
         const char* before;
         const char* after;
     } rows[] = {
-        {106, "update tQue set userStatus = '1' where queId = 100", "丙第一章(0题)",
-         "丙第一章(1题)"},
-        {104, "update tQue set userFav = '1' where queId = 101", "丙第一章(0题)", "丙第一章(1题)"},
-        {105, "update tQue set userNote = '要点' where queId = 102", "丙第一章(0题)",
-         "丙第一章(1题)"},
-        {107, "update tQue set userStatus = '2' where queId in (103, 104)", "丙第一章(0-10题)",
-         "丙第一章(2-10题)"},
-        {108, "update tQue set userStatus = '2' where queId = 105", "0/10", "1/10"},
+        {HomeFunction::WrongQuestions, "update tQue set userStatus = '1' where queId = 100",
+         "丙第一章(0题)", "丙第一章(1题)"},
+        {HomeFunction::Favourites, "update tQue set userFav = '1' where queId = 101",
+         "丙第一章(0题)", "丙第一章(1题)"},
+        {HomeFunction::Notes, "update tQue set userNote = '要点' where queId = 102",
+         "丙第一章(0题)", "丙第一章(1题)"},
+        {HomeFunction::LearningRecord, "update tQue set userStatus = '2' where queId in (103, 104)",
+         "丙第一章(0-10题)", "丙第一章(2-10题)"},
+        {HomeFunction::Statistics, "update tQue set userStatus = '2' where queId = 105", "0/10",
+         "1/10"},
     };
     for (const auto& row : rows) {
         exec(QStringLiteral("update tQue set userStatus = '0', userFav = '0', userNote = ''"));
         QCategoryViewController* list = openChapters(row.tag);
-        ASSERT_TRUE(list) << row.tag;
+        ASSERT_TRUE(list) << int(row.tag);
         const auto shown = [&] {
-            if (row.tag != 108)
+            if (row.tag != HomeFunction::Statistics)
                 return rowTitle(list, 0);
             auto* cell = static_cast<LearningRecordCell*>(list->tableView()->cellAt(0, 0));
             return cell ? cell->practisePercStrLbl()->text() : QString();
         };
-        EXPECT_EQ(shown(), QString::fromUtf8(row.before)) << row.tag;
+        EXPECT_EQ(shown(), QString::fromUtf8(row.before)) << int(row.tag);
 
         exec(QString::fromUtf8(row.change));
         auto* covering = new ViewController;
         stack()->pushViewController(covering);
         stack()->popViewController();
-        ASSERT_TRUE(waitUntil([list] { return !list->countsLoading(); })) << row.tag;
-        EXPECT_EQ(shown(), QString::fromUtf8(row.after)) << row.tag;
-        if (row.tag == 108)
+        ASSERT_TRUE(waitUntil([list] { return !list->countsLoading(); })) << int(row.tag);
+        EXPECT_EQ(shown(), QString::fromUtf8(row.after)) << int(row.tag);
+        if (row.tag == HomeFunction::Statistics)
             screenshot(QStringLiteral("chapters-statistics-current.png"));
         backHome();
     }
@@ -168,14 +170,14 @@ TEST_F(CurrentBankTest, ABankThatCannotBeOpenedIsReportedFromTheGrid)
 {
     installSubject(bankOf(QStringLiteral("丁"), 1, 2), QStringLiteral("damaged"));
     damage(ExamModel::shareModel().DBPath());
-    for (int tag = 100; tag <= 108; ++tag) {
+    for (const HomeFunction tag : kHomeFunctions) {
         pressGrid(tag);
         EXPECT_EQ(alertText(), QStringLiteral("提示|题库无法打开，请重新选择科目并下载题库"))
-            << "grid button " << tag;
-        if (tag == 100)
+            << "grid button " << int(tag);
+        if (tag == HomeFunction::ChapterPractice)
             screenshot(QStringLiteral("home-bank-unreadable.png"));
         pressAlertButton(0);
-        EXPECT_EQ(top(), home()) << "grid button " << tag << " opens nothing";
+        EXPECT_EQ(top(), home()) << "grid button " << int(tag) << " opens nothing";
     }
 }
 

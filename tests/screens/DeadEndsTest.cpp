@@ -119,7 +119,7 @@ TEST_F(DeadEndsTest, ARowOfTheNotesListOpensItsQuestion)
     exec(QStringLiteral("update tQue set userNote = '麻黄汤' where queId = 2"));
     exec(QStringLiteral("update tQue set userNote = '桂枝汤调和营卫' where queId = 4"));
 
-    pressGrid(105); // 我的笔记
+    pressGrid(HomeFunction::Notes); // 我的笔记
     pressRow(qobject_cast<QCategoryViewController*>(top())->tableView(), 0, 0);
     auto* chapters = qobject_cast<QCategoryViewController*>(top());
     ASSERT_TRUE(chapters);

@@ -46,7 +46,7 @@ protected:
     {
         backHome();
         QSignalSpy over(&ExamModel::shareModel(), &ExamModel::over);
-        pressGrid(101);
+        pressGrid(HomeFunction::MockExam);
         EXPECT_TRUE(over.count() > 0 || over.wait(10000));
         QCoreApplication::processEvents();
         if (!alertText().isEmpty())

@@ -134,12 +134,12 @@ TEST_F(HomeScreenTest, WithoutASubjectEveryFunctionOpensSubjectSelection)
     const QLabel* subject = m_home->titleLabels()->findChildren<QLabel*>().last();
     EXPECT_EQ(subject->text(), QStringLiteral("暂未选择科目"));
     screenshot(QStringLiteral("home-page1.png"));
-    for (int tag = 100; tag <= 108; ++tag) {
+    for (const HomeFunction tag : kHomeFunctions) {
         ASSERT_TRUE(WindowPoints::click(m_home->gridButton(tag)));
-        ASSERT_TRUE(window()->presentedViewController()) << "grid button " << tag;
+        ASSERT_TRUE(window()->presentedViewController()) << "grid button " << int(tag);
         EXPECT_TRUE(qobject_cast<CategoryViewController*>(
             window()->presentedViewController()->topViewController()))
-            << "grid button " << tag;
+            << "grid button " << int(tag);
         // No service runs here: the subject list says so, and the user closes the notice.
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return !AlertView::visibleAlerts(window()).isEmpty(); }, 10000));
@@ -160,12 +160,12 @@ TEST_F(HomeScreenTest, AMissingBankIsDownloadedAndASecondTapSaysSo)
     settings.saveDownPath(
         QStringLiteral("http://127.0.0.1:%1/banks/zyzl.zip").arg(silent.serverPort()), digest);
     const qsizetype before = DownLoadModel::shareModel().downLoadList().size();
-    ASSERT_TRUE(WindowPoints::click(m_home->gridButton(100)));
+    ASSERT_TRUE(WindowPoints::click(m_home->gridButton(HomeFunction::ChapterPractice)));
     ASSERT_EQ(DownLoadModel::shareModel().downLoadList().size(), before + 1);
     EXPECT_EQ(DownLoadModel::shareModel().downLoadList().last()->sha256, digest)
         << "the download started again is checked against the catalogue's digest";
     EXPECT_EQ(top(), m_home);
-    ASSERT_TRUE(WindowPoints::click(m_home->gridButton(103)));
+    ASSERT_TRUE(WindowPoints::click(m_home->gridButton(HomeFunction::RandomPractice)));
     EXPECT_EQ(alertMessage(), QStringLiteral("提示|中医助理医师正在下载中"));
     pressAlertButton(0);
     DownLoadModel::shareModel().downLoadList().last()->request->cancel();
@@ -198,13 +198,13 @@ TEST_F(HomeScreenTest, ChapterListsCountByMode)
     exec(QStringLiteral("update tQue set userStatus = '2' where queId in (1, 2, 3, 4)"));
     exec(QStringLiteral("update tQue set userStatus = '1' where queId in (5, 11)"));
 
-    const auto openLevel = [&](int tag) {
+    const auto openLevel = [&](HomeFunction tag) {
         EXPECT_TRUE(WindowPoints::click(m_home->gridButton(tag)));
         auto* parents = qobject_cast<QCategoryViewController*>(top());
-        EXPECT_TRUE(parents && parents->hasChild()) << "grid button " << tag;
+        EXPECT_TRUE(parents && parents->hasChild()) << "grid button " << int(tag);
         EXPECT_TRUE(WindowPoints::click(parents->tableView()->cellAt(0, 0)));
         auto* chapters = qobject_cast<QCategoryViewController*>(top());
-        EXPECT_TRUE(chapters && !chapters->hasChild()) << "grid button " << tag;
+        EXPECT_TRUE(chapters && !chapters->hasChild()) << "grid button " << int(tag);
         EXPECT_TRUE(chapters && waitUntil([chapters] { return !chapters->countsLoading(); }));
         return chapters;
     };
@@ -212,7 +212,7 @@ TEST_F(HomeScreenTest, ChapterListsCountByMode)
         return static_cast<CategoryTipCell*>(list->tableView()->cellAt(0, row))->titleLab()->text();
     };
 
-    QCategoryViewController* sets = openLevel(100);
+    QCategoryViewController* sets = openLevel(HomeFunction::ChapterPractice);
     EXPECT_EQ(title(sets, 0), QStringLiteral("阴阳学说(10题)"));
     EXPECT_EQ(title(sets, 1), QStringLiteral("五行学说(4题)"));
     EXPECT_TRUE(
@@ -224,7 +224,7 @@ TEST_F(HomeScreenTest, ChapterListsCountByMode)
               QStringLiteral("当前科目：中医执业医师"))
         << "the title follows the subject each time the home screen appears";
 
-    QCategoryViewController* record = openLevel(107);
+    QCategoryViewController* record = openLevel(HomeFunction::LearningRecord);
     EXPECT_EQ(title(record, 0), QStringLiteral("阴阳学说(5-10题)"));
     EXPECT_EQ(title(record, 1), QStringLiteral("五行学说(1-4题)"));
     EXPECT_FALSE(
@@ -232,7 +232,7 @@ TEST_F(HomeScreenTest, ChapterListsCountByMode)
     stack()->popViewController();
     stack()->popViewController();
 
-    QCategoryViewController* statistics = openLevel(108);
+    QCategoryViewController* statistics = openLevel(HomeFunction::Statistics);
     auto* row = static_cast<LearningRecordCell*>(statistics->tableView()->cellAt(0, 0));
     ASSERT_TRUE(row);
     EXPECT_EQ(row->totalStrLbl()->text(), u"10");
@@ -250,7 +250,7 @@ TEST_F(HomeScreenTest, TheLearningRecordResumesWhereTheChapterWasLeft)
     installSubject(twoChapters());
     ExamModel::shareModel().dbModel().saveCategory(QStringLiteral("2"), QStringLiteral("7"),
                                                    QStringLiteral("阴阳学说"));
-    ASSERT_TRUE(WindowPoints::click(m_home->gridButton(107)));
+    ASSERT_TRUE(WindowPoints::click(m_home->gridButton(HomeFunction::LearningRecord)));
     ASSERT_TRUE(WindowPoints::click(
         qobject_cast<QCategoryViewController*>(top())->tableView()->cellAt(0, 0)));
     ASSERT_TRUE(WindowPoints::click(
@@ -297,7 +297,7 @@ TEST_F(HomeScreenTest, SavedExamSettingsMakeTheNextMockPaper)
 
     stack()->popViewController();
     ASSERT_TRUE(WindowPoints::click(m_home->zhinanBtn()));
-    ASSERT_TRUE(WindowPoints::click(m_home->gridButton(101)));
+    ASSERT_TRUE(WindowPoints::click(m_home->gridButton(HomeFunction::MockExam)));
     waitForOver();
     const QList<QuestionPtr>& paper = ExamModel::shareModel().questionArray();
     ASSERT_EQ(paper.size(), 2) << "3 of type 1 asked, chapter 3 holds 2";
@@ -374,7 +374,7 @@ TEST_F(HomeScreenTest, FontSizeStepsStopAtTwentyAndNightModeReachesThePracticeSc
     stack()->popViewController();
 
     ASSERT_TRUE(WindowPoints::click(m_home->zhinanBtn()));
-    ASSERT_TRUE(WindowPoints::click(m_home->gridButton(103)));
+    ASSERT_TRUE(WindowPoints::click(m_home->gridButton(HomeFunction::RandomPractice)));
     auto* practice = qobject_cast<QuestionViewController*>(top());
     ASSERT_TRUE(practice);
     waitForOver();
@@ -401,7 +401,7 @@ TEST_F(HomeScreenTest, SigningOutAsksFirst)
 TEST_F(HomeScreenTest, GuideAndHelpPages)
 {
     installSubject(twoChapters());
-    ASSERT_TRUE(WindowPoints::click(m_home->gridButton(102)));
+    ASSERT_TRUE(WindowPoints::click(m_home->gridButton(HomeFunction::ExamGuide)));
     auto* guide = qobject_cast<ExamGuideViewController*>(top());
     ASSERT_TRUE(guide);
     EXPECT_TRUE(AlertView::visibleAlerts(window()).isEmpty())
@@ -443,7 +443,7 @@ TEST_F(HomeScreenTest, AGuideWithoutEntriesSaysSoAndReturns)
     BankContent noGuide = twoChapters();
     noGuide.guide.clear();
     installSubject(noGuide);
-    ASSERT_TRUE(WindowPoints::click(m_home->gridButton(102)));
+    ASSERT_TRUE(WindowPoints::click(m_home->gridButton(HomeFunction::ExamGuide)));
     EXPECT_EQ(alertMessage(), QStringLiteral("提示|暂时没有考试指南信息！"));
     pressAlertButton(0);
     EXPECT_EQ(top(), m_home);

@@ -108,7 +108,7 @@ TEST_F(MeasuredTextTest, NotesListRowsDrawEveryMeasuredLine)
     for (int i = 0; i < texts.size(); ++i)
         bank.content.questions[size_t(i)].userNote = texts.at(texts.size() - 1 - i);
     installSubject(bank.content);
-    ASSERT_TRUE(WindowPoints::click(m_home->gridButton(105)));
+    ASSERT_TRUE(WindowPoints::click(m_home->gridButton(HomeFunction::Notes)));
     for (int level = 0; level < 2; ++level) {
         auto* chapters = qobject_cast<QCategoryViewController*>(top());
         ASSERT_TRUE(chapters);

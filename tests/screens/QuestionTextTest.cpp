@@ -50,7 +50,7 @@ protected:
     QuestionViewController* practiseAt(int fontSize)
     {
         m_app.setCommonFontSize(float(fontSize));
-        EXPECT_TRUE(WindowPoints::click(m_home->gridButton(103)));
+        EXPECT_TRUE(WindowPoints::click(m_home->gridButton(HomeFunction::RandomPractice)));
         auto* practice = qobject_cast<QuestionViewController*>(top());
         if (practice)
             waitUntilLoaded();
@@ -167,7 +167,7 @@ TEST_F(QuestionTextTest, AnswerCardRowsShowTextWithoutMarkersElidedBeforeTheArro
     installQuestion(QString(),
                     QStringLiteral("如图[taiji.png]所示，太极图中阴阳鱼的黑白两部分说明了阴阳之间的"
                                    "哪一种关系，请结合阴阳学说的基本内容作答"));
-    ASSERT_TRUE(WindowPoints::click(m_home->gridButton(100)));
+    ASSERT_TRUE(WindowPoints::click(m_home->gridButton(HomeFunction::ChapterPractice)));
     auto* parents = qobject_cast<QCategoryViewController*>(top());
     ASSERT_TRUE(parents);
     ASSERT_TRUE(WindowPoints::click(parents->tableView()->cellAt(0, 0)));

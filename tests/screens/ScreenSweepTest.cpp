@@ -49,7 +49,7 @@ TEST_F(ScreenSweepTest, EveryControlIsTopmostAtItsCentre)
     installSubject(sweepBank());
     sweep("home, functions");
     // The search button is on the keyboard's way too.
-    m_home->gridButton(100)->setFocus();
+    m_home->gridButton(HomeFunction::ChapterPractice)->setFocus();
     bool reached = false;
     for (int i = 0; i < 40 && !reached; ++i) {
         WindowPoints::pressKey(window(), Qt::Key_Tab);
@@ -91,7 +91,7 @@ TEST_F(ScreenSweepTest, EveryControlIsTopmostAtItsCentre)
     back();
     back();
 
-    ASSERT_TRUE(WindowPoints::click(m_home->gridButton(102)));
+    ASSERT_TRUE(WindowPoints::click(m_home->gridButton(HomeFunction::ExamGuide)));
     auto* guide = topAs<ExamGuideViewController>();
     ASSERT_TRUE(guide);
     sweep("考试指南");
@@ -100,7 +100,7 @@ TEST_F(ScreenSweepTest, EveryControlIsTopmostAtItsCentre)
     back();
     back();
 
-    ASSERT_TRUE(WindowPoints::click(m_home->gridButton(100)));
+    ASSERT_TRUE(WindowPoints::click(m_home->gridButton(HomeFunction::ChapterPractice)));
     auto* parents = topAs<QCategoryViewController>();
     ASSERT_TRUE(parents);
     sweep("习题集");
@@ -126,13 +126,13 @@ TEST_F(ScreenSweepTest, EveryControlIsTopmostAtItsCentre)
     back();
     back();
 
-    ASSERT_TRUE(WindowPoints::click(m_home->gridButton(103)));
+    ASSERT_TRUE(WindowPoints::click(m_home->gridButton(HomeFunction::RandomPractice)));
     ASSERT_TRUE(topAs<QuestionViewController>());
     waitUntilLoaded();
     sweep("随机练习");
     back();
 
-    ASSERT_TRUE(WindowPoints::click(m_home->gridButton(105)));
+    ASSERT_TRUE(WindowPoints::click(m_home->gridButton(HomeFunction::Notes)));
     auto* notes = topAs<QCategoryViewController>();
     ASSERT_TRUE(notes);
     ASSERT_TRUE(WindowPoints::click(notes->tableView()->cellAt(0, 0)));

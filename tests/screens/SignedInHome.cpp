@@ -108,11 +108,11 @@ void SignedInHome::press(QWidget* control)
     QTest::mouseClick(window()->windowHandle(), Qt::LeftButton, {}, point);
 }
 
-void SignedInHome::pressGrid(int tag)
+void SignedInHome::pressGrid(HomeFunction function)
 {
     if (!home()->zhinanBtn()->isSelected())
         press(home()->zhinanBtn());
-    press(home()->gridButton(tag));
+    press(home()->gridButton(function));
 }
 
 void SignedInHome::pressMenuRow(int row)

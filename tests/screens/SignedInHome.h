@@ -37,7 +37,7 @@ protected:
 
     // Presses the control's centre, after checking that nothing else lies over it there.
     void press(QWidget* control);
-    void pressGrid(int tag);
+    void pressGrid(HomeFunction function);
     void pressMenuRow(int row);
     void pressRow(TableView* table, int section, int row);
     // "title|message" of the newest alert, empty when none is shown.

@@ -1,7 +1,7 @@
 #pragma once
 
-// Practice modes, as the home screen's functions choose them. The values are
-// the mode numbers the bank queries and the settings file speak.
+// Practice modes, as the home screen's functions choose them, numbered 1–8
+// as the practice model has always numbered them.
 enum class PracticeMode : int {
     None = 0,
     ChapterPractice = 1,
@@ -14,7 +14,7 @@ enum class PracticeMode : int {
     Notes = 8,
 };
 
-// The mode number the bank's loaders and counting queries take.
+// The mode's number, for log lines and traces.
 constexpr int modeNumber(PracticeMode mode)
 {
     return static_cast<int>(mode);
