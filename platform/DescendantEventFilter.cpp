@@ -18,6 +18,13 @@ void DescendantEventFilter::watch(QObject* object)
     }
 }
 
+void DescendantEventFilter::unwatch(QObject* object)
+{
+    object->removeEventFilter(this);
+    for (QObject* child : object->children())
+        unwatch(child);
+}
+
 void DescendantEventFilter::cancelPress(QWidget* receiver)
 {
     const QPointF outside(-100000.0, -100000.0);
@@ -34,6 +41,12 @@ bool DescendantEventFilter::eventFilter(QObject* watched, QEvent* event)
         QObject* child = static_cast<QChildEvent*>(event)->child();
         if (child->isWidgetType())
             watch(child);
+        return false;
+    }
+    // A widget that leaves (to another parent, or on its way out) is no
+    // longer this root's: its events are none of the recognisers' business.
+    if (event->type() == QEvent::ChildRemoved) {
+        unwatch(static_cast<QChildEvent*>(event)->child());
         return false;
     }
     if (m_cancelling || !watched->isWidgetType())

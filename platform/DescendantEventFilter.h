@@ -8,7 +8,7 @@ class QEvent;
 class QMouseEvent;
 
 // Sees the events of a widget and of every widget inside it, present and
-// future, the way a touch framework lets a view's recognisers see the touches
+// future (and no longer those of a widget that leaves it), the way a touch framework lets a view's recognisers see the touches
 // of its subviews. Subclasses answer true to keep an event from its receiver.
 class DescendantEventFilter : public QObject {
     Q_OBJECT
@@ -29,6 +29,7 @@ protected:
 
 private:
     void watch(QObject* object);
+    void unwatch(QObject* object);
 
     QPointer<QWidget> m_root;
     bool m_cancelling = false;

@@ -5,6 +5,9 @@
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSaveFile>
+
+#include <filesystem>
 
 Q_LOGGING_CATEGORY(lcHttp, "orvane.http")
 
@@ -155,13 +158,13 @@ bool HttpRequest::continuesPart(const QByteArray& contentRange) const
 void HttpRequest::keepValidator(const QByteArray& entityTag)
 {
     const QByteArray tag = entityTag.trimmed();
-    QFile validator(validatorPath());
     if (tag.isEmpty() || tag.startsWith("W/") || !tag.startsWith('"')) {
-        validator.remove();
+        QFile::remove(validatorPath());
         return;
     }
-    if (validator.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        validator.write(tag);
+    QSaveFile validator(validatorPath());
+    if (validator.open(QIODevice::WriteOnly) && validator.write(tag) == tag.size())
+        validator.commit();
 }
 
 bool HttpRequest::closePart()
@@ -224,8 +227,11 @@ void HttpRequest::finish(QNetworkReply* reply)
         QFile::remove(validatorPath());
     }
     if (ok) {
-        QFile::remove(m_destination);
-        ok = QFile::rename(partFilePath(), m_destination);
+        // One step: the destination is the old file or the new one, never missing.
+        std::error_code error;
+        std::filesystem::rename(QFile::encodeName(partFilePath()).toStdString(),
+                                QFile::encodeName(m_destination).toStdString(), error);
+        ok = !error;
         if (ok)
             QFile::remove(validatorPath());
     }

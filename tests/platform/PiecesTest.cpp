@@ -302,6 +302,35 @@ TEST(TapGestureTest, CancelsTouchesOnlyWhenAskedTo)
     }
 }
 
+TEST(TapGestureTest, AWidgetThatLeavesTheViewIsNoLongerWatched)
+{
+    QWidget view;
+    view.resize(320, 568);
+    QWidget elsewhere;
+    elsewhere.resize(320, 568);
+    auto* panel = new QWidget(&view);
+    panel->setGeometry(0, 0, 320, 200);
+    auto* inner = new QWidget(panel);
+    inner->setGeometry(0, 0, 320, 200);
+    auto* tap = new TapGestureRecognizer(&view);
+    int taps = 0;
+    QObject::connect(tap, &GestureRecognizer::recognized, [&] { ++taps; });
+    view.show();
+    PointerDriver(&view).drag(QPoint(50, 50), QPoint(51, 50), 1);
+    ASSERT_EQ(taps, 1) << "a tap on a descendant is seen";
+
+    panel->setParent(&elsewhere); // a borrowed view goes back where it came from
+    panel->setGeometry(0, 0, 320, 200);
+    elsewhere.show();
+    PointerDriver(&elsewhere).drag(QPoint(50, 50), QPoint(51, 50), 1);
+    EXPECT_EQ(taps, 1) << "taps in another view are not this view's";
+
+    panel->setParent(&view); // and comes back: watched again
+    panel->show();
+    PointerDriver(&view).drag(QPoint(50, 50), QPoint(51, 50), 1);
+    EXPECT_EQ(taps, 2);
+}
+
 TEST(SnapshotTest, SlidesOffToItsEndInFourTenthsOfASecond)
 {
     Animations::setInstant(false);
