@@ -6,7 +6,6 @@
 
 #include <QLabel>
 #include <QPointer>
-#include <QPushButton>
 
 class ImageButton;
 
@@ -26,27 +25,6 @@ private:
     QWidget* m_backImgView;
     QLabel* m_questionNameLbl;
     QLabel* m_rightImgView;
-};
-
-// A chapter row with the small answer-card button at its right.
-class CategoryTipCell : public TableViewCell {
-    Q_OBJECT
-
-public:
-    explicit CategoryTipCell(QWidget* parent);
-
-    QLabel* titleLab() const { return m_titleLab; }
-    QPushButton* tipBtn() const { return m_tipBtn; }
-    QString categoryid;
-
-    void tipAction();
-
-signals:
-    void gotoTip(const QString& chapterId);
-
-private:
-    QLabel* m_titleLab;
-    QPushButton* m_tipBtn;
 };
 
 // The answer card "题卡": every question of a chapter by state, filtered to

@@ -8,6 +8,7 @@
 #include "presentation/NoteBookListViewController.h"
 #include "presentation/PracticeLauncher.h"
 #include "presentation/QuestionCardViewController.h"
+#include "screens/CategoryTipCell.h"
 #include "screens/ChapterCounts.h"
 #include "screens/LearningRecordCell.h"
 

@@ -17,6 +17,7 @@
 #include "presentation/QuestionCardViewController.h"
 #include "presentation/QuestionViewController.h"
 #include "screens/ApplicationSettingViewController.h"
+#include "screens/CategoryTipCell.h"
 #include "screens/LearningRecordCell.h"
 #include "screens/MainViewController.h"
 #include "screens/QCategoryViewController.h"

@@ -1,3 +1,4 @@
+#include "screens/CategoryTipCell.h"
 #include "tests/screens/SignedInHome.h"
 
 #include "accounts/SignIn.h"

@@ -12,6 +12,7 @@
 #include "presentation/QuestionCardViewController.h"
 #include "presentation/QuestionViewController.h"
 #include "screens/ApplicationSettingViewController.h"
+#include "screens/CategoryTipCell.h"
 #include "screens/ExamGuideViewController.h"
 #include "screens/ExamHelperViewController.h"
 #include "screens/LearningRecordCell.h"

@@ -7,6 +7,7 @@
 #include "platform/ImageButton.h"
 #include "presentation/QuestionCardViewController.h"
 #include "presentation/QuestionViewController.h"
+#include "screens/CategoryTipCell.h"
 #include "screens/QCategoryViewController.h"
 #include "tests/presentation/PracticeFixture.h"
 #include "tests/support/TestBank.h"

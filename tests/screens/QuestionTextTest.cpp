@@ -7,6 +7,7 @@
 #include "presentation/QuestionBaseView.h"
 #include "presentation/QuestionCardViewController.h"
 #include "presentation/QuestionViewController.h"
+#include "screens/CategoryTipCell.h"
 #include "screens/QCategoryViewController.h"
 #include "tests/screens/SweptHome.h"
 

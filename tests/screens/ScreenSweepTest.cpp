@@ -4,6 +4,7 @@
 #include "presentation/NoteBookViewController.h"
 #include "presentation/QuestionCardViewController.h"
 #include "presentation/QuestionViewController.h"
+#include "screens/CategoryTipCell.h"
 #include "screens/ExamGuideViewController.h"
 #include "screens/QCategoryViewController.h"
 #include "screens/SearchMenuViewController.h"
