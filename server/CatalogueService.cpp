@@ -1,7 +1,7 @@
 #include "server/CatalogueService.h"
 
 #include "server/ByteRanges.h"
-#include "server/HttpServer.h"
+#include "server/ServiceLog.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -43,14 +43,14 @@ CatalogueService::CatalogueService(QString dataFolder, Options options)
 {
 }
 
-void CatalogueService::install(HttpServer& server)
+void CatalogueService::install(HttpServer::Routes& routes)
 {
-    server.route("/mobi/verProgram.php", HttpServer::Work::Quick,
-                 [this](const ServiceRequest&) { return programVersion(); });
-    server.route("/mobi/verData.php", HttpServer::Work::Quick,
-                 [this](const ServiceRequest& request) { return catalogue(request); });
-    server.routePrefix(kBanksPrefix.toStdString(), HttpServer::Work::Quick,
-                       [this](const ServiceRequest& request) { return archive(request); });
+    routes.add("/mobi/verProgram.php", HttpServer::Work::Quick,
+               [this](const ServiceRequest&) { return programVersion(); });
+    routes.add("/mobi/verData.php", HttpServer::Work::Quick,
+               [this](const ServiceRequest& request) { return catalogue(request); });
+    routes.addPrefix(kBanksPrefix.toStdString(), HttpServer::Work::Quick,
+                     [this](const ServiceRequest& request) { return archive(request); });
 }
 
 ServiceReply CatalogueService::programVersion() const
@@ -62,7 +62,7 @@ ServiceReply CatalogueService::programVersion() const
         if (PublishedCatalogue::isVersion(published.value(QStringLiteral("version")).toString()))
             reply = published;
         else
-            qWarning("orvane-server: version.json names no version (digits and dots); ignored");
+            qCWarning(lcService, "version.json names no version (digits and dots); ignored");
     }
     return ServiceReply::json(QJsonDocument(reply).toJson(QJsonDocument::Compact));
 }
@@ -101,8 +101,7 @@ ServiceReply CatalogueService::archive(const ServiceRequest& request) const
         return reply;
     }
     reply.contentType = "application/zip";
-    reply.file = FileBody{file, answer.first, answer.length, m_options.cutAfterBytes,
-                          m_options.bytesPerSecond};
+    reply.file = FileBody{file, answer.first, answer.length, m_options.bytesPerSecond};
     if (answer.kind == RangeAnswer::Kind::Partial) {
         reply.status = 206;
         reply.headers.emplace_back("Content-Range",

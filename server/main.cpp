@@ -29,8 +29,7 @@ int usage()
            "  One client address holds at most N connections (default 32), signs in at most\n"
            "  N times a minute (default 120) and registers at most N accounts an hour\n"
            "  (default 60), in bursts of a twelfth of that (at least 20 and 5).\n"
-           "  --cut-after BYTES (tests) ends every archive transfer after BYTES bytes;\n"
-           "  --bytes-per-second N (tests, demos) sends archives no faster than N.\n";
+           "  --bytes-per-second N sends each archive no faster than N.\n";
     return 2;
 }
 
@@ -82,8 +81,6 @@ int main(int argc, char** argv)
             accountsLocation = args.at(i + 1);
         else if (args.at(i) == u"--trusted-proxy")
             trustedProxy = args.at(i + 1);
-        else if (args.at(i) == u"--cut-after")
-            catalogueOptions.cutAfterBytes = args.at(i + 1).toLongLong();
         else if (args.at(i) == u"--bytes-per-second")
             catalogueOptions.bytesPerSecond = args.at(i + 1).toLongLong();
         else if (args.at(i) == u"--connections-per-address" && positive(i + 1, n))
@@ -117,13 +114,12 @@ int main(int argc, char** argv)
     }
 
     fitOpenFiles(limits);
-    HttpServer server(limits);
-    if (!trustedProxy.isEmpty())
-        server.trustForwardedAddressFrom(trustedProxy.toStdString());
+    HttpServer::Routes routes;
     AccountService accountService(*accounts, accountOptions);
-    accountService.install(server);
+    accountService.install(routes);
     CatalogueService catalogueService(data, catalogueOptions);
-    catalogueService.install(server);
+    catalogueService.install(routes);
+    HttpServer server(limits, std::move(routes), trustedProxy.toStdString());
 
     const int bound = server.listen(host.toStdString(), port);
     if (bound <= 0) {
@@ -135,6 +131,7 @@ int main(int argc, char** argv)
     const QString shown = host.contains(u':') ? u'[' + host + u']' : host;
     std::printf("listening on http://%s:%d\n", shown.toUtf8().constData(), bound);
     std::fflush(stdout);
-    server.run();
+    server.start();
+    server.wait();
     return 0;
 }

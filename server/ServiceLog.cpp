@@ -1,0 +1,3 @@
+#include "server/ServiceLog.h"
+
+Q_LOGGING_CATEGORY(lcService, "orvane.server")

@@ -1,0 +1,149 @@
+#include "server/HttpServer.h"
+#include "tests/support/RawConnection.h"
+
+#include <QtGlobal>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The lines the server logs in its category, from whichever thread.
+std::mutex g_linesMutex;
+std::vector<std::string> g_lines;
+
+void keepServiceLines(QtMsgType, const QMessageLogContext& context, const QString& message)
+{
+    if (context.category && std::string_view(context.category) == "orvane.server") {
+        const std::lock_guard lock(g_linesMutex);
+        g_lines.push_back(message.toStdString());
+    }
+}
+
+std::vector<std::string> takeLines()
+{
+    const std::lock_guard lock(g_linesMutex);
+    return std::exchange(g_lines, {});
+}
+
+// A server in this process that takes two connections, answers "/quick" and
+// refuses "/sign-in" in its gate, as the account service refuses a flood.
+class ServiceLogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_previousHandler = qInstallMessageHandler(keepServiceLines);
+        HttpServer::Routes routes;
+        routes.add("/quick", HttpServer::Work::Quick, [](const ServiceRequest&) {
+            return ServiceReply::text(200, QStringLiteral("quick"));
+        });
+        routes.add(
+            "/sign-in", HttpServer::Work::Blocking,
+            [](const ServiceRequest&) { return ServiceReply::text(200, QStringLiteral("[]")); },
+            [](const ServiceRequest&) {
+                HttpServer::Admission admission;
+                admission.refusal = ServiceReply::text(429, QStringLiteral("请求过于频繁"));
+                return admission;
+            });
+        HttpServer::Limits limits;
+        limits.maxConnections = 2;
+        limits.requestDeadline = 300ms;
+        m_server = std::make_unique<HttpServer>(limits, std::move(routes));
+        m_port = m_server->listen("127.0.0.1", 0);
+        ASSERT_GT(m_port, 0);
+        ASSERT_TRUE(m_server->start());
+        takeLines();
+    }
+    void TearDown() override
+    {
+        m_server->stop();
+        qInstallMessageHandler(m_previousHandler);
+        takeLines();
+    }
+
+    // A connection whose request was answered and that stays open.
+    std::unique_ptr<RawConnection> held()
+    {
+        auto connection = std::make_unique<RawConnection>(m_port);
+        connection->send("GET /quick HTTP/1.1\r\nHost: t\r\n\r\n");
+        std::this_thread::sleep_for(50ms);
+        return connection;
+    }
+
+    QtMessageHandler m_previousHandler = nullptr;
+    std::unique_ptr<HttpServer> m_server;
+    int m_port = 0;
+};
+
+std::size_t countContaining(const std::vector<std::string>& lines, const std::string& text)
+{
+    return std::size_t(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.find(text) != std::string::npos;
+    }));
+}
+
+TEST_F(ServiceLogTest, ARefusedConnectionLeavesOneLine)
+{
+    const auto first = held();
+    const auto second = held();
+    EXPECT_TRUE(takeLines().empty()) << "answered connections are not logged";
+    RawConnection third(m_port);
+    third.send("GET /quick HTTP/1.1\r\nHost: t\r\n\r\n");
+    EXPECT_TRUE(third.readUntilClosed(5s).starts_with("HTTP/1.1 503"));
+    const std::vector<std::string> lines = takeLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("refused"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("127.0.0.1"), std::string::npos) << lines[0];
+}
+
+TEST_F(ServiceLogTest, ATimedOutConnectionLeavesOneLine)
+{
+    RawConnection trickling(m_port);
+    trickling.send("GET /quick HTTP/1.1\r\nHost: t\r\n");
+    ASSERT_TRUE(trickling.closedWithin(3s));
+    std::this_thread::sleep_for(50ms);
+    const std::vector<std::string> lines = takeLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("timed out"), std::string::npos) << lines[0];
+}
+
+TEST_F(ServiceLogTest, ARefusedRequestIsLoggedWithoutItsQuery)
+{
+    RawConnection connection(m_port);
+    connection.send("GET /sign-in?account=wang&md5=0123456789abcdef0123456789abcdef HTTP/1.1\r\n"
+                    "Host: t\r\nConnection: close\r\n\r\n");
+    EXPECT_TRUE(connection.readUntilClosed(5s).starts_with("HTTP/1.1 429"));
+    const std::vector<std::string> lines = takeLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("/sign-in"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("refused"), std::string::npos) << lines[0];
+    EXPECT_EQ(countContaining(lines, "0123456789abcdef"), 0u) << "the digest was logged";
+    EXPECT_EQ(countContaining(lines, "wang"), 0u) << "the account was logged";
+}
+
+TEST_F(ServiceLogTest, ABrokenRequestLeavesOneLineAndAnIdleConnectionNone)
+{
+    {
+        RawConnection broken(m_port);
+        broken.send("GET /quick HTTP/1.1\r\nHost: t\r\n");
+        std::this_thread::sleep_for(50ms);
+    }
+    std::this_thread::sleep_for(100ms);
+    const std::vector<std::string> lines = takeLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("broken"), std::string::npos) << lines[0];
+
+    // Answered, then idle until the deadline: a kept-alive connection the
+    // client no longer needs.
+    const auto idle = held();
+    EXPECT_TRUE(idle->closedWithin(3s));
+    std::this_thread::sleep_for(50ms);
+    for (const std::string& line : takeLines())
+        ADD_FAILURE() << line;
+}
+
+} // namespace
