@@ -15,7 +15,8 @@
 // own deadline, so slow or idle clients hold a socket and nothing else.
 // Quick routes answer on the I/O threads; blocking ones (password hashing,
 // database writes) run on a separate worker pool whose queue is bounded, so
-// a flood of them never stalls the quick ones.
+// a flood of them never stalls the quick ones. Its life: made with its
+// routes, listen(), start(), then stop() (or wait() for a stop signal).
 class HttpServer {
 public:
     struct Limits {
