@@ -1,12 +1,15 @@
 #include "server/HttpServer.h"
 #include "tests/support/RawConnection.h"
 
+#include <QTemporaryFile>
 #include <QtGlobal>
 
 #include <gtest/gtest.h>
 
 #include <mutex>
 #include <thread>
+
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -30,8 +33,9 @@ std::vector<std::string> takeLines()
     return std::exchange(g_lines, {});
 }
 
-// A server in this process that takes two connections, answers "/quick" and
-// refuses "/sign-in" in its gate, as the account service refuses a flood.
+// A server in this process that takes two connections, answers "/quick",
+// refuses "/sign-in" in its gate, as the account service refuses a flood, and
+// sends a file for "/file".
 class ServiceLogTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -49,9 +53,15 @@ protected:
                 admission.refusal = ServiceReply::text(429, QStringLiteral("请求过于频繁"));
                 return admission;
             });
+        routes.add("/file", HttpServer::Work::Quick, [this](const ServiceRequest&) {
+            ServiceReply reply;
+            reply.file = FileBody{m_file, 0, m_fileSize};
+            return reply;
+        });
         HttpServer::Limits limits;
         limits.maxConnections = 2;
         limits.requestDeadline = 300ms;
+        limits.stalledWrite = 300ms;
         m_server = std::make_unique<HttpServer>(limits, std::move(routes));
         m_port = m_server->listen("127.0.0.1", 0);
         ASSERT_GT(m_port, 0);
@@ -75,6 +85,8 @@ protected:
     }
 
     QtMessageHandler m_previousHandler = nullptr;
+    std::shared_ptr<const OpenFile> m_file; // what "/file" sends
+    quint64 m_fileSize = 0;
     std::unique_ptr<HttpServer> m_server;
     int m_port = 0;
 };
@@ -109,6 +121,28 @@ TEST_F(ServiceLogTest, ATimedOutConnectionLeavesOneLine)
     const std::vector<std::string> lines = takeLines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("timed out"), std::string::npos) << lines[0];
+}
+
+TEST_F(ServiceLogTest, AReaderThatStopsReadingAFileTimesOutWithOneLine)
+{
+    // More than the socket buffers of both ends hold.
+    QTemporaryFile file;
+    ASSERT_TRUE(file.open());
+    m_fileSize = 64u << 20;
+    ASSERT_TRUE(file.resize(qint64(m_fileSize)));
+    m_file = std::make_shared<const OpenFile>(::dup(file.handle()));
+    RawConnection reader(m_port);
+    reader.send("GET /file HTTP/1.1\r\nHost: t\r\n\r\n");
+    std::vector<std::string> lines;
+    for (int i = 0; i < 200 && lines.empty(); ++i) {
+        std::this_thread::sleep_for(25ms);
+        lines = takeLines();
+    }
+    std::this_thread::sleep_for(100ms);
+    for (std::string& line : takeLines())
+        lines.push_back(std::move(line));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("timed out sending a file"), std::string::npos) << lines[0];
 }
 
 TEST_F(ServiceLogTest, ARefusedRequestIsLoggedWithoutItsQuery)
