@@ -2,7 +2,6 @@
 
 #include <QCommandLineParser>
 
-#include <array>
 #include <optional>
 
 namespace {
@@ -78,19 +77,33 @@ Parsed BankToolOptions::parse(const QStringList& arguments)
                        "often are."));
     const QCommandLineOption noIndexes(QStringLiteral("no-indexes"),
                                        QStringLiteral("Without the loaders' indexes."));
-    const auto text = [](const char* name, const char* description, const char* value) {
-        return QCommandLineOption(QString::fromLatin1(name), QString::fromUtf8(description),
-                                  QString::fromLatin1(value));
+    using Publication = BankToolOptions::Publication;
+    struct PublishOption {
+        QCommandLineOption option;
+        QString Publication::*field;
+        bool required;
     };
-    const std::array<QCommandLineOption, 8> publishing{
-        text("data", "The service's data folder (required).", "DIR"),
-        text("profession", "The profession the subject is listed under (required).", "NAME"),
-        text("subject", "The subject's name (required).", "NAME"),
-        text("dir1", "The first part of the subject's folder (required).", "A"),
-        text("dir2", "The second part of the subject's folder (required).", "B"),
-        text("ver", "The bank's version (required).", "V"),
-        text("region", "The region (全国).", "NAME"),
-        text("icon", "The profession's icon.", "STEM"),
+    const auto publishOption = [](const char* name, const char* description, const char* value,
+                                  QString Publication::*field, bool required) {
+        return PublishOption{QCommandLineOption(QString::fromLatin1(name),
+                                                QString::fromUtf8(description),
+                                                QString::fromLatin1(value)),
+                             field, required};
+    };
+    const PublishOption publishing[] = {
+        publishOption("data", "The service's data folder (required).", "DIR",
+                      &Publication::dataFolder, true),
+        publishOption("profession", "The profession the subject is listed under (required).",
+                      "NAME", &Publication::profession, true),
+        publishOption("subject", "The subject's name (required).", "NAME", &Publication::subject,
+                      true),
+        publishOption("dir1", "The first part of the subject's folder (required).", "A",
+                      &Publication::dir1, true),
+        publishOption("dir2", "The second part of the subject's folder (required).", "B",
+                      &Publication::dir2, true),
+        publishOption("ver", "The bank's version (required).", "V", &Publication::version, true),
+        publishOption("region", "The region (全国).", "NAME", &Publication::region, false),
+        publishOption("icon", "The profession's icon.", "STEM", &Publication::icon, false),
     };
 
     bool known = true;
@@ -113,7 +126,8 @@ Parsed BankToolOptions::parse(const QStringList& arguments)
         options.command = Command::Publish;
         describe(parser, command, QStringLiteral("Adds or replaces one subject of a service."),
                  {{"ARCHIVE", "the bank archive"}});
-        parser.addOptions({publishing.begin(), publishing.end()});
+        for (const PublishOption& p : publishing)
+            parser.addOption(p.option);
     } else {
         known = false;
         parser.setApplicationDescription(kCommands);
@@ -169,14 +183,12 @@ Parsed BankToolOptions::parse(const QStringList& arguments)
     case Command::Publish: {
         if (const auto words = operands(parser, 1, error))
             options.input = words->at(0);
-        Publication& p = options.publication;
-        QString* const fields[] = {&p.dataFolder, &p.profession, &p.subject, &p.dir1,
-                                   &p.dir2,       &p.version,    &p.region,  &p.icon};
-        for (std::size_t i = 0; i < publishing.size(); ++i) {
-            if (parser.isSet(publishing[i]))
-                *fields[i] = parser.value(publishing[i]);
-            if (i < 6 && fields[i]->isEmpty() && error.isEmpty())
-                error = QStringLiteral("publish needs --%1.").arg(publishing[i].names().first());
+        for (const PublishOption& p : publishing) {
+            QString& field = options.publication.*p.field;
+            if (parser.isSet(p.option))
+                field = parser.value(p.option);
+            if (p.required && field.isEmpty() && error.isEmpty())
+                error = QStringLiteral("publish needs --%1.").arg(p.option.names().first());
         }
         break;
     }
