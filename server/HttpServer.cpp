@@ -11,6 +11,10 @@
 #include <cassert>
 #include <thread>
 
+#include <pthread.h>
+
+#include <csignal>
+
 namespace beast = boost::beast;
 
 namespace {
@@ -186,7 +190,15 @@ bool HttpServer::start()
     d->started = true;
     d->accept();
     for (int i = 0; i < std::max(1, d->limits.ioThreads); ++i)
-        d->ioThreads.emplace_back([impl = d.get()] { impl->ioc.run(); });
+        d->ioThreads.emplace_back([impl = d.get()] {
+            // sendfile to a connection its reader has closed raises SIGPIPE in
+            // the sending thread; the error it returns is all a session needs.
+            sigset_t pipe;
+            sigemptyset(&pipe);
+            sigaddset(&pipe, SIGPIPE);
+            pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+            impl->ioc.run();
+        });
     return true;
 }
 

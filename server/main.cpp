@@ -70,7 +70,6 @@ int main(int argc, char** argv)
         QTextStream(stderr) << "orvane-server: cannot listen on " << options.listen << "\n";
         return 1;
     }
-    std::signal(SIGPIPE, SIG_IGN);
     server.stopOnSignals({SIGTERM, SIGINT});
     const QString shown = options.host.contains(u':') ? u'[' + options.host + u']' : options.host;
     std::printf("listening on http://%s:%d\n", shown.toUtf8().constData(), bound);

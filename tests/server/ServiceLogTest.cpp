@@ -145,6 +145,33 @@ TEST_F(ServiceLogTest, AReaderThatStopsReadingAFileTimesOutWithOneLine)
     EXPECT_NE(lines[0].find("timed out sending a file"), std::string::npos) << lines[0];
 }
 
+// The server's own threads take the broken pipe as an error: this process,
+// which leaves SIGPIPE as it is, would otherwise end here.
+TEST_F(ServiceLogTest, AReaderThatGoesAwayMidFileLeavesOneBrokenLine)
+{
+    QTemporaryFile file;
+    ASSERT_TRUE(file.open());
+    m_fileSize = 64u << 20;
+    ASSERT_TRUE(file.resize(qint64(m_fileSize)));
+    m_file = std::make_shared<const OpenFile>(::dup(file.handle()));
+    for (int i = 0; i < 2; ++i) {
+        RawConnection reader(m_port);
+        reader.send("GET /file HTTP/1.1\r\nHost: t\r\n\r\n");
+        reader.readUntilClosed(50ms);
+    }
+    std::vector<std::string> lines;
+    for (int i = 0; i < 200 && lines.size() < 2; ++i) {
+        std::this_thread::sleep_for(25ms);
+        for (std::string& line : takeLines())
+            lines.push_back(std::move(line));
+    }
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(countContaining(lines, "broken"), 2u) << lines[0] << " / " << lines[1];
+    RawConnection after(m_port);
+    after.send("GET /quick HTTP/1.1\r\nHost: t\r\nConnection: close\r\n\r\n");
+    EXPECT_TRUE(after.readUntilClosed(5s).ends_with("quick")) << "the server serves on";
+}
+
 TEST_F(ServiceLogTest, ARefusedRequestIsLoggedWithoutItsQuery)
 {
     RawConnection connection(m_port);
