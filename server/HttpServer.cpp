@@ -1,7 +1,5 @@
 #include "server/HttpServerImpl.h"
 
-#include "server/ServiceLog.h"
-
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
@@ -65,8 +63,9 @@ void HttpServer::Impl::accept()
                 else if (!fromFront && !slot.isHeld())
                     refusal = "the address holds its share of the connections";
                 if (refusal) {
-                    qCInfo(lcService, "connection from %s refused: %s", peer.to_string().c_str(),
-                           refusal);
+                    if (logBudget.admit())
+                        qCInfo(lcService, "connection from %s refused: %s",
+                               peer.to_string().c_str(), refusal);
                     socket.non_blocking(true, ignored);
                     socket.write_some(net::buffer(busyAtAccept()), ignored);
                     socket.close(ignored);

@@ -33,6 +33,8 @@ public:
         // A write that makes no progress for this long ends the connection.
         std::chrono::milliseconds stalledWrite{30000};
         std::size_t maxQueuedBlockingWork = 4096;
+        // Lines a second about refused, timed-out and broken connections.
+        int logLinesPerSecond = 20;
         int ioThreads = 1;
         int workerThreads = 1;
     };

@@ -5,6 +5,7 @@
 #include "server/ClientSlots.h"
 #include "server/HttpServer.h"
 #include "server/HttpTranslator.h"
+#include "server/ServiceLog.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -26,7 +27,8 @@ using tcp = net::ip::tcp;
 struct HttpServer::Impl {
     Impl(Limits limits, Routes routes, std::optional<net::ip::address> trustedFront)
         : limits(limits), routes(std::move(routes)), translator(std::move(trustedFront)),
-          clientSlots(limits.maxConnectionsPerAddress), ioc(std::max(1, limits.ioThreads)),
+          clientSlots(limits.maxConnectionsPerAddress), logBudget(limits.logLinesPerSecond),
+          ioc(std::max(1, limits.ioThreads)),
           workers(std::size_t(std::max(1, limits.workerThreads))), acceptor(ioc), signalSet(ioc)
     {
     }
@@ -39,6 +41,7 @@ struct HttpServer::Impl {
     const Routes routes;
     const HttpTranslator translator;
     ClientSlots clientSlots;
+    LogBudget logBudget;
     std::atomic<std::size_t> connections{0};
     std::atomic<std::size_t> queuedWork{0};
     std::mutex threadsMutex; // whoever joins the threads

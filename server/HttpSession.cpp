@@ -1,6 +1,5 @@
 #include "server/FileSender.h"
 #include "server/HttpServerImpl.h"
-#include "server/ServiceLog.h"
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
@@ -171,15 +170,18 @@ private:
     // client, never its query (a sign-in's digest travels there).
     void refuseRequest(const ServiceRequest& request, const char* why, ServiceReply reply)
     {
-        qCInfo(lcService, "request for %s from %s refused with %u: %s", request.path.c_str(),
-               request.remoteAddress.c_str(), reply.status, why);
+        if (m_server->logBudget.admit())
+            qCInfo(lcService, "request for %s from %s refused with %u: %s", request.path.c_str(),
+                   request.remoteAddress.c_str(), reply.status, why);
         send(std::move(reply));
     }
 
     // A request the server cannot read as one: answered, then the end.
     void refuse(unsigned status, const char* why)
     {
-        qCInfo(lcService, "connection from %s refused with %u: %s", peer().c_str(), status, why);
+        if (m_server->logBudget.admit())
+            qCInfo(lcService, "connection from %s refused with %u: %s", peer().c_str(), status,
+                   why);
         ServiceReply reply = ServiceReply::text(status, QString::fromLatin1(why));
         reply.closeAfter = true;
         send(std::move(reply));
@@ -263,13 +265,15 @@ private:
 
     void endTimedOut(const char* doing)
     {
-        qCInfo(lcService, "connection from %s timed out %s", peer().c_str(), doing);
+        if (m_server->logBudget.admit())
+            qCInfo(lcService, "connection from %s timed out %s", peer().c_str(), doing);
         close();
     }
 
     void endBroken(const std::string& why)
     {
-        qCInfo(lcService, "connection from %s broken: %s", peer().c_str(), why.c_str());
+        if (m_server->logBudget.admit())
+            qCInfo(lcService, "connection from %s broken: %s", peer().c_str(), why.c_str());
         close();
     }
 

@@ -15,6 +15,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
+constexpr int kLinesPerSecond = 5;
+
 // The lines the server logs in its category, from whichever thread.
 std::mutex g_linesMutex;
 std::vector<std::string> g_lines;
@@ -62,6 +64,7 @@ protected:
         limits.maxConnections = 2;
         limits.requestDeadline = 300ms;
         limits.stalledWrite = 300ms;
+        limits.logLinesPerSecond = kLinesPerSecond;
         m_server = std::make_unique<HttpServer>(limits, std::move(routes));
         m_port = m_server->listen("127.0.0.1", 0);
         ASSERT_GT(m_port, 0);
@@ -110,6 +113,34 @@ TEST_F(ServiceLogTest, ARefusedConnectionLeavesOneLine)
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("refused"), std::string::npos) << lines[0];
     EXPECT_NE(lines[0].find("127.0.0.1"), std::string::npos) << lines[0];
+}
+
+TEST_F(ServiceLogTest, AFloodOfRefusalsIsLoggedWithinTheBudgetAndCounted)
+{
+    const auto refuseOne = [this] {
+        RawConnection refused(m_port);
+        refused.send("GET /sign-in HTTP/1.1\r\nHost: t\r\nConnection: close\r\n\r\n");
+        EXPECT_TRUE(refused.readUntilClosed(5s).starts_with("HTTP/1.1 429"));
+    };
+    constexpr int kFlood = 200;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kFlood; ++i)
+        refuseOne();
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
+    std::this_thread::sleep_for(1100ms);
+    refuseOne(); // its line is preceded by how many were left out
+
+    const std::vector<std::string> lines = takeLines();
+    const auto refusals = qint64(countContaining(lines, "refused"));
+    qint64 leftOut = 0;
+    for (const std::string& line : lines) {
+        if (line.find("left out") != std::string::npos)
+            leftOut += std::stoll(line);
+    }
+    EXPECT_LE(refusals, kLinesPerSecond * (seconds.count() + 2)) << "the budget was not kept";
+    EXPECT_GT(leftOut, 0);
+    EXPECT_EQ(refusals + leftOut, kFlood + 1) << "every refusal is written or counted";
 }
 
 TEST_F(ServiceLogTest, ATimedOutConnectionLeavesOneLine)
