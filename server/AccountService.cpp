@@ -54,9 +54,9 @@ AccountService::AccountService(AccountStore& store, Options options)
 {
 }
 
-void AccountService::install(HttpServer& server)
+void AccountService::install(HttpServer::Routes& routes)
 {
-    server.route(
+    routes.add(
         "/mobile/register.php", HttpServer::Work::Blocking,
         [this](const ServiceRequest& request) { return handle(request); },
         [this](const ServiceRequest& request) { return admit(request); });

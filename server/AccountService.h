@@ -24,7 +24,7 @@ public:
 
     AccountService(AccountStore& store, Options options);
     // On the server's worker pool: hashing takes tens of milliseconds.
-    void install(HttpServer& server);
+    void install(HttpServer::Routes& routes);
 
     // On the I/O thread, before the request is queued for hashing.
     HttpServer::Admission admit(const ServiceRequest& request);

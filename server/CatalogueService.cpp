@@ -1,40 +1,16 @@
 #include "server/CatalogueService.h"
 
-#include "server/ByteRanges.h"
-#include "server/HttpServer.h"
+#include "server/FileReply.h"
+#include "server/ServiceLog.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocale>
-
-#include <sys/stat.h>
 
 namespace {
 
 const QString kBanksPrefix = QStringLiteral("/banks/");
-
-// Strong for the file as it is: a republished archive is a new file (new
-// inode), and an archive rewritten in place changes its time or size.
-std::string entityTagOf(const struct stat& info)
-{
-    const qint64 nanoseconds = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-    return QStringLiteral("\"%1-%2-%3\"")
-        .arg(quint64(info.st_ino), 0, 16)
-        .arg(quint64(info.st_size), 0, 16)
-        .arg(nanoseconds, 0, 16)
-        .toStdString();
-}
-
-std::string httpDate(qint64 secondsSinceEpoch)
-{
-    return QLocale::c()
-        .toString(QDateTime::fromSecsSinceEpoch(secondsSinceEpoch, Qt::UTC),
-                  QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"))
-        .toStdString();
-}
 
 } // namespace
 
@@ -43,14 +19,14 @@ CatalogueService::CatalogueService(QString dataFolder, Options options)
 {
 }
 
-void CatalogueService::install(HttpServer& server)
+void CatalogueService::install(HttpServer::Routes& routes)
 {
-    server.route("/mobi/verProgram.php", HttpServer::Work::Quick,
-                 [this](const ServiceRequest&) { return programVersion(); });
-    server.route("/mobi/verData.php", HttpServer::Work::Quick,
-                 [this](const ServiceRequest& request) { return catalogue(request); });
-    server.routePrefix(kBanksPrefix.toStdString(), HttpServer::Work::Quick,
-                       [this](const ServiceRequest& request) { return archive(request); });
+    routes.add("/mobi/verProgram.php", HttpServer::Work::Quick,
+               [this](const ServiceRequest&) { return programVersion(); });
+    routes.add("/mobi/verData.php", HttpServer::Work::Quick,
+               [this](const ServiceRequest& request) { return catalogue(request); });
+    routes.addPrefix(kBanksPrefix.toStdString(), HttpServer::Work::Quick,
+                     [this](const ServiceRequest& request) { return archive(request); });
 }
 
 ServiceReply CatalogueService::programVersion() const
@@ -62,7 +38,7 @@ ServiceReply CatalogueService::programVersion() const
         if (PublishedCatalogue::isVersion(published.value(QStringLiteral("version")).toString()))
             reply = published;
         else
-            qWarning("orvane-server: version.json names no version (digits and dots); ignored");
+            qCWarning(lcService, "version.json names no version (digits and dots); ignored");
     }
     return ServiceReply::json(QJsonDocument(reply).toJson(QJsonDocument::Compact));
 }
@@ -81,34 +57,6 @@ ServiceReply CatalogueService::catalogue(const ServiceRequest& request) const
 ServiceReply CatalogueService::archive(const ServiceRequest& request) const
 {
     const QString name = QString::fromStdString(request.path).mid(kBanksPrefix.size());
-    const int descriptor = m_catalogue.openArchive(name);
-    auto file = std::make_shared<const OpenFile>(descriptor);
-    struct stat info {};
-    if (descriptor < 0 || ::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode))
-        return ServiceReply::text(404, QStringLiteral("not found"));
-
-    const quint64 size = quint64(info.st_size);
-    const std::string entityTag = entityTagOf(info);
-    const std::string lastModified = httpDate(info.st_mtim.tv_sec);
-    const RangeAnswer answer =
-        answerRange(request.header("Range"), request.header("If-Range"), size, entityTag);
-    ServiceReply reply;
-    reply.headers = {
-        {"ETag", entityTag}, {"Last-Modified", lastModified}, {"Accept-Ranges", "bytes"}};
-    if (answer.kind == RangeAnswer::Kind::Unsatisfiable) {
-        reply.status = 416;
-        reply.headers.emplace_back("Content-Range", "bytes */" + std::to_string(size));
-        return reply;
-    }
-    reply.contentType = "application/zip";
-    reply.file = FileBody{file, answer.first, answer.length, m_options.cutAfterBytes,
-                          m_options.bytesPerSecond};
-    if (answer.kind == RangeAnswer::Kind::Partial) {
-        reply.status = 206;
-        reply.headers.emplace_back("Content-Range",
-                                   "bytes " + std::to_string(answer.first) + "-" +
-                                       std::to_string(answer.first + answer.length - 1) + "/" +
-                                       std::to_string(size));
-    }
-    return reply;
+    return FileReply::answer(std::make_shared<const OpenFile>(m_catalogue.openArchive(name)),
+                             request, "application/zip", m_options.bytesPerSecond);
 }

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "server/HttpServer.h"
 #include "server/PublishedCatalogue.h"
 #include "server/ServiceMessages.h"
 
 #include <QString>
-
-class HttpServer;
 
 // "/mobi/verProgram.php": {"version": …[, "downloadURL": …]} from
 // "version.json" in the data folder (or this service's own version);
@@ -18,12 +17,14 @@ public:
         // Links point here when set, else at the address the request came in
         // on (never at its Host header, which the client writes).
         QString publicBaseUrl;
-        qint64 cutAfterBytes = -1;  // tests: end every archive transfer after this many bytes
-        qint64 bytesPerSecond = -1; // tests and demos: send archives no faster than this
+        // Each archive transfer goes no faster than this (a slow line in
+        // demos and tests, a share of the uplink in service); no cap when not
+        // positive.
+        qint64 bytesPerSecond = -1;
     };
 
     CatalogueService(QString dataFolder, Options options);
-    void install(HttpServer& server);
+    void install(HttpServer::Routes& routes);
 
     ServiceReply programVersion() const;
     ServiceReply catalogue(const ServiceRequest& request) const;

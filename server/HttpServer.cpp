@@ -6,7 +6,12 @@
 #include <boost/beast/core/error.hpp>
 
 #include <algorithm>
+#include <cassert>
 #include <thread>
+
+#include <pthread.h>
+
+#include <csignal>
 
 namespace beast = boost::beast;
 
@@ -49,10 +54,18 @@ void HttpServer::Impl::accept()
                 socket.set_option(tcp::no_delay(true), ignored);
                 const net::ip::address peer = socket.remote_endpoint(ignored).address();
                 ClientSlots::Slot slot;
-                const bool fromFront = trustedProxy && peer == *trustedProxy;
+                const bool fromFront = translator.isTrustedFront(peer);
                 if (!fromFront)
                     slot = clientSlots.take(peer.to_string());
-                if (connections.load() >= limits.maxConnections || (!fromFront && !slot.isHeld())) {
+                const char* refusal = nullptr;
+                if (connections.load() >= limits.maxConnections)
+                    refusal = "the server holds all the connections it takes";
+                else if (!fromFront && !slot.isHeld())
+                    refusal = "the address holds its share of the connections";
+                if (refusal) {
+                    if (logBudget.admit())
+                        qCInfo(lcService, "connection from %s refused: %s",
+                               peer.to_string().c_str(), refusal);
                     socket.non_blocking(true, ignored);
                     socket.write_some(net::buffer(busyAtAccept()), ignored);
                     socket.close(ignored);
@@ -68,7 +81,31 @@ void HttpServer::Impl::accept()
         });
 }
 
-HttpServer::HttpServer(Limits limits) : d(std::make_unique<Impl>(limits)) {}
+void HttpServer::Impl::shutdown()
+{
+    beast::error_code ignored;
+    acceptor.close(ignored);
+    signalSet.cancel(ignored);
+    ioc.stop();
+}
+
+namespace {
+
+std::optional<net::ip::address> addressOf(const std::string& text)
+{
+    beast::error_code error;
+    const net::ip::address address = net::ip::make_address(text, error);
+    if (error)
+        return std::nullopt;
+    return address;
+}
+
+} // namespace
+
+HttpServer::HttpServer(Limits limits, Routes routes, const std::string& trustedFront)
+    : d(std::make_unique<Impl>(limits, std::move(routes), addressOf(trustedFront)))
+{
+}
 
 HttpServer::~HttpServer()
 {
@@ -94,22 +131,23 @@ std::size_t HttpServer::connectionsFitting(std::size_t openFiles)
     return openFiles > kSpareFiles ? (openFiles - kSpareFiles) / 2 : 0;
 }
 
-void HttpServer::route(std::string path, Work work, Handler handler, Gate gate)
+void HttpServer::Routes::add(std::string path, Work work, Handler handler, Gate gate)
 {
-    d->routes.push_back({std::move(path), false, work, std::move(handler), std::move(gate)});
+    m_routes.push_back({std::move(path), false, work, std::move(handler), std::move(gate)});
 }
 
-void HttpServer::routePrefix(std::string prefix, Work work, Handler handler)
+void HttpServer::Routes::addPrefix(std::string prefix, Work work, Handler handler)
 {
-    d->routes.push_back({std::move(prefix), true, work, std::move(handler), {}});
+    m_routes.push_back({std::move(prefix), true, work, std::move(handler), {}});
 }
 
-void HttpServer::trustForwardedAddressFrom(const std::string& proxyAddress)
+const HttpServer::Route* HttpServer::Routes::find(std::string_view path) const
 {
-    beast::error_code error;
-    const net::ip::address address = net::ip::make_address(proxyAddress, error);
-    if (!error)
-        d->trustedProxy = address;
+    for (const Route& route : m_routes) {
+        if (route.prefix ? path.starts_with(route.path) : path == route.path)
+            return &route;
+    }
+    return nullptr;
 }
 
 int HttpServer::listen(const std::string& host, int port)
@@ -137,30 +175,46 @@ void HttpServer::stopOnSignals(std::initializer_list<int> stopSignals)
 {
     for (int signal : stopSignals)
         d->signalSet.add(signal);
-    d->signalSet.async_wait([this](beast::error_code error, int) {
+    d->signalSet.async_wait([impl = d.get()](beast::error_code error, int) {
         if (!error)
-            stop();
+            impl->shutdown();
     });
 }
 
-void HttpServer::run()
+bool HttpServer::start()
 {
+    const std::lock_guard lock(d->threadsMutex);
+    if (d->started || !d->acceptor.is_open())
+        return false;
+    d->started = true;
     d->accept();
-    std::vector<std::thread> threads;
-    for (int i = 1; i < d->limits.ioThreads; ++i)
-        threads.emplace_back([this] { d->ioc.run(); });
-    d->ioc.run();
-    for (std::thread& thread : threads)
+    for (int i = 0; i < std::max(1, d->limits.ioThreads); ++i)
+        d->ioThreads.emplace_back([impl = d.get()] {
+            // sendfile to a connection its reader has closed raises SIGPIPE in
+            // the sending thread; the error it returns is all a session needs.
+            sigset_t pipe;
+            sigemptyset(&pipe);
+            sigaddset(&pipe, SIGPIPE);
+            pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+            impl->ioc.run();
+        });
+    return true;
+}
+
+void HttpServer::wait()
+{
+    const std::lock_guard lock(d->threadsMutex);
+    for (std::thread& thread : d->ioThreads)
         thread.join();
+    d->ioThreads.clear();
     d->workers.join();
 }
 
 void HttpServer::stop()
 {
-    net::post(d->ioc, [impl = d.get()] {
-        beast::error_code ignored;
-        impl->acceptor.close(ignored);
-        impl->signalSet.cancel(ignored);
-        impl->ioc.stop();
-    });
+    // A handler that stopped its own server would wait here for itself.
+    assert(!d->ioc.get_executor().running_in_this_thread() &&
+           !d->workers.get_executor().running_in_this_thread());
+    net::post(d->ioc, [impl = d.get()] { impl->shutdown(); });
+    wait();
 }

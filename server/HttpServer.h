@@ -8,12 +8,15 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 // An asynchronous HTTP/1.1 server (Boost.Beast): every connection has its
 // own deadline, so slow or idle clients hold a socket and nothing else.
 // Quick routes answer on the I/O threads; blocking ones (password hashing,
 // database writes) run on a separate worker pool whose queue is bounded, so
-// a flood of them never stalls the quick ones.
+// a flood of them never stalls the quick ones. Its life: made with its
+// routes, listen(), start(), then stop() (or wait() for a stop signal).
 class HttpServer {
 public:
     struct Limits {
@@ -30,6 +33,8 @@ public:
         // A write that makes no progress for this long ends the connection.
         std::chrono::milliseconds stalledWrite{30000};
         std::size_t maxQueuedBlockingWork = 4096;
+        // Lines a second about refused, timed-out and broken connections.
+        int logLinesPerSecond = 20;
         int ioThreads = 1;
         int workerThreads = 1;
     };
@@ -43,27 +48,51 @@ public:
     };
     using Gate = std::function<Admission(const ServiceRequest&)>;
 
-    explicit HttpServer(Limits limits);
+    struct Route {
+        std::string path;
+        bool prefix = false;
+        Work work = Work::Quick;
+        Handler handler;
+        Gate gate;
+    };
+    // The paths a server answers, complete before the server is made: a
+    // serving server's table never changes under its connections.
+    class Routes {
+    public:
+        // Exact paths; GET, and HEAD answered as GET without the body.
+        void add(std::string path, Work work, Handler handler, Gate gate = {});
+        // Every path that starts with prefix.
+        void addPrefix(std::string prefix, Work work, Handler handler);
+        // The first route added that matches; null when none does.
+        const Route* find(std::string_view path) const;
+
+    private:
+        std::vector<Route> m_routes;
+    };
+
+    // Requests from trustedFront (a front such as nginx; an IP address, or
+    // empty for none) name their client in "X-Real-IP"; everyone else is
+    // known by the connection's address.
+    HttpServer(Limits limits, Routes routes, const std::string& trustedFront = {});
+    // Stops and joins, as stop() does.
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
 
-    // Exact paths; GET, and HEAD answered as GET without the body.
-    void route(std::string path, Work work, Handler handler, Gate gate = {});
-    // Every path that starts with prefix.
-    void routePrefix(std::string prefix, Work work, Handler handler);
-
-    // Requests from this address (a front such as nginx) name their client
-    // in "X-Real-IP"; everyone else is known by the connection's address.
-    void trustForwardedAddressFrom(const std::string& proxyAddress);
-
     // Binds and listens; port 0 picks a free one. The port, or -1.
     int listen(const std::string& host, int port);
-    // Any of these signals stops the server.
+    // Any of these signals stops the server; wait() then returns.
     void stopOnSignals(std::initializer_list<int> stopSignals);
-    // Serves until stop(); in-flight blocking work finishes first.
-    void run();
-    // From any thread.
+    // Serves on the server's own I/O threads and returns at once. False when
+    // it is not listening, or was started before (a server starts once).
+    bool start();
+    // Blocks until the server has stopped (a signal, or stop() on another
+    // thread) and its threads are joined; in-flight blocking work finishes
+    // first.
+    void wait();
+    // Stops accepting, drops the connections and joins every thread of the
+    // server, as wait() does. From any thread but the server's own: never
+    // from a route handler.
     void stop();
 
     // Default thread counts for this machine: on two cores one of each, so

@@ -1,9 +1,11 @@
 #pragma once
 
-// The server's machinery, shared by HttpServer.cpp (accepting) and
+// The server's machinery, shared by HttpServer.cpp (accepting, threads) and
 // HttpSession.cpp (one connection); nothing outside server/ includes it.
 #include "server/ClientSlots.h"
 #include "server/HttpServer.h"
+#include "server/HttpTranslator.h"
+#include "server/ServiceLog.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -11,48 +13,40 @@
 #include <boost/asio/thread_pool.hpp>
 
 #include <atomic>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace net = boost::asio;
 using tcp = net::ip::tcp;
 
-struct HttpRoute {
-    std::string path;
-    bool prefix = false;
-    HttpServer::Work work = HttpServer::Work::Quick;
-    HttpServer::Handler handler;
-    HttpServer::Gate gate;
-};
-
 // Owns everything a connection uses; the pending handlers (and with them the
 // sessions) go with the io_context, before the members declared above it.
 struct HttpServer::Impl {
-    explicit Impl(Limits limits)
-        : limits(limits), clientSlots(limits.maxConnectionsPerAddress),
+    Impl(Limits limits, Routes routes, std::optional<net::ip::address> trustedFront)
+        : limits(limits), routes(std::move(routes)), translator(std::move(trustedFront)),
+          clientSlots(limits.maxConnectionsPerAddress), logBudget(limits.logLinesPerSecond),
           ioc(std::max(1, limits.ioThreads)),
           workers(std::size_t(std::max(1, limits.workerThreads))), acceptor(ioc), signalSet(ioc)
     {
     }
 
-    const HttpRoute* find(const std::string& path) const
-    {
-        for (const HttpRoute& route : routes) {
-            if (route.prefix ? path.starts_with(route.path) : path == route.path)
-                return &route;
-        }
-        return nullptr;
-    }
-
     void accept();
+    // On an I/O thread: no more connections, and the I/O threads return.
+    void shutdown();
 
-    Limits limits;
+    const Limits limits;
+    const Routes routes;
+    const HttpTranslator translator;
     ClientSlots clientSlots;
-    std::vector<HttpRoute> routes;
-    std::optional<net::ip::address> trustedProxy;
+    LogBudget logBudget;
     std::atomic<std::size_t> connections{0};
     std::atomic<std::size_t> queuedWork{0};
+    std::mutex threadsMutex; // whoever joins the threads
+    std::vector<std::thread> ioThreads;
+    bool started = false;
     net::io_context ioc;
     net::thread_pool workers;
     tcp::acceptor acceptor;

@@ -1,29 +1,16 @@
+#include "server/FileSender.h"
 #include "server/HttpServerImpl.h"
-
-#include <QUrl>
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-
-#include <algorithm>
-
-#include <sys/sendfile.h>
-#include <unistd.h>
-
-#include <cerrno>
 
 namespace beast = boost::beast;
 namespace http = beast::http;
 
 namespace {
-
-constexpr std::size_t kFileChunk = 1024 * 1024;
-constexpr std::chrono::milliseconds kThrottleTick{100};
-const char kServerName[] = "orvane-server";
 
 ServiceReply busy()
 {
@@ -34,15 +21,19 @@ ServiceReply busy()
 }
 
 // One connection: reads requests one after another under a deadline each,
-// answers them in order, and ends on any error, deadline or limit.
+// answers them in order, and ends on any error, deadline or limit. What a
+// request means is the translator's and the routes' business; how a file body
+// goes out is the FileSender's. A connection refused, timed out or broken
+// leaves one line in the log.
 class Session : public std::enable_shared_from_this<Session> {
 public:
     Session(tcp::socket socket, HttpServer::Impl* server, ClientSlots::Slot slot)
         : m_stream(std::move(socket)), m_server(server), m_connectionSlot(std::move(slot)),
-          m_throttle(m_stream.get_executor()), m_stall(m_stream.get_executor()),
           m_hold(m_stream.get_executor())
     {
         ++m_server->connections;
+        beast::error_code ignored;
+        m_peer = m_stream.socket().remote_endpoint(ignored);
     }
     ~Session() { --m_server->connections; }
 
@@ -53,6 +44,7 @@ public:
 
 private:
     const HttpServer::Limits& limits() const { return m_server->limits; }
+    std::string peer() const { return m_peer.address().to_string(); }
 
     void readHeader()
     {
@@ -73,7 +65,7 @@ private:
             return;
         }
         if (error) {
-            close();
+            endReading(error);
             return;
         }
         const auto& fields = m_parser->get();
@@ -96,7 +88,7 @@ private:
                              if (error == http::error::body_limit)
                                  self->refuse(413, "request body too large");
                              else if (error)
-                                 self->close();
+                                 self->endReading(error);
                              else
                                  self->onRequest();
                          });
@@ -104,43 +96,23 @@ private:
 
     void onRequest()
     {
-        const http::request<http::string_body>& message = m_parser->get();
+        const HttpTranslator::Request& message = m_parser->get();
         m_keepAlive = message.keep_alive();
         m_head = message.method() == http::verb::head;
-        const std::string_view target(message.target().data(), message.target().size());
-        const std::size_t question = target.find('?');
-        ServiceRequest request;
-        request.method = std::string(message.method_string());
-        request.path = std::string(target.substr(0, question));
-        if (question != std::string_view::npos)
-            request.query.setQuery(QString::fromUtf8(target.substr(question + 1)));
-        for (const auto& field : message)
-            request.headers.emplace_back(std::string(field.name_string()),
-                                         std::string(field.value()));
         beast::error_code ignored;
-        const net::ip::address peer = m_stream.socket().remote_endpoint(ignored).address();
-        request.remoteAddress = peer.to_string();
-        if (m_server->trustedProxy && peer == *m_server->trustedProxy) {
-            beast::error_code invalid;
-            const net::ip::address client =
-                net::ip::make_address(request.header("X-Real-IP"), invalid);
-            if (!invalid)
-                request.remoteAddress = client.to_string();
+        ServiceRequest request = m_server->translator.request(
+            message, m_peer, m_stream.socket().local_endpoint(ignored));
+        ++m_requests;
+        if (m_server->translator.isTrustedFront(m_peer.address())) {
             // The front's connections carry many clients: each request
             // counts against its own client while it is served.
             m_requestSlot = m_server->clientSlots.take(request.remoteAddress);
             if (!m_requestSlot.isHeld()) {
-                send(busy());
+                refuseRequest(request, "the client holds its share of the connections", busy());
                 return;
             }
         }
-        const tcp::endpoint local = m_stream.socket().local_endpoint(ignored);
-        request.localAddress =
-            local.address().is_v6()
-                ? "[" + local.address().to_string() + "]:" + std::to_string(local.port())
-                : local.address().to_string() + ":" + std::to_string(local.port());
-
-        const HttpRoute* route = m_server->find(request.path);
+        const HttpServer::Route* route = m_server->routes.find(request.path);
         if (!route) {
             send(ServiceReply::text(404, QStringLiteral("not found")));
             return;
@@ -155,7 +127,7 @@ private:
         if (route->gate)
             admission = route->gate(request);
         if (admission.refusal) {
-            send(std::move(*admission.refusal));
+            refuseRequest(request, "turned away by its route", std::move(*admission.refusal));
             return;
         }
         if (admission.delay.count() > 0) {
@@ -172,7 +144,7 @@ private:
         serve(*route, std::move(request));
     }
 
-    void serve(const HttpRoute& route, ServiceRequest request)
+    void serve(const HttpServer::Route& route, ServiceRequest request)
     {
         if (route.work == HttpServer::Work::Quick) {
             send(route.handler(request));
@@ -182,7 +154,7 @@ private:
             --m_server->queuedWork;
             ServiceReply reply = busy();
             reply.closeAfter = false;
-            send(std::move(reply));
+            refuseRequest(request, "the queue of blocking work is full", std::move(reply));
             return;
         }
         net::post(m_server->workers, [self = shared_from_this(), handler = route.handler,
@@ -194,157 +166,115 @@ private:
         });
     }
 
+    // A request the server will not serve: the line names its path and
+    // client, never its query (a sign-in's digest travels there).
+    void refuseRequest(const ServiceRequest& request, const char* why, ServiceReply reply)
+    {
+        if (m_server->logBudget.admit())
+            qCInfo(lcService, "request for %s from %s refused with %u: %s", request.path.c_str(),
+                   request.remoteAddress.c_str(), reply.status, why);
+        send(std::move(reply));
+    }
+
+    // A request the server cannot read as one: answered, then the end.
     void refuse(unsigned status, const char* why)
     {
+        if (m_server->logBudget.admit())
+            qCInfo(lcService, "connection from %s refused with %u: %s", peer().c_str(), status,
+                   why);
         ServiceReply reply = ServiceReply::text(status, QString::fromLatin1(why));
         reply.closeAfter = true;
         send(std::move(reply));
     }
 
-    template <class Body> void fillHeader(http::response<Body>& response, ServiceReply& reply)
-    {
-        response.result(reply.status);
-        response.version(11);
-        response.set(http::field::server, kServerName);
-        if (!reply.contentType.empty())
-            response.set(http::field::content_type, reply.contentType);
-        for (auto& [name, value] : reply.headers)
-            response.insert(name, value);
-        response.keep_alive(m_keepAlive && !reply.closeAfter);
-    }
-
     void send(ServiceReply reply)
     {
         m_keepAlive = m_keepAlive && !reply.closeAfter;
-        if (m_head) {
-            sendHeaderOnly(std::move(reply));
+        if (m_head || reply.file) {
+            sendHeader(std::move(reply));
             return;
         }
-        if (reply.file) {
-            sendFile(std::move(reply));
-            return;
-        }
-        auto response = std::make_shared<http::response<http::string_body>>();
-        fillHeader(*response, reply);
-        response->body() = std::move(reply.body);
-        response->prepare_payload();
+        auto response = std::make_shared<HttpTranslator::Response>(
+            HttpTranslator::response(std::move(reply), m_keepAlive));
         m_stream.expires_after(limits().stalledWrite);
         http::async_write(m_stream, *response,
                           [self = shared_from_this(), response](
                               beast::error_code error, std::size_t) { self->afterReply(error); });
     }
 
-    // HEAD: the header GET would send, Content-Length included, and no body.
-    void sendHeaderOnly(ServiceReply reply)
+    // The header GET would send, Content-Length included; the body follows
+    // from the file for GET, and never for HEAD.
+    void sendHeader(ServiceReply reply)
     {
-        auto response = std::make_shared<http::response<http::empty_body>>();
-        fillHeader(*response, reply);
-        response->content_length(reply.file ? reply.file->length : reply.body.size());
-        auto serializer = std::make_shared<http::response_serializer<http::empty_body>>(*response);
+        auto header =
+            std::make_shared<HttpTranslator::Header>(HttpTranslator::header(reply, m_keepAlive));
+        auto serializer = std::make_shared<http::response_serializer<http::empty_body>>(*header);
+        std::optional<FileBody> file;
+        if (!m_head)
+            file = std::move(reply.file);
         m_stream.expires_after(limits().stalledWrite);
-        http::async_write_header(
-            m_stream, *serializer,
-            [self = shared_from_this(), response,
-             serializer](beast::error_code error, std::size_t) { self->afterReply(error); });
+        http::async_write_header(m_stream, *serializer,
+                                 [self = shared_from_this(), header, serializer,
+                                  file = std::move(file)](beast::error_code error, std::size_t) {
+                                     if (error || !file)
+                                         self->afterReply(error);
+                                     else
+                                         self->sendFile(*file);
+                                 });
+    }
+
+    void sendFile(FileBody file)
+    {
+        FileSender::send(m_stream.socket(), std::move(file), limits().stalledWrite,
+                         [self = shared_from_this()](FileSender::Outcome outcome) {
+                             if (outcome == FileSender::Outcome::Sent)
+                                 self->afterReply({});
+                             else if (outcome == FileSender::Outcome::Stalled)
+                                 self->endTimedOut("sending a file");
+                             else
+                                 self->endBroken("the file transfer failed");
+                         });
     }
 
     void afterReply(beast::error_code error)
     {
         m_requestSlot = {};
-        if (error || !m_keepAlive)
+        if (error == beast::error::timeout)
+            endTimedOut("sending a reply");
+        else if (error)
+            endBroken(error.message());
+        else if (!m_keepAlive)
             close();
         else
             readHeader();
     }
 
-    void sendFile(ServiceReply reply)
+    // A client that closes between requests ends its connection as it
+    // should, and one that stays silent after its requests were answered is
+    // an idle kept-alive connection: neither is worth a line.
+    void endReading(beast::error_code error)
     {
-        m_file = std::move(*reply.file);
-        m_fileSent = 0;
-        auto response = std::make_shared<http::response<http::empty_body>>();
-        fillHeader(*response, reply);
-        response->content_length(m_file.length);
-        auto serializer = std::make_shared<http::response_serializer<http::empty_body>>(*response);
-        m_stream.expires_after(limits().stalledWrite);
-        http::async_write_header(m_stream, *serializer,
-                                 [self = shared_from_this(), response,
-                                  serializer](beast::error_code error, std::size_t) {
-                                     if (error)
-                                         self->close();
-                                     else
-                                         self->sendFileChunk();
-                                 });
+        const bool betweenRequests = !m_parser->got_some() && m_buffer.size() == 0;
+        if (error == beast::error::timeout && !(betweenRequests && m_requests > 0))
+            endTimedOut("reading a request");
+        else if (error != beast::error::timeout && error != http::error::end_of_stream)
+            endBroken(error.message());
+        else
+            close();
     }
 
-    // The next piece of the file body, within the test options' limits.
-    void sendFileChunk()
+    void endTimedOut(const char* doing)
     {
-        if (m_fileSent == m_file.length) {
-            m_file = {};
-            afterReply({});
-            return;
-        }
-        std::size_t chunk = std::size_t(std::min<quint64>(kFileChunk, m_file.length - m_fileSent));
-        if (m_file.bytesPerSecond > 0)
-            chunk = std::min<std::size_t>(
-                chunk, std::size_t(std::max<qint64>(m_file.bytesPerSecond / 10, 1)));
-        if (m_file.cutAfterBytes >= 0) {
-            if (qint64(m_fileSent) >= m_file.cutAfterBytes) {
-                close(); // the test's broken transfer
-                return;
-            }
-            chunk = std::min<std::size_t>(chunk,
-                                          std::size_t(m_file.cutAfterBytes - qint64(m_fileSent)));
-        }
-        if (m_file.bytesPerSecond > 0) {
-            m_throttle.expires_after(kThrottleTick);
-            m_throttle.async_wait([self = shared_from_this(), chunk](beast::error_code error) {
-                if (error)
-                    self->close();
-                else
-                    self->transmit(chunk);
-            });
-            return;
-        }
-        transmit(chunk);
+        if (m_server->logBudget.admit())
+            qCInfo(lcService, "connection from %s timed out %s", peer().c_str(), doing);
+        close();
     }
 
-    // The kernel copies from the open file to the socket (sendfile); when the
-    // socket is full, this waits until it can take more, for no longer than
-    // the stalled-write limit.
-    void transmit(std::size_t chunk)
+    void endBroken(const std::string& why)
     {
-        tcp::socket& socket = m_stream.socket();
-        beast::error_code error;
-        socket.non_blocking(true, error);
-        off_t offset = off_t(m_file.offset + m_fileSent);
-        const ssize_t sent =
-            error ? -1
-                  : ::sendfile(socket.native_handle(), m_file.file->descriptor(), &offset, chunk);
-        if (sent > 0) {
-            m_fileSent += quint64(sent);
-            // Others on this thread get their turn between pieces.
-            net::post(m_stream.get_executor(),
-                      [self = shared_from_this()] { self->sendFileChunk(); });
-            return;
-        }
-        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            m_stall.expires_after(limits().stalledWrite);
-            m_stall.async_wait([self = shared_from_this()](beast::error_code error) {
-                if (!error)
-                    self->close(); // the reader stopped reading
-            });
-            socket.async_wait(tcp::socket::wait_write,
-                              [self = shared_from_this(), chunk](beast::error_code error) {
-                                  self->m_stall.cancel();
-                                  if (error)
-                                      self->close();
-                                  else
-                                      self->transmit(chunk);
-                              });
-            return;
-        }
-        close(); // a broken connection, or the file shrank below its announced length
+        if (m_server->logBudget.admit())
+            qCInfo(lcService, "connection from %s broken: %s", peer().c_str(), why.c_str());
+        close();
     }
 
     void close()
@@ -356,16 +286,14 @@ private:
 
     beast::tcp_stream m_stream;
     HttpServer::Impl* m_server;
+    tcp::endpoint m_peer;
     ClientSlots::Slot m_connectionSlot; // none for a trusted front's connections
     ClientSlots::Slot m_requestSlot;    // the front's client, while its request is served
     beast::flat_buffer m_buffer;
     std::optional<http::request_parser<http::string_body>> m_parser;
+    std::size_t m_requests = 0;
     bool m_keepAlive = false;
     bool m_head = false;
-    FileBody m_file;
-    quint64 m_fileSent = 0;
-    net::steady_timer m_throttle;
-    net::steady_timer m_stall;
     net::steady_timer m_hold; // a request the gate delays
 };
 

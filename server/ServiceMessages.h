@@ -46,8 +46,7 @@ struct FileBody {
     std::shared_ptr<const OpenFile> file;
     quint64 offset = 0;
     quint64 length = 0;
-    qint64 cutAfterBytes = -1;  // tests: the connection drops after this many bytes
-    qint64 bytesPerSecond = -1; // tests and demos: no faster than this
+    qint64 bytesPerSecond = -1; // a cap on this transfer's rate; none when not positive
 };
 
 struct ServiceReply {

@@ -4,6 +4,7 @@
 #include "server/CatalogueService.h"
 #include "server/HttpServer.h"
 #include "server/OpenFileLimit.h"
+#include "server/ServerOptions.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,31 +15,6 @@
 #include <cstdio>
 
 namespace {
-
-int usage()
-{
-    QTextStream(stderr)
-        << "usage: orvane-server --listen HOST:PORT --data DIR [--public-url URL]\n"
-           "                     [--accounts postgresql://…] [--trusted-proxy ADDRESS]\n"
-           "                     [--connections-per-address N] [--sign-ins-per-minute N]\n"
-           "                     [--registrations-per-hour N]\n"
-           "  PORT 0 picks a free port; links in the catalogue point at URL when given,\n"
-           "  else at the address the service listens on.\n"
-           "  Accounts are kept in DIR/accounts.db unless a PostgreSQL URI is given.\n"
-           "  Requests from the trusted proxy (nginx in front) name their client in X-Real-IP.\n"
-           "  One client address holds at most N connections (default 32), signs in at most\n"
-           "  N times a minute (default 120) and registers at most N accounts an hour\n"
-           "  (default 60), in bursts of a twelfth of that (at least 20 and 5).\n"
-           "  --cut-after BYTES (tests) ends every archive transfer after BYTES bytes;\n"
-           "  --bytes-per-second N (tests, demos) sends archives no faster than N.\n";
-    return 2;
-}
-
-// n a period, in bursts of up to a twelfth of that, and at least `burst`.
-RateLimiter::Rate rate(qint64 n, std::chrono::milliseconds period, int burst)
-{
-    return {int(std::max<qint64>(burst, std::min<qint64>(n / 12, 1'000'000))), period / n};
-}
 
 // Raises the open-file limit to what the connection limit needs; where the
 // hard limit is lower, takes fewer connections rather than run out of files.
@@ -57,84 +33,48 @@ void fitOpenFiles(HttpServer::Limits& limits)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QString listen;
-    QString data;
-    QString accountsLocation;
-    QString trustedProxy;
-    CatalogueService::Options catalogueOptions;
-    AccountService::Options accountOptions;
-    HttpServer::Limits limits = HttpServer::defaultLimits();
-    const QStringList args = app.arguments().mid(1);
-    const auto positive = [&args](qsizetype i, qint64& value) {
-        bool ok = false;
-        value = args.at(i).toLongLong(&ok);
-        return ok && value > 0 && value <= 1'000'000'000;
-    };
-    for (qsizetype i = 0; i + 1 < args.size(); i += 2) {
-        qint64 n = 0;
-        if (args.at(i) == u"--listen")
-            listen = args.at(i + 1);
-        else if (args.at(i) == u"--data")
-            data = args.at(i + 1);
-        else if (args.at(i) == u"--public-url")
-            catalogueOptions.publicBaseUrl = args.at(i + 1);
-        else if (args.at(i) == u"--accounts")
-            accountsLocation = args.at(i + 1);
-        else if (args.at(i) == u"--trusted-proxy")
-            trustedProxy = args.at(i + 1);
-        else if (args.at(i) == u"--cut-after")
-            catalogueOptions.cutAfterBytes = args.at(i + 1).toLongLong();
-        else if (args.at(i) == u"--bytes-per-second")
-            catalogueOptions.bytesPerSecond = args.at(i + 1).toLongLong();
-        else if (args.at(i) == u"--connections-per-address" && positive(i + 1, n))
-            limits.maxConnectionsPerAddress = std::size_t(n);
-        else if (args.at(i) == u"--sign-ins-per-minute" && positive(i + 1, n))
-            accountOptions.signIns = rate(n, std::chrono::minutes(1), 20);
-        else if (args.at(i) == u"--registrations-per-hour" && positive(i + 1, n))
-            accountOptions.registrations = rate(n, std::chrono::hours(1), 5);
-        else
-            return usage();
+    ServerOptions::Parsed parsed = ServerOptions::parse(app.arguments());
+    switch (parsed.outcome) {
+    case ServerOptions::Outcome::Help:
+    case ServerOptions::Outcome::Version: QTextStream(stdout) << parsed.text; return 0;
+    case ServerOptions::Outcome::Error:
+        QTextStream(stderr) << "orvane-server: " << parsed.text
+                            << "\nTry 'orvane-server --help' for the options.\n";
+        return 2;
+    case ServerOptions::Outcome::Serve: break;
     }
-    const qsizetype colon = listen.lastIndexOf(u':');
-    bool portOk = false;
-    const int port = colon > 0 ? listen.mid(colon + 1).toInt(&portOk) : 0;
-    if (args.size() % 2 != 0 || data.isEmpty() || !portOk || port < 0 || port > 65535)
-        return usage();
-    QString host = listen.left(colon);
-    if (host.startsWith(u'[') && host.endsWith(u']'))
-        host = host.mid(1, host.size() - 2);
+    ServerOptions& options = parsed.options;
 
-    if (!QDir().mkpath(data)) {
-        QTextStream(stderr) << "orvane-server: cannot create " << data << "\n";
+    if (!QDir().mkpath(options.dataFolder)) {
+        QTextStream(stderr) << "orvane-server: cannot create " << options.dataFolder << "\n";
         return 1;
     }
-    if (accountsLocation.isEmpty())
-        accountsLocation = QDir(data).filePath(QStringLiteral("accounts.db"));
-    std::unique_ptr<AccountStore> accounts = AccountStore::open(accountsLocation);
+    if (options.accountsLocation.isEmpty())
+        options.accountsLocation = QDir(options.dataFolder).filePath(QStringLiteral("accounts.db"));
+    std::unique_ptr<AccountStore> accounts = AccountStore::open(options.accountsLocation);
     if (!accounts) {
         QTextStream(stderr) << "orvane-server: cannot open the account store\n";
         return 1;
     }
 
-    fitOpenFiles(limits);
-    HttpServer server(limits);
-    if (!trustedProxy.isEmpty())
-        server.trustForwardedAddressFrom(trustedProxy.toStdString());
-    AccountService accountService(*accounts, accountOptions);
-    accountService.install(server);
-    CatalogueService catalogueService(data, catalogueOptions);
-    catalogueService.install(server);
+    fitOpenFiles(options.limits);
+    HttpServer::Routes routes;
+    AccountService accountService(*accounts, options.accounts);
+    accountService.install(routes);
+    CatalogueService catalogueService(options.dataFolder, options.catalogue);
+    catalogueService.install(routes);
+    HttpServer server(options.limits, std::move(routes), options.trustedProxy.toStdString());
 
-    const int bound = server.listen(host.toStdString(), port);
+    const int bound = server.listen(options.host.toStdString(), options.port);
     if (bound <= 0) {
-        QTextStream(stderr) << "orvane-server: cannot listen on " << listen << "\n";
+        QTextStream(stderr) << "orvane-server: cannot listen on " << options.listen << "\n";
         return 1;
     }
-    std::signal(SIGPIPE, SIG_IGN);
     server.stopOnSignals({SIGTERM, SIGINT});
-    const QString shown = host.contains(u':') ? u'[' + host + u']' : host;
+    const QString shown = options.host.contains(u':') ? u'[' + options.host + u']' : options.host;
     std::printf("listening on http://%s:%d\n", shown.toUtf8().constData(), bound);
     std::fflush(stdout);
-    server.run();
+    server.start();
+    server.wait();
     return 0;
 }

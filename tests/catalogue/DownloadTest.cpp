@@ -7,6 +7,7 @@
 #include "platform/AlertView.h"
 #include "platform/core/NotificationCenter.h"
 #include "server/PublishedCatalogue.h"
+#include "tests/support/CuttingProxy.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/WindowPoints.h"
 #include "tools/BankArchive.h"
@@ -184,8 +185,11 @@ TEST_F(DownloadTest, TwoSubjectsAtOnceEndInTheirOwnFolders)
 
 TEST_F(DownloadTest, ChoosingARunningDownloadSaysSo)
 {
-    start({QStringLiteral("--cut-after"), QStringLiteral("0")}); // transfers never complete
-    const KeMuDTO zyys = subject(QStringLiteral("zyys"));
+    start();
+    const CuttingProxy cutting(m_server->url(), 0); // transfers never complete
+    ASSERT_TRUE(cutting.isRunning());
+    KeMuDTO zyys = subject(QStringLiteral("zyys"));
+    zyys.downlink.replace(m_server->url(), cutting.url());
     EXPECT_TRUE(m_chooser->chooseSubject(zyys).ok());
     const Result<> again = m_chooser->chooseSubject(zyys);
     EXPECT_FALSE(again.ok());
@@ -202,17 +206,19 @@ TEST_F(DownloadTest, ABrokenTransferResumesAndInstallsTheSameBank)
     const QString archive =
         PublishedCatalogue(m_server->dataFolder()).archivePath(QStringLiteral("zy_zyys.zip"));
     const qint64 half = QFileInfo(archive).size() / 2 + 1;
-    // The same data folder served by a second service that breaks every transfer after half the
-    // bytes.
-    ServerProcess cutting({QStringLiteral("--cut-after"), QString::number(half)});
+    // The archive served by a second service behind a proxy that breaks every transfer after
+    // half the bytes.
+    ServerProcess cutting;
     ASSERT_TRUE(cutting.isRunning());
+    const CuttingProxy proxy(cutting.url(), half);
+    ASSERT_TRUE(proxy.isRunning());
     ASSERT_TRUE(QFile::copy(archive, QDir(cutting.dataFolder()).filePath(QStringLiteral("x"))));
     QDir(cutting.dataFolder()).mkpath(QStringLiteral("banks"));
     ASSERT_TRUE(
         QFile::rename(QDir(cutting.dataFolder()).filePath(QStringLiteral("x")),
                       QDir(cutting.dataFolder()).filePath(QStringLiteral("banks/zy_zyys.zip"))));
     KeMuDTO viaCutting = zyys;
-    viaCutting.downlink = cutting.url() + QStringLiteral("/banks/zy_zyys.zip");
+    viaCutting.downlink = proxy.url() + QStringLiteral("/banks/zy_zyys.zip");
 
     m_chooser->chooseSubject(viaCutting);
     ASSERT_TRUE(waitUntil([this] { return m_completions == 1; }, 20000));
@@ -379,8 +385,10 @@ TEST_F(DownloadTest, AResumeAfterTheArchiveChangedStartsAgain)
     const QString archive =
         PublishedCatalogue(m_server->dataFolder()).archivePath(QStringLiteral("zy_zyys.zip"));
     const qint64 cut = QFileInfo(archive).size() * 2 / 3;
-    ServerProcess cutting({QStringLiteral("--cut-after"), QString::number(cut)});
+    ServerProcess cutting;
     ASSERT_TRUE(cutting.isRunning());
+    const CuttingProxy proxy(cutting.url(), cut);
+    ASSERT_TRUE(proxy.isRunning());
     const auto serve = [&](const QString& file) {
         const QString banks = QDir(cutting.dataFolder()).filePath(QStringLiteral("banks"));
         QDir().mkpath(banks);
@@ -394,7 +402,7 @@ TEST_F(DownloadTest, AResumeAfterTheArchiveChangedStartsAgain)
     serve(archive);
     KeMuDTO viaCutting = zyys;
     viaCutting.sha256.clear(); // the two files differ: the check under test is If-Range
-    viaCutting.downlink = cutting.url() + QStringLiteral("/banks/zy_zyys.zip");
+    viaCutting.downlink = proxy.url() + QStringLiteral("/banks/zy_zyys.zip");
     m_chooser->chooseSubject(viaCutting);
     ASSERT_TRUE(waitUntil([this] { return m_completions == 1; }, 20000));
     ASSERT_TRUE(m_downloads->downLoadList().first()->failed);

@@ -26,35 +26,32 @@ class HttpServerTest : public ::testing::Test {
 protected:
     void start(HttpServer::Limits limits)
     {
-        m_server = std::make_unique<HttpServer>(limits);
-        m_server->route("/quick", HttpServer::Work::Quick, [](const ServiceRequest& request) {
+        HttpServer::Routes routes;
+        routes.add("/quick", HttpServer::Work::Quick, [](const ServiceRequest& request) {
             return ServiceReply::text(200, QStringLiteral("quick ") +
                                                request.param(QStringLiteral("n")));
         });
-        m_server->route("/who", HttpServer::Work::Quick, [](const ServiceRequest& request) {
+        routes.add("/who", HttpServer::Work::Quick, [](const ServiceRequest& request) {
             return ServiceReply::text(200,
                                       QString::fromStdString("client " + request.remoteAddress));
         });
-        if (!m_trusted.empty())
-            m_server->trustForwardedAddressFrom(m_trusted);
-        m_server->route("/slow-work", HttpServer::Work::Blocking, [](const ServiceRequest&) {
+        routes.add("/slow-work", HttpServer::Work::Blocking, [](const ServiceRequest&) {
             std::this_thread::sleep_for(200ms);
             return ServiceReply::text(200, QStringLiteral("done"));
         });
-        m_server->route("/long-work", HttpServer::Work::Blocking, [](const ServiceRequest&) {
+        routes.add("/long-work", HttpServer::Work::Blocking, [](const ServiceRequest&) {
             std::this_thread::sleep_for(1s);
             return ServiceReply::text(200, QStringLiteral("done"));
         });
+        m_server = std::make_unique<HttpServer>(limits, std::move(routes), m_trusted);
         m_port = m_server->listen("127.0.0.1", 0);
         ASSERT_GT(m_port, 0);
-        m_thread = std::thread([this] { m_server->run(); });
+        ASSERT_TRUE(m_server->start());
     }
     void TearDown() override
     {
         if (m_server)
             m_server->stop();
-        if (m_thread.joinable())
-            m_thread.join();
     }
 
     std::string fetch(const std::string& path)
@@ -73,7 +70,6 @@ protected:
 
     std::string m_trusted;
     std::unique_ptr<HttpServer> m_server;
-    std::thread m_thread;
     int m_port = 0;
 };
 
