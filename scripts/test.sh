@@ -41,6 +41,9 @@ for target in property_list catalogue sign_in_reply entry_names rich_text archiv
     rm -rf "$corpus" "$log"
 done
 
+echo "== architecture graph"
+"$root/scripts/architecture-graph.sh" --check
+
 echo "== formatting"
 cd "$root"
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror

@@ -17,6 +17,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     InterfaceFont::apply(); // as the application does
     QStandardPaths::setTestModeEnabled(true);
+    // No test reads the machine's configuration: an installed package's file would
+    // point the tests at its services.
+    if (!qEnvironmentVariableIsSet("ORVANE_SYSTEM_CONFIG"))
+        qputenv("ORVANE_SYSTEM_CONFIG", "/nonexistent/orvane.conf");
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
