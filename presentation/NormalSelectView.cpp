@@ -1,11 +1,13 @@
 #include "presentation/NormalSelectView.h"
 
 #include "platform/Geometry.h"
-#include "platform/GestureRecognizer.h"
 #include "presentation/DSURLView.h"
 #include "records/AnswerFormat.h"
 
-ChoiceView::ChoiceView(QWidget* parent) : QWidget(parent), m_selectCtrl(new SelectCtrl(this)) {}
+ChoiceView::ChoiceView(QWidget* parent) : QWidget(parent), m_selectCtrl(new SelectCtrl(this))
+{
+    connect(m_selectCtrl, &SelectCtrl::rowTapped, this, &ChoiceView::touchSelect);
+}
 
 qreal ChoiceView::initQuestion(const QuestionPtr& question)
 {
@@ -17,10 +19,10 @@ qreal ChoiceView::initQuestion(const QuestionPtr& question)
             row->deleteLater();
         }
     }
-    m_selectCtrl->selectArray.clear();
     const qreal rowWidth = width() - 30;
     qreal y = 0;
     const QString answer = question->currentAnswer.value_or(QString());
+    QList<SelectView*> rows;
     for (qsizetype i = 0; i < question->answerArray.size(); ++i) {
         auto* row = new SelectView(this);
         row->resize(int(rowWidth), 0);
@@ -29,23 +31,23 @@ qreal ChoiceView::initQuestion(const QuestionPtr& question)
         row->initContentText(question->answerArray.at(i));
         Geometry::place(row, QRectF(15, y, rowWidth, row->rowHeight()));
         row->setIsSelect(question->currentAnswer && answer.contains(row->valueStr));
-        auto* tap = new TapGestureRecognizer(row);
-        connect(tap, &GestureRecognizer::recognized, this, &ChoiceView::touchSelect);
+        row->setLocked([this] { return isLocked(); });
         row->show();
-        m_selectCtrl->selectArray.append(row);
+        rows.append(row);
         y += row->rowHeight();
     }
+    m_selectCtrl->setRows(rows);
     return y;
 }
 
-void ChoiceView::touchSelect(GestureRecognizer* recognizer)
+bool ChoiceView::isLocked() const
 {
-    if (recognizer->state() != GestureRecognizer::State::Ended || !m_question)
-        return;
-    if (m_locksConfirmed && m_question->isShowAnswer)
-        return;
-    auto* row = qobject_cast<SelectView*>(recognizer->root());
-    if (row)
+    return m_locksConfirmed && m_question && m_question->isShowAnswer;
+}
+
+void ChoiceView::touchSelect(SelectView* row)
+{
+    if (m_question && !isLocked())
         m_question->currentAnswer = m_selectCtrl->touchView(row);
 }
 

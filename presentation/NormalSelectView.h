@@ -5,8 +5,6 @@
 
 #include <QPointer>
 
-class GestureRecognizer;
-
 // The option rows of a choice question, one under another.
 class ChoiceView : public QWidget {
     Q_OBJECT
@@ -17,11 +15,13 @@ public:
     SelectCtrl* selectCtrl() { return m_selectCtrl; }
     // Makes one row per option, ticking those in the question's answer; the rows' total height.
     qreal initQuestion(const QuestionPtr& question);
-    void touchSelect(GestureRecognizer* recognizer);
+    void touchSelect(SelectView* row);
     // Taps leave a confirmed answer as it is.
     void setLocksConfirmedAnswers(bool locks) { m_locksConfirmed = locks; }
 
 private:
+    bool isLocked() const;
+
     SelectCtrl* m_selectCtrl;
     QuestionPtr m_question;
     bool m_locksConfirmed = false;

@@ -7,8 +7,12 @@
 #include <QLabel>
 
 SelectView::SelectView(QWidget* parent)
-    : QWidget(parent), m_imgView(new QLabel(this)), m_lineView(new QWidget(this))
+    : QAbstractButton(parent), m_imgView(new QLabel(this)), m_lineView(new QWidget(this))
 {
+    setCheckable(true);
+    // Keys choose options through the practice screen, never through a focused row.
+    setFocusPolicy(Qt::NoFocus);
+    connect(this, &QAbstractButton::toggled, this, &SelectView::showTick);
     m_imgView->setScaledContents(true);
     m_lineView->setAutoFillBackground(true);
     QPalette palette = m_lineView->palette();
@@ -18,7 +22,18 @@ SelectView::SelectView(QWidget* parent)
 
 void SelectView::setIsSelect(bool selected)
 {
-    m_isSelect = selected;
+    setChecked(selected);
+    showTick(selected);
+}
+
+void SelectView::nextCheckState()
+{
+    if (!m_locked || !m_locked())
+        QAbstractButton::nextCheckState();
+}
+
+void SelectView::showTick(bool selected)
+{
     const QString stem = selectType == 1 ? QStringLiteral("single") : QStringLiteral("check");
     m_imgView->setPixmap(
         ImageCache::named(stem + (selected ? QStringLiteral("N.png") : QStringLiteral(".png"))));
@@ -52,19 +67,28 @@ void SelectView::reSetUIFrame(qreal textHeight)
     Geometry::place(m_imgView, QRectF(5, 10, 23, 23));
 }
 
-QString SelectCtrl::touchView(SelectView* row)
+SelectCtrl::SelectCtrl(QObject* parent) : QObject(parent), m_group(new QButtonGroup(this))
 {
-    if (selectType == 1) {
-        if (!row->isSelect()) {
-            for (const QPointer<SelectView>& other : std::as_const(selectArray)) {
-                if (other && other->isSelect())
-                    other->setIsSelect(false);
-            }
-            row->setIsSelect(true);
-        }
-    } else {
-        row->setIsSelect(!row->isSelect());
+    connect(m_group, &QButtonGroup::buttonClicked, this,
+            [this](QAbstractButton* row) { emit rowTapped(static_cast<SelectView*>(row)); });
+}
+
+void SelectCtrl::setRows(const QList<SelectView*>& rows)
+{
+    for (QAbstractButton* old : m_group->buttons())
+        m_group->removeButton(old);
+    selectArray.clear();
+    // Exclusive before the rows join: the group learns which row is ticked
+    // only as a ticked row is added to an exclusive group.
+    m_group->setExclusive(selectType == 1);
+    for (SelectView* row : rows) {
+        m_group->addButton(row);
+        selectArray.append(row);
     }
+}
+
+QString SelectCtrl::touchView(SelectView*) const
+{
     QStringList ticked;
     for (const QPointer<SelectView>& each : std::as_const(selectArray)) {
         if (each && each->isSelect())

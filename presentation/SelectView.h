@@ -1,16 +1,21 @@
 #pragma once
 
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QWidget>
+
+#include <functional>
 
 class DSURLView;
 class QLabel;
 
 // One option row: the tick mark, the option text and a separator under it.
-class SelectView : public QWidget {
+// A checkable button, so that a press on any part of it ticks it and a drag
+// that scrolls cancels the press like any other button's.
+class SelectView : public QAbstractButton {
     Q_OBJECT
 
 public:
@@ -19,32 +24,51 @@ public:
     QString valueStr;   // the option's letter
     int selectType = 1; // 1 single choice, 2 multiple choice
 
-    bool isSelect() const { return m_isSelect; }
+    bool isSelect() const { return isChecked(); }
+    // Ticks or clears the row, its mark drawn for its selectType.
     void setIsSelect(bool selected);
+    // While this holds, a click leaves the tick as it is.
+    void setLocked(std::function<bool()> locked) { m_locked = std::move(locked); }
     // Lays out the option text at the row's width and sizes the row for it.
     void initContentText(const QString& text);
     void reSetUIFrame(qreal textHeight);
     DSURLView* contentLab() const { return m_contentLab; }
     qreal rowHeight() const { return m_rowHeight; }
 
+protected:
+    void paintEvent(QPaintEvent*) override {}
+    void nextCheckState() override;
+
 private:
-    bool m_isSelect = false;
+    void showTick(bool ticked);
+
+    std::function<bool()> m_locked;
     QPointer<DSURLView> m_contentLab;
     QLabel* m_imgView;
     QWidget* m_lineView;
     qreal m_rowHeight = 0;
 };
 
-// The selection rules of one question's option rows and the answer they make.
+// The selection rules of one question's option rows and the answer they
+// make: a single choice keeps one row ticked (an exclusive button group), a
+// multiple choice toggles each row on its own.
 class SelectCtrl : public QObject {
     Q_OBJECT
 
 public:
-    explicit SelectCtrl(QObject* parent) : QObject(parent) {}
+    explicit SelectCtrl(QObject* parent);
 
     int selectType = 1;
     QList<QPointer<SelectView>> selectArray;
 
-    // Applies a tap on a row; the new answer: the ticked letters in row order, joined by ",".
-    QString touchView(SelectView* row);
+    // Takes the rows of a new question, in order, in place of the old ones.
+    void setRows(const QList<SelectView*>& rows);
+    // The answer after a tap on a row: the ticked letters in row order, joined by ",".
+    QString touchView(SelectView* row) const;
+
+signals:
+    void rowTapped(SelectView* row);
+
+private:
+    QButtonGroup* m_group;
 };

@@ -67,6 +67,47 @@ TEST_F(PracticeScreenTest, SingleChoiceKeepsOneTickAndEighteenOptionsRunOutOfLet
     EXPECT_EQ(answerOf(screen), u"D");
 }
 
+struct StoredAnswerCase {
+    const char* name;
+    int type;
+    const char* stored;
+    int tapped;
+    const char* expected;
+};
+
+class StoredAnswerTapTest : public PracticeScreenTest,
+                            public ::testing::WithParamInterface<StoredAnswerCase> {};
+
+// A question shown with a stored answer (the learning record restores it)
+// keeps the rules of its type for the next tap.
+TEST_P(StoredAnswerTapTest, TheTapFollowsTheQuestionsRules)
+{
+    const StoredAnswerCase& c = GetParam();
+    install(choiceChapter(c.type, 4));
+    exec(QStringLiteral("update tQue set userStatus = '1', userAnswer = '%1' where queId = 1")
+             .arg(QString::fromLatin1(c.stored)));
+    QuestionViewController* screen = practise(PracticeMode::LearningRecord);
+    ASSERT_TRUE(screen);
+    const QList<QPointer<SelectView>>& rows =
+        screen->qView()->choiceView()->selectCtrl()->selectArray;
+    ASSERT_EQ(rows.size(), 4);
+    tap(rows[c.tapped]);
+    EXPECT_EQ(answerOf(screen), QString::fromLatin1(c.expected));
+    QStringList ticked;
+    for (const QPointer<SelectView>& row : rows) {
+        if (row->isSelect())
+            ticked.append(row->valueStr);
+    }
+    EXPECT_EQ(ticked.join(u','), QString::fromLatin1(c.expected)) << "the ticks show the answer";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StoredAnswerTapTest,
+    ::testing::Values(StoredAnswerCase{"single_choice_tick_gives_way", 1, "A", 2, "C"},
+                      StoredAnswerCase{"multiple_choice_ticks_stay", 6, "A,C", 1, "A,B,C"},
+                      StoredAnswerCase{"multiple_choice_untick", 6, "A,C", 0, "C"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PracticeScreenTest, ConfirmingTwiceMarksOnceAndShowsTheVerdict)
 {
     install(choiceChapter(6, 4));
