@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 class ImageButton;
+class SegmentBar;
 
 // One question of the answer card: a coloured bar for its state, its id and
 // sub-question text, an arrow.
@@ -62,7 +63,7 @@ public:
     const QList<QuestionPtr>& cdList() const { return m_cdList; }
     const QList<QuestionPtr>& wdList() const { return m_wdList; }
     ImageButton* filterButton(int tag) const;
-    QWidget* btnClickedImg() const { return m_btnClickedImg; }
+    QWidget* btnClickedImg() const;
 
     void btnChangeTabAction(int tag);
     void viewWillAppear() override;
@@ -82,6 +83,5 @@ private:
     QList<QuestionPtr> m_wdList;
     QList<QuestionPtr> m_sourceList;
     QPointer<QWidget> m_btnView;
-    QList<ImageButton*> m_buttons;
-    QPointer<QWidget> m_btnClickedImg;
+    QPointer<SegmentBar> m_filters;
 };
