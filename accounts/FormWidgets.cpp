@@ -2,6 +2,7 @@
 
 #include "platform/ImageCache.h"
 #include "platform/TableView.h"
+#include "shell/Theme.h"
 
 #include <QLabel>
 
@@ -22,7 +23,7 @@ QLineEdit* makeField(const QString& placeholder, bool secure, QWidget* owner)
     field->setFrame(false);
     QPalette colours = field->palette();
     colours.setColor(QPalette::Base, Qt::transparent);
-    colours.setColor(QPalette::Text, Qt::black);
+    colours.setColor(QPalette::Text, Theme::day().primaryText);
     field->setPalette(colours);
     if (secure)
         field->setEchoMode(QLineEdit::Password);
@@ -51,7 +52,7 @@ ImageButton* makeOrangeButton(const QString& title, const QRect& frame, QWidget*
     button->setBackgroundImage(ImageCache::named(QStringLiteral("button_orange_normal.png")));
     button->setBackgroundImage(ImageCache::named(QStringLiteral("button_orange_click.png")),
                                ImageButton::State::Pressed);
-    button->setTitleColour(Qt::white);
+    button->setTitleColour(Theme::day().buttonTitle);
     button->setTitleFontSize(17);
     return button;
 }

@@ -6,6 +6,7 @@
 #include "accounts/SignIn.h"
 #include "platform/AlertView.h"
 #include "platform/NavigationController.h"
+#include "shell/Theme.h"
 #include "workspace/Configuration.h"
 #include "workspace/Digest.h"
 
@@ -36,7 +37,6 @@ void LoginViewController::viewDidLoad()
 {
     TableView* table = tableView();
     table->setDataSource(this);
-    table->setBackgroundColour(QColor(242, 242, 242));
     table->setScrollEnabled(false);
     // The secret store answers later; what the user typed meanwhile stays.
     m_credentials->load(this, [this](const StoredCredentials& stored) {
@@ -72,7 +72,7 @@ QWidget* LoginViewController::viewForFooter(TableView*, int)
     m_regiestBtn = new ImageButton(footer);
     m_regiestBtn->setText(QStringLiteral("免费注册"));
     m_regiestBtn->setGeometry(220, 60, 100, 40);
-    m_regiestBtn->setTitleColour(QColor(37, 78, 125));
+    m_regiestBtn->setTitleColour(Theme::day().linkText);
     m_regiestBtn->setTitleFontSize(14);
     connect(m_regiestBtn, &QAbstractButton::clicked, this, &LoginViewController::registerAction);
     return footer;

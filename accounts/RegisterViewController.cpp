@@ -5,6 +5,7 @@
 #include "accounts/SignIn.h"
 #include "platform/AlertView.h"
 #include "shell/KeyboardFollower.h"
+#include "shell/Theme.h"
 #include "workspace/Configuration.h"
 #include "workspace/Digest.h"
 
@@ -63,7 +64,6 @@ void RegisterViewController::viewDidLoad()
     KeyboardFollower::setup(table);
     setTitle(QStringLiteral("免费注册"));
     table->setDataSource(this);
-    table->setBackgroundColour(QColor(242, 242, 242));
     table->setScrollEnabled(true);
     // A tap anywhere ends editing; the tapped control still gets its tap.
     view()->installEventFilter(this);
@@ -117,8 +117,8 @@ QWidget* RegisterViewController::viewForHeader(TableView*, int section)
     header->resize(320, 50);
     auto* label = new QLabel(QStringLiteral("请输入个人信息，用于新用户注册"), header);
     label->setGeometry(15, 15, 290, 20);
-    label->setStyleSheet(
-        QStringLiteral("background: transparent; color: rgb(78, 78, 78); font-size: 14px;"));
+    label->setStyleSheet(QStringLiteral("background: transparent; color: %1; font-size: 14px;")
+                             .arg(Theme::css(Theme::day().formText)));
     return header;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/ImageCache.h"
 #include "shell/BaseViewController.h"
+#include "shell/Theme.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -24,8 +25,9 @@ TableViewCell* fill(TableView* table, const QString& iconStem, const QString& te
     icon->setPixmap(ImageCache::named(iconStem + QStringLiteral(".png")));
     auto* label = new QLabel(text, cell->contentView());
     label->setGeometry(70, 18, 240, 24);
-    label->setStyleSheet(
-        QStringLiteral("background: transparent; color: black; font-size: %1px;").arg(fontSize));
+    label->setStyleSheet(QStringLiteral("background: transparent; color: %1; font-size: %2px;")
+                             .arg(Theme::css(Theme::day().primaryText))
+                             .arg(fontSize));
     if (arrow) {
         auto* next = new QLabel(cell->contentView());
         next->setGeometry(300, 27, 6, 11);

@@ -2,6 +2,7 @@
 
 #include "platform/Background.h"
 #include "prep/PaperMarking.h"
+#include "shell/Theme.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -13,13 +14,15 @@ ExamAnswerCard::ExamAnswerCard(QWidget* parent, const QRect& frame, const QList<
 {
     setObjectName(QStringLiteral("examAnswerCard"));
     setGeometry(frame);
-    Background::fill(this, QColor(0xF2, 0xF2, 0xF2));
+    const Palette& colours = Theme::current();
+    Background::fill(this, colours.groupedBackground);
     int done = 0;
     for (const QuestionPtr& question : paper)
         done += answered(*question) ? 1 : 0;
     m_tally =
         new QLabel(QStringLiteral("已答%1题 · 未答%2题").arg(done).arg(paper.size() - done), this);
     m_tally->setGeometry(15, 8, 200, 30);
+    Theme::setTextColour(m_tally, colours.primaryText);
     m_close = new QPushButton(QStringLiteral("返回"), this);
     m_close->setGeometry(240, 6, 70, 32);
     connect(m_close, &QPushButton::clicked, this, &QObject::deleteLater);
@@ -34,12 +37,14 @@ ExamAnswerCard::ExamAnswerCard(QWidget* parent, const QRect& frame, const QList<
     for (qsizetype i = 0; i < paper.size(); ++i) {
         auto* cell = new QPushButton(QString::number(i + 1), grid);
         cell->setGeometry(12 + int(i % kColumns) * 48, 5 + int(i / kColumns) * 48, 40, 40);
-        cell->setStyleSheet(answered(*paper.at(i))
-                                ? QStringLiteral("QPushButton { background: #007AFF; color: white;"
-                                                 " border-radius: 20px; }")
-                                : QStringLiteral("QPushButton { background: white; color: #333333;"
-                                                 " border: 1px solid #B0B0B0;"
-                                                 " border-radius: 20px; }"));
+        cell->setStyleSheet(
+            answered(*paper.at(i))
+                ? QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 20px; }")
+                      .arg(Theme::css(colours.action), Theme::css(colours.buttonTitle))
+                : QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
+                                 " border-radius: 20px; }")
+                      .arg(Theme::css(colours.background), Theme::css(colours.bodyText),
+                           Theme::css(colours.actionDisabled)));
         const int index = int(i);
         connect(cell, &QPushButton::clicked, this, [this, index] {
             emit chosen(index);

@@ -1,6 +1,7 @@
 #include "prep/ExamDatePicker.h"
 
 #include "platform/Background.h"
+#include "shell/Theme.h"
 
 #include <QCalendarWidget>
 #include <QPushButton>
@@ -13,7 +14,8 @@ QPushButton* sheetButton(const QString& title, const QRect& frame, QWidget* pare
     button->setGeometry(frame);
     button->setFlat(true);
     button->setStyleSheet(
-        QStringLiteral("QPushButton { color: #007AFF; font-size: 16px; border: none; }"));
+        QStringLiteral("QPushButton { color: %1; font-size: 16px; border: none; }")
+            .arg(Theme::css(Theme::current().accent)));
     return button;
 }
 
@@ -24,10 +26,10 @@ ExamDatePicker::ExamDatePicker(QWidget* parent, const QDate& current, const QDat
 {
     setObjectName(QStringLiteral("examDatePicker"));
     setGeometry(parent->rect());
-    Background::fill(this, QColor(0, 0, 0, 100));
+    Background::fill(this, Theme::day().sheetOverlay);
     auto* sheet = new QWidget(this);
     sheet->setGeometry(10, 20, 300, 290);
-    Background::fill(sheet, Qt::white);
+    Background::fill(sheet, Theme::current().background);
 
     m_cancel = sheetButton(QStringLiteral("取消"), QRect(0, 0, 70, 40), sheet);
     m_clear = sheetButton(QStringLiteral("清除"), QRect(115, 0, 70, 40), sheet);

@@ -6,9 +6,9 @@
 #include "prep/MockPaper.h"
 #include "prep/PaperMarking.h"
 #include "prep/PrepClock.h"
-#include "prep/PrepColours.h"
 #include "prep/TimedExamViewController.h"
 #include "records/DisplayGroups.h"
+#include "shell/Theme.h"
 
 #include <QCoreApplication>
 #include <QThreadPool>
@@ -122,20 +122,21 @@ void MockExamStartViewController::viewDidLoad()
 void MockExamStartViewController::viewWillAppear()
 {
     BaseViewController::viewWillAppear();
-    const PrepColours colours = PrepColours::current();
-    PrepColours::paintScreen(this, colours);
-    PrepColours::setText(m_source, colours.secondary);
+    const Palette& colours = Theme::current();
+    Theme::paintScreen(this, colours);
+    Theme::setTextColour(m_source, colours.secondaryText);
     m_start->setStyleSheet(
         QStringLiteral(
-            "QPushButton { background: %1; color: white; font-size: 18px; border-radius: 6px; }"
-            "QPushButton:disabled { background: #B0B0B0; }")
-            .arg(colours.action.name()));
+            "QPushButton { background: %1; color: %2; font-size: 18px; border-radius: 6px; }"
+            "QPushButton:disabled { background: %3; }")
+            .arg(Theme::css(colours.action), Theme::css(colours.buttonTitle),
+                 Theme::css(colours.actionDisabled)));
 }
 
 void MockExamStartViewController::viewWillDisappear()
 {
     BaseViewController::viewWillDisappear();
-    PrepColours::restoreBar(this);
+    Theme::restoreBar(this);
 }
 
 // The draw reads the bank at random and may take a while on a large bank:

@@ -1,7 +1,7 @@
 #include "prep/PaperReportViewController.h"
 
-#include "prep/PrepColours.h"
 #include "presentation/PracticeLauncher.h"
+#include "shell/Theme.h"
 
 namespace {
 
@@ -66,15 +66,15 @@ void PaperReportViewController::viewDidLoad()
 void PaperReportViewController::viewWillAppear()
 {
     BaseViewController::viewWillAppear();
-    const PrepColours colours = PrepColours::current();
-    PrepColours::paintScreen(this, colours);
-    PrepColours::setText(m_verdict, m_record.passed() ? colours.passed : colours.countdown);
+    const Palette& colours = Theme::current();
+    Theme::paintScreen(this, colours);
+    Theme::setTextColour(m_verdict, m_record.passed() ? colours.passedText : colours.alertText);
 }
 
 void PaperReportViewController::viewWillDisappear()
 {
     BaseViewController::viewWillDisappear();
-    PrepColours::restoreBar(this);
+    Theme::restoreBar(this);
 }
 
 qreal PaperReportViewController::addTable(const QString& title, const QList<PaperPart>& parts,

@@ -5,7 +5,7 @@
 #include "prep/ExamCountdown.h"
 #include "prep/ExamDatePicker.h"
 #include "prep/PrepClock.h"
-#include "prep/PrepColours.h"
+#include "shell/Theme.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -23,20 +23,21 @@ QLabel* label(QWidget* parent, const QRect& frame, int pixels, bool bold = false
     return made;
 }
 
-QString buttonStyle(const PrepColours& colours)
+QString buttonStyle(const Palette& colours)
 {
-    return QStringLiteral("QPushButton { background: %1; color: white; font-size: 18px;"
+    return QStringLiteral("QPushButton { background: %1; color: %2; font-size: 18px;"
                           " border-radius: 6px; }"
-                          "QPushButton:pressed { background: %2; }")
-        .arg(colours.action.name(), colours.actionHeld.name());
+                          "QPushButton:pressed { background: %3; }")
+        .arg(Theme::css(colours.action), Theme::css(colours.buttonTitle),
+             Theme::css(colours.actionHeld));
 }
 
-QString rowStyle(const PrepColours& colours)
+QString rowStyle(const Palette& colours)
 {
     return QStringLiteral("QPushButton { background: %1; color: %2; font-size: 13px; border: none;"
                           " text-align: left; padding-left: 10px; }"
                           "QPushButton:pressed { background: %3; }")
-        .arg(colours.card.name(), colours.text.name(), colours.pressed.name());
+        .arg(colours.background.name(), colours.bodyText.name(), colours.pressedBackground.name());
 }
 
 QString minutes(int seconds)
@@ -90,19 +91,19 @@ PrepPage::PrepPage(QWidget* parent) : QWidget(parent)
         line->hide();
         m_paperRows.append(line);
     }
-    applyColours(PrepColours::current());
+    applyColours(Theme::current());
 }
 
 // Night mode may have changed since the page was last shown.
-void PrepPage::applyColours(const PrepColours& colours)
+void PrepPage::applyColours(const Palette& colours)
 {
-    Background::fill(this, colours.page);
-    Background::fill(m_dateCard, colours.card);
+    Background::fill(this, colours.groupedBackground);
+    Background::fill(m_dateCard, colours.background);
     for (QLabel* title : {m_dateTitle, m_historyTitle})
-        PrepColours::setText(title, colours.text);
+        Theme::setTextColour(title, colours.bodyText);
     for (QLabel* quiet : {m_examDate, m_emptyHistory})
-        PrepColours::setText(quiet, colours.secondary);
-    PrepColours::setText(m_countdown, colours.countdown);
+        Theme::setTextColour(quiet, colours.secondaryText);
+    Theme::setTextColour(m_countdown, colours.alertText);
     m_mockExam->setStyleSheet(buttonStyle(colours));
     for (QPushButton* line : std::as_const(m_paperRows))
         line->setStyleSheet(rowStyle(colours));
@@ -111,7 +112,7 @@ void PrepPage::applyColours(const PrepColours& colours)
 
 void PrepPage::reload()
 {
-    const PrepColours colours = PrepColours::current();
+    const Palette& colours = Theme::current();
     applyColours(colours);
     const QString subject = CurrentUserStore::subject();
     const std::shared_ptr<UserStore> store = CurrentUserStore::get();
@@ -133,7 +134,7 @@ void PrepPage::reload()
     font.setPixelSize(day ? 17 : 13);
     font.setBold(bool(day));
     m_countdown->setFont(font);
-    PrepColours::setText(m_countdown, day ? colours.countdown : colours.invitation);
+    Theme::setTextColour(m_countdown, day ? colours.alertText : colours.accent);
     showPapers(store->papers(subject, ScoreTrendChart::kShownPapers));
 }
 

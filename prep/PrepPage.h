@@ -2,8 +2,8 @@
 
 #include "prep/ExamDatePicker.h"
 #include "prep/PaperRecord.h"
-#include "prep/PrepColours.h"
 #include "prep/ScoreTrendChart.h"
+#include "shell/Theme.h"
 
 #include <QList>
 #include <QPointer>
@@ -44,7 +44,7 @@ signals:
     void paperChosen(qint64 paperId);
 
 private:
-    void applyColours(const PrepColours& colours);
+    void applyColours(const Palette& colours);
     void openPicker();
     void storeExamDate(const QDate& day);
     void showPapers(const QList<PaperRecord>& papers);

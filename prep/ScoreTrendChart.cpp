@@ -39,22 +39,22 @@ ScoreTrendChart::ScoreTrendChart(QWidget* parent)
         series->attachAxis(y);
     }
     setChart(chart); // the view owns the chart
-    applyColours(PrepColours::day());
+    applyColours(Theme::day());
 }
 
-void ScoreTrendChart::applyColours(const PrepColours& colours)
+void ScoreTrendChart::applyColours(const Palette& colours)
 {
-    chart()->setBackgroundBrush(colours.card);
-    setBackgroundBrush(colours.card);
-    m_scores->setColor(colours.invitation);
-    QPen dashed(colours.countdown);
+    chart()->setBackgroundBrush(colours.background);
+    setBackgroundBrush(colours.background);
+    m_scores->setColor(colours.accent);
+    QPen dashed(colours.alertText);
     dashed.setStyle(Qt::DashLine);
     m_passLine->setPen(dashed);
     const QList<QAbstractAxis*> axes = chart()->axes();
     for (QAbstractAxis* axis : axes) {
-        axis->setLabelsColor(colours.secondary);
-        axis->setLinePenColor(colours.secondary);
-        axis->setGridLineColor(colours.pressed);
+        axis->setLabelsColor(colours.secondaryText);
+        axis->setLinePenColor(colours.secondaryText);
+        axis->setGridLineColor(colours.pressedBackground);
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "prep/PaperRecord.h"
-#include "prep/PrepColours.h"
+#include "shell/Theme.h"
 
 #include <QChartView>
 #include <QLineSeries>
@@ -20,7 +20,7 @@ public:
     // Papers newest first, as the store lists them.
     void setPapers(const QList<PaperRecord>& newestFirst);
     // The card behind the chart, its axes and its two lines.
-    void applyColours(const PrepColours& colours);
+    void applyColours(const Palette& colours);
     QLineSeries* scores() const { return m_scores; }
     QLineSeries* passLine() const { return m_passLine; }
 

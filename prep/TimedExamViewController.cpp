@@ -7,7 +7,7 @@
 #include "prep/PaperReportViewController.h"
 #include "prep/PrepClock.h"
 #include "presentation/NormalSelectView.h"
-#include "shell/AppDelegate.h"
+#include "shell/Theme.h"
 
 #include <cmath>
 
@@ -15,12 +15,6 @@ namespace {
 
 constexpr int kHeaderHeight = 40;
 constexpr int kBarHeight = 60;
-
-bool nightOn()
-{
-    const AppDelegate* app = AppDelegate::currentAppDelegate();
-    return app && app->isNightOn();
-}
 
 } // namespace
 
@@ -53,7 +47,8 @@ void TimedExamViewController::viewDidLoad()
     m_handIn->setObjectName(QStringLiteral("handInButton"));
     m_handIn->setGeometry(0, 0, 60, 38);
     m_handIn->setFlat(true);
-    m_handIn->setStyleSheet(QStringLiteral("color: white; font-size: 16px; border: none;"));
+    m_handIn->setStyleSheet(QStringLiteral("color: %1; font-size: 16px; border: none;")
+                                .arg(Theme::css(Theme::day().barTitle)));
     connect(m_handIn, &QPushButton::clicked, this, &TimedExamViewController::askHandIn);
     setRightBarItem(m_handIn);
 
@@ -99,21 +94,21 @@ void TimedExamViewController::viewWillAppear()
     scrollView()->setGeometry(0, kHeaderHeight, area.width(), middle);
     m_questionView->setGeometry(0, 0, area.width(), middle);
     m_bar->setGeometry(0, area.height() - kBarHeight, area.width(), kBarHeight);
-    applyColours(nightOn());
+    applyColours(Theme::nightOn());
     show(m_index);
     tick();
 }
 
 void TimedExamViewController::viewWillDisappear()
 {
-    if (NavigationController* navigation = navigationController())
-        navigation->setBarTintColor(QColor(0x0F, 0x46, 0xAC));
+    Theme::restoreBar(this);
 }
 
 // The practice screen's night colours: dark page and bar, light text.
 void TimedExamViewController::applyColours(bool night)
 {
-    const QColor background = night ? QColor(0x08, 0x0C, 0x10) : QColor(0xF2, 0xF2, 0xF2);
+    const Palette& colours = night ? Theme::night() : Theme::day();
+    const QColor& background = colours.groupedBackground;
     for (QWidget* area : {view(), static_cast<QWidget*>(m_bar)}) {
         QPalette palette = area->palette();
         palette.setColor(QPalette::Window, background);
@@ -121,10 +116,9 @@ void TimedExamViewController::applyColours(bool night)
         area->setAutoFillBackground(true);
     }
     scrollView()->setBackgroundColour(background);
-    m_number->setStyleSheet(night ? QStringLiteral("color: white;")
-                                  : QStringLiteral("color: #313131;"));
+    m_number->setStyleSheet(Theme::textStyle(colours.questionText));
     if (NavigationController* navigation = navigationController())
-        navigation->setBarTintColor(night ? QColor(0x26, 0x2C, 0x32) : QColor(0x0F, 0x46, 0xAC));
+        navigation->setBarTintColor(colours.questionBarTint);
 }
 
 int TimedExamViewController::unanswered() const
@@ -189,10 +183,9 @@ void TimedExamViewController::tick()
     persistAnswers();
     const int remaining = m_timer.remaining(PrepClock::now());
     m_countdown->setText(ExamTimer::text(remaining));
-    const QString normal =
-        nightOn() ? QStringLiteral("color: white;") : QStringLiteral("color: #313131;");
-    m_countdown->setStyleSheet(ExamTimer::urgent(remaining) ? QStringLiteral("color: #D93A2B;")
-                                                            : normal);
+    const Palette& colours = Theme::current();
+    m_countdown->setStyleSheet(
+        Theme::textStyle(ExamTimer::urgent(remaining) ? colours.alertText : colours.questionText));
     const std::optional<int> notice = ExamTimer::noticePassed(m_lastRemaining, remaining);
     m_lastRemaining = remaining;
     if (remaining == 0) {

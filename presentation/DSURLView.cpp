@@ -5,6 +5,7 @@
 #include "platform/ImageCache.h"
 #include "platform/TextMeasure.h"
 #include "shell/AppDelegate.h"
+#include "shell/Theme.h"
 #include "workspace/RelativePath.h"
 
 #include <QDir>
@@ -50,9 +51,8 @@ void TouchView::mouseReleaseEvent(QMouseEvent* event)
 
 DSURLView::DSURLView(QWidget* parent) : QWidget(parent)
 {
-    const AppDelegate* app = AppDelegate::currentAppDelegate();
-    m_font.setPixelSize(int(std::lround(app ? app->commonFontSize() : 14.0f)));
-    m_colour = app && app->isNightOn() ? QColor(Qt::white) : QColor(0x31, 0x31, 0x31);
+    m_font.setPixelSize(Theme::questionFontPixels());
+    m_colour = Theme::current().questionText;
     m_imagesFolder = ExamModel::shareModel().imgPath();
 }
 

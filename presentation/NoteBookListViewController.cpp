@@ -3,6 +3,7 @@
 #include "engine/ExamModel.h"
 #include "presentation/PracticeLauncher.h"
 #include "records/AnswerFormat.h"
+#include "shell/Theme.h"
 
 #include <cmath>
 
@@ -44,7 +45,7 @@ LearningRecordListCell::LearningRecordListCell(QWidget* parent)
 void LearningRecordListCell::setLabelsPropetry(TextLabel* label)
 {
     label->setFont(listFont());
-    label->setTextColour(Qt::black);
+    label->setTextColour(Theme::day().primaryText);
 }
 
 void LearningRecordListCell::setItem(const QuestionPtr& question)
@@ -72,7 +73,6 @@ NoteBookListViewController::NoteBookListViewController(QObject* parent) : BaseVi
 void NoteBookListViewController::viewDidLoad()
 {
     tableView()->setDataSource(this);
-    tableView()->setBackgroundColour(QColor(0xF2, 0xF2, 0xF2));
 }
 
 void NoteBookListViewController::viewWillAppear()

@@ -3,6 +3,7 @@
 #include "engine/ExamModel.h"
 #include "platform/AlertView.h"
 #include "platform/NavigationController.h"
+#include "shell/Theme.h"
 
 #include <QEvent>
 
@@ -32,7 +33,7 @@ TextLabel* NoteBookViewController::noteLabel()
         m_noteLabel = new TextLabel(view());
         m_noteLabel->setObjectName(QStringLiteral("noteLabel"));
         m_noteLabel->setFont(systemFont(14));
-        m_noteLabel->setTextColour(Qt::black);
+        m_noteLabel->setTextColour(Theme::day().primaryText);
         m_noteLabel->hide();
     }
     return m_noteLabel;
@@ -44,8 +45,8 @@ QPlainTextEdit* NoteBookViewController::noteTextView()
         m_noteTextView = new QPlainTextEdit(view());
         m_noteTextView->setObjectName(QStringLiteral("noteTextView"));
         m_noteTextView->setStyleSheet(
-            QStringLiteral("QPlainTextEdit { background: transparent; "
-                           "border: 1px solid rgba(128, 128, 128, 128); }"));
+            QStringLiteral("QPlainTextEdit { background: transparent; border: 1px solid %1; }")
+                .arg(Theme::css(Theme::day().separator)));
         if (m_question)
             m_noteTextView->setPlainText(m_question->noteStr);
         connect(m_noteTextView, &QPlainTextEdit::textChanged, this,
@@ -59,7 +60,6 @@ void NoteBookViewController::viewDidLoad()
 {
     TableView* table = tableView();
     table->setDataSource(this);
-    table->setBackgroundColour(QColor(0xF2, 0xF2, 0xF2));
     // A tap anywhere ends editing; the tapped control still gets its tap.
     table->contentView()->installEventFilter(this);
     table->installEventFilter(this);
@@ -112,10 +112,12 @@ QWidget* NoteBookViewController::viewForFooter(TableView* table, int)
     m_submitBtn = new QPushButton(QStringLiteral("提交"), footer);
     m_submitBtn->setObjectName(QStringLiteral("submitBtn"));
     m_submitBtn->setGeometry(15, 15, 290, 40);
-    m_submitBtn->setStyleSheet(QStringLiteral(
-        "QPushButton { border-image: url(:/images/button_orange_normal.png); color: white; "
-        "font-size: 17px; }"
-        "QPushButton:pressed { border-image: url(:/images/button_orange_click.png); }"));
+    m_submitBtn->setStyleSheet(
+        QStringLiteral(
+            "QPushButton { border-image: url(:/images/button_orange_normal.png); color: %1; "
+            "font-size: 17px; }"
+            "QPushButton:pressed { border-image: url(:/images/button_orange_click.png); }")
+            .arg(Theme::css(Theme::day().buttonTitle)));
     connect(m_submitBtn, &QPushButton::clicked, this, &NoteBookViewController::submit);
     return footer;
 }

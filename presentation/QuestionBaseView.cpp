@@ -4,19 +4,13 @@
 #include "platform/Geometry.h"
 #include "platform/TextMeasure.h"
 #include "presentation/DSURLView.h"
-#include "shell/AppDelegate.h"
+#include "shell/Theme.h"
 
 #include <cmath>
 
 namespace {
 
 constexpr qreal kLabelWidth = 300;
-
-bool nightOn()
-{
-    const AppDelegate* app = AppDelegate::currentAppDelegate();
-    return app && app->isNightOn();
-}
 
 DSURLView* layOutText(QWidget* parent, const QString& text, qreal x, qreal y, qreal width)
 {
@@ -40,15 +34,12 @@ QuestionBaseView::QuestionBaseView(QWidget* parent) : QWidget(parent)
 
 QFont QuestionBaseView::questionFont() const
 {
-    const AppDelegate* app = AppDelegate::currentAppDelegate();
-    QFont font;
-    font.setPixelSize(int(std::lround(app ? app->commonFontSize() : 14.0f)));
-    return font;
+    return Theme::questionFont();
 }
 
 QColor QuestionBaseView::textColour() const
 {
-    return nightOn() ? QColor(Qt::white) : QColor(0x31, 0x31, 0x31);
+    return Theme::current().questionText;
 }
 
 QPushButton* QuestionBaseView::okBtn()
@@ -57,9 +48,12 @@ QPushButton* QuestionBaseView::okBtn()
         m_okBtn = new QPushButton(QStringLiteral("确    认"), this);
         m_okBtn->setObjectName(QStringLiteral("okBtn"));
         m_okBtn->setFocusPolicy(Qt::TabFocus); // a tap leaves no focus for Space to confirm again
+        const Palette& colours = Theme::current();
         m_okBtn->setStyleSheet(
-            QStringLiteral("QPushButton { color: white; background: #D26E32; border-radius: 4px; "
-                           "font-size: 15px; } QPushButton:pressed { background: #B85A25; }"));
+            QStringLiteral("QPushButton { color: %1; background: %2; border-radius: 4px; "
+                           "font-size: 15px; } QPushButton:pressed { background: %3; }")
+                .arg(Theme::css(colours.buttonTitle), Theme::css(colours.confirm),
+                     Theme::css(colours.confirmHeld)));
         connect(m_okBtn, &QPushButton::clicked, this, &QuestionBaseView::okBtnAction);
     }
     return m_okBtn;
@@ -93,7 +87,7 @@ void QuestionBaseView::resetUIFrame(const QuestionPtr& question)
 {
     m_question = question;
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, nightOn() ? QColor(0xAA, 0xAA, 0xAA) : QColor(Qt::white));
+    palette.setColor(QPalette::Window, Theme::current().questionBackground);
     setPalette(palette);
     resetQuestionFrame(question);
 }

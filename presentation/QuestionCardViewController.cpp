@@ -1,18 +1,20 @@
 #include "presentation/QuestionCardViewController.h"
 
-#include "platform/Animations.h"
 #include "platform/Background.h"
 #include "platform/Geometry.h"
 #include "platform/ImageButton.h"
 #include "platform/ImageCache.h"
 #include "platform/NavigationController.h"
+#include "platform/SegmentBar.h"
 #include "presentation/DSURLView.h"
 #include "presentation/PracticeLauncher.h"
+#include "shell/Theme.h"
 
 namespace {
 
 constexpr int kBarHeight = 36;
-constexpr int kMarkerMs = 400;
+constexpr int kIndicatorTop = 34;
+constexpr qreal kFilterPitch = 107;
 
 } // namespace
 
@@ -40,21 +42,25 @@ void QuestionCardCell::setQuestionDto(const QuestionPtr& question)
     name.remove(u'\r').remove(u'\n');
     m_questionNameLbl->setText(m_questionNameLbl->fontMetrics().elidedText(
         name, Qt::ElideRight, m_questionNameLbl->width()));
+    const Palette& colours = Theme::day();
     QColor text;
     QColor bar;
     switch (question->iStatus) {
     case AnswerCardState::Wrong:
-        text = Qt::red;
-        bar = QColor(0x9D, 0xCA, 0x39);
+        text = colours.wrongAnswerText;
+        bar = colours.wrongAnswer;
         break;
     case AnswerCardState::Right:
-        text = Qt::gray;
-        bar = QColor(0x23, 0x9F, 0xE8);
+        text = colours.rightAnswerText;
+        bar = colours.rightAnswer;
         break;
-    case AnswerCardState::NotDone: text = Qt::black; bar = QColor(0xEA, 0x70, 0x02);
+    case AnswerCardState::NotDone:
+        text = colours.unansweredText;
+        bar = colours.unanswered;
+        break;
     }
     m_questionNameLbl->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent;").arg(text.name()));
+        QStringLiteral("color: %1; background: transparent;").arg(Theme::css(text)));
     Background::fill(m_backImgView, bar);
 }
 
@@ -71,8 +77,12 @@ QuestionCardViewController::QuestionCardViewController(QObject* parent) : BaseVi
 
 ImageButton* QuestionCardViewController::filterButton(int tag) const
 {
-    const int index = tag - 101;
-    return index >= 0 && index < m_buttons.size() ? m_buttons.at(index) : nullptr;
+    return m_filters ? m_filters->segment(tag - 101) : nullptr;
+}
+
+QWidget* QuestionCardViewController::btnClickedImg() const
+{
+    return m_filters ? m_filters->indicator() : nullptr;
 }
 
 void QuestionCardViewController::viewDidLoad()
@@ -87,7 +97,6 @@ void QuestionCardViewController::viewDidLoad()
     }
     TableView* table = tableView();
     table->setDataSource(this);
-    table->setBackgroundColour(QColor(0xF2, 0xF2, 0xF2));
     makeFilterBar();
 }
 
@@ -96,43 +105,20 @@ void QuestionCardViewController::makeFilterBar()
     m_btnView = new QWidget(view());
     m_btnView->setObjectName(QStringLiteral("btnView"));
     m_btnView->setGeometry(0, 64, 320, kBarHeight);
-    Background::fill(m_btnView, Qt::white);
+    Background::fill(m_btnView, Theme::day().background);
     const QStringList titles{QStringLiteral("所有题目"), QStringLiteral("答错题目"),
                              QStringLiteral("未答题目")};
-    const qreal xs[] = {0, 107.5, 214.5};
-    for (int i = 0; i < 3; ++i) {
-        auto* button = new ImageButton(m_btnView);
-        button->setText(titles.at(i));
-        button->setTitleFontSize(15);
-        button->setBackgroundImage(ImageCache::named(QStringLiteral("button_02.png")));
-        button->setTitleColour(QColor(0x70, 0x70, 0x70));
-        button->setTitleColour(QColor(0x00, 0x5E, 0xBA), ImageButton::State::Selected);
-        Geometry::place(button, QRectF(xs[i], 0, 106.5, kBarHeight));
-        const int tag = 101 + i;
-        connect(button, &ImageButton::clicked, this, [this, tag] { btnChangeTabAction(tag); });
-        m_buttons.append(button);
-    }
-    m_buttons.first()->setSelected(true);
-    for (const qreal x : {106.5, 213.5}) {
-        auto* divider = new QWidget(m_btnView);
-        Geometry::place(divider, QRectF(x, 8, 1, 20));
-        Background::fill(divider, QColor(128, 128, 128, 128));
-    }
-    m_btnClickedImg = new QWidget(m_btnView);
-    m_btnClickedImg->setObjectName(QStringLiteral("btnClickedImg"));
-    m_btnClickedImg->setGeometry(0, 34, 107, 2);
-    Background::fill(m_btnClickedImg, QColor(0x00, 0x7A, 0xFF));
+    // 107-point tabs: the last runs a point past the screen's edge.
+    m_filters = new SegmentBar(titles, kFilterPitch, kBarHeight, kIndicatorTop, Theme::tabBarLook(),
+                               m_btnView);
+    connect(m_filters, &SegmentBar::pressed, this,
+            [this](int index) { btnChangeTabAction(101 + index); });
 }
 
 void QuestionCardViewController::btnChangeTabAction(int tag)
 {
     m_sourceList = tag == 101 ? m_questionList : tag == 102 ? m_cdList : m_wdList;
-    for (int i = 0; i < m_buttons.size(); ++i)
-        m_buttons.at(i)->setSelected(101 + i == tag);
-    const QRect marker = m_btnClickedImg->geometry();
-    Animations::animateGeometry(
-        m_btnClickedImg, QRect(107 * tag - 10807, marker.y(), marker.width(), marker.height()),
-        kMarkerMs);
+    m_filters->select(tag - 101);
     tableView()->reloadData();
 }
 

@@ -8,6 +8,7 @@
 #include <QPointer>
 
 class ImageButton;
+class SegmentBar;
 
 // One question of the answer card: a coloured bar for its state, its id and
 // sub-question text, an arrow.
@@ -40,7 +41,7 @@ public:
     const QList<QuestionPtr>& cdList() const { return m_cdList; }
     const QList<QuestionPtr>& wdList() const { return m_wdList; }
     ImageButton* filterButton(int tag) const;
-    QWidget* btnClickedImg() const { return m_btnClickedImg; }
+    QWidget* btnClickedImg() const;
 
     void btnChangeTabAction(int tag);
     void viewWillAppear() override;
@@ -60,6 +61,5 @@ private:
     QList<QuestionPtr> m_wdList;
     QList<QuestionPtr> m_sourceList;
     QPointer<QWidget> m_btnView;
-    QList<ImageButton*> m_buttons;
-    QPointer<QWidget> m_btnClickedImg;
+    QPointer<SegmentBar> m_filters;
 };

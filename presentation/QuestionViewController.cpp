@@ -12,9 +12,9 @@
 #include "presentation/TiankongQView.h"
 #include "presentation/WenDaView.h"
 #include "records/AnswerFormat.h"
-#include "shell/AppDelegate.h"
 #include "shell/KeyboardFollower.h"
 #include "shell/PubliceHelper.h"
+#include "shell/Theme.h"
 
 #include <cmath>
 
@@ -22,18 +22,6 @@ namespace {
 
 constexpr int kBarHeight = 60;
 constexpr int kHeaderHeight = 40;
-
-bool nightOn()
-{
-    const AppDelegate* app = AppDelegate::currentAppDelegate();
-    return app && app->isNightOn();
-}
-
-int fontSize()
-{
-    const AppDelegate* app = AppDelegate::currentAppDelegate();
-    return int(std::lround(app ? app->commonFontSize() : 14.0f));
-}
 
 ExamModel& model()
 {
@@ -171,7 +159,7 @@ void QuestionViewController::setHandInLook(bool handIn)
         next->setImage(QPixmap());
         next->setImage(QPixmap(), ImageButton::State::Pressed);
         QPixmap fill(1, 1);
-        fill.fill(nightOn() ? QColor(0x26, 0x2C, 0x32) : QColor(0x0F, 0x46, 0xAC));
+        fill.fill(Theme::current().questionBarTint);
         next->setBackgroundImage(fill);
         next->setStyleSheet(QStringLiteral("border-radius: 5px;"));
     } else {
@@ -181,7 +169,7 @@ void QuestionViewController::setHandInLook(bool handIn)
                             ImageButton::State::Pressed);
         next->setBackgroundImage(QPixmap());
     }
-    next->setTitleColour(nightOn() ? QColor(0x42, 0x49, 0x52) : QColor(Qt::white));
+    next->setTitleColour(Theme::current().nextButtonTitle);
 }
 
 void QuestionViewController::viewDidLoad()
@@ -255,7 +243,7 @@ void QuestionViewController::showQuestionView(const QuestionPtr& question)
 {
     QLabel* number = numberLab();
     QFont font = number->font();
-    font.setPixelSize(fontSize());
+    font.setPixelSize(Theme::questionFontPixels());
     number->setFont(font);
     number->setText(
         QStringLiteral("第%1题  题型:[%2]").arg(question->bigIndex).arg(question->queTypeName));
@@ -390,7 +378,8 @@ void QuestionViewController::sureAnswer(const QuestionPtr&, qreal)
 
 void QuestionViewController::applyColours(bool night)
 {
-    const QColor background = night ? QColor(0x08, 0x0C, 0x10) : QColor(0xF2, 0xF2, 0xF2);
+    const Palette& colours = night ? Theme::night() : Theme::day();
+    const QColor& background = colours.groupedBackground;
     QPalette palette = view()->palette();
     palette.setColor(QPalette::Window, background);
     view()->setPalette(palette);
@@ -398,10 +387,9 @@ void QuestionViewController::applyColours(bool night)
     palette = btnView()->palette();
     palette.setColor(QPalette::Window, background);
     btnView()->setPalette(palette);
-    numberLab()->setStyleSheet(night ? QStringLiteral("color: white;")
-                                     : QStringLiteral("color: #313131;"));
+    numberLab()->setStyleSheet(Theme::textStyle(colours.questionText));
     if (NavigationController* navigation = navigationController())
-        navigation->setBarTintColor(night ? QColor(0x26, 0x2C, 0x32) : QColor(0x0F, 0x46, 0xAC));
+        navigation->setBarTintColor(colours.questionBarTint);
 }
 
 void QuestionViewController::layOutViews()
@@ -424,8 +412,7 @@ void QuestionViewController::layOutViews()
 void QuestionViewController::viewWillAppear()
 {
     BaseViewController::viewWillAppear();
-    const bool night = nightOn();
-    applyColours(night);
+    applyColours(Theme::nightOn());
     nextBtn();
     preBtn()->setEnabled(m_mode != PracticeMode::MockExam);
     layOutViews();
@@ -443,7 +430,6 @@ void QuestionViewController::viewWillDisappear()
     // A position is worth keeping only once this screen's run has shown a question.
     if (m_shown && ownsRun())
         model().saveStudyRecord();
+    // applyColours(false) gives the bar back its day colour too.
     applyColours(false);
-    if (NavigationController* navigation = navigationController())
-        navigation->setBarTintColor(QColor(0x0F, 0x46, 0xAC));
 }

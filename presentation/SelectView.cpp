@@ -3,6 +3,7 @@
 #include "platform/Geometry.h"
 #include "platform/ImageCache.h"
 #include "presentation/DSURLView.h"
+#include "shell/Theme.h"
 
 #include <QLabel>
 
@@ -16,7 +17,7 @@ SelectView::SelectView(QWidget* parent)
     m_imgView->setScaledContents(true);
     m_lineView->setAutoFillBackground(true);
     QPalette palette = m_lineView->palette();
-    palette.setColor(QPalette::Window, QColor(204, 204, 204, 128)); // white 0.8 at alpha 0.5
+    palette.setColor(QPalette::Window, Theme::day().optionSeparator);
     m_lineView->setPalette(palette);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/Geometry.h"
 #include "presentation/DSURLView.h"
+#include "shell/Theme.h"
 
 void TianKView::initQuestion(const QuestionPtr& question)
 {
@@ -17,9 +18,10 @@ void TianKView::initQuestion(const QuestionPtr& question)
         auto* field = new QLineEdit(this);
         field->setPlaceholderText(QStringLiteral("第%1个空格").arg(i + 1));
         field->setFont(font);
-        field->setStyleSheet(
-            QStringLiteral("QLineEdit { border: 1px solid #C8C8C8; border-radius: 5px; "
-                           "background: white; padding: 0 4px; }"));
+        field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 5px; "
+                                            "background: %2; padding: 0 4px; }")
+                                 .arg(Theme::css(Theme::day().fieldBorder),
+                                      Theme::css(Theme::day().fieldBackground)));
         field->setGeometry(30, int(40 * i + 15), width() - 80, 30);
         connect(field, &QLineEdit::returnPressed, field, &QWidget::clearFocus);
         field->show();

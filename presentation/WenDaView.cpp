@@ -2,6 +2,7 @@
 
 #include "platform/Geometry.h"
 #include "presentation/DSURLView.h"
+#include "shell/Theme.h"
 
 WenDaView::WenDaView(QWidget* parent) : QuestionBaseView(parent)
 {
@@ -15,7 +16,8 @@ QPlainTextEdit* WenDaView::answerView()
         m_answerView = new QPlainTextEdit(this);
         m_answerView->setObjectName(QStringLiteral("answerView"));
         m_answerView->setStyleSheet(
-            QStringLiteral("QPlainTextEdit { background: #E6E6E6; border: none; }"));
+            QStringLiteral("QPlainTextEdit { background: %1; border: none; }")
+                .arg(Theme::css(Theme::day().answerArea)));
     }
     return m_answerView;
 }

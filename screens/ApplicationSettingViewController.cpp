@@ -5,6 +5,7 @@
 #include "platform/Switch.h"
 #include "screens/PlainRows.h"
 #include "shell/AppDelegate.h"
+#include "shell/Theme.h"
 
 ApplicationSettingViewController::ApplicationSettingViewController(QObject* parent)
     : BaseViewController(parent)
@@ -26,8 +27,8 @@ void ApplicationSettingViewController::viewDidLoad()
     m_countFontLbl->setGeometry(238, 19, 30, 22);
     m_countFontLbl->setAlignment(Qt::AlignCenter);
     m_countFontLbl->setStyleSheet(
-        QStringLiteral("background: transparent; border: 1px solid rgba(128, 128, 128, 255); "
-                       "font-size: 13px;"));
+        QStringLiteral("background: transparent; border: 1px solid %1; font-size: 13px;")
+            .arg(Theme::css(Theme::day().frame)));
     m_addBtn = new ImageButton(owner);
     m_addBtn->setObjectName(QStringLiteral("addBtn"));
     m_addBtn->setGeometry(267, 10, 40, 40);
@@ -41,7 +42,6 @@ void ApplicationSettingViewController::viewDidLoad()
                              static_cast<QWidget*>(m_addBtn), static_cast<QWidget*>(m_modeSwitch)})
         control->hide();
     tableView()->setDataSource(this);
-    tableView()->setBackgroundColour(QColor(0xF2, 0xF2, 0xF2));
 }
 
 TableViewCell* ApplicationSettingViewController::cellForRow(TableView* table, int, int row)

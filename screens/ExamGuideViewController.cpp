@@ -20,7 +20,6 @@ ExamGuideViewController::ExamGuideViewController(QObject* parent) : BaseViewCont
 void ExamGuideViewController::viewDidLoad()
 {
     tableView()->setDataSource(this);
-    tableView()->setBackgroundColour(QColor(0xF2, 0xF2, 0xF2));
 }
 
 // The notice is for a bank without guide entries only: shown on every

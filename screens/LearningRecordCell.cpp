@@ -1,6 +1,7 @@
 #include "screens/LearningRecordCell.h"
 
 #include "platform/ImageCache.h"
+#include "shell/Theme.h"
 
 LearningRecordCell::LearningRecordCell(QWidget* parent)
     : TableViewCell(QStringLiteral("recordCell"), parent)
@@ -32,7 +33,8 @@ QLabel* LearningRecordCell::setLabelsPropetry(const QRect& frame, const QString&
     QFont font = label->font();
     font.setPixelSize(15);
     label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: black; background: transparent;"));
+    label->setStyleSheet(Theme::textStyle(Theme::day().primaryText) +
+                         QStringLiteral(" background: transparent;"));
     return label;
 }
 

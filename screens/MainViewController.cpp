@@ -8,9 +8,7 @@
 #include "catalogue/DownLoadModel.h"
 #include "engine/ExamModel.h"
 #include "platform/AlertView.h"
-#include "platform/Animations.h"
 #include "platform/Background.h"
-#include "platform/Geometry.h"
 #include "platform/ImageButton.h"
 #include "platform/ImageCache.h"
 #include "platform/NavigationController.h"
@@ -28,6 +26,7 @@
 #include "screens/SettingView.h"
 #include "screens/SettingViewController.h"
 #include "shell/AppDelegate.h"
+#include "shell/Theme.h"
 #include "shell/UpdateOfferAlert.h"
 
 #include <QLabel>
@@ -36,6 +35,7 @@
 namespace {
 
 constexpr int kTabHeight = 37;
+constexpr int kIndicatorTop = 34;
 constexpr int kPages = 3;
 constexpr qreal kTabWidth = 320.0 / kPages;
 const char* const kGridPictures[] = {"12.png", "3.png", "1.png",  "6.png", "10.png",
@@ -75,29 +75,13 @@ void MainViewController::viewDidLoad()
     search->setImageNamed(QStringLiteral("search_pressed.png"), ImageButton::State::Pressed);
     connect(search, &ImageButton::clicked, this, &MainViewController::gotoSearch);
     setRightBarItem(search);
-    Background::fill(view(), Qt::white);
+    Background::fill(view(), Theme::day().background);
 
-    const QString titles[kPages] = {QStringLiteral("主要功能"), QStringLiteral("更多功能"),
-                                    QStringLiteral("备考")};
-    for (int i = 0; i < kPages; ++i) {
-        auto* tab = new ImageButton(view());
-        // Three equal tabs with a one-point divider between neighbours.
-        const qreal left = i == 0 ? 0 : i * kTabWidth + 0.5;
-        const qreal right = i == kPages - 1 ? 320 : (i + 1) * kTabWidth - 0.5;
-        Geometry::place(tab, QRectF(left, 0, right - left, kTabHeight));
-        m_btnArray.append(tab);
-        setBtnsPropetry(tab, titles[i]);
-        if (i > 0) {
-            auto* divider = new QWidget(view());
-            Geometry::place(divider, QRectF(i * kTabWidth - 0.5, 8, 1, 20));
-            Background::fill(divider, QColor(128, 128, 128, 128));
-        }
-    }
-    zhinanBtn()->setSelected(true);
-    m_btnClickedImg = new QWidget(view());
-    m_btnClickedImg->setObjectName(QStringLiteral("btnClickedImg"));
-    m_btnClickedImg->setGeometry(indicatorFrame(0));
-    Background::fill(m_btnClickedImg, QColor(0x00, 0x7A, 0xFF));
+    const QStringList titles{QStringLiteral("主要功能"), QStringLiteral("更多功能"),
+                             QStringLiteral("备考")};
+    m_tabs =
+        new SegmentBar(titles, kTabWidth, kTabHeight, kIndicatorTop, Theme::tabBarLook(), view());
+    connect(m_tabs, &SegmentBar::pressed, this, &MainViewController::btnChangeTabAction);
 
     ScrollView* pager = scrollView();
     for (const HomeFunction function : kHomeFunctions) {
@@ -109,29 +93,12 @@ void MainViewController::viewDidLoad()
         m_grid.append(button);
     }
     m_rightView = new QWidget(pager->contentView());
-    m_settingView = new SettingView(m_rightView);
-    connect(m_settingView, &SettingView::actionForKey, this, &MainViewController::actionForKey);
+    m_settingView = new SettingView(menuEntries(), m_rightView);
     m_prepPage = new PrepPage(pager->contentView());
     connect(m_prepPage, &PrepPage::examDateChanged, this, &MainViewController::refreshTitle);
     connect(m_prepPage, &PrepPage::mockExamRequested, this, &MainViewController::openMockExam);
     connect(m_prepPage, &PrepPage::paperChosen, this, &MainViewController::openPaperReport);
     connect(pager, &ScrollView::didScroll, this, &MainViewController::scrollViewDidScroll);
-}
-
-QRect MainViewController::indicatorFrame(int tab)
-{
-    const int left = qRound(tab * kTabWidth);
-    return QRect(left, 34, qRound((tab + 1) * kTabWidth) - left, 2);
-}
-
-void MainViewController::setBtnsPropetry(ImageButton* tab, const QString& title)
-{
-    tab->setText(title);
-    tab->setTitleColour(QColor(0x70, 0x70, 0x70));
-    tab->setTitleColour(QColor(0x00, 0x5E, 0xBA), ImageButton::State::Selected);
-    tab->setBackgroundImage(ImageCache::named(QStringLiteral("button_02.png")));
-    tab->setTitleFontSize(15);
-    connect(tab, &ImageButton::clicked, this, [this, tab] { btnChangeTabAction(tab); });
 }
 
 void MainViewController::refreshTitle()
@@ -146,7 +113,8 @@ void MainViewController::refreshTitle()
         font.setPixelSize(size);
         font.setBold(bold);
         label->setFont(font);
-        label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+        label->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
+                                 .arg(Theme::css(Theme::day().barTitle)));
     };
     const std::optional<QString> subject = model().dbModel().categoryName();
     QString subjectLine = subject && !subject->isEmpty()
@@ -167,7 +135,6 @@ void MainViewController::viewWillAppear()
     const QRect area = view()->rect();
     ScrollView* pager = scrollView();
     pager->setGeometry(0, 35, area.width(), area.height() - 35 + 44);
-    pager->setBackgroundColour(QColor(0xF2, 0xF2, 0xF2));
     pager->setContentSize(QSize(area.width() * kPages, 480));
     pager->setPagingEnabled(true);
     m_rightView->setGeometry(320, 0, 320, pager->height());
@@ -181,23 +148,15 @@ void MainViewController::viewWillAppear()
         if (model().hasDB() && MockExamStartViewController::paperUnderWay())
             QTimer::singleShot(0, this, &MainViewController::openMockExam);
     }
-    for (ImageButton* tab : std::as_const(m_btnArray))
-        tab->raise();
-    m_btnClickedImg->raise();
+    m_tabs->raise();
 }
 
-void MainViewController::btnChangeTabAction(ImageButton* tab)
+void MainViewController::btnChangeTabAction(int tab)
 {
-    if (tab->isSelected())
+    if (tab == m_tabs->selectedIndex())
         return;
-    for (qsizetype i = 0; i < m_btnArray.size(); ++i) {
-        const bool chosen = m_btnArray.at(i) == tab;
-        m_btnArray.at(i)->setSelected(chosen);
-        if (chosen)
-            m_selectType = int(i);
-    }
-    Animations::animateGeometry(m_btnClickedImg, indicatorFrame(m_selectType), kIndicatorMs);
-    viewChangeWithType(m_selectType);
+    m_tabs->select(tab);
+    viewChangeWithType(tab);
 }
 
 void MainViewController::viewChangeWithType(int type)
@@ -210,7 +169,7 @@ void MainViewController::viewChangeWithType(int type)
 void MainViewController::scrollViewDidScroll(QPoint offset)
 {
     if (offset.x() >= 0 && offset.x() % 320 == 0 && offset.x() / 320 < kPages)
-        btnChangeTabAction(m_btnArray.value(offset.x() / 320));
+        btnChangeTabAction(offset.x() / 320);
 }
 
 void MainViewController::gotoSearch()
@@ -234,7 +193,7 @@ bool MainViewController::bankReady()
     DBPathModel& settings = model().dbModel();
     const std::optional<QString> folder = settings.currentPath();
     if (!folder || folder->isEmpty()) {
-        actionForKey(0);
+        CategoryViewController::present(this, true);
         return false;
     }
     if (!model().hasDB()) {
@@ -312,47 +271,53 @@ void MainViewController::mainBtnAction(HomeFunction function)
     }
 }
 
-void MainViewController::actionForKey(int row)
+QList<SettingView::Entry> MainViewController::menuEntries()
 {
-    NavigationController* navigation = navigationController();
-    const auto push = [navigation](BaseViewController* screen, const QString& title) {
-        if (!title.isEmpty())
-            screen->setTitle(title);
-        navigation->pushViewController(screen, true);
+    return {
+        {QStringLiteral("选择科目"), [this] { CategoryViewController::present(this, true); }},
+        {QStringLiteral("考试设置"), [this] { push(new SettingViewController, QString()); }},
+        {QStringLiteral("软件设置"),
+         [this] { push(new ApplicationSettingViewController, QStringLiteral("软件设置")); }},
+        {QStringLiteral("关于软件"), [this] { openHelp(0, QStringLiteral("关于软件")); }},
+        {QStringLiteral("使用帮助"), [this] { openHelp(1, QStringLiteral("使用帮助")); }},
+        {QStringLiteral("正在下载"),
+         [this] {
+             push(new DownLoadManagerViewController(DownLoadModel::shareModel()),
+                  QStringLiteral("正在下载"));
+         }},
+        {QStringLiteral("注销登录"), [this] { askSignOut(); }},
+        {QStringLiteral("题型解释"), [this] { openHelp(2, QStringLiteral("题型解释")); }},
+        {QStringLiteral("检查更新"), [this] { checkUpdate(); }},
     };
-    const auto help = [&](int type, const QString& title) {
-        auto* page = new ExamHelperViewController;
-        page->setSelectType(type);
-        push(page, title);
-    };
-    switch (row) {
-    case 0: CategoryViewController::present(this, true); break;
-    case 1: push(new SettingViewController, QString()); break;
-    case 2: push(new ApplicationSettingViewController, QStringLiteral("软件设置")); break;
-    case 3: help(0, QStringLiteral("关于软件")); break;
-    case 4: help(1, QStringLiteral("使用帮助")); break;
-    case 5:
-        push(new DownLoadManagerViewController(DownLoadModel::shareModel()),
-             QStringLiteral("正在下载"));
-        break;
-    case 6: {
-        auto* alert = new AlertView(QStringLiteral("提示"), QStringLiteral("是否要注销登录"),
-                                    {QStringLiteral("取消"), QStringLiteral("确认")});
-        alert->onClicked([](int index) {
-            AppDelegate* app = AppDelegate::currentAppDelegate();
-            if (index == 0 || !app)
-                return;
-            // Nothing of this user's bank stays open for the next one.
-            DatabaseManager::currentManager().closeDataBase();
-            app->showLoginScreen();
-        });
-        alert->show(view()->window());
-        break;
-    }
-    case 7: help(2, QStringLiteral("题型解释")); break;
-    case 8: checkUpdate(); break;
-    default: break;
-    }
+}
+
+void MainViewController::push(BaseViewController* screen, const QString& title)
+{
+    if (!title.isEmpty())
+        screen->setTitle(title);
+    navigationController()->pushViewController(screen, true);
+}
+
+void MainViewController::openHelp(int type, const QString& title)
+{
+    auto* page = new ExamHelperViewController;
+    page->setSelectType(type);
+    push(page, title);
+}
+
+void MainViewController::askSignOut()
+{
+    auto* alert = new AlertView(QStringLiteral("提示"), QStringLiteral("是否要注销登录"),
+                                {QStringLiteral("取消"), QStringLiteral("确认")});
+    alert->onClicked([](int index) {
+        AppDelegate* app = AppDelegate::currentAppDelegate();
+        if (index == 0 || !app)
+            return;
+        // Nothing of this user's bank stays open for the next one.
+        DatabaseManager::currentManager().closeDataBase();
+        app->showLoginScreen();
+    });
+    alert->show(view()->window());
 }
 
 void MainViewController::checkUpdate()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/SegmentBar.h"
 #include "prep/PrepPage.h"
 #include "records/PracticeMode.h"
 #include "screens/HomeFunction.h"
@@ -19,24 +20,23 @@ class MainViewController : public BaseViewController {
     Q_OBJECT
 
 public:
-    static constexpr int kIndicatorMs = 400;
+    static constexpr int kIndicatorMs = SegmentBar::kIndicatorMs;
 
     explicit MainViewController(QObject* parent = nullptr);
 
-    ImageButton* zhinanBtn() const { return m_btnArray.value(0); }
-    ImageButton* settingBtn() const { return m_btnArray.value(1); }
-    ImageButton* prepBtn() const { return m_btnArray.value(2); }
+    ImageButton* zhinanBtn() const { return m_tabs->segment(0); }
+    ImageButton* settingBtn() const { return m_tabs->segment(1); }
+    ImageButton* prepBtn() const { return m_tabs->segment(2); }
     PrepPage* prepPage() const { return m_prepPage; }
-    int selectType() const { return m_selectType; }
-    QWidget* btnClickedImg() const { return m_btnClickedImg; }
+    int selectType() const { return m_tabs->selectedIndex(); }
+    QWidget* btnClickedImg() const { return m_tabs->indicator(); }
     ImageButton* gridButton(HomeFunction function) const;
     SettingView* settingView() const { return m_settingView; }
     QWidget* titleLabels() const;
 
     void mainBtnAction(HomeFunction function);
     void gotoSearch();
-    void btnChangeTabAction(ImageButton* tab);
-    void actionForKey(int row);
+    void btnChangeTabAction(int tab);
     void checkUpdate();
     void updateMethod(const UpdateOffer& offer);
 
@@ -46,11 +46,14 @@ protected:
     void viewDidLoad() override;
 
 private:
-    static QRect indicatorFrame(int tab);
-    void setBtnsPropetry(ImageButton* tab, const QString& title);
     void viewChangeWithType(int type);
     void refreshTitle();
     void scrollViewDidScroll(QPoint offset);
+    // The settings menu: each row's title beside what it opens.
+    QList<SettingView::Entry> menuEntries();
+    void push(BaseViewController* screen, const QString& title);
+    void openHelp(int type, const QString& title);
+    void askSignOut();
     void openChapterList(PracticeMode mode, const QString& title);
     // True when the current subject's bank is installed; otherwise opens
     // subject selection or starts the bank's download.
@@ -58,9 +61,7 @@ private:
     void openMockExam();
     void openPaperReport(qint64 paperId);
 
-    QList<ImageButton*> m_btnArray;
-    int m_selectType = 0;
-    QPointer<QWidget> m_btnClickedImg;
+    QPointer<SegmentBar> m_tabs;
     QList<ImageButton*> m_grid;
     QPointer<QWidget> m_rightView;
     QPointer<SettingView> m_settingView;

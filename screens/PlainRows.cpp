@@ -1,5 +1,7 @@
 #include "screens/PlainRows.h"
 
+#include "shell/Theme.h"
+
 namespace PlainRows {
 
 TableViewCell* titleRow(TableView* table, const QString& identifier, const QString& title,
@@ -16,7 +18,8 @@ TableViewCell* titleRow(TableView* table, const QString& identifier, const QStri
     QFont font = label->font();
     font.setPixelSize(fontPixels);
     label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: black; background: transparent;"));
+    label->setStyleSheet(Theme::textStyle(Theme::day().primaryText) +
+                         QStringLiteral(" background: transparent;"));
     label->show();
     return cell;
 }

@@ -12,7 +12,6 @@ SearchMenuViewController::SearchMenuViewController(QObject* parent) : BaseViewCo
 void SearchMenuViewController::viewDidLoad()
 {
     tableView()->setDataSource(this);
-    tableView()->setBackgroundColour(QColor(0xF2, 0xF2, 0xF2));
 }
 
 TableViewCell* SearchMenuViewController::cellForRow(TableView* table, int, int row)

@@ -8,6 +8,7 @@
 #include "records/DisplayGroups.h"
 #include "screens/PlainRows.h"
 #include "screens/QCategoryViewController.h"
+#include "shell/Theme.h"
 
 SearchViewController::SearchViewController(SearchScope scope, QObject* parent)
     : BaseViewController(parent), m_scope(scope)
@@ -23,11 +24,10 @@ int SearchViewController::resultCount() const
 void SearchViewController::viewDidLoad()
 {
     tableView()->setDataSource(this);
-    tableView()->setBackgroundColour(QColor(0xF2, 0xF2, 0xF2));
     m_searchView = new QWidget(view());
     m_searchView->setObjectName(QStringLiteral("searchView"));
     m_searchView->setAutoFillBackground(true);
-    m_searchView->setPalette(QPalette(Qt::white));
+    m_searchView->setPalette(QPalette(Theme::day().background));
     m_searchView->setGeometry(0, 64, 320, 40);
     m_searchTextFld = new QLineEdit(m_searchView);
     m_searchTextFld->setGeometry(15, 10, 240, 25);
@@ -40,15 +40,16 @@ void SearchViewController::viewDidLoad()
     m_searchBtn->setGeometry(264, 0, 60, 44);
     m_searchBtn->setFlat(true);
     m_searchBtn->setStyleSheet(
-        QStringLiteral("color: black; background: transparent; border: none; font-size: 15px;"));
+        QStringLiteral("color: %1; background: transparent; border: none; font-size: 15px;")
+            .arg(Theme::css(Theme::day().primaryText)));
     connect(m_searchBtn, &QPushButton::clicked, this, &SearchViewController::searchAction);
     // Without an installed bank there is nothing to search: the screen says so.
     m_noBank = new QLabel(QStringLiteral("请先选择科目并下载题库"), view());
     m_noBank->setObjectName(QStringLiteral("noBankLabel"));
     m_noBank->setAlignment(Qt::AlignCenter);
     m_noBank->setGeometry(0, 140, 320, 40);
-    m_noBank->setStyleSheet(
-        QStringLiteral("color: #707070; font-size: 15px; background: transparent;"));
+    m_noBank->setStyleSheet(QStringLiteral("color: %1; font-size: 15px; background: transparent;")
+                                .arg(Theme::css(Theme::day().secondaryText)));
 }
 
 void SearchViewController::viewWillAppear()

@@ -1,24 +1,27 @@
 #include "screens/SettingView.h"
 
 #include "platform/ImageCache.h"
+#include "shell/Theme.h"
 
 #include <QLabel>
 
-SettingView::SettingView(QWidget* parent)
-    : QWidget(parent), m_table(new TableView(TableView::Style::Plain, this))
+SettingView::SettingView(QList<Entry> entries, QWidget* parent)
+    : QWidget(parent), m_entries(std::move(entries)),
+      m_table(new TableView(TableView::Style::Plain, this))
 {
     m_table->setBackgroundColour(Qt::transparent);
     m_table->setDataSource(this);
     m_table->reloadData();
 }
 
-const QStringList& SettingView::titles()
+void SettingView::didSelectRow(TableView*, int, int row)
 {
-    static const QStringList rows{
-        QStringLiteral("选择科目"), QStringLiteral("考试设置"), QStringLiteral("软件设置"),
-        QStringLiteral("关于软件"), QStringLiteral("使用帮助"), QStringLiteral("正在下载"),
-        QStringLiteral("注销登录"), QStringLiteral("题型解释"), QStringLiteral("检查更新")};
-    return rows;
+    if (row < 0 || row >= m_entries.size())
+        return;
+    // A copy: the action may leave the screen that holds this menu.
+    const std::function<void()> action = m_entries.at(row).action;
+    if (action)
+        action();
 }
 
 void SettingView::resizeEvent(QResizeEvent* event)
@@ -35,12 +38,13 @@ TableViewCell* SettingView::cellForRow(TableView* table, int, int row)
         cell = new TableViewCell(identifier, table);
     cell->setSelectionHighlight(false);
     cell->clearContent();
-    auto* title = new QLabel(titles().at(row), cell->contentView());
+    auto* title = new QLabel(m_entries.at(row).title, cell->contentView());
     title->setGeometry(15, 0, 270, 49);
     QFont font = title->font();
     font.setPixelSize(15);
     title->setFont(font);
-    title->setStyleSheet(QStringLiteral("color: black; background: transparent;"));
+    title->setStyleSheet(Theme::textStyle(Theme::day().primaryText) +
+                         QStringLiteral(" background: transparent;"));
     auto* arrow = new QLabel(cell->contentView());
     arrow->setGeometry(300, 17, 6, 11);
     arrow->setScaledContents(true);

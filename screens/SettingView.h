@@ -2,30 +2,36 @@
 
 #include "platform/TableView.h"
 
-#include <QStringList>
+#include <QList>
+#include <QString>
 #include <QWidget>
 
-// The home screen's second page: nine menu rows; a tap reports the row.
+#include <functional>
+
+// The home screen's second page: a menu of titled rows; a tap runs the row's action.
 class SettingView : public QWidget, private TableViewDataSource {
     Q_OBJECT
 
 public:
-    explicit SettingView(QWidget* parent);
+    struct Entry {
+        QString title;
+        std::function<void()> action;
+    };
 
-    static const QStringList& titles();
+    SettingView(QList<Entry> entries, QWidget* parent);
+
+    const QList<Entry>& entries() const { return m_entries; }
     TableView* settingTableView() const { return m_table; }
-
-signals:
-    void actionForKey(int row);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    int numberOfRows(TableView*, int) override { return int(titles().size()); }
+    int numberOfRows(TableView*, int) override { return int(m_entries.size()); }
     TableViewCell* cellForRow(TableView* table, int section, int row) override;
     int heightForRow(TableView*, int, int) override { return 49; }
-    void didSelectRow(TableView*, int, int row) override { emit actionForKey(row); }
+    void didSelectRow(TableView*, int, int row) override;
 
+    QList<Entry> m_entries;
     TableView* m_table;
 };

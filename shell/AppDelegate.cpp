@@ -6,6 +6,7 @@
 #include "shell/CrashReporter.h"
 #include "shell/FirstPaint.h"
 #include "shell/KeyboardFollower.h"
+#include "shell/Theme.h"
 #include "shell/UpdateOfferAlert.h"
 #include "workspace/AppFolders.h"
 #include "workspace/Configuration.h"
@@ -127,7 +128,8 @@ QScrollArea* AppDelegate::backView()
         m_backView->setFrameShape(QFrame::NoFrame);
         m_backView->setStyleSheet(
             QStringLiteral("QScrollArea#imageOverlay, QScrollArea#imageOverlay > QWidget "
-                           "{ background: rgba(51, 51, 51, 230); }"));
+                           "{ background: %1; }")
+                .arg(Theme::css(Theme::day().imageOverlay)));
     }
     return m_backView;
 }

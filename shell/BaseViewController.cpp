@@ -4,7 +4,7 @@
 #include "platform/ImageCache.h"
 #include "platform/NavigationController.h"
 #include "shell/IndicatorView.h"
-#include "shell/PubliceHelper.h"
+#include "shell/Theme.h"
 
 #include <QPushButton>
 
@@ -14,7 +14,7 @@ QWidget* BaseViewController::loadView()
 {
     auto* view = new QWidget;
     view->resize(320, 568);
-    Background::fill(view, PubliceHelper::colorWithRGBHex(0xF2F2F2));
+    Background::fill(view, Theme::day().groupedBackground);
     if (m_showBackBtn) {
         QPushButton* back =
             makeBarButton(QStringLiteral("back.png"), QStringLiteral("backButton"), view);
@@ -42,7 +42,7 @@ ScrollView* BaseViewController::scrollView()
 {
     if (!m_scrollView) {
         m_scrollView = new ScrollView(view());
-        m_scrollView->setBackgroundColour(PubliceHelper::colorWithRGBHex(0xF2F2F2));
+        m_scrollView->setBackgroundColour(Theme::day().groupedBackground);
         m_scrollView->show();
     }
     return m_scrollView;
@@ -82,7 +82,7 @@ QWidget* BaseViewController::backView()
         m_backView->setObjectName(QStringLiteral("busyOverlay"));
         // While it is up the overlay takes the keyboard too.
         m_backView->setFocusPolicy(Qt::StrongFocus);
-        Background::fill(m_backView, QColor(0, 0, 0, 77));
+        Background::fill(m_backView, Theme::day().busyOverlay);
     }
     return m_backView;
 }

@@ -1,5 +1,7 @@
 #include "shell/IndicatorView.h"
 
+#include "shell/Theme.h"
+
 #include <QPainter>
 
 #include <cmath>
@@ -58,7 +60,7 @@ QPointF IndicatorView::pointOnInnerCirecleWithAngel(int angleIndex) const
 
 QColor IndicatorView::getColorForStage(quint64, qreal alpha)
 {
-    QColor colour = QColor::fromRgbF(0.3f, 0.3f, 0.3f);
+    QColor colour = Theme::day().spinner;
     colour.setAlphaF(float(alpha));
     return colour;
 }

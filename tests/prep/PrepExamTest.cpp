@@ -2,10 +2,10 @@
 // and the history, driven by presses at points of the window.
 #include "prep/MockExamStartViewController.h"
 #include "prep/PaperReportViewController.h"
-#include "prep/PrepColours.h"
 #include "prep/TimedExamViewController.h"
 #include "presentation/QuestionViewController.h"
 #include "presentation/SelectView.h"
+#include "shell/Theme.h"
 #include "tests/prep/ExamRoomBank.h"
 #include "tests/prep/PrepFixture.h"
 
@@ -134,7 +134,8 @@ TEST_F(PrepExamTest, VerdictsStayHiddenAndAtZeroThePaperIsHandedInAndReported)
     PrepClock::setSource([] { return kNow.addSecs(150 * 60 - 200); });
     exam->tick();
     EXPECT_EQ(exam->countdownLabel()->text(), QStringLiteral("03:20"));
-    EXPECT_TRUE(exam->countdownLabel()->styleSheet().contains(QStringLiteral("#D93A2B")))
+    EXPECT_TRUE(exam->countdownLabel()->styleSheet().contains(QStringLiteral("#D93A2B"),
+                                                              Qt::CaseInsensitive))
         << "red under five minutes";
     EXPECT_EQ(alertMessage(), QStringLiteral("距交卷还有5分钟"));
     pressAlertButton(0);
@@ -278,7 +279,7 @@ TEST_F(PrepExamTest, AtNightThePaperIsDarkAndTheBarComesBackBlue)
 TEST_F(PrepExamTest, AtNightTheExamRoomsScreensAreDark)
 {
     m_app.setIsNightOn(true);
-    const PrepColours night = PrepColours::night();
+    const Palette& night = Theme::night();
     const auto text = [](const QWidget* widget) {
         return widget->palette().color(QPalette::WindowText);
     };
@@ -288,24 +289,24 @@ TEST_F(PrepExamTest, AtNightTheExamRoomsScreensAreDark)
     // The start screen first: the page takes the night colours when it shows again.
     MockExamStartViewController* start = openStart();
     ASSERT_TRUE(start);
-    EXPECT_EQ(start->view()->palette().color(QPalette::Window), night.page);
-    EXPECT_EQ(text(start->summaryLabel()), night.text);
-    EXPECT_EQ(bar(), night.bar);
+    EXPECT_EQ(start->view()->palette().color(QPalette::Window), night.groupedBackground);
+    EXPECT_EQ(text(start->summaryLabel()), night.bodyText);
+    EXPECT_EQ(bar(), night.questionBarTint);
     screenshot(QStringLiteral("prep-exam-start-night.png"));
     window()->rootViewController()->popViewController();
     QCoreApplication::processEvents();
     ASSERT_EQ(top(), m_home);
-    EXPECT_EQ(bar(), PrepColours::day().bar);
+    EXPECT_EQ(bar(), Theme::day().questionBarTint);
 
     PrepPage* page = m_home->prepPage();
-    EXPECT_EQ(page->palette().color(QPalette::Window), night.page);
-    EXPECT_EQ(text(page->countdownLabel()), night.invitation);
-    EXPECT_EQ(text(page->emptyHistoryLabel()), night.secondary);
+    EXPECT_EQ(page->palette().color(QPalette::Window), night.groupedBackground);
+    EXPECT_EQ(text(page->countdownLabel()), night.accent);
+    EXPECT_EQ(text(page->emptyHistoryLabel()), night.secondaryText);
     screenshot(QStringLiteral("prep-page-no-date-night.png"));
     ASSERT_TRUE(m_store->setExamDate(subject(), QDate(2026, 12, 20)));
     page->reload();
     EXPECT_EQ(page->countdownLabel()->text(), QStringLiteral("距考试还有7天"));
-    EXPECT_EQ(text(page->countdownLabel()), night.countdown);
+    EXPECT_EQ(text(page->countdownLabel()), night.alertText);
     screenshot(QStringLiteral("prep-page-with-date-night.png"));
 
     tap(page->mockExamButton());
@@ -328,18 +329,18 @@ TEST_F(PrepExamTest, AtNightTheExamRoomsScreensAreDark)
     }
     ASSERT_TRUE(report);
     EXPECT_EQ(report->verdictLabel()->text(), QStringLiteral("未及格（及格线5分）"));
-    EXPECT_EQ(report->view()->palette().color(QPalette::Window), night.page);
-    EXPECT_EQ(text(report->countsLabel()), night.text);
-    EXPECT_EQ(text(report->verdictLabel()), night.countdown);
-    EXPECT_EQ(bar(), night.bar);
+    EXPECT_EQ(report->view()->palette().color(QPalette::Window), night.groupedBackground);
+    EXPECT_EQ(text(report->countsLabel()), night.bodyText);
+    EXPECT_EQ(text(report->verdictLabel()), night.alertText);
+    EXPECT_EQ(bar(), night.questionBarTint);
     screenshot(QStringLiteral("prep-exam-report-night.png"));
 
     window()->rootViewController()->popViewController();
     QCoreApplication::processEvents();
     ASSERT_EQ(top(), m_home);
-    EXPECT_EQ(bar(), PrepColours::day().bar);
+    EXPECT_EQ(bar(), Theme::day().questionBarTint);
     EXPECT_TRUE(page->trendChart()->isVisible());
-    EXPECT_EQ(page->trendChart()->chart()->backgroundBrush().color(), night.card);
+    EXPECT_EQ(page->trendChart()->chart()->backgroundBrush().color(), night.background);
     EXPECT_TRUE(page->paperRows().first()->text().startsWith(QStringLiteral("12月13日 09:30")));
     screenshot(QStringLiteral("prep-history-chart-night.png"));
     m_app.setIsNightOn(false);

@@ -16,6 +16,7 @@
 #include "tests/support/PointerDriver.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/TestBank.h"
+#include "tests/support/WindowPoints.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -389,6 +390,40 @@ TEST_F(PracticeScreenTest, AnswerCardAndNoteEditorPictures)
     EXPECT_TRUE(editor->submitBtn()->isVisible());
     if (!folder.isEmpty())
         m_window.grab().save(QDir(folder).filePath(QStringLiteral("note-editor.png")));
+}
+
+TEST_F(PracticeScreenTest, TheAnswerCardsFilterTabsSwitchAtTheirPoints)
+{
+    TestBank::Builder bank;
+    bank.chapter(1, QStringLiteral("基础")).chapter(2, QStringLiteral("阴阳"), 1).group(20, 2, 1);
+    for (int id = 1; id <= 6; ++id)
+        bank.question(id, 20, QStringLiteral("题%1").arg(id));
+    install(bank.content);
+    exec(QStringLiteral("update tQue set userStatus = '2'"));
+    exec(QStringLiteral("update tQue set userStatus = '1' where queId in (2, 5)"));
+    exec(QStringLiteral("update tQue set userStatus = '0' where queId = 3"));
+    auto* card = new QuestionCardViewController;
+    card->setTitle(QStringLiteral("题卡"));
+    card->setQuestionList(
+        DAO(DatabaseManager::currentManager()).getCategoryTip(QStringLiteral("2")));
+    m_stack->pushViewController(card);
+    const struct {
+        int tag;
+        const QList<QuestionPtr>& list;
+    } presses[] = {{103, card->wdList()}, {102, card->cdList()}, {101, card->sourceList()}};
+    const qsizetype all = card->sourceList().size();
+    for (const auto& press : presses) {
+        SCOPED_TRACE(press.tag);
+        ASSERT_TRUE(WindowPoints::click(card->filterButton(press.tag)));
+        for (const int tag : {101, 102, 103})
+            EXPECT_EQ(card->filterButton(tag)->isSelected(), tag == press.tag);
+        EXPECT_EQ(card->btnClickedImg()->geometry(), QRect(107 * (press.tag - 101), 34, 107, 2));
+        EXPECT_EQ(card->sourceList().size(), press.tag == 101 ? all : press.list.size());
+    }
+    EXPECT_EQ(card->sourceList().size(), 6);
+    EXPECT_FALSE(card->cdList().isEmpty());
+    EXPECT_FALSE(card->wdList().isEmpty());
+    m_stack->popViewController();
 }
 
 } // namespace

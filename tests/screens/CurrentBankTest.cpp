@@ -10,6 +10,7 @@
 #include "platform/NavigationController.h"
 #include "platform/Window.h"
 #include "presentation/QuestionCardViewController.h"
+#include "screens/CategorySetViewController.h"
 #include "screens/LearningRecordCell.h"
 #include "screens/QCategoryViewController.h"
 #include "screens/SettingViewController.h"

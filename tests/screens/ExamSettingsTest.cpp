@@ -2,7 +2,10 @@
 
 #include "engine/ExamModel.h"
 #include "platform/NavigationController.h"
+#include "screens/CategorySetViewController.h"
 #include "screens/SettingViewController.h"
+#include "screens/TypeSetCell.h"
+#include "screens/TypeSettingViewController.h"
 #include "tests/support/TestBank.h"
 
 #include <QLineEdit>

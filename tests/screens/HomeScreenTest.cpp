@@ -13,6 +13,7 @@
 #include "presentation/QuestionViewController.h"
 #include "screens/ApplicationSettingViewController.h"
 #include "screens/CategoryTipCell.h"
+#include "screens/CategorySetViewController.h"
 #include "screens/ExamGuideViewController.h"
 #include "screens/ExamHelperViewController.h"
 #include "screens/LearningRecordCell.h"
@@ -21,6 +22,8 @@
 #include "screens/SearchMenuViewController.h"
 #include "screens/SearchViewController.h"
 #include "screens/SettingViewController.h"
+#include "screens/TypeSetCell.h"
+#include "screens/TypeSettingViewController.h"
 #include "shell/AppDelegate.h"
 #include "tests/support/PointerDriver.h"
 #include "tests/support/Screenshot.h"
@@ -469,6 +472,27 @@ TEST_F(HomeScreenTest, ABankThatCannotBeOpenedLeavesTheListUsable)
         << alertMessage().toStdString();
     pressAlertButton(0);
     EXPECT_TRUE(chapter->qAmount.isEmpty());
+}
+
+TEST_F(HomeScreenTest, EachTabPressedAtItsPointShowsItsPage)
+{
+    const struct {
+        ImageButton* tab;
+        int page;
+        QRect line;
+    } presses[] = {{m_home->prepBtn(), 2, QRect(213, 34, 107, 2)},
+                   {m_home->zhinanBtn(), 0, QRect(0, 34, 107, 2)},
+                   {m_home->settingBtn(), 1, QRect(107, 34, 106, 2)},
+                   {m_home->prepBtn(), 2, QRect(213, 34, 107, 2)}};
+    for (const auto& press : presses) {
+        SCOPED_TRACE(press.page);
+        ASSERT_TRUE(WindowPoints::click(press.tab));
+        EXPECT_EQ(m_home->selectType(), press.page);
+        EXPECT_EQ(m_home->scrollView()->contentOffset(), QPoint(320 * press.page, 0));
+        EXPECT_EQ(m_home->btnClickedImg()->geometry(), press.line);
+        for (ImageButton* tab : {m_home->zhinanBtn(), m_home->settingBtn(), m_home->prepBtn()})
+            EXPECT_EQ(tab->isSelected(), tab == press.tab);
+    }
 }
 
 } // namespace

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "records/CategoryDTO.h"
+#include "screens/ExamSettingsListController.h"
+
+#include <QList>
+
+// The chapters a mock paper draws from, each ticked or not.
+class CategorySetViewController : public ExamSettingsListController {
+    Q_OBJECT
+
+public:
+    explicit CategorySetViewController(QObject* parent = nullptr);
+    const QList<CategoryDTOPtr>& dataSource() const { return m_dataSource; }
+
+protected:
+    void viewDidLoad() override;
+    void save() override;
+
+private:
+    int numberOfRows(TableView*, int) override { return int(m_dataSource.size()); }
+    TableViewCell* cellForRow(TableView* table, int section, int row) override;
+    void didSelectRow(TableView* table, int section, int row) override;
+
+    QList<CategoryDTOPtr> m_dataSource;
+};

@@ -1,0 +1,58 @@
+#include "screens/ExamSettingsListController.h"
+
+#include "engine/ExamModel.h"
+#include "platform/AlertView.h"
+#include "platform/NavigationController.h"
+#include "shell/Theme.h"
+
+ExamSettingsListController::ExamSettingsListController(QObject* parent) : BaseViewController(parent)
+{
+    setUserTable(true);
+}
+
+DBPathModel& ExamSettingsListController::settings()
+{
+    return ExamModel::shareModel().dbModel();
+}
+
+void ExamSettingsListController::viewDidLoad()
+{
+    const Palette& colours = Theme::day();
+    m_btnView = new QWidget(view());
+    m_btnView->setAutoFillBackground(true);
+    m_btnView->setPalette(QPalette(colours.background));
+    m_nextBtn = new QPushButton(QStringLiteral("保存"), m_btnView);
+    m_nextBtn->setObjectName(QStringLiteral("saveButton"));
+    m_nextBtn->setGeometry(10, 0, 300, 44);
+    m_nextBtn->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; font-size: 15px; background: %2; "
+                       "border-radius: 5px; } QPushButton:pressed { background: %3; }")
+            .arg(Theme::css(colours.buttonTitle), Theme::css(colours.barTint),
+                 Theme::css(colours.barTintHeld)));
+    connect(m_nextBtn, &QPushButton::clicked, this, &ExamSettingsListController::nextBtnAction);
+}
+
+void ExamSettingsListController::viewWillAppear()
+{
+    BaseViewController::viewWillAppear();
+    const QRect area = view()->rect();
+    tableView()->setGeometry(area.adjusted(0, 0, 0, -44));
+    m_btnView->setGeometry(0, area.height() - 44, area.width(), 44);
+    m_btnView->raise();
+}
+
+void ExamSettingsListController::nextBtnAction()
+{
+    // The settings belong to a subject: without one there is nowhere to save them.
+    const std::optional<QString> subject = settings().currentPath();
+    if (!subject || subject->isEmpty()) {
+        AlertView::showNotice(QStringLiteral("请先选择科目，再进行考试设置"), view()->window());
+        return;
+    }
+    save();
+    AlertView* saved = AlertView::showNotice(QStringLiteral("保存成功"), view()->window());
+    saved->onDismissed([screen = QPointer<ExamSettingsListController>(this)](int) {
+        if (screen && screen->navigationController())
+            screen->navigationController()->popViewController(true);
+    });
+}

@@ -1,0 +1,38 @@
+#include "screens/TypeSetCell.h"
+
+#include "shell/Theme.h"
+
+#include <QRegularExpressionValidator>
+
+TypeSetCell::TypeSetCell(QWidget* parent)
+    : TableViewCell(QStringLiteral("cellID"), parent), m_typeNameLab(new QLabel(contentView())),
+      m_numberTF(new QLineEdit(contentView()))
+{
+    setSelectionHighlight(false);
+    m_typeNameLab->setGeometry(15, 0, 190, 44);
+    m_typeNameLab->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_numberTF->setObjectName(QStringLiteral("numberTF"));
+    m_numberTF->setGeometry(210, 7, 60, 30);
+    m_numberTF->setAlignment(Qt::AlignCenter);
+    m_numberTF->setInputMethodHints(Qt::ImhDigitsOnly);
+    // A count is 0 to 999: digits only, at most three.
+    m_numberTF->setMaxLength(3);
+    m_numberTF->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]{0,3}")), m_numberTF));
+    m_numberTF->setStyleSheet(
+        QStringLiteral("QLineEdit { background: %1; border: none; border-radius: 4px; }")
+            .arg(Theme::css(Theme::day().searchField)));
+    // The typed count is taken when editing ends (return, or leaving the field).
+    connect(m_numberTF, &QLineEdit::editingFinished, this, [this] {
+        if (m_myDto)
+            m_myDto->number = m_numberTF->text();
+    });
+    connect(m_numberTF, &QLineEdit::returnPressed, m_numberTF, &QWidget::clearFocus);
+}
+
+void TypeSetCell::setCellItem(const CategoryTypePtr& type)
+{
+    m_myDto = type;
+    m_typeNameLab->setText(type->typeName);
+    m_numberTF->setText(type->number);
+}

@@ -1,0 +1,201 @@
+#include "shell/Theme.h"
+
+#include "platform/Background.h"
+#include "platform/ImageCache.h"
+#include "platform/NavigationController.h"
+#include "shell/AppDelegate.h"
+#include "shell/BaseViewController.h"
+
+#include <QWidget>
+
+#include <cmath>
+
+namespace {
+
+// An opaque colour written 0xRRGGBB.
+QColor hex(QRgb rgb)
+{
+    return QColor(rgb);
+}
+
+// Roles that look the same by day and by night.
+Palette withSharedRoles(Palette palette)
+{
+    palette.fieldBackground = hex(0xFFFFFF);
+    palette.fieldBorder = hex(0xC8C8C8);
+    palette.answerArea = hex(0xE6E6E6);
+    palette.searchField = QColor(179, 179, 179, 128);
+    palette.frame = hex(0x808080);
+    palette.separator = QColor(128, 128, 128, 128);
+    palette.optionSeparator = QColor(204, 204, 204, 128); // white 0.8 at alpha 0.5
+    palette.busyOverlay = QColor(0, 0, 0, 77);
+    palette.sheetOverlay = QColor(0, 0, 0, 100);
+    palette.imageOverlay = QColor(51, 51, 51, 230);
+    palette.spinner = QColor::fromRgbF(0.3f, 0.3f, 0.3f);
+    palette.barTint = hex(0x0F47AC);
+    palette.barTintHeld = hex(0x0B3580);
+    palette.barTitle = hex(0xFFFFFF);
+    palette.buttonTitle = hex(0xFFFFFF);
+    palette.rightAnswer = hex(0x239FE8);
+    palette.wrongAnswer = hex(0x9DCA39);
+    palette.unanswered = hex(0xEA7002);
+    return palette;
+}
+
+Palette makeDay()
+{
+    Palette day;
+    day.groupedBackground = hex(0xF2F2F2);
+    day.background = hex(0xFFFFFF);
+    day.pressedBackground = hex(0xE0E0E0);
+    day.questionBackground = hex(0xFFFFFF);
+    day.questionBarTint = hex(0x0F46AC);
+    day.primaryText = hex(0x000000);
+    day.bodyText = hex(0x333333);
+    day.questionText = hex(0x313131);
+    day.secondaryText = hex(0x707070);
+    day.formText = hex(0x4E4E4E);
+    day.linkText = hex(0x254E7D);
+    day.accent = hex(0x007AFF);
+    day.alertText = hex(0xD93A2B);
+    day.passedText = hex(0x2E8B57);
+    day.tabTitle = hex(0x707070);
+    day.selectedTabTitle = hex(0x005EBA);
+    day.tabIndicator = hex(0x007AFF);
+    day.action = hex(0x007AFF);
+    day.actionHeld = hex(0x005EBA);
+    day.actionDisabled = hex(0xB0B0B0);
+    day.confirm = hex(0xD26E32);
+    day.confirmHeld = hex(0xB85A25);
+    day.nextButtonTitle = hex(0xFFFFFF);
+    day.rightAnswerText = hex(0xA0A0A4);
+    day.wrongAnswerText = hex(0xFF0000);
+    day.unansweredText = hex(0x000000);
+    return withSharedRoles(day);
+}
+
+// A near-black page, the bar's slate for cards and rows, white text; accents
+// lightened and filled buttons darkened until their text reads at 4.5:1.
+Palette makeNight()
+{
+    Palette night;
+    night.groupedBackground = hex(0x080C10);
+    night.background = hex(0x262C32);
+    night.pressedBackground = hex(0x3A424A);
+    night.questionBackground = hex(0x555555);
+    night.questionBarTint = hex(0x262C32);
+    night.primaryText = hex(0xFFFFFF);
+    night.bodyText = hex(0xFFFFFF);
+    night.questionText = hex(0xFFFFFF);
+    night.secondaryText = hex(0xB8BEC4);
+    night.formText = hex(0xB8BEC4);
+    night.linkText = hex(0x5AA9FF);
+    night.accent = hex(0x5AA9FF);
+    night.alertText = hex(0xFF7A6E);
+    night.passedText = hex(0x5FD08F);
+    night.tabTitle = hex(0xB8BEC4);
+    night.selectedTabTitle = hex(0x5AA9FF);
+    night.tabIndicator = hex(0x5AA9FF);
+    night.action = hex(0x0A5BC4);
+    night.actionHeld = hex(0x08489C);
+    night.actionDisabled = hex(0x5A6470);
+    night.confirm = hex(0xA9521F);
+    night.confirmHeld = hex(0x9C4A1C);
+    night.nextButtonTitle = hex(0xB8BEC4);
+    night.rightAnswerText = hex(0xB8BEC4);
+    night.wrongAnswerText = hex(0xFF7A6E);
+    night.unansweredText = hex(0xFFFFFF);
+    return withSharedRoles(night);
+}
+
+} // namespace
+
+namespace Theme {
+
+const Palette& day()
+{
+    static const Palette palette = makeDay();
+    return palette;
+}
+
+const Palette& night()
+{
+    static const Palette palette = makeNight();
+    return palette;
+}
+
+bool nightOn()
+{
+    const AppDelegate* app = AppDelegate::currentAppDelegate();
+    return app && app->isNightOn();
+}
+
+const Palette& current()
+{
+    return nightOn() ? night() : day();
+}
+
+int questionFontPixels()
+{
+    const AppDelegate* app = AppDelegate::currentAppDelegate();
+    return int(std::lround(app ? app->commonFontSize() : 14.0f));
+}
+
+QFont questionFont()
+{
+    QFont font;
+    font.setPixelSize(questionFontPixels());
+    return font;
+}
+
+QString css(const QColor& colour)
+{
+    if (colour.alpha() == 255)
+        return colour.name();
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(colour.red())
+        .arg(colour.green())
+        .arg(colour.blue())
+        .arg(colour.alpha());
+}
+
+SegmentBar::Look tabBarLook()
+{
+    const Palette& colours = day();
+    return {ImageCache::named(QStringLiteral("button_02.png")),
+            15,
+            colours.tabTitle,
+            colours.selectedTabTitle,
+            colours.separator,
+            colours.tabIndicator};
+}
+
+QString textStyle(const QColor& colour)
+{
+    return QStringLiteral("color: %1;").arg(css(colour));
+}
+
+void setTextColour(QWidget* widget, const QColor& colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    widget->setPalette(palette);
+}
+
+void paintScreen(BaseViewController* screen, const Palette& colours)
+{
+    Background::fill(screen->view(), colours.groupedBackground);
+    screen->scrollView()->setBackgroundColour(colours.groupedBackground);
+    // Labels on the page that set no colour of their own take this one.
+    setTextColour(screen->scrollView()->contentView(), colours.bodyText);
+    if (NavigationController* navigation = screen->navigationController())
+        navigation->setBarTintColor(colours.questionBarTint);
+}
+
+void restoreBar(BaseViewController* screen)
+{
+    if (NavigationController* navigation = screen->navigationController())
+        navigation->setBarTintColor(day().questionBarTint);
+}
+
+} // namespace Theme

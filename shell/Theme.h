@@ -1,0 +1,100 @@
+#pragma once
+
+#include "platform/SegmentBar.h"
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+class BaseViewController;
+class QWidget;
+
+// The application's colours by role, one palette by day and one by night.
+// Night mode covers the question screens and the exam room; the other
+// screens draw with the day palette whatever the setting. At night every
+// text keeps a contrast of at least 4.5:1 against what it stands on.
+struct Palette {
+    // Surfaces.
+    QColor groupedBackground;  // a screen's page behind lists and cards
+    QColor background;         // cards, sheets, tab bars and rows on the page
+    QColor pressedBackground;  // a card row held down
+    QColor questionBackground; // a question view
+    QColor fieldBackground;    // a blank to fill in, light at night too (typed text stays black)
+    QColor fieldBorder;        // a blank's frame
+    QColor answerArea;         // the written-answer area, light at night too
+    QColor searchField;        // the exam settings' number fields
+    QColor frame;              // an outlined counter
+    QColor separator;          // dividers between tabs, a note's frame
+    QColor optionSeparator;    // the rule under a choice
+    QColor busyOverlay;        // over a screen while it waits
+    QColor sheetOverlay;       // under a sheet that slides up
+    QColor imageOverlay;       // behind a picture shown full screen
+    QColor spinner;            // the busy spinner's spokes
+
+    // Bars.
+    QColor barTint;         // the navigation bar of every other screen, the exam settings' button
+    QColor barTintHeld;     // that button held down
+    QColor questionBarTint; // the bar above the question screens and the exam room
+    QColor barTitle;        // titles and items on either bar
+
+    // Text.
+    QColor primaryText;   // list rows, form fields
+    QColor bodyText;      // the exam room's titles and rows
+    QColor questionText;  // question stems, options, the question number
+    QColor secondaryText; // dates, hints, empty lists
+    QColor formText;      // notes under a form
+    QColor linkText;      // a text button on the page
+    QColor accent;        // the invitation to set a date, the date picker's buttons
+    QColor alertText;     // days left, the failed verdict, a countdown near its end
+    QColor passedText;    // the passed verdict
+
+    // Tab bars.
+    QColor tabTitle;
+    QColor selectedTabTitle;
+    QColor tabIndicator;
+
+    // Buttons.
+    QColor buttonTitle;     // on every filled button
+    QColor action;          // 全真模考, 开始考试, an answered question on the exam card
+    QColor actionHeld;      // those held down
+    QColor actionDisabled;  // 开始考试 before a paper is ready, an unanswered card's frame
+    QColor confirm;         // a question's 确认
+    QColor confirmHeld;     // held down
+    QColor nextButtonTitle; // 交卷 on the practice screen's next button
+
+    // The answer card's rows: a bar by state and the row's text.
+    QColor rightAnswer;
+    QColor rightAnswerText;
+    QColor wrongAnswer;
+    QColor wrongAnswerText;
+    QColor unanswered;
+    QColor unansweredText;
+};
+
+namespace Theme {
+
+const Palette& day();
+const Palette& night();
+// Night while the application's night mode is on.
+const Palette& current();
+bool nightOn();
+
+// The question text's font, at the size chosen in the application settings.
+int questionFontPixels();
+QFont questionFont();
+
+// A colour as a style sheet writes it: #rrggbb, or rgba(r, g, b, a) when translucent.
+QString css(const QColor& colour);
+// The tab bars' look: the home screen's pages and the answer card's filters.
+SegmentBar::Look tabBarLook();
+
+// "color: #rrggbb;" for a style sheet.
+QString textStyle(const QColor& colour);
+// The text colour of a label or other widget that draws with WindowText.
+void setTextColour(QWidget* widget, const QColor& colour);
+// A screen's page and the navigation bar above it; restoreBar gives the bar
+// back its day colour when the screen goes.
+void paintScreen(BaseViewController* screen, const Palette& colours);
+void restoreBar(BaseViewController* screen);
+
+} // namespace Theme

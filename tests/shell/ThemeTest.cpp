@@ -1,0 +1,163 @@
+// The theme's text and background pairs: every pair reaches the WCAG AA
+// contrast for body text, 4.5:1, by night; the day figures are reported.
+#include "shell/Theme.h"
+#include "shell/AppDelegate.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// WCAG 2 relative luminance of an sRGB colour.
+double luminance(const QColor& colour)
+{
+    const auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+           0.0722 * linear(colour.blueF());
+}
+
+double contrast(const QColor& one, const QColor& other)
+{
+    const double lighter = std::max(luminance(one), luminance(other));
+    const double darker = std::min(luminance(one), luminance(other));
+    return (lighter + 0.05) / (darker + 0.05);
+}
+
+using Role = QColor Palette::*;
+
+struct Pair {
+    const char* what;
+    Role text;
+    Role background;
+};
+
+// Every text the screens draw, on what it is drawn on.
+const Pair kPairs[] = {
+    // The exam room.
+    {"titles on the page", &Palette::bodyText, &Palette::groupedBackground},
+    {"titles on a card", &Palette::bodyText, &Palette::background},
+    {"exam date and axis labels on a card", &Palette::secondaryText, &Palette::background},
+    {"empty history and the paper's source on the page", &Palette::secondaryText,
+     &Palette::groupedBackground},
+    {"days left on the date card", &Palette::alertText, &Palette::background},
+    {"failed verdict on the report", &Palette::alertText, &Palette::groupedBackground},
+    {"invitation to set a date", &Palette::accent, &Palette::background},
+    {"passed verdict on the report", &Palette::passedText, &Palette::groupedBackground},
+    {"全真模考 and 开始考试", &Palette::buttonTitle, &Palette::action},
+    {"those buttons held down", &Palette::buttonTitle, &Palette::actionHeld},
+    {"开始考试 before the paper is ready", &Palette::buttonTitle, &Palette::actionDisabled},
+    {"a paper row held down", &Palette::bodyText, &Palette::pressedBackground},
+    {"the date picker's buttons", &Palette::accent, &Palette::background},
+    {"the exam card's tally", &Palette::primaryText, &Palette::groupedBackground},
+    {"an unanswered question on the exam card", &Palette::bodyText, &Palette::background},
+    {"a countdown near its end", &Palette::alertText, &Palette::groupedBackground},
+    // The question screens.
+    {"the question bar's title", &Palette::barTitle, &Palette::questionBarTint},
+    {"question text on a question view", &Palette::questionText, &Palette::questionBackground},
+    {"the question number on the page", &Palette::questionText, &Palette::groupedBackground},
+    {"确认", &Palette::buttonTitle, &Palette::confirm},
+    {"确认 held down", &Palette::buttonTitle, &Palette::confirmHeld},
+    {"交卷 on the next button", &Palette::nextButtonTitle, &Palette::questionBarTint},
+    // The other screens.
+    {"list rows", &Palette::primaryText, &Palette::background},
+    {"a tab", &Palette::tabTitle, &Palette::background},
+    {"the chosen tab", &Palette::selectedTabTitle, &Palette::background},
+    {"the navigation bar's title", &Palette::barTitle, &Palette::barTint},
+    {"the exam settings' save button", &Palette::buttonTitle, &Palette::barTint},
+    {"that button held down", &Palette::buttonTitle, &Palette::barTintHeld},
+    {"a note under a form", &Palette::formText, &Palette::groupedBackground},
+    {"a text button on the page", &Palette::linkText, &Palette::groupedBackground},
+    {"a wrong answer on the answer card", &Palette::wrongAnswerText, &Palette::background},
+    {"a right answer on the answer card", &Palette::rightAnswerText, &Palette::background},
+    {"an unanswered question on the answer card", &Palette::unansweredText, &Palette::background},
+};
+
+TEST(ThemeTest, TheContrastMeasureMatchesKnownPairs)
+{
+    EXPECT_NEAR(contrast(Qt::white, Qt::black), 21.0, 1e-9);
+    EXPECT_NEAR(contrast(Qt::white, Qt::white), 1.0, 1e-9);
+    EXPECT_NEAR(contrast(QColor(0x76, 0x76, 0x76), Qt::white), 4.54, 0.01);
+}
+
+TEST(ThemeTest, EveryNightTextReadsAgainstItsBackground)
+{
+    const Palette& night = Theme::night();
+    for (const Pair& pair : kPairs) {
+        const QColor& text = night.*pair.text;
+        const QColor& background = night.*pair.background;
+        const double ratio = contrast(text, background);
+        EXPECT_GE(ratio, 4.5) << pair.what << ": " << text.name().toStdString() << " on "
+                              << background.name().toStdString();
+        std::printf("night  %-45s %s on %s  %5.2f:1\n", pair.what, qPrintable(text.name()),
+                    qPrintable(background.name()), ratio);
+    }
+}
+
+// The day colours are the application's own and stay as they are; their
+// figures are printed for the record, not held to the bar.
+TEST(ThemeTest, ReportsTheDayContrasts)
+{
+    const Palette& day = Theme::day();
+    int below = 0;
+    for (const Pair& pair : kPairs) {
+        const double ratio = contrast(day.*pair.text, day.*pair.background);
+        below += ratio < 4.5 ? 1 : 0;
+        std::printf("day    %-45s %s on %s  %5.2f:1%s\n", pair.what,
+                    qPrintable((day.*pair.text).name()), qPrintable((day.*pair.background).name()),
+                    ratio, ratio < 4.5 ? "  < AA" : "");
+    }
+    std::printf("day pairs below 4.5:1: %d of %zu\n", below, std::size(kPairs));
+    EXPECT_GT(contrast(day.questionText, day.questionBackground), 4.5);
+}
+
+// Screens that follow night mode take the night palette exactly while it is on.
+TEST(ThemeTest, TheCurrentPaletteAndFontFollowTheApplicationSettings)
+{
+    EXPECT_EQ(&Theme::current(), &Theme::day()) << "no application yet: day";
+    EXPECT_EQ(Theme::questionFontPixels(), 14);
+    AppDelegate app;
+    app.setIsNightOn(true);
+    app.setCommonFontSize(17.6f);
+    EXPECT_TRUE(Theme::nightOn());
+    EXPECT_EQ(&Theme::current(), &Theme::night());
+    EXPECT_EQ(Theme::questionFont().pixelSize(), 18);
+    app.setIsNightOn(false);
+    EXPECT_EQ(&Theme::current(), &Theme::day());
+}
+
+TEST(ThemeTest, StyleSheetsGetOpaqueColoursByNameAndTranslucentOnesWithAlpha)
+{
+    EXPECT_EQ(Theme::css(QColor(0xF2, 0xF2, 0xF2)), QStringLiteral("#f2f2f2"));
+    EXPECT_EQ(Theme::css(QColor(51, 51, 51, 230)), QStringLiteral("rgba(51, 51, 51, 230)"));
+    EXPECT_EQ(Theme::textStyle(QColor(0x31, 0x31, 0x31)), QStringLiteral("color: #313131;"));
+}
+
+// The day colours the screens drew before they came from the theme.
+TEST(ThemeTest, DayColoursAreTheScreensOwn)
+{
+    const Palette& day = Theme::day();
+    const struct {
+        const char* what;
+        QColor role;
+        QColor expected;
+    } rows[] = {
+        {"page", day.groupedBackground, QColor(0xF2, 0xF2, 0xF2)},
+        {"navigation bar", day.barTint, QColor(0x0F, 0x47, 0xAC)},
+        {"question bar", day.questionBarTint, QColor(0x0F, 0x46, 0xAC)},
+        {"question text", day.questionText, QColor(0x31, 0x31, 0x31)},
+        {"question view", day.questionBackground, Qt::white},
+        {"confirm", day.confirm, QColor(0xD2, 0x6E, 0x32)},
+        {"wrong bar", day.wrongAnswer, QColor(0x9D, 0xCA, 0x39)},
+        {"right bar", day.rightAnswer, QColor(0x23, 0x9F, 0xE8)},
+        {"unanswered bar", day.unanswered, QColor(0xEA, 0x70, 0x02)},
+        {"tab line", day.tabIndicator, QColor(0x00, 0x7A, 0xFF)},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(row.role.name(), row.expected.name()) << row.what;
+}
+
+} // namespace
