@@ -1,4 +1,5 @@
 #include "bank/DatabaseManager.h"
+#include "bank/BankIndexes.h"
 #include "bank/DAO.h"
 #include "tests/support/TestBank.h"
 
@@ -70,6 +71,33 @@ TEST_F(DatabaseManagerTest, TheFirstOpenAddsTheLoadersIndexesAndNothingElse)
     manager.closeDataBase();
     ASSERT_TRUE(manager.openDataBase()) << "the second open of the bank knows its key";
     EXPECT_EQ(countRows(*manager.databaseQueue(), indexes), 5) << "added once";
+}
+
+TEST_F(DatabaseManagerTest, IndexesACommitCannotStoreLeaveNoTransactionOpen)
+{
+    const QString path = m_dir.filePath(QStringLiteral("MedicalDB.db"));
+    TestBank::write(TestBank::small(), path, {BankSchema::ColumnTypes::Untyped, false});
+    const QString indexes =
+        QStringLiteral("select count(*) from sqlite_master where type = 'index'");
+    std::unique_ptr<SqlConnection> reader = SqlConnection::open(path, TestBank::passphrase());
+    std::unique_ptr<SqlConnection> writer = SqlConnection::open(path, TestBank::passphrase());
+    ASSERT_TRUE(reader && writer);
+
+    // A statement under way on another connection holds the file for reading.
+    std::optional<ResultSet> reading =
+        reader->executeQuery(QStringLiteral("select queId from tQue"));
+    ASSERT_TRUE(reading && reading->next());
+    EXPECT_FALSE(BankIndexes::ensure(*writer)) << "the commit cannot take the file";
+    reading->close();
+
+    EXPECT_TRUE(writer->executeUpdate(QStringLiteral("begin exclusive transaction")))
+        << "no transaction was left open";
+    writer->executeUpdate(QStringLiteral("rollback transaction"));
+    auto count = writer->executeQuery(indexes);
+    ASSERT_TRUE(count && count->next());
+    EXPECT_EQ(count->stringForColumnIndex(0).toInt(), 0) << "nothing changed";
+    count->close();
+    EXPECT_TRUE(BankIndexes::ensure(*writer)) << "added once the reader is done";
 }
 
 TEST_F(DatabaseManagerTest, ABankKeyedWithAnotherPassphraseRunsNothing)
