@@ -49,11 +49,20 @@ tsan_tests=(server_test service_load_test engine_test bank_test prep_test)
 cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
     -DORVANE_WERROR=ON -DORVANE_TSAN=ON
 cmake --build "$tsan" --parallel "$jobs" --target "${tsan_tests[@]}"
-# halt_on_error makes a race in a child server end it, so its test fails.
+# Every process writes its reports to a file of its own, child servers
+# included: a race as a server shuts down fails no test, but fails this step.
+# halt_on_error ends a racing child server at once, so its test fails too.
 # The kill trials test crash safety, not threads, and take minutes here.
-TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan-suppressions.txt" \
-    ctest --test-dir "$tsan" --output-on-failure --parallel "$jobs" --timeout 900 \
-    -L "^($(IFS='|'; echo "${tsan_tests[*]}"))\$" -E '^StoreCrashTest\.'
+reports="$tsan/reports"
+rm -rf "$reports" && mkdir -p "$reports"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:log_path=$reports/tsan:suppressions=$root/scripts/tsan-suppressions.txt"
+if ! ctest --test-dir "$tsan" --output-on-failure --parallel "$jobs" --timeout 900 \
+    -L "^($(IFS='|'; echo "${tsan_tests[*]}"))\$" -E '^StoreCrashTest\.' ||
+    [ -n "$(ls -A "$reports")" ]; then
+    cat "$reports"/* 2>/dev/null || true
+    exit 1
+fi
+unset TSAN_OPTIONS
 
 echo "== formatting"
 cd "$root"
