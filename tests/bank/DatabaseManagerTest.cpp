@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 int countRows(DatabaseQueue& queue, const QString& sql)
@@ -98,6 +101,31 @@ TEST_F(DatabaseManagerTest, IndexesACommitCannotStoreLeaveNoTransactionOpen)
     EXPECT_EQ(count->stringForColumnIndex(0).toInt(), 0) << "nothing changed";
     count->close();
     EXPECT_TRUE(BankIndexes::ensure(*writer)) << "added once the reader is done";
+}
+
+TEST_F(DatabaseManagerTest, AClosedBankIsReopenedOnlyOnTheManagersOwnThread)
+{
+    const QString path = m_dir.filePath(QStringLiteral("MedicalDB.db"));
+    TestBank::write(TestBank::small(), path);
+    std::atomic<int> pathAsked{0};
+    DatabaseManager manager(
+        [&] {
+            ++pathAsked;
+            return path;
+        },
+        TestBank::passphrase());
+    ASSERT_TRUE(manager.openDataBase());
+    manager.closeDataBase();
+    const int asked = pathAsked;
+
+    bool readable = true;
+    std::thread([&] { readable = DAO(manager).bankReadable(); }).join();
+    EXPECT_FALSE(readable) << "work on a background thread finds the bank closed";
+    EXPECT_EQ(pathAsked, asked) << "and never asks for its path";
+    EXPECT_FALSE(manager.isDatabaseOpened());
+
+    EXPECT_TRUE(DAO(manager).bankReadable()) << "the manager's own thread reopens it";
+    EXPECT_TRUE(manager.isDatabaseOpened());
 }
 
 TEST_F(DatabaseManagerTest, ABankKeyedWithAnotherPassphraseRunsNothing)
