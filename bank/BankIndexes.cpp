@@ -33,9 +33,13 @@ bool ensure(SqlConnection& db)
     bool ok = true;
     for (const QString& statement : statements())
         ok = ok && db.executeUpdate(statement);
-    db.executeUpdate(ok ? QStringLiteral("commit transaction")
-                        : QStringLiteral("rollback transaction"));
-    return ok;
+    // A commit refused because a reader on another connection holds the file
+    // leaves the transaction open: it is rolled back, or every later
+    // transaction on this connection would fail to begin.
+    if (ok && db.executeUpdate(QStringLiteral("commit transaction")))
+        return true;
+    db.executeUpdate(QStringLiteral("rollback transaction"));
+    return false;
 }
 
 } // namespace BankIndexes

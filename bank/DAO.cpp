@@ -6,7 +6,9 @@ DAO::DAO(DatabaseManager& manager) : m_manager(manager), m_databaseQueue(manager
 
 std::shared_ptr<DatabaseQueue> DAO::databaseQueue()
 {
-    if (!m_manager.isDatabaseOpened()) {
+    // The path comes from settings the manager's own thread owns, and a bank
+    // closed there (at sign-out, say) must not be reopened behind its back.
+    if (!m_manager.isDatabaseOpened() && m_manager.isOwnThread()) {
         m_manager.openDataBase();
         m_databaseQueue = m_manager.databaseQueue();
         if (m_databaseQueue)

@@ -30,7 +30,9 @@ public:
     explicit DAO(DatabaseManager& manager = DatabaseManager::currentManager());
 
     // The queue to run on. A closed manager is reopened first, and a
-    // successful reopen makes sure the application's own tables exist.
+    // successful reopen makes sure the application's own tables exist. Only
+    // on the manager's own thread: on a background thread (a run loading, a
+    // paper being stored) a closed bank stays closed and the work does nothing.
     std::shared_ptr<DatabaseQueue> databaseQueue();
 
     static void createTablesNeeded(DatabaseManager& manager);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 // Holds the open bank and its database queue. The process has one
 // (currentManager); tests make their own.
@@ -38,6 +39,8 @@ public:
     bool isDatabaseOpened() const;
     std::shared_ptr<DatabaseQueue> databaseQueue() const;
     QString dataBasePath() const;
+    // Whether the caller runs on the thread that made the manager.
+    bool isOwnThread() const { return std::this_thread::get_id() == m_ownThread; }
 
 private:
     PathProvider m_pathProvider;
@@ -46,4 +49,5 @@ private:
     mutable std::mutex m_mutex;
     std::shared_ptr<DatabaseQueue> m_queue;
     bool m_opened = false;
+    std::thread::id m_ownThread = std::this_thread::get_id();
 };

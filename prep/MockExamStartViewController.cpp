@@ -146,6 +146,8 @@ void MockExamStartViewController::drawPaper()
     showProgress();
     const MockPaper::SavedSettings saved =
         MockPaper::savedSettings(ExamModel::shareModel().dbModel());
+    // A closed bank is reopened here: the drawing thread uses what is open.
+    DAO().databaseQueue();
     QThreadPool::globalInstance()->start(
         [saved, self = QPointer<MockExamStartViewController>(this)] {
             DAO dao;

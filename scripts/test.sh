@@ -3,11 +3,13 @@
 # test; makes the Debian packages, checks them and runs what they install;
 # builds again with clang under AddressSanitizer and
 # UndefinedBehaviorSanitizer and runs the tests there; runs each fuzzer for a
-# few seconds over its corpus; checks the formatting.
+# few seconds over its corpus; builds the threaded libraries' tests under
+# ThreadSanitizer and runs them; checks the formatting.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ORVANE_BUILD_DIR:-$root/build}
 sanitize=${ORVANE_SANITIZE_BUILD_DIR:-$root/build-sanitize}
+tsan=${ORVANE_TSAN_BUILD_DIR:-$root/build-tsan}
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 
@@ -28,6 +30,7 @@ cmake --build "$sanitize" --parallel "$jobs"
 # Qt keeps some allocations for the life of the process: leaks are not errors here.
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$sanitize" --output-on-failure --parallel "$jobs" --timeout 900
+
 for target in property_list catalogue sign_in_reply entry_names rich_text archive; do
     corpus=$(mktemp -d)
     cp "$root/fuzz/corpus/$target/"* "$corpus/"
@@ -40,6 +43,30 @@ for target in property_list catalogue sign_in_reply entry_names rich_text archiv
     echo "fuzz_$target: $(grep -E '^stat::number_of_executed_units' "$log")"
     rm -rf "$corpus" "$log"
 done
+
+echo "== thread sanitizer (clang)"
+# The libraries with threads of their own: the service's I/O threads and
+# worker pool (run as a child server too), the engine's background loading,
+# the bank's database queue, the exam room's hand-in writer. Only their test
+# executables are built; ctest runs them by label.
+tsan_tests=(server_test service_load_test engine_test bank_test prep_test)
+cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+    -DORVANE_WERROR=ON -DORVANE_TSAN=ON
+cmake --build "$tsan" --parallel "$jobs" --target "${tsan_tests[@]}"
+# Every process writes its reports to a file of its own, child servers
+# included: a race as a server shuts down fails no test, but fails this step.
+# halt_on_error ends a racing child server at once, so its test fails too.
+# The kill trials test crash safety, not threads, and take minutes here.
+reports="$tsan/reports"
+rm -rf "$reports" && mkdir -p "$reports"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:log_path=$reports/tsan:suppressions=$root/scripts/tsan-suppressions.txt"
+if ! ctest --test-dir "$tsan" --output-on-failure --parallel "$jobs" --timeout 900 \
+    -L "^($(IFS='|'; echo "${tsan_tests[*]}"))\$" -E '^StoreCrashTest\.' ||
+    [ -n "$(ls -A "$reports")" ]; then
+    cat "$reports"/* 2>/dev/null || true
+    exit 1
+fi
+unset TSAN_OPTIONS
 
 echo "== architecture graph"
 "$root/scripts/architecture-graph.sh" --check

@@ -13,6 +13,16 @@
 
 // One request as a route handler sees it.
 struct ServiceRequest {
+    ServiceRequest() = default;
+    ServiceRequest(const ServiceRequest&) = default;
+    ServiceRequest& operator=(const ServiceRequest&) = default;
+    // QUrlQuery moves by assignment only; its copy constructor shares the
+    // parsed query. A request moved to a worker thread takes its query whole
+    // and shares nothing with the one the I/O thread drops.
+    ServiceRequest(ServiceRequest&& other) noexcept { *this = std::move(other); }
+    ServiceRequest& operator=(ServiceRequest&&) noexcept = default;
+    ~ServiceRequest() = default;
+
     std::string method;
     std::string path; // the target up to "?", as sent
     QUrlQuery query;

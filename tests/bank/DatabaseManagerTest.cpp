@@ -1,4 +1,5 @@
 #include "bank/DatabaseManager.h"
+#include "bank/BankIndexes.h"
 #include "bank/DAO.h"
 #include "tests/support/TestBank.h"
 
@@ -7,6 +8,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -70,6 +74,58 @@ TEST_F(DatabaseManagerTest, TheFirstOpenAddsTheLoadersIndexesAndNothingElse)
     manager.closeDataBase();
     ASSERT_TRUE(manager.openDataBase()) << "the second open of the bank knows its key";
     EXPECT_EQ(countRows(*manager.databaseQueue(), indexes), 5) << "added once";
+}
+
+TEST_F(DatabaseManagerTest, IndexesACommitCannotStoreLeaveNoTransactionOpen)
+{
+    const QString path = m_dir.filePath(QStringLiteral("MedicalDB.db"));
+    TestBank::write(TestBank::small(), path, {BankSchema::ColumnTypes::Untyped, false});
+    const QString indexes =
+        QStringLiteral("select count(*) from sqlite_master where type = 'index'");
+    std::unique_ptr<SqlConnection> reader = SqlConnection::open(path, TestBank::passphrase());
+    std::unique_ptr<SqlConnection> writer = SqlConnection::open(path, TestBank::passphrase());
+    ASSERT_TRUE(reader && writer);
+
+    // A statement under way on another connection holds the file for reading.
+    std::optional<ResultSet> reading =
+        reader->executeQuery(QStringLiteral("select queId from tQue"));
+    ASSERT_TRUE(reading && reading->next());
+    EXPECT_FALSE(BankIndexes::ensure(*writer)) << "the commit cannot take the file";
+    reading->close();
+
+    EXPECT_TRUE(writer->executeUpdate(QStringLiteral("begin exclusive transaction")))
+        << "no transaction was left open";
+    writer->executeUpdate(QStringLiteral("rollback transaction"));
+    auto count = writer->executeQuery(indexes);
+    ASSERT_TRUE(count && count->next());
+    EXPECT_EQ(count->stringForColumnIndex(0).toInt(), 0) << "nothing changed";
+    count->close();
+    EXPECT_TRUE(BankIndexes::ensure(*writer)) << "added once the reader is done";
+}
+
+TEST_F(DatabaseManagerTest, AClosedBankIsReopenedOnlyOnTheManagersOwnThread)
+{
+    const QString path = m_dir.filePath(QStringLiteral("MedicalDB.db"));
+    TestBank::write(TestBank::small(), path);
+    std::atomic<int> pathAsked{0};
+    DatabaseManager manager(
+        [&] {
+            ++pathAsked;
+            return path;
+        },
+        TestBank::passphrase());
+    ASSERT_TRUE(manager.openDataBase());
+    manager.closeDataBase();
+    const int asked = pathAsked;
+
+    bool readable = true;
+    std::thread([&] { readable = DAO(manager).bankReadable(); }).join();
+    EXPECT_FALSE(readable) << "work on a background thread finds the bank closed";
+    EXPECT_EQ(pathAsked, asked) << "and never asks for its path";
+    EXPECT_FALSE(manager.isDatabaseOpened());
+
+    EXPECT_TRUE(DAO(manager).bankReadable()) << "the manager's own thread reopens it";
+    EXPECT_TRUE(manager.isDatabaseOpened());
 }
 
 TEST_F(DatabaseManagerTest, ABankKeyedWithAnotherPassphraseRunsNothing)

@@ -33,13 +33,13 @@ protected:
         ASSERT_TRUE(m_server.isRunning());
         const QUrl url(m_server.url());
         m_client = std::make_unique<httplib::Client>(url.host().toStdString(), url.port());
-        m_archive = QDir(m_server.dataFolder())
-                        .filePath(QStringLiteral("../archive-%1.zip").arg(qintptr(this)));
+        // Outside the data folder, and this test's own: a name in the shared
+        // temporary folder can be another test process's at the same time.
+        m_archive = m_scratch.filePath(QStringLiteral("archive.zip"));
         ZipWriter zip(m_archive);
         ASSERT_TRUE(zip.addData(QStringLiteral("MedicalDB.db"), QByteArray(5000, 'x')));
         ASSERT_TRUE(zip.close());
     }
-    void TearDown() override { QFile::remove(m_archive); }
 
     // Publishes bytes as the subject "zy_zyys"; the archive's file name.
     void publishBytes(const QByteArray& bytes, const QString& dataFolder)
@@ -65,6 +65,7 @@ protected:
 
     ServerProcess m_server;
     std::unique_ptr<httplib::Client> m_client;
+    QTemporaryDir m_scratch;
     QString m_archive;
 };
 
