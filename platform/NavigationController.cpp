@@ -36,7 +36,9 @@ NavigationController::NavigationController(ViewController* root, QWidget* parent
 
 NavigationController::~NavigationController()
 {
-    qDeleteAll(m_stack);
+    // Top first, as popping would: a screen never outlives the one below it.
+    while (!m_stack.isEmpty())
+        delete m_stack.takeLast();
 }
 
 void NavigationController::setBarTintColor(const QColor& colour)
@@ -66,7 +68,9 @@ void NavigationController::pushViewController(ViewController* controller, bool a
     if (!controller)
         return;
     ViewController* previous = topViewController();
-    controller->setParent(nullptr);
+    // The stack owns its screens, whoever made them: a screen on the stack
+    // never goes with another parent.
+    controller->setParent(this);
     controller->m_navigationController = this;
     connect(controller, &ViewController::titleChanged, this, &NavigationController::updateBar);
     connect(controller, &ViewController::barItemsChanged, this, &NavigationController::updateBar);
@@ -107,7 +111,6 @@ void NavigationController::popViewController(bool animated)
         leaving->deleteLater();
         return;
     }
-    leaving->setParent(this); // gone with the stack if it goes first
     leavingView->raise();
     m_bar->raise();
     Animations::animateGeometry(

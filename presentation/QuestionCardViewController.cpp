@@ -16,6 +16,12 @@ constexpr int kBarHeight = 36;
 constexpr int kIndicatorTop = 34;
 constexpr qreal kFilterPitch = 107;
 
+// The filter's place on the bar, from 0.
+int filterIndex(CardFilter filter)
+{
+    return int(filter) - int(CardFilter::All);
+}
+
 } // namespace
 
 QuestionCardCell::QuestionCardCell(QWidget* parent)
@@ -75,9 +81,9 @@ QuestionCardViewController::QuestionCardViewController(QObject* parent) : BaseVi
     setAutomaticallyAdjustsScrollViewInsets(false);
 }
 
-ImageButton* QuestionCardViewController::filterButton(int tag) const
+ImageButton* QuestionCardViewController::filterButton(CardFilter filter) const
 {
-    return m_filters ? m_filters->segment(tag - 101) : nullptr;
+    return m_filters ? m_filters->segment(filterIndex(filter)) : nullptr;
 }
 
 QWidget* QuestionCardViewController::btnClickedImg() const
@@ -112,13 +118,17 @@ void QuestionCardViewController::makeFilterBar()
     m_filters = new SegmentBar(titles, kFilterPitch, kBarHeight, kIndicatorTop, Theme::tabBarLook(),
                                m_btnView);
     connect(m_filters, &SegmentBar::pressed, this,
-            [this](int index) { btnChangeTabAction(101 + index); });
+            [this](int index) { btnChangeTabAction(CardFilter(int(CardFilter::All) + index)); });
 }
 
-void QuestionCardViewController::btnChangeTabAction(int tag)
+void QuestionCardViewController::btnChangeTabAction(CardFilter filter)
 {
-    m_sourceList = tag == 101 ? m_questionList : tag == 102 ? m_cdList : m_wdList;
-    m_filters->select(tag - 101);
+    switch (filter) {
+    case CardFilter::All: m_sourceList = m_questionList; break;
+    case CardFilter::Wrong: m_sourceList = m_cdList; break;
+    case CardFilter::NotDone: m_sourceList = m_wdList; break;
+    }
+    m_filters->select(filterIndex(filter));
     tableView()->reloadData();
 }
 

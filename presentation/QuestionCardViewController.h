@@ -28,6 +28,10 @@ private:
     QLabel* m_rightImgView;
 };
 
+// The answer card's three lists, in the order of its filter bar. Each value
+// is its filter button's tag.
+enum class CardFilter { All = 101, Wrong, NotDone };
+
 // The answer card "题卡": every question of a chapter by state, filtered to
 // all, wrong or unanswered ones; a tap practises the filtered list from there.
 class QuestionCardViewController : public BaseViewController, private TableViewDataSource {
@@ -40,10 +44,10 @@ public:
     const QList<QuestionPtr>& sourceList() const { return m_sourceList; }
     const QList<QuestionPtr>& cdList() const { return m_cdList; }
     const QList<QuestionPtr>& wdList() const { return m_wdList; }
-    ImageButton* filterButton(int tag) const;
+    ImageButton* filterButton(CardFilter filter) const;
     QWidget* btnClickedImg() const;
 
-    void btnChangeTabAction(int tag);
+    void btnChangeTabAction(CardFilter filter);
     void viewWillAppear() override;
 
 protected:

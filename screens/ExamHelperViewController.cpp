@@ -54,9 +54,9 @@ void ExamHelperViewController::viewDidLoad()
         "[B1型题] \n "
         "以下提供若干组考题，每组考题共用在考题前列出的A、B、C、D、E五个备选答案。请从中选择一个与"
         "问题关系最密切的答案。某个备选答案可能被选择一次、多次获不被选择。"));
-    const bool about = m_selectType == 0;
-    const bool usage = m_selectType == 1;
-    const bool types = m_selectType == 2;
+    const bool about = m_selectType == HelpPage::About;
+    const bool usage = m_selectType == HelpPage::Usage;
+    const bool types = m_selectType == HelpPage::QuestionTypes;
     const bool known = about || usage || types;
     m_iconImageView->setVisible(!known || about);
     m_versionLbl->setVisible(!known || about);

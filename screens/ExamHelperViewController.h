@@ -6,6 +6,13 @@
 #include <QPointer>
 #include <QTextEdit>
 
+// The help pages the menu opens.
+enum class HelpPage {
+    About,         // 关于软件: icon and version
+    Usage,         // 使用帮助
+    QuestionTypes, // 题型解释
+};
+
 // The help pages: about (icon and version), usage help, question types.
 class ExamHelperViewController : public BaseViewController {
     Q_OBJECT
@@ -13,7 +20,7 @@ class ExamHelperViewController : public BaseViewController {
 public:
     explicit ExamHelperViewController(QObject* parent = nullptr) : BaseViewController(parent) {}
 
-    void setSelectType(int type) { m_selectType = type; }
+    void setSelectType(HelpPage page) { m_selectType = page; }
     QLabel* iconImageView() const { return m_iconImageView; }
     QLabel* versionLbl() const { return m_versionLbl; }
     QTextEdit* useHelperTextView() const { return m_useHelperTextView; }
@@ -25,7 +32,7 @@ protected:
 private:
     QTextEdit* readOnlyText(const QString& text);
 
-    int m_selectType = 0;
+    HelpPage m_selectType = HelpPage::About;
     QPointer<QLabel> m_iconImageView;
     QPointer<QLabel> m_versionLbl;
     QPointer<QTextEdit> m_useHelperTextView;

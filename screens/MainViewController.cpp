@@ -278,15 +278,18 @@ QList<SettingView::Entry> MainViewController::menuEntries()
         {QStringLiteral("考试设置"), [this] { push(new SettingViewController, QString()); }},
         {QStringLiteral("软件设置"),
          [this] { push(new ApplicationSettingViewController, QStringLiteral("软件设置")); }},
-        {QStringLiteral("关于软件"), [this] { openHelp(0, QStringLiteral("关于软件")); }},
-        {QStringLiteral("使用帮助"), [this] { openHelp(1, QStringLiteral("使用帮助")); }},
+        {QStringLiteral("关于软件"),
+         [this] { openHelp(HelpPage::About, QStringLiteral("关于软件")); }},
+        {QStringLiteral("使用帮助"),
+         [this] { openHelp(HelpPage::Usage, QStringLiteral("使用帮助")); }},
         {QStringLiteral("正在下载"),
          [this] {
              push(new DownLoadManagerViewController(DownLoadModel::shareModel()),
                   QStringLiteral("正在下载"));
          }},
         {QStringLiteral("注销登录"), [this] { askSignOut(); }},
-        {QStringLiteral("题型解释"), [this] { openHelp(2, QStringLiteral("题型解释")); }},
+        {QStringLiteral("题型解释"),
+         [this] { openHelp(HelpPage::QuestionTypes, QStringLiteral("题型解释")); }},
         {QStringLiteral("检查更新"), [this] { checkUpdate(); }},
     };
 }
@@ -298,11 +301,11 @@ void MainViewController::push(BaseViewController* screen, const QString& title)
     navigationController()->pushViewController(screen, true);
 }
 
-void MainViewController::openHelp(int type, const QString& title)
+void MainViewController::openHelp(HelpPage page, const QString& title)
 {
-    auto* page = new ExamHelperViewController;
-    page->setSelectType(type);
-    push(page, title);
+    auto* help = new ExamHelperViewController;
+    help->setSelectType(page);
+    push(help, title);
 }
 
 void MainViewController::askSignOut()

@@ -3,6 +3,7 @@
 #include "platform/SegmentBar.h"
 #include "prep/PrepPage.h"
 #include "records/PracticeMode.h"
+#include "screens/ExamHelperViewController.h"
 #include "screens/HomeFunction.h"
 #include "screens/SettingView.h"
 #include "shell/BaseViewController.h"
@@ -52,7 +53,7 @@ private:
     // The settings menu: each row's title beside what it opens.
     QList<SettingView::Entry> menuEntries();
     void push(BaseViewController* screen, const QString& title);
-    void openHelp(int type, const QString& title);
+    void openHelp(HelpPage page, const QString& title);
     void askSignOut();
     void openChapterList(PracticeMode mode, const QString& title);
     // True when the current subject's bank is installed; otherwise opens

@@ -148,6 +148,15 @@ TEST_F(SelectionScreensTest, ChoosingASubjectStartsItsDownloadWhichTheDownloadsS
 
 TEST_F(SelectionScreensTest, ChoosingASubjectThatIsDownloadingSaysSoOnTheWindow)
 {
+    // The same catalogue from a service slow enough that the first download
+    // is still under way when the subject is chosen again.
+    const std::unique_ptr<ServerProcess> first = std::move(m_server);
+    first->kill(); // its folder stays for the life of the test
+    m_server = std::make_unique<ServerProcess>(
+        QStringList{QStringLiteral("--bytes-per-second"), QStringLiteral("500")},
+        first->dataFolder());
+    ASSERT_TRUE(m_server->isRunning());
+    qputenv("ORVANE_CATALOGUE_URL", m_server->url().toUtf8());
     for (int pass = 0; pass < 2; ++pass) {
         CategoryViewController* professions = openSelection();
         ASSERT_TRUE(professions);
@@ -161,9 +170,8 @@ TEST_F(SelectionScreensTest, ChoosingASubjectThatIsDownloadingSaysSoOnTheWindow)
     ASSERT_EQ(alerts.size(), 1) << "the second choice of a running download";
     EXPECT_EQ(alerts.first()->message(), QStringLiteral("中医执业医师正在下载中"));
     ASSERT_TRUE(WindowPoints::click(alerts.first()->button(0)));
-    EXPECT_EQ(DownLoadModel::shareModel().downLoadList().size(), 1);
-    ASSERT_TRUE(
-        waitUntil([] { return DownLoadModel::shareModel().downLoadList().isEmpty(); }, 30000));
+    ASSERT_EQ(DownLoadModel::shareModel().downLoadList().size(), 1);
+    DownLoadModel::shareModel().downLoadList().first()->request->cancel();
 }
 
 TEST_F(SelectionScreensTest, TheCloseButtonClosesTheWholeStack)

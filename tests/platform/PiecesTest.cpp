@@ -189,6 +189,23 @@ TEST(NavigationControllerTest, TitleViewsShowAndBarItemsGoWithTheirScreens)
     EXPECT_EQ(QApplication::allWidgets().size(), before) << "20 push and pop cycles";
 }
 
+TEST(NavigationControllerTest, TheStackOwnsItsScreensWhoeverMadeThem)
+{
+    auto maker = std::make_unique<QObject>();
+    auto* root = new ViewController(maker.get());
+    NavigationController stack(root);
+    QPointer<ViewController> pushed = new ViewController(maker.get());
+    stack.pushViewController(pushed);
+    EXPECT_EQ(root->parent(), &stack);
+    EXPECT_EQ(pushed->parent(), &stack);
+    maker.reset();
+    ASSERT_TRUE(pushed) << "a screen on the stack does not go with the object that made it";
+    EXPECT_EQ(stack.topViewController(), pushed.data());
+    stack.popViewController();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(pushed) << "a popped screen goes";
+}
+
 TEST(NavigationControllerTest, ScreensBelowTheBarsAndAutomaticInsets)
 {
     NavigationController stack(new ViewController);

@@ -251,12 +251,12 @@ TEST_F(PracticeScreenTest, TheAnswerCardFiltersAndJumpsWithinItsList)
         return count;
     };
     EXPECT_EQ(rows(), 10);
-    QTest::mouseClick(card->filterButton(103), Qt::LeftButton);
+    QTest::mouseClick(card->filterButton(CardFilter::NotDone), Qt::LeftButton);
     EXPECT_EQ(rows(), 2);
-    QTest::mouseClick(card->filterButton(102), Qt::LeftButton);
-    QTest::mouseClick(card->filterButton(102), Qt::LeftButton);
+    QTest::mouseClick(card->filterButton(CardFilter::Wrong), Qt::LeftButton);
+    QTest::mouseClick(card->filterButton(CardFilter::Wrong), Qt::LeftButton);
     ASSERT_EQ(rows(), 3);
-    EXPECT_TRUE(card->filterButton(102)->isSelected());
+    EXPECT_TRUE(card->filterButton(CardFilter::Wrong)->isSelected());
     EXPECT_EQ(card->btnClickedImg()->x(), 107);
     auto* second = static_cast<QuestionCardCell*>(table->cellAt(0, 1));
     EXPECT_EQ(second->questionNameLbl()->text(), QStringLiteral("5,题5"));
@@ -408,17 +408,21 @@ TEST_F(PracticeScreenTest, TheAnswerCardsFilterTabsSwitchAtTheirPoints)
         DAO(DatabaseManager::currentManager()).getCategoryTip(QStringLiteral("2")));
     m_stack->pushViewController(card);
     const struct {
-        int tag;
+        CardFilter tag;
         const QList<QuestionPtr>& list;
-    } presses[] = {{103, card->wdList()}, {102, card->cdList()}, {101, card->sourceList()}};
+    } presses[] = {{CardFilter::NotDone, card->wdList()},
+                   {CardFilter::Wrong, card->cdList()},
+                   {CardFilter::All, card->sourceList()}};
     const qsizetype all = card->sourceList().size();
     for (const auto& press : presses) {
-        SCOPED_TRACE(press.tag);
+        SCOPED_TRACE(int(press.tag));
         ASSERT_TRUE(WindowPoints::click(card->filterButton(press.tag)));
-        for (const int tag : {101, 102, 103})
+        for (const CardFilter tag : {CardFilter::All, CardFilter::Wrong, CardFilter::NotDone})
             EXPECT_EQ(card->filterButton(tag)->isSelected(), tag == press.tag);
-        EXPECT_EQ(card->btnClickedImg()->geometry(), QRect(107 * (press.tag - 101), 34, 107, 2));
-        EXPECT_EQ(card->sourceList().size(), press.tag == 101 ? all : press.list.size());
+        EXPECT_EQ(card->btnClickedImg()->geometry(),
+                  QRect(107 * (int(press.tag) - int(CardFilter::All)), 34, 107, 2));
+        EXPECT_EQ(card->sourceList().size(),
+                  press.tag == CardFilter::All ? all : press.list.size());
     }
     EXPECT_EQ(card->sourceList().size(), 6);
     EXPECT_FALSE(card->cdList().isEmpty());
