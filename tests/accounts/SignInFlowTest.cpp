@@ -13,7 +13,6 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -22,7 +21,6 @@
 #include <QThreadPool>
 
 #include <QTest>
-#include <iostream>
 
 #include "tests/support/MemorySecretStore.h"
 #include "tests/support/Screenshot.h"
@@ -283,11 +281,8 @@ TEST_F(SignInFlowTest, OfflineTheRightPasswordOfAnEarlierSignInOpensHome)
     const QString url = m_server.url();
     m_server.kill();
     launch(url);
-    QElapsedTimer clock;
-    clock.start();
     signIn(QStringLiteral("qian_er"), QStringLiteral("secret88"));
     ASSERT_TRUE(waitUntil([this] { return showsHome(); }, 20000));
-    std::cout << "offline sign-in took " << clock.elapsed() << " ms\n";
     expectAlert(QStringLiteral("离线模式：无法连接服务器，学习记录保存在本机"));
     EXPECT_EQ(ExamModel::shareModel().userName(), u"qian_er");
     EXPECT_TRUE(showsHome());
