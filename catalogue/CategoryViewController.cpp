@@ -68,15 +68,20 @@ void CategoryViewController::requestFinished(HttpRequest* request)
     }
     ExamModel::shareModel().dbModel().savejson(text);
     m_showsSaved = false;
-    showCatalogue(text);
+    showProfessions(professionsIn(text));
 }
 
-// The list is replaced, not added to: a retry may follow the saved copy.
-void CategoryViewController::showCatalogue(const QString& catalogueDocument)
+QList<DoctorPtr> CategoryViewController::professionsIn(const QString& catalogueDocument)
 {
     AllDto all;
     all.encodeWith(QJsonDocument::fromJson(catalogueDocument.toUtf8()).array());
-    m_subjectList = all.subject;
+    return all.subject;
+}
+
+// The list is replaced, not added to: a retry may follow the saved copy.
+void CategoryViewController::showProfessions(QList<DoctorPtr> professions)
+{
+    m_subjectList = std::move(professions);
     tableView()->reloadData();
 }
 
@@ -84,13 +89,11 @@ void CategoryViewController::showCatalogue(const QString& catalogueDocument)
 // in it; false when there is nothing to show.
 bool CategoryViewController::showSavedCatalogue()
 {
-    const QString saved = ExamModel::shareModel().dbModel().savedJson();
-    AllDto all;
-    all.encodeWith(QJsonDocument::fromJson(saved.toUtf8()).array());
-    if (all.subject.isEmpty())
+    QList<DoctorPtr> saved = professionsIn(ExamModel::shareModel().dbModel().savedJson());
+    if (saved.isEmpty())
         return false;
     m_showsSaved = true;
-    showCatalogue(saved);
+    showProfessions(std::move(saved));
     return true;
 }
 

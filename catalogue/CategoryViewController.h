@@ -48,7 +48,8 @@ private:
     void requestFailed(HttpRequest* request);
     std::unique_ptr<HttpRequest> makeRequest(const QString& path);
     void load();
-    void showCatalogue(const QString& catalogueDocument);
+    static QList<DoctorPtr> professionsIn(const QString& catalogueDocument);
+    void showProfessions(QList<DoctorPtr> professions);
     bool showSavedCatalogue();
 
     QList<DoctorPtr> m_subjectList;
