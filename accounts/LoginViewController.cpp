@@ -111,24 +111,39 @@ void LoginViewController::requestFinished(HttpRequest* request)
     hideProgress();
     const QString account = nameTF()->text();
     const QString password = passwordTF()->text();
-    const QString refusal =
-        AccountRequests::loginRefusal(request->responseStatusCode(), request->responseData());
+    const int status = request->responseStatusCode();
+    const QString refusal = AccountRequests::loginRefusal(status, request->responseData());
     if (!refusal.isEmpty()) {
         AlertView::showNotice(refusal);
         return;
     }
     if (!AccountRequests::loginReplyMatches(request->responseData(), account,
                                             md5HexDigest(password))) {
+        // The service itself said no (a proxy's error page says nothing of
+        // the password): a verifier here that takes it has gone stale.
+        if (status == 200)
+            m_credentials->offlineVerifiers().forgetIfMatches(account, password);
         AlertView::showNotice(QStringLiteral("登录失败"));
         return;
     }
     SignIn::complete(account, password, *m_credentials);
 }
 
+// No answer at all (refused, timed out, no such host): an account that
+// signed in here before may go on offline.
 void LoginViewController::requestFailed(HttpRequest*)
 {
-    hideProgress();
-    AlertView::showNotice(QStringLiteral("登录失败"));
+    const QString account = nameTF()->text();
+    const QString password = passwordTF()->text();
+    m_credentials->offlineVerifiers().check(
+        account, password, this, [this, account, password](const Result<void>& checked) {
+            hideProgress();
+            if (!checked) {
+                AlertView::showNotice(checked.message());
+                return;
+            }
+            SignIn::completeOffline(account, password, *m_credentials);
+        });
 }
 
 void LoginViewController::registerAction()

@@ -177,5 +177,5 @@ void RegisterViewController::requestFinished(HttpRequest* request)
 void RegisterViewController::requestFailed(HttpRequest*)
 {
     hideProgress();
-    AlertView::showNotice(QStringLiteral("网络连接错误，注册失败!"));
+    AlertView::showNotice(QStringLiteral("无法连接服务器，请检查网络"));
 }

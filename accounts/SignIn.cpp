@@ -2,12 +2,14 @@
 
 #include "bank/DatabaseManager.h"
 #include "engine/ExamModel.h"
+#include "platform/AlertView.h"
 #include "shell/AppDelegate.h"
 #include "workspace/AppFolders.h"
 
 namespace SignIn {
+namespace {
 
-void complete(const QString& account, const QString& password, CredentialStore& credentials)
+void enter(const QString& account, const QString& password, CredentialStore& credentials)
 {
     ExamModel::shareModel().setUserName(account);
     // The bank open now may be another user's current one: the next use
@@ -16,6 +18,22 @@ void complete(const QString& account, const QString& password, CredentialStore& 
     credentials.save(account, password);
     if (AppDelegate* app = AppDelegate::currentAppDelegate())
         app->showHomeScreen();
+}
+
+} // namespace
+
+void complete(const QString& account, const QString& password, CredentialStore& credentials)
+{
+    credentials.offlineVerifiers().remember(account, password);
+    enter(account, password, credentials);
+}
+
+void completeOffline(const QString& account, const QString& password, CredentialStore& credentials)
+{
+    enter(account, password, credentials);
+    if (AppDelegate* app = AppDelegate::currentAppDelegate())
+        AlertView::showNotice(QStringLiteral("离线模式：无法连接服务器，学习记录保存在本机"),
+                              app->window());
 }
 
 std::shared_ptr<CredentialStore> defaultCredentialStore()

@@ -8,6 +8,7 @@
 #include "workspace/Configuration.h"
 
 #include <QJsonDocument>
+#include <QLabel>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QPushButton>
@@ -36,6 +37,11 @@ void CategoryViewController::viewDidLoad()
     QPushButton* close = SubjectRow::makeCloseButton(view());
     connect(close, &QPushButton::clicked, this, &ViewController::dismissViewController);
     setRightBarItem(close);
+    load();
+}
+
+void CategoryViewController::load()
+{
     m_versionRequest = makeRequest(QStringLiteral("/mobi/verProgram.php?type=iphone"));
 }
 
@@ -61,26 +67,72 @@ void CategoryViewController::requestFinished(HttpRequest* request)
         return;
     }
     ExamModel::shareModel().dbModel().savejson(text);
+    m_showsSaved = false;
+    showProfessions(professionsIn(text));
+}
+
+QList<DoctorPtr> CategoryViewController::professionsIn(const QString& catalogueDocument)
+{
     AllDto all;
-    all.encodeWith(QJsonDocument::fromJson(text.toUtf8()).array());
-    m_subjectList.append(all.subject);
+    all.encodeWith(QJsonDocument::fromJson(catalogueDocument.toUtf8()).array());
+    return all.subject;
+}
+
+// The list is replaced, not added to: a retry may follow the saved copy.
+void CategoryViewController::showProfessions(QList<DoctorPtr> professions)
+{
+    m_subjectList = std::move(professions);
     tableView()->reloadData();
 }
 
-// Without the catalogue the list would stay empty with nothing said: say
-// why, and offer to ask again.
+// The catalogue of an earlier opening, when there is one with professions
+// in it; false when there is nothing to show.
+bool CategoryViewController::showSavedCatalogue()
+{
+    QList<DoctorPtr> saved = professionsIn(ExamModel::shareModel().dbModel().savedJson());
+    if (saved.isEmpty())
+        return false;
+    m_showsSaved = true;
+    showProfessions(std::move(saved));
+    return true;
+}
+
+// Without the service, the catalogue received last is better than nothing:
+// shown with a line that says so. Without one, an empty list would say
+// nothing at all: an alert says why, and offers to ask again.
 void CategoryViewController::requestFailed(HttpRequest*)
 {
     hideProgress();
+    if (m_showsSaved || showSavedCatalogue())
+        return;
     auto* alert =
         new AlertView(QStringLiteral("提示"), QStringLiteral("无法连接科目服务，请检查网络后重试"),
                       {QStringLiteral("取消"), QStringLiteral("重试")});
     alert->onClicked([screen = QPointer<CategoryViewController>(this)](int index) {
         if (index == 1 && screen)
-            screen->m_versionRequest =
-                screen->makeRequest(QStringLiteral("/mobi/verProgram.php?type=iphone"));
+            screen->load();
     });
     alert->show(view()->window());
+}
+
+QWidget* CategoryViewController::viewForHeader(TableView* table, int)
+{
+    if (!m_showsSaved)
+        return nullptr;
+    auto* notice = new QWidget(table);
+    notice->resize(320, 44);
+    notice->setStyleSheet(QStringLiteral("background: #FFF6DD;"));
+    auto* line = new QLabel(QStringLiteral("无法连接服务器，显示的是上次获取的科目列表"), notice);
+    line->setGeometry(10, 0, 245, 44);
+    line->setStyleSheet(QStringLiteral("color: #7A5A00; font-size: 11px;"));
+    m_retryBtn = new QPushButton(QStringLiteral("重试"), notice);
+    m_retryBtn->setObjectName(QStringLiteral("retryButton"));
+    m_retryBtn->setGeometry(258, 7, 54, 30);
+    m_retryBtn->setStyleSheet(QStringLiteral(
+        "QPushButton { color: white; background: #0F47AC; border: none; border-radius: 4px;"
+        " font-size: 14px; }"));
+    connect(m_retryBtn, &QPushButton::clicked, this, &CategoryViewController::load);
+    return notice;
 }
 
 TableViewCell* CategoryViewController::cellForRow(TableView* table, int, int row)

@@ -1,5 +1,7 @@
 #include "workspace/CredentialStore.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSettings>
 
@@ -58,7 +60,11 @@ void KeychainSecretStore::readSecret(const QString& key, QObject* context, Read 
 }
 
 CredentialStore::CredentialStore(QString preferencesFile, std::shared_ptr<SecretStore> secrets)
-    : m_preferencesFile(std::move(preferencesFile)), m_secrets(std::move(secrets))
+    : m_preferencesFile(std::move(preferencesFile)),
+      m_offline(QFileInfo(m_preferencesFile)
+                    .absoluteDir()
+                    .filePath(QStringLiteral("offline-signin.json"))),
+      m_secrets(std::move(secrets))
 {
 }
 

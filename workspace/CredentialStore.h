@@ -1,5 +1,7 @@
 #pragma once
 
+#include "workspace/OfflineVerifier.h"
+
 #include <QObject>
 #include <QString>
 
@@ -38,7 +40,8 @@ struct StoredCredentials {
 // The last account that signed in. The name goes to the preferences file
 // under "user_name"; the password only ever goes to the secret store, filed
 // under the account's name, so no plain password is written to disk and a
-// password never comes back beside another account's name.
+// password never comes back beside another account's name. Beside the
+// preferences file: the verifiers that let accounts sign in offline.
 class CredentialStore {
 public:
     using Loaded = std::function<void(const StoredCredentials&)>;
@@ -51,7 +54,10 @@ public:
     void load(QObject* context, Loaded done) const;
     QString storedUserName() const;
 
+    OfflineVerifiers& offlineVerifiers() { return m_offline; }
+
 private:
     QString m_preferencesFile;
+    OfflineVerifiers m_offline;
     std::shared_ptr<SecretStore> m_secrets;
 };

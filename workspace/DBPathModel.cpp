@@ -159,6 +159,11 @@ void DBPathModel::savejson(const QString& catalogueDocument)
     setTopLevel(kJsonString, catalogueDocument);
 }
 
+QString DBPathModel::savedJson() const
+{
+    return m_ksDic.value(kJsonString).toString();
+}
+
 // Copy-modify-store: "db" and the folder entry are copied, changed and put back.
 void DBPathModel::setInBank(const QString& folderName, const QString& key, const QVariant& value)
 {

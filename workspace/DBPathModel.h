@@ -40,6 +40,8 @@ public:
     // gives none), so that a download started again later is checked too.
     void saveDownPath(const QString& link, const QString& sha256 = {});
     void savejson(const QString& catalogueDocument);
+    // The catalogue reply savejson() kept last; empty when none was.
+    QString savedJson() const;
 
     // Per-bank writers: the first three store into the current bank folder's
     // entry and do nothing while no bank folder is current.

@@ -116,7 +116,7 @@ TEST_F(CredentialLogTest, AFailedSignInLogsNoCredential)
     QTest::keyClicks(login->nameTF(), QStringLiteral("wang_wu"));
     QTest::keyClicks(login->passwordTF(), QStringLiteral("secret77"));
     pressAt(window(), login->loginBtn());
-    waitForFailureAlert(QStringLiteral("登录失败"));
+    waitForFailureAlert(QStringLiteral("无法连接服务器，请检查网络"));
     expectNoCredentialLogged(QStringLiteral("wang_wu"), QStringLiteral("secret77"));
 }
 
@@ -131,7 +131,7 @@ TEST_F(CredentialLogTest, AFailedRegistrationLogsNoCredential)
     QTest::keyClicks(form->passwdTextFld(), QStringLiteral("hidden88"));
     QTest::keyClicks(form->againpswdTextFld(), QStringLiteral("hidden88"));
     pressAt(window(), form->reginstBtn());
-    waitForFailureAlert(QStringLiteral("网络连接错误，注册失败!"));
+    waitForFailureAlert(QStringLiteral("无法连接服务器，请检查网络"));
     expectNoCredentialLogged(QStringLiteral("zhao_liu"), QStringLiteral("hidden88"));
 }
 

@@ -11,11 +11,15 @@
 #include "workspace/Digest.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTcpServer>
+#include <QTcpSocket>
+#include <QThreadPool>
+
 #include <QTest>
 
 #include "tests/support/MemorySecretStore.h"
@@ -250,14 +254,147 @@ TEST_F(SignInFlowTest, ASilentServiceTimesOut)
     ASSERT_TRUE(form);
     ASSERT_TRUE(WindowPoints::click(form->reginstBtn()));
     EXPECT_TRUE(form->backView()->isVisible()) << "busy while waiting";
-    expectAlert(QStringLiteral("网络连接错误，注册失败!"));
+    expectAlert(QStringLiteral("无法连接服务器，请检查网络"));
     EXPECT_FALSE(form->backView()->isVisible());
 
     ASSERT_TRUE(WindowPoints::click(
         m_app->window()->findChild<QPushButton*>(QStringLiteral("backButton"))));
     ASSERT_TRUE(waitUntil([this] { return login() != nullptr; }));
     signIn(QStringLiteral("zhou_ba"), QStringLiteral("pass1234"));
-    expectAlert(QStringLiteral("登录失败"));
+    expectAlert(QStringLiteral("无法连接服务器，请检查网络"));
+}
+
+// Every test below goes offline the way a phone does: the service stops
+// answering connections.
+TEST_F(SignInFlowTest, OfflineTheRightPasswordOfAnEarlierSignInOpensHome)
+{
+    registerAccount(QStringLiteral("qian_er"), QStringLiteral("secret88"));
+    signIn(QStringLiteral("qian_er"), QStringLiteral("secret88"));
+    ASSERT_TRUE(waitUntil([this] { return showsHome(); }));
+    ASSERT_TRUE(waitUntil(
+        [this] {
+            return m_credentials->offlineVerifiers().find(QStringLiteral("qian_er")).has_value();
+        },
+        20000))
+        << "kept after the service accepted the password";
+
+    const QString url = m_server.url();
+    m_server.kill();
+    launch(url);
+    signIn(QStringLiteral("qian_er"), QStringLiteral("secret88"));
+    ASSERT_TRUE(waitUntil([this] { return showsHome(); }, 20000));
+    expectAlert(QStringLiteral("离线模式：无法连接服务器，学习记录保存在本机"));
+    EXPECT_EQ(ExamModel::shareModel().userName(), u"qian_er");
+    EXPECT_TRUE(showsHome());
+}
+
+TEST_F(SignInFlowTest, OfflineOtherAccountsAndPasswordsAreToldApart)
+{
+    registerAccount(QStringLiteral("sun_li"), QStringLiteral("secret88"));
+    signIn(QStringLiteral("sun_li"), QStringLiteral("secret88"));
+    ASSERT_TRUE(waitUntil([this] { return showsHome(); }));
+    ASSERT_TRUE(waitUntil(
+        [this] {
+            return m_credentials->offlineVerifiers().find(QStringLiteral("sun_li")).has_value();
+        },
+        20000));
+
+    const QString url = m_server.url();
+    m_server.kill();
+    launch(url);
+    const struct {
+        const char* account;
+        const char* password;
+        QString alert;
+    } rows[] = {
+        {"sun_li", "secret87", QStringLiteral("登录失败")}, // as the service would say
+        {"zhou_jiu", "secret88", QStringLiteral("无法连接服务器，请检查网络")}, // never here
+    };
+    for (const auto& row : rows) {
+        signIn(QString::fromLatin1(row.account), QString::fromLatin1(row.password));
+        expectAlert(row.alert, 20000);
+        EXPECT_TRUE(login()) << row.account;
+    }
+    EXPECT_TRUE(m_credentials->offlineVerifiers().find(QStringLiteral("sun_li")))
+        << "a wrong password offline forgets nothing";
+}
+
+TEST_F(SignInFlowTest, TheVerifierFileHoldsNoPasswordNorDigest)
+{
+    const QString password = QStringLiteral("pass王五99");
+    ASSERT_TRUE(WindowPoints::click(login()->regiestBtn()));
+    auto* form = qobject_cast<RegisterViewController*>(top());
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(WindowPoints::type(form->userTextFld(), QStringLiteral("wu_shi")));
+    ASSERT_TRUE(WindowPoints::type(form->passwdTextFld(), password));
+    ASSERT_TRUE(WindowPoints::type(form->againpswdTextFld(), password));
+    ASSERT_TRUE(WindowPoints::click(form->reginstBtn()));
+    ASSERT_TRUE(waitUntil([this] { return showsHome(); }));
+    ASSERT_TRUE(waitUntil(
+        [this] {
+            return m_credentials->offlineVerifiers().find(QStringLiteral("wu_shi")).has_value();
+        },
+        20000))
+        << "a registration is the service's word too";
+    QFile file(m_credentials->offlineVerifiers().filePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.contains("wu_shi"));
+    for (const QByteArray& secret :
+         {password.toUtf8(), md5HexDigest(password).toLatin1(),
+          QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Md5)})
+        EXPECT_FALSE(bytes.contains(secret)) << secret.toHex().toStdString();
+}
+
+// Answers every request with one canned HTTP status and body.
+class CannedAccountService {
+public:
+    CannedAccountService(int status, QByteArray body)
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this, status, body] {
+            QTcpSocket* socket = m_server.nextPendingConnection();
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, status, body] {
+                socket->readAll();
+                socket->write("HTTP/1.1 " + QByteArray::number(status) +
+                              " X\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
+                              QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" +
+                              body);
+                socket->disconnectFromHost();
+            });
+        });
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+
+private:
+    QTcpServer m_server;
+};
+
+TEST_F(SignInFlowTest, OnlyTheServicesOwnNoDropsAVerifier)
+{
+    const struct {
+        int status;
+        QByteArray body;
+        bool kept;
+    } rows[] = {
+        {502, "<html>502 Bad Gateway</html>", true}, // a proxy with no service behind it
+        {200, "[]", false},                          // the password was changed elsewhere
+    };
+    for (const auto& row : rows) {
+        CannedAccountService service(row.status, row.body);
+        launch(service.url());
+        bool remembered = false;
+        m_credentials->offlineVerifiers().remember(QStringLiteral("he_shi"),
+                                                   QStringLiteral("pass1234"), nullptr,
+                                                   [&](bool ok) { remembered = ok; });
+        ASSERT_TRUE(waitUntil([&] { return remembered; }, 20000));
+        signIn(QStringLiteral("he_shi"), QStringLiteral("pass1234"));
+        expectAlert(QStringLiteral("登录失败"));
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(bool(m_credentials->offlineVerifiers().find(QStringLiteral("he_shi"))), row.kept)
+            << row.status;
+    }
 }
 
 } // namespace

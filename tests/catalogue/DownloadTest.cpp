@@ -9,6 +9,7 @@
 #include "server/PublishedCatalogue.h"
 #include "tests/support/CuttingProxy.h"
 #include "tests/support/ServerProcess.h"
+#include "tests/support/ServiceUser.h"
 #include "tests/support/WindowPoints.h"
 #include "tools/BankArchive.h"
 #include "tools/BankSource.h"
@@ -244,6 +245,37 @@ TEST_F(DownloadTest, ABrokenTransferResumesAndInstallsTheSameBank)
         QDir(other.cachesFolder()).filePath(QStringLiteral("zy_zyys/MedicalDB/MedicalDB.db")));
     ASSERT_TRUE(resumed.open(QIODevice::ReadOnly) && direct.open(QIODevice::ReadOnly));
     EXPECT_EQ(resumed.readAll(), direct.readAll());
+}
+
+// The service goes away in the middle of a transfer, as when the phone loses
+// its connection, and comes back at the same address: the failed download,
+// started again (as 正在下载 offers), continues from the bytes that arrived.
+TEST_F(DownloadTest, ADownloadTheServiceDroppedResumesWhenItIsBack)
+{
+    const QStringList listen{QStringLiteral("--listen"),
+                             QStringLiteral("127.0.0.1:%1").arg(freeLocalPort())};
+    start(listen + QStringList{QStringLiteral("--bytes-per-second"), QStringLiteral("20000")});
+    const KeMuDTO zyys = subject(QStringLiteral("zyys"));
+    m_chooser->chooseSubject(zyys);
+    ASSERT_EQ(m_downloads->downLoadList().size(), 1);
+    HttpManage* dropped = m_downloads->downLoadList().first();
+    ASSERT_TRUE(waitUntil([dropped] { return dropped->request->bytesReceived() > 0; }));
+
+    m_server->kill();
+    ASSERT_TRUE(waitUntil([dropped] { return dropped->failed; }, 20000));
+    EXPECT_FALSE(m_model->hasDB());
+    const qint64 arrived = QFileInfo(m_model->zipPath() + QStringLiteral(".part")).size();
+    ASSERT_GT(arrived, 0) << "the part is kept";
+
+    ServerProcess back(listen, m_server->dataFolder());
+    ASSERT_TRUE(back.isRunning());
+    m_downloads->retry(dropped);
+    ASSERT_EQ(m_downloads->downLoadList().size(), 1);
+    EXPECT_EQ(m_downloads->downLoadList().first()->request->resumedFrom(), arrived);
+    ASSERT_TRUE(waitUntil([this] { return idle(); }, 20000));
+    EXPECT_TRUE(m_model->hasDB());
+    EXPECT_EQ(exec(QStringLiteral("zy_zyys"), QStringLiteral("select count(*) from tQue")),
+              QString::number(m_bank.questions.size()));
 }
 
 TEST_F(DownloadTest, APartTheServiceCannotContinueIsStartedAnew)

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/core/Result.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// What lets a password be checked on this device without the account
+// service: PBKDF2-HMAC-SHA256 of the password under a random salt. Neither
+// the password nor its MD5 (which the service accepts as the password) can
+// be read back from it.
+struct PasswordVerifier {
+    static constexpr int kIterations = 600000;
+    static constexpr int kSaltBytes = 16;
+    static constexpr int kKeyBytes = 32;
+
+    QByteArray salt;
+    int iterations = 0;
+    QByteArray key;
+
+    // A fresh random salt; slow on purpose (a fraction of a second).
+    static std::optional<PasswordVerifier> derive(const QString& password,
+                                                  int iterations = kIterations);
+    // Compares in constant time; as slow as derive().
+    bool matches(const QString& password) const;
+    // Sizes and iteration count as derive() makes them (a file could hold anything).
+    bool isWellFormed() const;
+};
+
+// The verifiers of the accounts that signed in on this device, one file in
+// the application's own folder (owner-only, replaced whole on every write).
+// Written only after the service accepted a password, so the offline check
+// accepts no password the service never did. The slow derivations run on a
+// worker thread; answers and file writes happen on the main thread, and an
+// answer reaches its context only while the context exists.
+class OfflineVerifiers {
+public:
+    explicit OfflineVerifiers(QString filePath);
+
+    QString filePath() const { return m_filePath; }
+    std::optional<PasswordVerifier> find(const QString& account) const;
+
+    // After the service accepted the password: keeps a fresh verifier for the
+    // account. done (optional) hears whether it was written.
+    void remember(const QString& account, const QString& password, QObject* context = nullptr,
+                  std::function<void(bool)> done = {});
+    // The service refused the password: a verifier that still accepts it is
+    // stale (changed elsewhere) and is dropped, so it no longer opens offline.
+    void forgetIfMatches(const QString& account, const QString& password,
+                         QObject* context = nullptr, std::function<void()> done = {});
+
+    // Sign-in while the service cannot be reached: succeeds for an account
+    // that signed in here before with the same password; fails with
+    // "登录失败" for another password and "无法连接服务器，请检查网络" for an
+    // account without a verifier.
+    void check(const QString& account, const QString& password, QObject* context,
+               std::function<void(Result<void>)> done) const;
+
+private:
+    bool write(const QString& account, const std::optional<PasswordVerifier>& verifier) const;
+
+    QString m_filePath;
+};
