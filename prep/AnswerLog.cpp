@@ -2,7 +2,7 @@
 
 #include "prep/ReviewSchedule.h"
 
-AnswerLog::AnswerLog()
+AnswerLog::AnswerLog(std::function<void()> written) : m_written(std::move(written))
 {
     // One writer keeps the rows in the order they were confirmed.
     m_writer.setMaxThreadCount(1);
@@ -43,4 +43,6 @@ void AnswerLog::writePending()
     }
     for (const Batch& batch : std::as_const(batches))
         ReviewSchedule::record(*batch.store, batch.rows);
+    if (m_written)
+        m_written();
 }

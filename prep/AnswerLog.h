@@ -7,6 +7,7 @@
 #include <QMutex>
 #include <QThreadPool>
 
+#include <functional>
 #include <memory>
 
 // Writes confirmed answers, and the review schedule they move, to the user's
@@ -15,7 +16,8 @@
 // never waits on SQLite.
 class AnswerLog {
 public:
-    AnswerLog();
+    // written runs on the writing thread after each write.
+    explicit AnswerLog(std::function<void()> written = {});
     // Writes whatever is still pending.
     ~AnswerLog();
     AnswerLog(const AnswerLog&) = delete;
@@ -37,5 +39,6 @@ private:
     QMutex m_mutex;
     QList<Batch> m_pending;
     bool m_queued = false;
+    std::function<void()> m_written;
     QThreadPool m_writer;
 };

@@ -8,7 +8,10 @@
 
 AnswerRecorder::AnswerRecorder(ExamModel& model, StoreSource store, SubjectSource subject,
                                QObject* parent)
-    : QObject(parent), m_store(std::move(store)), m_subject(std::move(subject))
+    : QObject(parent), m_store(std::move(store)), m_subject(std::move(subject)), m_log([this] {
+          // Posted to the recorder's thread; dropped if it has gone by then.
+          QMetaObject::invokeMethod(this, &AnswerRecorder::answersWritten, Qt::QueuedConnection);
+      })
 {
     connect(&model, &ExamModel::answersConfirmed, this, &AnswerRecorder::record);
 }

@@ -29,6 +29,10 @@ public:
     // Blocks until every answer logged so far is written.
     void waitForWritten() { m_log.waitForWritten(); }
 
+signals:
+    // Answers reached the store, so the review schedule may have moved.
+    void answersWritten();
+
 private:
     void record(const QList<ConfirmedAnswer>& answers);
 
