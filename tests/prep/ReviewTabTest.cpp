@@ -117,7 +117,7 @@ TEST_F(ReviewTabTest, AWrongAnswerIsDueTheNextDayAndLeavesAfterThreeRightReviews
     backHome(); // the page appears again on the next day
     EXPECT_TRUE(reviewButton()->isEnabled());
     EXPECT_EQ(reviewButton()->text(), QStringLiteral("今日待复习 1 题"));
-    screenshot(QStringLiteral("prep-review-due"));
+    screenshot(QStringLiteral("prep-review-due.png"));
 
     for (int review = 1; review <= ReviewSchedule::kRightToMaster; ++review) {
         SCOPED_TRACE(review);
