@@ -120,8 +120,8 @@ void BM_AnswerLogWriteOneRow(benchmark::State& state)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    // The two page turns alternate, three times each, so that both see the same machine load.
-    for (int round = 0; round < 3; ++round) {
+    // The two page turns alternate, five times each, so that both see the same machine load.
+    for (int round = 0; round < 5; ++round) {
         benchmark::RegisterBenchmark("BM_PageTurnWithoutAnswerLog", BM_PageTurnWithoutAnswerLog)
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark("BM_PageTurnWithAnswerLog", BM_PageTurnWithAnswerLog)
