@@ -4,6 +4,7 @@
 #include "catalogue/BankInstaller.h"
 #include "engine/ExamModel.h"
 #include "platform/InterfaceFont.h"
+#include "prep/AnswerRecorder.h"
 #include "screens/MainViewController.h"
 #include "shell/AppDelegate.h"
 #include "shell/FirstPaint.h"
@@ -26,7 +27,8 @@ int main(int argc, char** argv)
     // before anything opens a bank.
     BankInstaller::recoverAll(AppFolders::caches());
     DBPathModel::removeStaleTemporaries(AppFolders::documents());
-    ExamModel::shareModel(); // makes the bank store follow the current user's bank
+    ExamModel::shareModel();   // makes the bank store follow the current user's bank
+    AnswerRecorder::install(); // confirmed answers go to the user's answer log
 
     AppDelegate delegate;
     const std::shared_ptr<CredentialStore> credentials = SignIn::defaultCredentialStore();

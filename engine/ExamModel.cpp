@@ -8,6 +8,18 @@
 #include <QCoreApplication>
 #include <QPointer>
 
+namespace {
+
+ConfirmedAnswer confirmedAnswer(const Question& question)
+{
+    return {question.medicalId, question.currentAnswer,
+            questionTypeTraits(question.categoryTypeId).objective
+                ? std::optional<bool>(question.isAnswerRight)
+                : std::nullopt};
+}
+
+} // namespace
+
 // What one background load needs, copied on the main thread when the run starts.
 struct ExamModel::LoadRequest {
     PracticeMode mode = PracticeMode::None;
@@ -237,6 +249,7 @@ void ExamModel::checkQuestion(const QuestionPtr& question)
     const bool right = isAnswerRight(*question);
     DAO(m_manager()).storeVerdicts({{question->medicalId, question->currentAnswer, right}});
     question->isAnswerRight = right;
+    emit answersConfirmed({confirmedAnswer(*question)});
 }
 
 QList<DAO::Verdict> ExamModel::markPaper()
@@ -257,9 +270,23 @@ QList<DAO::Verdict> ExamModel::markPaper()
     return verdicts;
 }
 
+void ExamModel::reportHandedIn()
+{
+    QList<ConfirmedAnswer> answers;
+    for (const QuestionPtr& question : std::as_const(m_questionArray)) {
+        // A question confirmed on the screen was reported then.
+        if (!question->isShowAnswer && question->currentAnswer &&
+            !question->currentAnswer->isEmpty())
+            answers.append(confirmedAnswer(*question));
+    }
+    if (!answers.isEmpty())
+        emit answersConfirmed(answers);
+}
+
 void ExamModel::handPaper()
 {
     const QList<DAO::Verdict> verdicts = markPaper();
+    reportHandedIn();
     if (!verdicts.isEmpty())
         DAO(m_manager()).storeVerdicts(verdicts);
 }
@@ -267,6 +294,7 @@ void ExamModel::handPaper()
 void ExamModel::handPaper(QObject* context, std::function<void()> done)
 {
     QList<DAO::Verdict> verdicts = markPaper();
+    reportHandedIn();
     m_writer.start([verdicts = std::move(verdicts), managerSource = m_manager,
                     context = QPointer<QObject>(context), done = std::move(done)] {
         if (!verdicts.isEmpty())

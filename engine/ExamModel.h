@@ -17,6 +17,13 @@
 #include <memory>
 #include <optional>
 
+// An answer the candidate confirmed, as the engine marked it.
+struct ConfirmedAnswer {
+    QString questionId;
+    std::optional<QString> answer;
+    std::optional<bool> right; // nothing for a type no rule marks (essays)
+};
+
 // The practice engine: one run at a time, loaded on a background thread,
 // handed out question by question, marked into the bank. Also the owner of
 // the signed-in user's settings file and of the current bank's paths.
@@ -107,6 +114,9 @@ public:
 signals:
     // A run's list is ready in questionArray.
     void over();
+    // Answers confirmed on the practice screen, or handed in with a mock paper
+    // and not confirmed before; never a question merely shown. Main thread.
+    void answersConfirmed(const QList<ConfirmedAnswer>& answers);
 
 private:
     struct LoadRequest;
@@ -115,6 +125,8 @@ private:
     void handOver(QList<QuestionPtr> questions, PracticeMode mode);
     // Marks the list in memory and counts the paper; the verdicts to store.
     QList<DAO::Verdict> markPaper();
+    // Tells listeners of the paper's answered questions not confirmed one by one.
+    void reportHandedIn();
     std::optional<BankLocation> location();
 
     ManagerSource m_manager;

@@ -1,7 +1,9 @@
 #include "prep/PaperMarking.h"
 
 #include "bank/DatabaseQueue.h"
+#include "prep/ReviewSchedule.h"
 #include "records/AnswerFormat.h"
+#include "records/QuestionType.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -120,6 +122,23 @@ QList<DAO::Verdict> verdicts(const QList<QuestionPtr>& paper)
     return result;
 }
 
+QList<AnswerRecord> answerRecords(const QList<QuestionPtr>& paper, const Sitting& sitting)
+{
+    QList<AnswerRecord> rows;
+    for (const QuestionPtr& question : paper) {
+        if (!answered(*question))
+            continue;
+        const AnswerRecord::Verdict verdict =
+            !questionTypeTraits(question->categoryTypeId).objective
+                ? AnswerRecord::Verdict::NotMarked
+                : (question->isAnswerRight ? AnswerRecord::Verdict::Right
+                                           : AnswerRecord::Verdict::Wrong);
+        rows.append({sitting.handedIn, sitting.subject, question->medicalId,
+                     question->currentAnswer, verdict});
+    }
+    return rows;
+}
+
 void handIn(const QList<QuestionPtr>& paper, const Sitting& sitting, DatabaseManager& manager,
             std::shared_ptr<UserStore> store, QObject* context,
             std::function<void(const PaperRecord&)> done)
@@ -138,8 +157,10 @@ void handIn(const QList<QuestionPtr>& paper, const Sitting& sitting, DatabaseMan
         const QList<DAO::Verdict> stored = verdicts(copies);
         if (!stored.isEmpty())
             dao.storeVerdicts(stored);
-        if (store)
+        if (store) {
             record.id = store->addPaper(record).value_or(0);
+            ReviewSchedule::record(*store, answerRecords(copies, sitting));
+        }
         // The application object outlives every screen; the context may not.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),

@@ -47,8 +47,12 @@ PaperRecord mark(const QList<QuestionPtr>& paper, const QHash<QString, PaperPart
 // The verdicts of a marked paper as the bank stores them.
 QList<DAO::Verdict> verdicts(const QList<QuestionPtr>& paper);
 
+// The answered questions of a marked paper as rows of the answer log.
+QList<AnswerRecord> answerRecords(const QList<QuestionPtr>& paper, const Sitting& sitting);
+
 // Marks the paper's questions, then, on a background thread, tallies it and
-// stores its verdicts in the bank (one transaction) and its record in the store;
+// stores its verdicts in the bank (one transaction), its record in the store
+// and its answered questions in the answer log and the review schedule;
 // done runs on the main thread afterwards with the stored record (id 0 when
 // the store could not take it), unless context has gone by then.
 void handIn(const QList<QuestionPtr>& paper, const Sitting& sitting, DatabaseManager& manager,

@@ -1,10 +1,12 @@
 #include "prep/PrepPage.h"
 
 #include "platform/Background.h"
+#include "prep/AnswerRecorder.h"
 #include "prep/CurrentUserStore.h"
 #include "prep/ExamCountdown.h"
 #include "prep/ExamDatePicker.h"
 #include "prep/PrepClock.h"
+#include "prep/ReviewSchedule.h"
 #include "shell/Theme.h"
 
 #include <QLabel>
@@ -38,6 +40,13 @@ QString rowStyle(const Palette& colours)
                           " text-align: left; padding-left: 10px; }"
                           "QPushButton:pressed { background: %3; }")
         .arg(colours.background.name(), colours.bodyText.name(), colours.pressedBackground.name());
+}
+
+// A row that says something while disabled, in the quiet colour.
+QString quietRowStyle(const Palette& colours)
+{
+    return rowStyle(colours) +
+           QStringLiteral("QPushButton:disabled { color: %1; }").arg(colours.secondaryText.name());
 }
 
 QString minutes(int seconds)
@@ -77,17 +86,24 @@ PrepPage::PrepPage(QWidget* parent) : QWidget(parent)
     m_mockExam->setObjectName(QStringLiteral("mockExamButton"));
     m_mockExam->setGeometry(10, 100, 300, 48);
     connect(m_mockExam, &QPushButton::clicked, this, &PrepPage::mockExamRequested);
+    m_review = new QPushButton(this);
+    m_review->setObjectName(QStringLiteral("reviewButton"));
+    m_review->setGeometry(10, 154, 300, 36);
+    connect(m_review, &QPushButton::clicked, this, &PrepPage::reviewRequested);
+    // Answers written after the page appeared may bring questions due today.
+    connect(&AnswerRecorder::install(), &AnswerRecorder::answersWritten, this,
+            &PrepPage::showDueCount);
 
-    m_historyTitle = label(this, QRect(14, 162, 200, 22), 15, true);
+    m_historyTitle = label(this, QRect(14, 198, 200, 22), 15, true);
     m_historyTitle->setText(QStringLiteral("最近的试卷"));
-    m_emptyHistory = label(this, QRect(14, 190, 292, 40), 14);
+    m_emptyHistory = label(this, QRect(14, 226, 292, 40), 14);
     m_emptyHistory->setText(QStringLiteral("还没有交过试卷，做一套全真模考吧"));
     m_chart = new ScoreTrendChart(this);
-    m_chart->setGeometry(10, 188, 300, 130);
+    m_chart->setGeometry(10, 224, 300, 108);
     m_chart->hide();
     for (int row = 0; row < kShownPapers; ++row) {
         auto* line = new QPushButton(this);
-        line->setGeometry(10, 326 + row * 46, 300, 42);
+        line->setGeometry(10, 338 + row * 42, 300, 38);
         line->hide();
         m_paperRows.append(line);
     }
@@ -105,6 +121,7 @@ void PrepPage::applyColours(const Palette& colours)
         Theme::setTextColour(quiet, colours.secondaryText);
     Theme::setTextColour(m_countdown, colours.alertText);
     m_mockExam->setStyleSheet(buttonStyle(colours));
+    m_review->setStyleSheet(quietRowStyle(colours));
     for (QPushButton* line : std::as_const(m_paperRows))
         line->setStyleSheet(rowStyle(colours));
     m_chart->applyColours(colours);
@@ -123,6 +140,7 @@ void PrepPage::reload()
         m_examDate->clear();
         m_countdown->setText(subject.isEmpty() ? QStringLiteral("请先选择科目") : QString());
         showPapers({});
+        showDueCount();
         return;
     }
     const std::optional<QDate> day = store->examDate(subject);
@@ -136,6 +154,19 @@ void PrepPage::reload()
     m_countdown->setFont(font);
     Theme::setTextColour(m_countdown, day ? colours.alertText : colours.accent);
     showPapers(store->papers(subject, ScoreTrendChart::kShownPapers));
+    showDueCount();
+}
+
+void PrepPage::showDueCount()
+{
+    const QString subject = CurrentUserStore::subject();
+    const std::shared_ptr<UserStore> store = CurrentUserStore::get();
+    const qsizetype due = store && !subject.isEmpty()
+                              ? ReviewSchedule::due(*store, subject, PrepClock::today()).size()
+                              : 0;
+    m_review->setEnabled(due > 0);
+    m_review->setText(due > 0 ? QStringLiteral("今日待复习 %1 题").arg(due)
+                              : QStringLiteral("今日没有待复习的题"));
 }
 
 void PrepPage::showPapers(const QList<PaperRecord>& papers)

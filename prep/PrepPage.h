@@ -13,8 +13,8 @@ class QLabel;
 class QPushButton;
 
 // The 备考 tab's page: the current subject's exam date with the days left
-// and a picker to set it, the entry to 全真模考, the score trend and the last
-// handed-in papers.
+// and a picker to set it, the entry to 全真模考, the questions due for review
+// today, the score trend and the last handed-in papers.
 // It reads the signed-in user's store each time it is reloaded.
 class PrepPage : public QWidget {
     Q_OBJECT
@@ -31,6 +31,8 @@ public:
     QLabel* examDateLabel() const { return m_examDate; }
     QPushButton* setDateButton() const { return m_setDate; }
     QPushButton* mockExamButton() const { return m_mockExam; }
+    // "今日待复习 N 题"; disabled, saying so, while none is due.
+    QPushButton* reviewButton() const { return m_review; }
     // One row per paper shown, newest first.
     const QList<QPushButton*>& paperRows() const { return m_paperRows; }
     QLabel* emptyHistoryLabel() const { return m_emptyHistory; }
@@ -41,6 +43,7 @@ signals:
     // The exam date was set or cleared here.
     void examDateChanged();
     void mockExamRequested();
+    void reviewRequested();
     void paperChosen(qint64 paperId);
 
 private:
@@ -48,6 +51,7 @@ private:
     void openPicker();
     void storeExamDate(const QDate& day);
     void showPapers(const QList<PaperRecord>& papers);
+    void showDueCount();
 
     QWidget* m_dateCard;
     QLabel* m_dateTitle;
@@ -55,6 +59,7 @@ private:
     QLabel* m_examDate;
     QPushButton* m_setDate;
     QPushButton* m_mockExam;
+    QPushButton* m_review;
     QLabel* m_historyTitle;
     QLabel* m_emptyHistory;
     ScoreTrendChart* m_chart;

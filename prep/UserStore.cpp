@@ -60,6 +60,25 @@ const QList<QStringList>& migrations()
                            " position integer not null, questionId text not null, answer text,"
                            " primary key (subject, position))"),
         },
+        {
+            QStringLiteral(
+                "create table answerLog ("
+                " id integer primary key,"
+                " answeredAt text not null, subject text not null,"
+                " questionId text not null, answer text,"
+                " verdict text not null check (verdict in ('right', 'wrong', 'unmarked')))"),
+            QStringLiteral("create index answerLogBySubject on answerLog (subject, id)"),
+            QStringLiteral("create table reviewCard ("
+                           " subject text not null, questionId text not null,"
+                           " stability real not null, difficulty real not null,"
+                           " due text not null, dueDay text not null, lastReview text not null,"
+                           " scheduledDays integer not null, reps integer not null,"
+                           " lapses integer not null, rightStreak integer not null,"
+                           " mastered integer not null,"
+                           " primary key (subject, questionId))"),
+            QStringLiteral(
+                "create index reviewCardByDue on reviewCard (subject, mastered, dueDay)"),
+        },
     };
     return steps;
 }

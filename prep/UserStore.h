@@ -2,6 +2,7 @@
 
 #include "bank/SqlValue.h"
 #include "prep/PaperRecord.h"
+#include "prep/ReviewRecords.h"
 
 #include <QDate>
 #include <QList>
@@ -39,7 +40,8 @@ struct ExamRoomSettings {
 
 // The user's own store: one plain SQLite file per user beside the settings
 // file, holding what must outlive a bank upgrade (exam dates, 全真模考
-// settings, the paper under way, handed-in papers). The schema carries a version and is brought up
+// settings, the paper under way, handed-in papers, the answer log and the
+// review schedule). The schema carries a version and is brought up
 // to date by ordered migrations when opened; every write is one transaction, so a kill at any
 // moment loses at most the write under way. Foreign keys are enforced.
 // Safe to use from any thread: calls are serialised.
@@ -84,6 +86,20 @@ public:
     QList<PaperRecord> papers(const QString& subject, int limit = -1);
     std::optional<PaperRecord> paper(qint64 id);
 
+    // Given a question's review card (nothing while it has none) and an answer
+    // to it, the card to keep (nothing: none).
+    using ReviewStep = std::function<std::optional<ReviewCard>(const std::optional<ReviewCard>&,
+                                                               const AnswerRecord&)>;
+    // Appends the answers to the log and moves each question's review card by
+    // step, in order, in one transaction.
+    bool recordAnswers(const QList<AnswerRecord>& answers, const ReviewStep& step);
+    // The subject's logged answers, oldest first.
+    QList<AnswerRecord> answerLog(const QString& subject);
+    std::optional<ReviewCard> reviewCard(const QString& subject, const QString& questionId);
+    // The subject's cards in the schedule (not mastered) due on or before day, earliest first.
+    QList<ReviewCard> dueCards(const QString& subject, const QDate& day);
+    bool removeReviewCards(const QString& subject, const QStringList& questionIds);
+
 private:
     explicit UserStore(std::unique_ptr<SqlConnection> db);
     // Runs work in one transaction: committed when it returns true, else rolled back.
@@ -91,6 +107,9 @@ private:
     bool migrate();
     QList<PaperPart> parts(const QString& table, qint64 paperId);
     QList<PaperRecord> readPapers(const QString& condition, const SqlArguments& arguments);
+    std::optional<ReviewCard> readReviewCard(const QString& subject, const QString& questionId);
+    bool writeReviewCard(const ReviewCard& card);
+    QList<ReviewCard> readReviewCards(const QString& condition, const SqlArguments& arguments);
 
     QMutex m_mutex;
     std::unique_ptr<SqlConnection> m_db;

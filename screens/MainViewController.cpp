@@ -17,6 +17,7 @@
 #include "prep/MockExamStartViewController.h"
 #include "prep/PaperReportViewController.h"
 #include "prep/PrepPage.h"
+#include "prep/ReviewRun.h"
 #include "presentation/PracticeLauncher.h"
 #include "screens/ApplicationSettingViewController.h"
 #include "screens/ExamGuideViewController.h"
@@ -97,6 +98,11 @@ void MainViewController::viewDidLoad()
     m_prepPage = new PrepPage(pager->contentView());
     connect(m_prepPage, &PrepPage::examDateChanged, this, &MainViewController::refreshTitle);
     connect(m_prepPage, &PrepPage::mockExamRequested, this, &MainViewController::openMockExam);
+    connect(m_prepPage, &PrepPage::reviewRequested, this, [this] {
+        // None due any more (answered elsewhere since): the row says so again.
+        if (bankReady() && !ReviewRun::open(navigationController()))
+            m_prepPage->reload();
+    });
     connect(m_prepPage, &PrepPage::paperChosen, this, &MainViewController::openPaperReport);
     connect(pager, &ScrollView::didScroll, this, &MainViewController::scrollViewDidScroll);
 }

@@ -387,3 +387,64 @@ TEST_F(ExamModelTest, BackgroundLoadNeverSeesHalfATransaction)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ExamModelTest, OnlyConfirmedAnswersAreReportedAndEachOnce)
+{
+    TestBank::Builder bank;
+    bank.chapter(1, QStringLiteral("章")).group(1, 1, 1);
+    for (int id = 1; id <= 3; ++id)
+        bank.question(id, 1, QStringLiteral("题%1").arg(id));
+    bank.group(2, 1, 12).question(4, 2, QStringLiteral("论述"), QStringLiteral("答"));
+    installBank(bank.content);
+    m_model->dbModel().saveCategorySet({{QStringLiteral("1"), QStringLiteral("1")}});
+    m_model->dbModel().saveTypeSet(
+        {{QStringLiteral("1"), QStringLiteral("3")}, {QStringLiteral("12"), QStringLiteral("1")}});
+    QSignalSpy reported(m_model.get(), &ExamModel::answersConfirmed);
+
+    run(PracticeMode::ChapterPractice, 1, QStringLiteral("1"));
+    while (m_model->getNextQuestion()) {
+    }
+    EXPECT_EQ(reported.size(), 0) << "questions merely shown";
+    const QuestionPtr shown = m_model->questionArray().first();
+    ASSERT_EQ(shown->categoryTypeId, u"1");
+    shown->currentAnswer = QStringLiteral("B");
+    m_model->checkQuestion(shown);
+    ASSERT_EQ(reported.size(), 1);
+    const auto first = reported.takeFirst().at(0).value<QList<ConfirmedAnswer>>();
+    ASSERT_EQ(first.size(), 1);
+    EXPECT_EQ(first.at(0).questionId, shown->medicalId);
+    EXPECT_EQ(first.at(0).answer, std::optional<QString>(QStringLiteral("B")));
+    EXPECT_EQ(first.at(0).right, std::optional<bool>(false));
+
+    // A mock paper: the question confirmed on the screen was reported then;
+    // the hand-in reports the other answered ones, an essay unmarked.
+    run(PracticeMode::MockExam);
+    ASSERT_EQ(m_model->questionArray().size(), 4);
+    for (const QuestionPtr& question : m_model->questionArray()) {
+        if (question->medicalId == u"1") {
+            question->currentAnswer = QStringLiteral("A");
+            m_model->checkQuestion(question);
+            question->isShowAnswer = true; // as the question view does on confirming
+        } else if (question->medicalId == u"2") {
+            question->currentAnswer = QStringLiteral("A");
+        } else if (question->medicalId == u"4") {
+            question->currentAnswer = QStringLiteral("论");
+        }
+    }
+    ASSERT_EQ(reported.size(), 1);
+    reported.clear();
+    m_model->handPaper();
+    ASSERT_EQ(reported.size(), 1);
+    QList<ConfirmedAnswer> handedIn = reported.at(0).at(0).value<QList<ConfirmedAnswer>>();
+    std::sort(handedIn.begin(), handedIn.end(),
+              [](const auto& a, const auto& b) { return a.questionId < b.questionId; });
+    ASSERT_EQ(handedIn.size(), 2);
+    EXPECT_EQ(handedIn.at(0).questionId, u"2");
+    EXPECT_EQ(handedIn.at(0).right, std::optional<bool>(true));
+    EXPECT_EQ(handedIn.at(1).questionId, u"4");
+    EXPECT_EQ(handedIn.at(1).right, std::nullopt);
+}
+
+} // namespace

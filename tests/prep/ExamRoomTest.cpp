@@ -4,6 +4,7 @@
 #include "prep/ExamTimer.h"
 #include "prep/MockPaper.h"
 #include "prep/PaperMarking.h"
+#include "prep/ReviewSchedule.h"
 #include "tests/prep/ExamRoomBank.h"
 #include "tests/support/TestBank.h"
 
@@ -208,6 +209,17 @@ TEST_F(ExamRoomBankTest, AHandedInPaperIsMarkedStoredInTheBankAndInTheStore)
     // An unanswered question keeps the verdict the bank held.
     EXPECT_EQ(exec(QStringLiteral("select userAnswer from tQue where queId = 4")), u"B");
     EXPECT_EQ(exec(QStringLiteral("select userStatus from tQue where queId = 4")), u"2");
+
+    // The answered questions reach the answer log; the wrong one the review schedule.
+    const QList<AnswerRecord> logged = store->answerLog(sitting.subject);
+    ASSERT_EQ(logged.size(), 3);
+    EXPECT_EQ(logged.at(1), (AnswerRecord{sitting.handedIn, sitting.subject, QStringLiteral("2"),
+                                          QStringLiteral("A"), AnswerRecord::Verdict::Wrong}));
+    EXPECT_EQ(logged.at(0).verdict, AnswerRecord::Verdict::Right);
+    EXPECT_EQ(logged.at(2).questionId, u"7");
+    EXPECT_EQ(ReviewSchedule::due(*store, sitting.subject,
+                                  sitting.handedIn.toLocalTime().date().addDays(1)),
+              QStringList{QStringLiteral("2")});
 }
 
 } // namespace

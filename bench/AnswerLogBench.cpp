@@ -1,0 +1,136 @@
+// The answer log's cost to a page turn in the practice screen: confirming an
+// answer (its verdict into the bank) and turning to the next question, with
+// the answer logged into the user's store and without, on the same synthetic
+// bank of 50,000 questions in the same run. The log is written on its own
+// thread; what the page turn pays is handing the row over.
+#include "bank/DAO.h"
+#include "engine/ExamModel.h"
+#include "prep/AnswerRecorder.h"
+#include "prep/ReviewSchedule.h"
+#include "tools/BankDatabase.h"
+#include "tools/SyntheticBank.h"
+#include "workspace/Configuration.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const QString kSubject = QStringLiteral("synth_bank");
+
+struct Fixture {
+    Fixture()
+    {
+        model = std::make_unique<ExamModel>([this]() -> DatabaseManager& { return *manager; },
+                                            dir.filePath(QStringLiteral("Documents")),
+                                            dir.filePath(QStringLiteral("Caches")));
+        model->setUserName(QStringLiteral("bench"));
+        model->dbModel().saveCurrentDBPath(kSubject);
+        QDir().mkpath(QFileInfo(model->DBPath()).absolutePath());
+        const QString error = BankDatabase::write(synthesizeBank({50000, 500, 1}), model->DBPath(),
+                                                  Configuration::bankPassphrase(),
+                                                  {BankSchema::ColumnTypes::Untyped, false});
+        if (!error.isEmpty())
+            qFatal("cannot write the synthetic bank: %s", qPrintable(error));
+        manager = std::make_unique<DatabaseManager>([this] { return model->DBPath(); },
+                                                    Configuration::bankPassphrase());
+        manager->openDataBase();
+        store = UserStore::open(UserStore::filePath(dir.path(), QStringLiteral("bench")));
+        if (!store)
+            qFatal("cannot open the user's store");
+        // Two hundred questions of the first chapters, each with a wrong answer.
+        const QList<CategoryDTOPtr> chapters = DAO(*manager).getAllCategory();
+        for (const CategoryDTOPtr& chapter : chapters) {
+            questions.append(DAO(*manager).getQWithCategoryId(chapter->categoryId,
+                                                              PracticeMode::ChapterPractice));
+            if (questions.size() >= 200)
+                break;
+        }
+        questions.resize(200);
+        model->setQuestionModel(PracticeMode::ChapterPractice);
+        model->setQuestionArray(questions);
+    }
+
+    // Confirms the question on show and turns to the next one, as the
+    // practice screen does; back to the first after the last.
+    void confirmAndTurn()
+    {
+        if (model->currentIndex() == model->questionArray().size())
+            model->setCurrentIndex(0);
+        if (const QuestionPtr shown = model->currentQuestion()) {
+            shown->currentAnswer = QStringLiteral("E");
+            model->checkQuestion(shown);
+        }
+        benchmark::DoNotOptimize(model->getNextQuestion());
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<DatabaseManager> manager;
+    std::unique_ptr<ExamModel> model;
+    std::shared_ptr<UserStore> store;
+    QList<QuestionPtr> questions;
+};
+
+Fixture& fixture()
+{
+    static Fixture shared;
+    return shared;
+}
+
+void BM_PageTurnWithAnswerLog(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    std::shared_ptr<UserStore> store = f.store;
+    auto recorder = std::make_unique<AnswerRecorder>(
+        *f.model, [store] { return store; }, [] { return kSubject; }, nullptr);
+    for (auto _ : state)
+        f.confirmAndTurn();
+    // Outside the timing: the rows reach the store before the next benchmark.
+    recorder->waitForWritten();
+    recorder.reset();
+    QCoreApplication::processEvents();
+    state.counters["logged"] = double(f.store->answerLog(kSubject).size());
+}
+
+void BM_PageTurnWithoutAnswerLog(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    for (auto _ : state)
+        f.confirmAndTurn();
+}
+
+// What the writing thread does for one row: its own transaction, the log and
+// the question's review card.
+void BM_AnswerLogWriteOneRow(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    int i = 0;
+    for (auto _ : state) {
+        const QString id = f.questions.at(i++ % f.questions.size())->medicalId;
+        ReviewSchedule::record(*f.store, {{QDateTime::currentDateTime(), kSubject, id,
+                                           QStringLiteral("E"), AnswerRecord::Verdict::Wrong}});
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    // The two page turns alternate, five times each, so that both see the same machine load.
+    for (int round = 0; round < 5; ++round) {
+        benchmark::RegisterBenchmark("BM_PageTurnWithoutAnswerLog", BM_PageTurnWithoutAnswerLog)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("BM_PageTurnWithAnswerLog", BM_PageTurnWithAnswerLog)
+            ->Unit(benchmark::kMicrosecond);
+    }
+    benchmark::RegisterBenchmark("BM_AnswerLogWriteOneRow", BM_AnswerLogWriteOneRow)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

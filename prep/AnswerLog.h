@@ -1,0 +1,44 @@
+#pragma once
+
+#include "prep/ReviewRecords.h"
+#include "prep/UserStore.h"
+
+#include <QList>
+#include <QMutex>
+#include <QThreadPool>
+
+#include <functional>
+#include <memory>
+
+// Writes confirmed answers, and the review schedule they move, to the user's
+// store off the main thread. Rows that arrive while a write is under way
+// gather and go down together in one transaction, so the practice screen
+// never waits on SQLite.
+class AnswerLog {
+public:
+    // written runs on the writing thread after each write.
+    explicit AnswerLog(std::function<void()> written = {});
+    // Writes whatever is still pending.
+    ~AnswerLog();
+    AnswerLog(const AnswerLog&) = delete;
+    AnswerLog& operator=(const AnswerLog&) = delete;
+
+    // Any thread; returns at once.
+    void append(std::shared_ptr<UserStore> store, const QList<AnswerRecord>& rows);
+    // Blocks until every row appended so far is written.
+    void waitForWritten();
+
+private:
+    struct Batch {
+        std::shared_ptr<UserStore> store;
+        QList<AnswerRecord> rows;
+    };
+    // On the writing thread.
+    void writePending();
+
+    QMutex m_mutex;
+    QList<Batch> m_pending;
+    bool m_queued = false;
+    std::function<void()> m_written;
+    QThreadPool m_writer;
+};

@@ -1,0 +1,45 @@
+#include "prep/AnswerRecorder.h"
+
+#include "prep/CurrentUserStore.h"
+#include "prep/PrepClock.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+AnswerRecorder::AnswerRecorder(ExamModel& model, StoreSource store, SubjectSource subject,
+                               QObject* parent)
+    : QObject(parent), m_store(std::move(store)), m_subject(std::move(subject)), m_log([this] {
+          // Posted to the recorder's thread; dropped if it has gone by then.
+          QMetaObject::invokeMethod(this, &AnswerRecorder::answersWritten, Qt::QueuedConnection);
+      })
+{
+    connect(&model, &ExamModel::answersConfirmed, this, &AnswerRecorder::record);
+}
+
+AnswerRecorder& AnswerRecorder::install()
+{
+    static QPointer<AnswerRecorder> installed;
+    if (!installed)
+        installed = new AnswerRecorder(ExamModel::shareModel(), &CurrentUserStore::get,
+                                       &CurrentUserStore::subject, QCoreApplication::instance());
+    return *installed;
+}
+
+void AnswerRecorder::record(const QList<ConfirmedAnswer>& answers)
+{
+    const QString subject = m_subject();
+    std::shared_ptr<UserStore> store = m_store();
+    if (!store || subject.isEmpty())
+        return;
+    const QDateTime now = PrepClock::now();
+    QList<AnswerRecord> rows;
+    rows.reserve(answers.size());
+    for (const ConfirmedAnswer& answer : answers) {
+        const AnswerRecord::Verdict verdict =
+            !answer.right
+                ? AnswerRecord::Verdict::NotMarked
+                : (*answer.right ? AnswerRecord::Verdict::Right : AnswerRecord::Verdict::Wrong);
+        rows.append({now, subject, answer.questionId, answer.answer, verdict});
+    }
+    m_log.append(std::move(store), rows);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QDateTime>
+
+#include <array>
+
+// FSRS, the Free Spaced Repetition Scheduler (version 5), on whole days: a
+// card's memory is its stability (the days until recall falls to 90 %) and
+// its difficulty (1 to 10); each review moves both and sets the next due day
+// so that recall is expected at the desired retention then. Pure functions:
+// the moment of a review is always passed in.
+namespace Fsrs {
+
+enum class Rating { Again = 1, Hard = 2, Good = 3, Easy = 4 };
+
+enum class State { New = 0, Review = 1 };
+
+struct Card {
+    double stability = 0;
+    double difficulty = 0;
+    QDateTime due;        // invalid while new
+    QDateTime lastReview; // invalid while new
+    int scheduledDays = 0;
+    int reps = 0;
+    int lapses = 0;
+    State state = State::New;
+
+    bool operator==(const Card&) const = default;
+};
+
+struct Parameters {
+    std::array<double, 19> w;
+    double desiredRetention = 0.9;
+    int maximumInterval = 36500;
+
+    // The published FSRS-5 defaults.
+    static const Parameters& defaults();
+};
+
+// The probability of recall elapsedDays after a review that left stability.
+double retrievability(double elapsedDays, double stability);
+
+// The card after a review rated rating at now. Days elapsed count calendar
+// days between the last review and now.
+Card review(const Card& card, Rating rating, const QDateTime& now,
+            const Parameters& parameters = Parameters::defaults());
+
+// A marked answer as a rating: a wrong one is forgotten, a right one recalled.
+constexpr Rating ratingOf(bool right)
+{
+    return right ? Rating::Good : Rating::Again;
+}
+
+} // namespace Fsrs

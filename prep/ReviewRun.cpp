@@ -1,0 +1,34 @@
+#include "prep/ReviewRun.h"
+
+#include "bank/DAO.h"
+#include "prep/CurrentUserStore.h"
+#include "prep/PrepClock.h"
+#include "prep/ReviewSchedule.h"
+#include "presentation/PracticeLauncher.h"
+#include "records/DisplayGroups.h"
+
+namespace ReviewRun {
+
+QuestionViewController* open(NavigationController* navigation)
+{
+    const QString subject = CurrentUserStore::subject();
+    const std::shared_ptr<UserStore> store = CurrentUserStore::get();
+    if (!store || subject.isEmpty() || !PracticeLauncher::canOpen(navigation))
+        return nullptr;
+    const QStringList ids = ReviewSchedule::due(*store, subject, PrepClock::today());
+    if (ids.isEmpty())
+        return nullptr;
+    const QList<QuestionPtr> questions = DAO().getQuestionBySearchResult(ids);
+    ReviewSchedule::dropMissing(*store, subject, ids, questions);
+    if (questions.isEmpty())
+        return nullptr;
+    // A review asks again: the bank's last answer is not shown as given.
+    for (const QuestionPtr& question : questions) {
+        question->currentAnswer.reset();
+        question->isShowAnswer = false;
+    }
+    numberDisplayGroups(questions);
+    return PracticeLauncher::openList(navigation, questions, 0, QStringLiteral("错题复习"));
+}
+
+} // namespace ReviewRun

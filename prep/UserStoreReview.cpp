@@ -1,0 +1,172 @@
+// The user's store: the answer log and the review schedule.
+#include "prep/UserStore.h"
+
+#include "bank/SqlConnection.h"
+
+namespace {
+
+QString verdictText(AnswerRecord::Verdict verdict)
+{
+    switch (verdict) {
+    case AnswerRecord::Verdict::Right: return QStringLiteral("right");
+    case AnswerRecord::Verdict::Wrong: return QStringLiteral("wrong");
+    case AnswerRecord::Verdict::NotMarked: break;
+    }
+    return QStringLiteral("unmarked");
+}
+
+AnswerRecord::Verdict verdictOf(const QString& text)
+{
+    if (text == u"right")
+        return AnswerRecord::Verdict::Right;
+    if (text == u"wrong")
+        return AnswerRecord::Verdict::Wrong;
+    return AnswerRecord::Verdict::NotMarked;
+}
+
+QString timeText(const QDateTime& time)
+{
+    return time.toUTC().toString(Qt::ISODateWithMs);
+}
+
+QDateTime timeOf(const QString& text)
+{
+    return QDateTime::fromString(text, Qt::ISODateWithMs).toLocalTime();
+}
+
+// Reals travel as text: the connection binds text and integers only.
+QString realText(double value)
+{
+    return QString::number(value, 'g', 17);
+}
+
+} // namespace
+
+bool UserStore::recordAnswers(const QList<AnswerRecord>& answers, const ReviewStep& step)
+{
+    QMutexLocker lock(&m_mutex);
+    return inTransaction([&] {
+        for (const AnswerRecord& answer : answers) {
+            // A null text binds as NULL: no answer stays apart from an empty one.
+            const QString answerText =
+                answer.answer ? (answer.answer->isNull() ? QStringLiteral("") : *answer.answer)
+                              : QString();
+            if (!m_db->executeUpdate(
+                    QStringLiteral("insert into answerLog (answeredAt, subject, questionId,"
+                                   " answer, verdict) values (?, ?, ?, ?, ?)"),
+                    {timeText(answer.answeredAt), answer.subject, answer.questionId, answerText,
+                     verdictText(answer.verdict)}))
+                return false;
+            const std::optional<ReviewCard> before =
+                readReviewCard(answer.subject, answer.questionId);
+            const std::optional<ReviewCard> after = step(before, answer);
+            if (after == before)
+                continue;
+            const bool written =
+                after ? writeReviewCard(*after)
+                      : m_db->executeUpdate(QStringLiteral("delete from reviewCard where"
+                                                           " subject = ? and questionId = ?"),
+                                            {answer.subject, answer.questionId});
+            if (!written)
+                return false;
+        }
+        return true;
+    });
+}
+
+QList<AnswerRecord> UserStore::answerLog(const QString& subject)
+{
+    QMutexLocker lock(&m_mutex);
+    QList<AnswerRecord> result;
+    std::optional<ResultSet> rows = m_db->executeQuery(
+        QStringLiteral("select answeredAt, questionId, answer, verdict from answerLog"
+                       " where subject = ? order by id"),
+        {subject});
+    while (rows && rows->next()) {
+        result.append(
+            {timeOf(rows->stringForColumn(QStringLiteral("answeredAt"))), subject,
+             rows->stringForColumn(QStringLiteral("questionId")),
+             rows->columnIsNull(QStringLiteral("answer"))
+                 ? std::nullopt
+                 : std::optional<QString>(rows->stringForColumn(QStringLiteral("answer"))),
+             verdictOf(rows->stringForColumn(QStringLiteral("verdict")))});
+    }
+    return result;
+}
+
+std::optional<ReviewCard> UserStore::reviewCard(const QString& subject, const QString& questionId)
+{
+    QMutexLocker lock(&m_mutex);
+    return readReviewCard(subject, questionId);
+}
+
+QList<ReviewCard> UserStore::dueCards(const QString& subject, const QDate& day)
+{
+    QMutexLocker lock(&m_mutex);
+    return readReviewCards(QStringLiteral("subject = ? and mastered = 0 and dueDay <= ?"
+                                          " order by due, questionId"),
+                           {subject, day.toString(Qt::ISODate)});
+}
+
+bool UserStore::removeReviewCards(const QString& subject, const QStringList& questionIds)
+{
+    QMutexLocker lock(&m_mutex);
+    return inTransaction([&] {
+        for (const QString& id : questionIds) {
+            if (!m_db->executeUpdate(
+                    QStringLiteral("delete from reviewCard where subject = ? and questionId = ?"),
+                    {subject, id}))
+                return false;
+        }
+        return true;
+    });
+}
+
+std::optional<ReviewCard> UserStore::readReviewCard(const QString& subject,
+                                                    const QString& questionId)
+{
+    const QList<ReviewCard> found =
+        readReviewCards(QStringLiteral("subject = ? and questionId = ?"), {subject, questionId});
+    return found.isEmpty() ? std::nullopt : std::optional<ReviewCard>(found.first());
+}
+
+QList<ReviewCard> UserStore::readReviewCards(const QString& condition,
+                                             const SqlArguments& arguments)
+{
+    QList<ReviewCard> result;
+    std::optional<ResultSet> rows = m_db->executeQuery(
+        QStringLiteral("select * from reviewCard where %1").arg(condition), arguments);
+    const auto text = [&](const char* column) {
+        return rows->stringForColumn(QString::fromLatin1(column));
+    };
+    while (rows && rows->next()) {
+        ReviewCard card;
+        card.subject = text("subject");
+        card.questionId = text("questionId");
+        card.memory.stability = text("stability").toDouble();
+        card.memory.difficulty = text("difficulty").toDouble();
+        card.memory.due = timeOf(text("due"));
+        card.memory.lastReview = timeOf(text("lastReview"));
+        card.memory.scheduledDays = text("scheduledDays").toInt();
+        card.memory.reps = text("reps").toInt();
+        card.memory.lapses = text("lapses").toInt();
+        card.memory.state = Fsrs::State::Review;
+        card.rightStreak = text("rightStreak").toInt();
+        card.mastered = text("mastered").toInt() != 0;
+        result.append(card);
+    }
+    return result;
+}
+
+bool UserStore::writeReviewCard(const ReviewCard& card)
+{
+    const Fsrs::Card& memory = card.memory;
+    return m_db->executeUpdate(
+        QStringLiteral("insert or replace into reviewCard (subject, questionId, stability,"
+                       " difficulty, due, dueDay, lastReview, scheduledDays, reps, lapses,"
+                       " rightStreak, mastered) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {card.subject, card.questionId, realText(memory.stability), realText(memory.difficulty),
+         timeText(memory.due), memory.due.toLocalTime().date().toString(Qt::ISODate),
+         timeText(memory.lastReview), qint64(memory.scheduledDays), qint64(memory.reps),
+         qint64(memory.lapses), qint64(card.rightStreak), qint64(card.mastered ? 1 : 0)});
+}

@@ -1,0 +1,188 @@
+// The answer log and 错题复习 through the window: answers confirmed in the
+// practice screen, the 备考 page's count and the review run it opens.
+#include "bank/DAO.h"
+#include "bank/DatabaseQueue.h"
+#include "prep/AnswerRecorder.h"
+#include "prep/ReviewSchedule.h"
+#include "presentation/NormalSelectView.h"
+#include "presentation/PracticeLauncher.h"
+#include "presentation/QuestionViewController.h"
+#include "tests/prep/ExamRoomBank.h"
+#include "tests/prep/PrepFixture.h"
+
+namespace {
+
+const QString kNoneDue = QStringLiteral("今日没有待复习的题");
+
+class ReviewTabTest : public PrepScreenTest {
+protected:
+    // Six single-answer questions, ids 1 to 6, answer B.
+    BankContent bank() const override { return examRoomBank(QStringLiteral("D")); }
+
+    void setClock(const QDateTime& now)
+    {
+        PrepClock::setSource([now] { return now; });
+    }
+
+    QuestionViewController* practiseChapter()
+    {
+        auto* screen =
+            PracticeLauncher::openRun(window()->rootViewController(), PracticeMode::ChapterPractice,
+                                      QStringLiteral("习题集"), 0, {QStringLiteral("2"), {}});
+        EXPECT_TRUE(screen);
+        if (screen)
+            waitForQuestion(screen);
+        return screen;
+    }
+    static void waitForQuestion(QuestionViewController* screen)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(screen->shownQuestion() != nullptr, 10000);
+    }
+    QString shownId(const QuestionViewController* screen) const
+    {
+        return screen->shownQuestion() ? screen->shownQuestion()->medicalId : QString();
+    }
+    // Ticks option (0 = A) of the question on show and confirms it.
+    void answer(QuestionViewController* screen, int option)
+    {
+        const QList<QPointer<SelectView>>& options =
+            screen->qView()->choiceView()->selectCtrl()->selectArray;
+        ASSERT_GT(options.size(), option);
+        tap(options.at(option));
+        tap(screen->qView()->okBtn());
+    }
+    QList<AnswerRecord> logged()
+    {
+        AnswerRecorder::install().waitForWritten();
+        QCoreApplication::processEvents(); // the page hears that answers were written
+        return m_store->answerLog(subject());
+    }
+    // Leaves the practice screen: the home screen appears again.
+    void backHome()
+    {
+        AnswerRecorder::install().waitForWritten();
+        window()->rootViewController()->popViewController();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(top(), m_home);
+    }
+    QPushButton* reviewButton() const { return m_home->prepPage()->reviewButton(); }
+    QuestionViewController* openReview()
+    {
+        tap(reviewButton());
+        auto* screen = qobject_cast<QuestionViewController*>(top());
+        EXPECT_TRUE(screen) << "the review run opened";
+        if (screen)
+            waitForQuestion(screen);
+        return screen;
+    }
+};
+
+TEST_F(ReviewTabTest, EachConfirmAppendsOneRowAndAGlanceNone)
+{
+    QuestionViewController* screen = practiseChapter();
+    ASSERT_TRUE(screen);
+    ASSERT_EQ(shownId(screen), u"1");
+    answer(screen, 0);             // A: wrong
+    tap(screen->qView()->okBtn()); // a second press confirms nothing
+    tap(screen->nextBtn());
+    tap(screen->nextBtn());
+    tap(screen->preBtn());
+    ASSERT_EQ(shownId(screen), u"2");
+    EXPECT_EQ(logged().size(), 1) << "glancing at questions logs nothing";
+    answer(screen, 1); // B: right
+    tap(screen->nextBtn());
+    tap(screen->nextBtn());
+
+    const QList<AnswerRecord> rows = logged();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows.at(0), (AnswerRecord{kNow, subject(), QStringLiteral("1"), QStringLiteral("A"),
+                                        AnswerRecord::Verdict::Wrong}));
+    EXPECT_EQ(rows.at(1), (AnswerRecord{kNow, subject(), QStringLiteral("2"), QStringLiteral("B"),
+                                        AnswerRecord::Verdict::Right}));
+}
+
+TEST_F(ReviewTabTest, AWrongAnswerIsDueTheNextDayAndLeavesAfterThreeRightReviews)
+{
+    QuestionViewController* practice = practiseChapter();
+    ASSERT_TRUE(practice);
+    answer(practice, 2); // C: wrong
+    backHome();
+    openPrepTab();
+    EXPECT_FALSE(reviewButton()->isEnabled()) << "not due on the day it was answered";
+    EXPECT_EQ(reviewButton()->text(), kNoneDue);
+
+    QDateTime now = kNow.addDays(1);
+    setClock(now);
+    window()->rootViewController()->pushViewController(new ViewController, false);
+    backHome(); // the page appears again on the next day
+    EXPECT_TRUE(reviewButton()->isEnabled());
+    EXPECT_EQ(reviewButton()->text(), QStringLiteral("今日待复习 1 题"));
+    screenshot(QStringLiteral("prep-review-due.png"));
+
+    for (int review = 1; review <= ReviewSchedule::kRightToMaster; ++review) {
+        SCOPED_TRACE(review);
+        QuestionViewController* screen = openReview();
+        ASSERT_TRUE(screen);
+        EXPECT_EQ(screen->title(), QStringLiteral("错题复习"));
+        EXPECT_EQ(shownId(screen), u"1");
+        answer(screen, 1);
+        EXPECT_EQ(screen->qView()->answerLab()->text(), QStringLiteral("正确答案：B 答题正确"));
+        backHome();
+        EXPECT_EQ(reviewButton()->text(), kNoneDue) << "reviewed for today";
+        const std::optional<ReviewCard> card = m_store->reviewCard(subject(), QStringLiteral("1"));
+        ASSERT_TRUE(card);
+        EXPECT_EQ(card->rightStreak, review);
+        if (review < ReviewSchedule::kRightToMaster) {
+            now = QDateTime(card->memory.due.date(), kNow.time());
+            setClock(now);
+            window()->rootViewController()->pushViewController(new ViewController, false);
+            backHome();
+            EXPECT_EQ(reviewButton()->text(), QStringLiteral("今日待复习 1 题"));
+        }
+    }
+    setClock(now.addYears(3));
+    window()->rootViewController()->pushViewController(new ViewController, false);
+    backHome();
+    EXPECT_FALSE(reviewButton()->isEnabled()) << "已掌握: out of the schedule";
+    EXPECT_EQ(reviewButton()->text(), kNoneDue);
+    tap(reviewButton());
+    EXPECT_EQ(top(), m_home) << "a disabled row opens nothing";
+}
+
+TEST_F(ReviewTabTest, TheReviewRunOpensTheDueQuestionsTheBankStillHolds)
+{
+    QuestionViewController* practice = practiseChapter();
+    ASSERT_TRUE(practice);
+    answer(practice, 0); // question 1 wrong
+    tap(practice->nextBtn());
+    answer(practice, 1); // question 2 right
+    tap(practice->nextBtn());
+    answer(practice, 2); // question 3 wrong
+    tap(practice->nextBtn());
+    answer(practice, 0); // question 4 wrong
+    setClock(kNow.addDays(1));
+    backHome();
+    openPrepTab();
+    EXPECT_EQ(reviewButton()->text(), QStringLiteral("今日待复习 3 题"));
+
+    // A bank upgrade dropped question 4.
+    DAO().databaseQueue()->runWithConnection([](SqlConnection& db) {
+        db.executeUpdate(QStringLiteral("delete from tQue where queId = 4"));
+    });
+    QuestionViewController* screen = openReview();
+    ASSERT_TRUE(screen);
+    QStringList ids;
+    for (const QuestionPtr& question : ExamModel::shareModel().questionArray())
+        ids.append(question->medicalId);
+    ids.sort();
+    EXPECT_EQ(ids, (QStringList{QStringLiteral("1"), QStringLiteral("3")}));
+    EXPECT_FALSE(screen->shownQuestion()->currentAnswer) << "asked again, no answer ticked";
+    EXPECT_FALSE(screen->qView()->answerLab()->isVisible());
+    EXPECT_FALSE(m_store->reviewCard(subject(), QStringLiteral("4")))
+        << "a question the bank no longer holds leaves the schedule";
+    answer(screen, 0); // wrong again: stays in the schedule
+    backHome();
+    EXPECT_EQ(reviewButton()->text(), QStringLiteral("今日待复习 1 题"));
+}
+
+} // namespace
