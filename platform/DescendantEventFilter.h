@@ -8,8 +8,9 @@ class QEvent;
 class QMouseEvent;
 
 // Sees the events of a widget and of every widget inside it, present and
-// future (and no longer those of a widget that leaves it), the way a touch framework lets a view's recognisers see the touches
-// of its subviews. Subclasses answer true to keep an event from its receiver.
+// future (and no longer those of a widget that leaves it), the way a touch
+// framework lets a view's recognisers see the touches of its subviews.
+// Subclasses answer true to keep an event from its receiver.
 class DescendantEventFilter : public QObject {
     Q_OBJECT
 
