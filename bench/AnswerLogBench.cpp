@@ -4,40 +4,20 @@
 // bank of 50,000 questions in the same run. The log is written on its own
 // thread; what the page turn pays is handing the row over.
 #include "bank/DAO.h"
+#include "bench/SyntheticBankFixture.h"
 #include "engine/ExamModel.h"
 #include "prep/AnswerRecorder.h"
 #include "prep/ReviewSchedule.h"
-#include "tools/BankDatabase.h"
-#include "tools/SyntheticBank.h"
-#include "workspace/Configuration.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-const QString kSubject = QStringLiteral("synth_bank");
-
-struct Fixture {
+struct Fixture : SyntheticBankFixture {
     Fixture()
     {
-        model = std::make_unique<ExamModel>([this]() -> DatabaseManager& { return *manager; },
-                                            dir.filePath(QStringLiteral("Documents")),
-                                            dir.filePath(QStringLiteral("Caches")));
-        model->setUserName(QStringLiteral("bench"));
-        model->dbModel().saveCurrentDBPath(kSubject);
-        QDir().mkpath(QFileInfo(model->DBPath()).absolutePath());
-        const QString error = BankDatabase::write(synthesizeBank({50000, 500, 1}), model->DBPath(),
-                                                  Configuration::bankPassphrase(),
-                                                  {BankSchema::ColumnTypes::Untyped, false});
-        if (!error.isEmpty())
-            qFatal("cannot write the synthetic bank: %s", qPrintable(error));
-        manager = std::make_unique<DatabaseManager>([this] { return model->DBPath(); },
-                                                    Configuration::bankPassphrase());
-        manager->openDataBase();
         store = UserStore::open(UserStore::filePath(dir.path(), QStringLiteral("bench")));
         if (!store)
             qFatal("cannot open the user's store");
@@ -67,9 +47,6 @@ struct Fixture {
         benchmark::DoNotOptimize(model->getNextQuestion());
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<DatabaseManager> manager;
-    std::unique_ptr<ExamModel> model;
     std::shared_ptr<UserStore> store;
     QList<QuestionPtr> questions;
 };
@@ -85,14 +62,15 @@ void BM_PageTurnWithAnswerLog(benchmark::State& state)
     Fixture& f = fixture();
     std::shared_ptr<UserStore> store = f.store;
     auto recorder = std::make_unique<AnswerRecorder>(
-        *f.model, [store] { return store; }, [] { return kSubject; }, nullptr);
+        *f.model, [store] { return store; }, [] { return SyntheticBankFixture::folder(); },
+        nullptr);
     for (auto _ : state)
         f.confirmAndTurn();
     // Outside the timing: the rows reach the store before the next benchmark.
     recorder->waitForWritten();
     recorder.reset();
     QCoreApplication::processEvents();
-    state.counters["logged"] = double(f.store->answerLog(kSubject).size());
+    state.counters["logged"] = double(f.store->answerLog(SyntheticBankFixture::folder()).size());
 }
 
 void BM_PageTurnWithoutAnswerLog(benchmark::State& state)
@@ -110,8 +88,9 @@ void BM_AnswerLogWriteOneRow(benchmark::State& state)
     int i = 0;
     for (auto _ : state) {
         const QString id = f.questions.at(i++ % f.questions.size())->medicalId;
-        ReviewSchedule::record(*f.store, {{QDateTime::currentDateTime(), kSubject, id,
-                                           QStringLiteral("E"), AnswerRecord::Verdict::Wrong}});
+        ReviewSchedule::record(*f.store,
+                               {{QDateTime::currentDateTime(), SyntheticBankFixture::folder(), id,
+                                 QStringLiteral("E"), AnswerRecord::Verdict::Wrong}});
     }
 }
 

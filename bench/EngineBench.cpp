@@ -4,38 +4,21 @@
 // SQL doing the same work in the same state (same file, same page cache).
 #include "bank/BankKeyCache.h"
 #include "bank/DAO.h"
+#include "bench/SyntheticBankFixture.h"
 #include "engine/ExamModel.h"
-#include "tools/BankDatabase.h"
-#include "tools/SyntheticBank.h"
 #include "workspace/Configuration.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QEventLoop>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
 // The bank, its manager and a model, made once for all benchmarks.
-struct Fixture {
+struct Fixture : SyntheticBankFixture {
     Fixture()
     {
-        model = std::make_unique<ExamModel>([this]() -> DatabaseManager& { return *manager; },
-                                            dir.filePath(QStringLiteral("Documents")),
-                                            dir.filePath(QStringLiteral("Caches")));
-        model->setUserName(QStringLiteral("bench"));
-        model->dbModel().saveCurrentDBPath(QStringLiteral("synth_bank"));
-        QDir().mkpath(QFileInfo(model->DBPath()).absolutePath());
-        const QString error = BankDatabase::write(synthesizeBank({50000, 500, 1}), model->DBPath(),
-                                                  Configuration::bankPassphrase(),
-                                                  {BankSchema::ColumnTypes::Untyped, false});
-        if (!error.isEmpty())
-            qFatal("cannot write the synthetic bank: %s", qPrintable(error));
-        manager = std::make_unique<DatabaseManager>([this] { return model->DBPath(); },
-                                                    Configuration::bankPassphrase());
-        manager->openDataBase(); // the first open adds the loaders' indexes
         chapterIds = [this] {
             QStringList ids;
             for (const CategoryDTOPtr& chapter : DAO(*manager).getAllCategory())
@@ -58,9 +41,6 @@ struct Fixture {
         return cells;
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<DatabaseManager> manager;
-    std::unique_ptr<ExamModel> model;
     QStringList chapterIds;
 };
 
