@@ -1,5 +1,6 @@
 #include "presentation/QuestionCardViewController.h"
 
+#include "bank/DAO.h"
 #include "platform/Background.h"
 #include "platform/Geometry.h"
 #include "platform/ImageButton.h"
@@ -79,6 +80,16 @@ QuestionCardViewController::QuestionCardViewController(QObject* parent) : BaseVi
 {
     setUserTable(true);
     setAutomaticallyAdjustsScrollViewInsets(false);
+}
+
+QuestionCardViewController*
+QuestionCardViewController::openChapter(NavigationController* navigation, const QString& chapterId)
+{
+    auto* card = new QuestionCardViewController;
+    card->setTitle(QStringLiteral("题卡"));
+    card->setQuestionList(DAO().getCategoryTip(chapterId));
+    navigation->pushViewController(card, true);
+    return card;
 }
 
 ImageButton* QuestionCardViewController::filterButton(CardFilter filter) const

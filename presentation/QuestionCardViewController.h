@@ -8,6 +8,7 @@
 #include <QPointer>
 
 class ImageButton;
+class NavigationController;
 class SegmentBar;
 
 // One question of the answer card: a coloured bar for its state, its id and
@@ -39,6 +40,10 @@ class QuestionCardViewController : public BaseViewController, private TableViewD
 
 public:
     explicit QuestionCardViewController(QObject* parent = nullptr);
+
+    // Pushes the card "题卡" of a chapter, its questions as the bank holds them now.
+    static QuestionCardViewController* openChapter(NavigationController* navigation,
+                                                   const QString& chapterId);
 
     void setQuestionList(const QList<QuestionPtr>& questions) { m_questionList = questions; }
     const QList<QuestionPtr>& sourceList() const { return m_sourceList; }

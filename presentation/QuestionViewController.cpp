@@ -9,6 +9,8 @@
 #include "platform/Snapshot.h"
 #include "presentation/NormalSelectView.h"
 #include "presentation/NoteBookViewController.h"
+#include "presentation/PracticeKeys.h"
+#include "presentation/QuestionCardViewController.h"
 #include "presentation/TiankongQView.h"
 #include "presentation/WenDaView.h"
 #include "records/AnswerFormat.h"
@@ -181,6 +183,8 @@ void QuestionViewController::viewDidLoad()
     connect(left, &GestureRecognizer::recognized, this,
             &QuestionViewController::nextQuestionAnimation);
     KeyboardFollower::setup(scrollView());
+    view()->setFocusPolicy(Qt::ClickFocus); // a tap beside a text field gives the keys back
+    view()->installEventFilter(new PracticeKeys(this));
     nextBtn();
     preBtn();
     showProgress();
@@ -205,6 +209,7 @@ void QuestionViewController::showFirstQuestion()
 {
     m_firstShown = true;
     hideProgress();
+    takeKeyboard();
     if (const QuestionPtr question = model().getNextQuestion())
         showQuestionView(question);
     else if (!m_isSearch && m_mode == PracticeMode::MockExam)
@@ -301,6 +306,7 @@ void QuestionViewController::handIn()
     model().handPaper(this, [this] {
         m_handingIn = false;
         hideProgress();
+        takeKeyboard();
         showAlert(QStringLiteral("考试结果"), model().kaoResult());
     });
 }
@@ -318,9 +324,13 @@ bool QuestionViewController::preBtnAction()
 }
 
 // The old page, drawn into a picture, covers the screen while the step is
-// taken underneath, then slides away; a refused step takes it away at once.
+// taken underneath, then slides away and goes; a refused step takes it away at
+// once. While one page slides no other turn starts, so a second swipe or key
+// during the slide turns nothing.
 void QuestionViewController::swipe(bool forward)
 {
+    if (isSliding())
+        return;
     delete m_cropImgView;
     m_cropImgView = makeSnapshotView(view(), view());
     const bool stepped = forward ? nextBtnAction() : preBtnAction();
@@ -328,10 +338,25 @@ void QuestionViewController::swipe(bool forward)
         delete m_cropImgView;
         return;
     }
-    m_cropImgView->raise();
-    const QRect from = m_cropImgView->geometry();
+    QLabel* snapshot = m_cropImgView;
+    snapshot->raise();
+    const QRect from = snapshot->geometry();
     const QRect to(forward ? -from.width() : from.width(), from.y(), from.width(), from.height());
-    Animations::animateGeometry(m_cropImgView, to, kSlideMs);
+    // Hidden at once, deleted later: the completion runs inside the slide's own animation.
+    Animations::animateGeometry(snapshot, to, kSlideMs, [snapshot] {
+        snapshot->hide();
+        snapshot->deleteLater();
+    });
+}
+
+bool QuestionViewController::isSliding() const
+{
+    return m_cropImgView && !m_cropImgView->isHidden();
+}
+
+bool QuestionViewController::takesInput()
+{
+    return !isSliding() && !backView()->isVisible();
 }
 
 void QuestionViewController::nextQuestionAnimation()
@@ -365,6 +390,14 @@ void QuestionViewController::recordBtnAction()
     editor->setQuestion(question);
     editor->setNoteStr(deCode(question->questionText));
     navigationController()->pushViewController(editor, true);
+}
+
+void QuestionViewController::openAnswerCard()
+{
+    if (!canStep() || m_isSearch || m_mode != PracticeMode::ChapterPractice ||
+        !navigationController())
+        return;
+    QuestionCardViewController::openChapter(navigationController(), model().categortID());
 }
 
 void QuestionViewController::sureAnswer(const QuestionPtr&, qreal)
@@ -423,6 +456,19 @@ void QuestionViewController::viewWillAppear()
         refreshView();
     else if (m_getOver && !m_firstShown)
         showFirstQuestion(); // the list came before the view
+}
+
+void QuestionViewController::viewDidAppear()
+{
+    // While the overlay is up it holds the keyboard; the view takes it as the overlay goes.
+    if (!backView()->isVisible())
+        takeKeyboard();
+}
+
+void QuestionViewController::takeKeyboard()
+{
+    if (view()->isVisible())
+        view()->setFocus(Qt::OtherFocusReason);
 }
 
 void QuestionViewController::viewWillDisappear()

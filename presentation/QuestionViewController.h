@@ -47,10 +47,18 @@ public:
     void preQuestionAnimation();
     void collectBtnAction();
     void recordBtnAction();
+    // The answer card of the chapter a chapter-practice run walks; other runs have none.
+    void openAnswerCard();
     void sureAnswer(const QuestionPtr& question, qreal height);
 
     void viewWillAppear() override;
+    void viewDidAppear() override;
     void viewWillDisappear() override;
+
+    // A page turn is sliding away.
+    bool isSliding() const;
+    // Taps reach the page: no page is sliding and no busy overlay covers it.
+    bool takesInput();
 
     static constexpr int kSlideMs = 400;
 
@@ -68,6 +76,8 @@ private:
     // once its first question is out and while no paper is being handed in.
     bool canStep() const;
     void showFirstQuestion();
+    // The view takes the keyboard focus while it is on screen, so that its keys reach it.
+    void takeKeyboard();
     void handIn();
     void showAlert(const QString& title, const QString& message);
     void swipe(bool forward);

@@ -145,10 +145,7 @@ TableViewCell* QCategoryViewController::cellForRow(TableView* table, int section
 
 void QCategoryViewController::gotoTip(const QString& chapterId)
 {
-    auto* card = new QuestionCardViewController;
-    card->setTitle(QStringLiteral("题卡"));
-    card->setQuestionList(DAO().getCategoryTip(chapterId));
-    navigationController()->pushViewController(card, true);
+    QuestionCardViewController::openChapter(navigationController(), chapterId);
 }
 
 bool QCategoryViewController::pushChildren(NavigationController* navigation,

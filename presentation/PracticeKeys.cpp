@@ -1,0 +1,104 @@
+#include "presentation/PracticeKeys.h"
+
+#include "platform/NavigationController.h"
+#include "presentation/NormalSelectView.h"
+#include "presentation/QuestionViewController.h"
+
+#include <QKeyEvent>
+
+namespace {
+
+// Ctrl, Alt and Meta combinations belong to the window; Shift and the keypad do not matter.
+bool plainKey(const QKeyEvent* event)
+{
+    return !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
+} // namespace
+
+PracticeKeys::PracticeKeys(QuestionViewController* screen) : QObject(screen), m_screen(screen) {}
+
+bool PracticeKeys::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QObject::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const NavigationController* navigation = m_screen->navigationController();
+    if (!plainKey(key) || !navigation || navigation->topViewController() != m_screen)
+        return false;
+    return press(key->key());
+}
+
+bool PracticeKeys::press(int key)
+{
+    // Back stays at hand while a page slides or the overlay is up, as the bar's button does.
+    if (key == Qt::Key_Escape) {
+        m_screen->backAction();
+        return true;
+    }
+    const bool acts = m_screen->takesInput();
+    switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_PageUp:
+        if (acts)
+            m_screen->preQuestionAnimation();
+        return true;
+    case Qt::Key_Right:
+    case Qt::Key_PageDown:
+        if (acts)
+            m_screen->nextQuestionAnimation();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (acts)
+            confirm();
+        return true;
+    case Qt::Key_S:
+        if (acts)
+            m_screen->collectBtnAction();
+        return true;
+    case Qt::Key_N:
+        if (acts)
+            m_screen->recordBtnAction();
+        return true;
+    case Qt::Key_C:
+        if (acts)
+            m_screen->openAnswerCard();
+        return true;
+    default: break;
+    }
+    int option = -1;
+    if (key >= Qt::Key_A && key <= Qt::Key_E)
+        option = key - Qt::Key_A;
+    else if (key >= Qt::Key_1 && key <= Qt::Key_5)
+        option = key - Qt::Key_1;
+    if (option < 0)
+        return false;
+    if (acts)
+        choose(option);
+    return true;
+}
+
+// The row is clicked as a tap clicks it: its lock, the group's rules and the
+// answer it makes are the row's own.
+void PracticeKeys::choose(int index)
+{
+    NormalSelectView* choices = m_screen->qView();
+    if (m_screen->currentQView() != choices || !choices->isVisible())
+        return;
+    const QList<QPointer<SelectView>>& rows = choices->choiceView()->selectCtrl()->selectArray;
+    if (index >= rows.size())
+        return;
+    if (SelectView* row = rows.at(index); row && row->isVisible())
+        row->click();
+}
+
+void PracticeKeys::confirm()
+{
+    QuestionBaseView* shown = m_screen->currentQView();
+    if (!shown || !shown->isVisible())
+        return;
+    QPushButton* ok = shown->okBtn();
+    if (ok->isVisible() && ok->isEnabled())
+        ok->click();
+}
