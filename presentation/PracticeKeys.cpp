@@ -14,6 +14,16 @@ bool plainKey(const QKeyEvent* event)
     return !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
 }
 
+// The option row a key stands for, 0 for A or 1; -1 for none.
+int optionOf(int key)
+{
+    if (key >= Qt::Key_A && key <= Qt::Key_E)
+        return key - Qt::Key_A;
+    if (key >= Qt::Key_1 && key <= Qt::Key_5)
+        return key - Qt::Key_1;
+    return -1;
+}
+
 } // namespace
 
 PracticeKeys::PracticeKeys(QuestionViewController* screen) : QObject(screen), m_screen(screen) {}
@@ -37,6 +47,12 @@ bool PracticeKeys::press(int key)
         return true;
     }
     const bool acts = m_screen->takesInput();
+    // On a choice question C is the option's letter; elsewhere it opens the answer card.
+    if (const int option = optionOf(key); option >= 0 && (key != Qt::Key_C || showsChoices())) {
+        if (acts)
+            choose(option);
+        return true;
+    }
     switch (key) {
     case Qt::Key_Left:
     case Qt::Key_PageUp:
@@ -65,28 +81,24 @@ bool PracticeKeys::press(int key)
         if (acts)
             m_screen->openAnswerCard();
         return true;
-    default: break;
+    default: return false;
     }
-    int option = -1;
-    if (key >= Qt::Key_A && key <= Qt::Key_E)
-        option = key - Qt::Key_A;
-    else if (key >= Qt::Key_1 && key <= Qt::Key_5)
-        option = key - Qt::Key_1;
-    if (option < 0)
-        return false;
-    if (acts)
-        choose(option);
-    return true;
+}
+
+bool PracticeKeys::showsChoices() const
+{
+    const QuestionBaseView* shown = m_screen->currentQView();
+    return shown && shown == m_screen->qView() && shown->isVisible();
 }
 
 // The row is clicked as a tap clicks it: its lock, the group's rules and the
 // answer it makes are the row's own.
 void PracticeKeys::choose(int index)
 {
-    NormalSelectView* choices = m_screen->qView();
-    if (m_screen->currentQView() != choices || !choices->isVisible())
+    if (!showsChoices())
         return;
-    const QList<QPointer<SelectView>>& rows = choices->choiceView()->selectCtrl()->selectArray;
+    const QList<QPointer<SelectView>>& rows =
+        m_screen->qView()->choiceView()->selectCtrl()->selectArray;
     if (index >= rows.size())
         return;
     if (SelectView* row = rows.at(index); row && row->isVisible())
