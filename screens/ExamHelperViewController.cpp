@@ -40,7 +40,9 @@ void ExamHelperViewController::viewDidLoad()
         "页首倒计时，答题时不显示对错和解析，答案可以随时修改，答题卡显示已答和未答。离开或关闭"
         "软件计时不会暂停，再次进入时继续作答；时间到自动交卷。交卷后显示得分、是否及格、用时以及"
         "按题型和章节的成绩，可查看错题和全部试题。每次交卷都保存在“最近的试卷”中，并画出成绩走势"
-        "。"));
+        "。\n\n"
+        "4、键盘\n "
+        "键盘：←/→ 翻页，A–E 或 1–5 选择，Enter 确认，S 收藏，N 笔记，C 答题卡，Esc 返回"));
     m_queTypeNameValueTextView = readOnlyText(QStringLiteral(
         " [A1型题/A2型题] \n "
         "每一道考试题下面有A、B、C、D、E五个备选答案。请从中选择一个最佳答案。\n\n [A3型题] \n "

@@ -437,6 +437,11 @@ TEST_F(HomeScreenTest, GuideAndHelpPages)
         if (page.row == 3) {
             EXPECT_EQ(help->versionLbl()->text(), QStringLiteral("当前版本号：v0.1.0"));
         }
+        if (page.row == 4) {
+            EXPECT_TRUE(help->useHelperTextView()->toPlainText().contains(
+                QStringLiteral("键盘：←/→ 翻页，A–E 或 1–5 选择，Enter 确认，S 收藏，N 笔记，C "
+                               "答题卡，Esc 返回")));
+        }
         screenshot(QString::fromLatin1(page.picture));
         stack()->popViewController();
     }
