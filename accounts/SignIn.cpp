@@ -11,13 +11,16 @@ namespace {
 
 void enter(const QString& account, const QString& password, CredentialStore& credentials)
 {
-    ExamModel::shareModel().setUserName(account);
+    ExamModel& model = ExamModel::shareModel();
+    model.setUserName(account);
     // The bank open now may be another user's current one: the next use
     // opens this user's.
     DatabaseManager::currentManager().closeDataBase();
     credentials.save(account, password);
-    if (AppDelegate* app = AppDelegate::currentAppDelegate())
+    if (AppDelegate* app = AppDelegate::currentAppDelegate()) {
+        app->applyDisplaySettings(model.dbModel().displaySettings());
         app->showHomeScreen();
+    }
 }
 
 } // namespace

@@ -7,8 +7,9 @@
 #include <memory>
 
 // What a successful sign-in or registration does: the practice model learns
-// the user (opening their settings file), the credentials are kept for the
-// next launch, and the home screen replaces the window's content.
+// the user (opening their settings file), the user's font size and night mode
+// come back from that file, the credentials are kept for the next launch, and the home screen
+// replaces the window's content.
 namespace SignIn {
 
 // The service accepted the password: also keeps what lets the account sign

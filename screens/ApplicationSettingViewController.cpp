@@ -1,5 +1,6 @@
 #include "screens/ApplicationSettingViewController.h"
 
+#include "engine/ExamModel.h"
 #include "platform/AlertView.h"
 #include "platform/ImageButton.h"
 #include "platform/Switch.h"
@@ -16,7 +17,7 @@ ApplicationSettingViewController::ApplicationSettingViewController(QObject* pare
 void ApplicationSettingViewController::viewDidLoad()
 {
     AppDelegate* app = AppDelegate::currentAppDelegate();
-    m_fontInt = app ? app->commonFontSize() : 14.0f;
+    m_fontInt = app ? app->commonFontSize() : float(DisplaySettings::kDefaultFontSize);
     QWidget* owner = view();
     m_delBtn = new ImageButton(owner);
     m_delBtn->setObjectName(QStringLiteral("delBtn"));
@@ -66,11 +67,12 @@ void ApplicationSettingViewController::step(int by)
     m_fontInt = float(size);
     if (AppDelegate* app = AppDelegate::currentAppDelegate())
         app->setCommonFontSize(m_fontInt);
+    ExamModel::shareModel().dbModel().saveFontSize(size);
 }
 
 void ApplicationSettingViewController::addAction()
 {
-    if (m_fontInt > 19) {
+    if (m_fontInt >= DisplaySettings::kMaxFontSize) {
         AlertView::showNotice(QStringLiteral("最大字体为20"), view()->window());
         return;
     }
@@ -79,7 +81,7 @@ void ApplicationSettingViewController::addAction()
 
 void ApplicationSettingViewController::deleteAction()
 {
-    if (m_fontInt < 11) {
+    if (m_fontInt <= DisplaySettings::kMinFontSize) {
         AlertView::showNotice(QStringLiteral("最小字体为10"), view()->window());
         return;
     }
@@ -90,4 +92,5 @@ void ApplicationSettingViewController::switchAction(bool on)
 {
     if (AppDelegate* app = AppDelegate::currentAppDelegate())
         app->setIsNightOn(on);
+    ExamModel::shareModel().dbModel().saveNightOn(on);
 }

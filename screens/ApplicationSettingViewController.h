@@ -8,8 +8,8 @@
 #include <QLabel>
 #include <QPointer>
 
-// Font size of question texts (10 to 20) and night mode; both live in the
-// application context for the rest of the run.
+// Font size of question texts (10 to 20) and night mode: each change goes to
+// the application context and into the signed-in user's settings file.
 class ApplicationSettingViewController : public BaseViewController, private TableViewDataSource {
     Q_OBJECT
 

@@ -46,8 +46,7 @@ void AppDelegate::didFinishLaunching()
 {
     CrashReporter::install(AppFolders::crashReports());
     m_window = std::make_unique<Window>();
-    m_commonFontSize = 14.0f;
-    m_isNightOn = false;
+    applyDisplaySettings(DisplaySettings());
     if (m_loginScreen)
         m_window->setRootViewController(new NavigationController(m_loginScreen()));
     m_window->show();
@@ -61,6 +60,12 @@ void AppDelegate::didFinishLaunching()
         startReachabilityWatch();
         checkUpdate();
     });
+}
+
+void AppDelegate::applyDisplaySettings(const DisplaySettings& settings)
+{
+    m_commonFontSize = float(settings.fontSize);
+    m_isNightOn = settings.nightOn;
 }
 
 void AppDelegate::checkUpdate()

@@ -2,6 +2,7 @@
 
 #include "platform/ViewController.h"
 #include "platform/Window.h"
+#include "workspace/DisplaySettings.h"
 
 #include <QObject>
 #include <QPixmap>
@@ -49,6 +50,9 @@ public:
 
     Window* window() const { return m_window.get(); }
 
+    // Each user keeps their own display settings: the launch starts from the
+    // defaults and a sign-in brings the user's stored ones.
+    void applyDisplaySettings(const DisplaySettings& settings);
     float commonFontSize() const { return m_commonFontSize; }
     void setCommonFontSize(float size) { m_commonFontSize = size; }
     bool isNightOn() const { return m_isNightOn; }
@@ -65,7 +69,7 @@ private:
     QPushButton* imgBtn();
 
     std::unique_ptr<Window> m_window;
-    float m_commonFontSize = 14.0f;
+    float m_commonFontSize = float(DisplaySettings::kDefaultFontSize);
     bool m_isNightOn = false;
     ScreenFactory m_loginScreen;
     ScreenFactory m_homeScreen;

@@ -17,6 +17,8 @@ const QString kCurrentDBPath = QStringLiteral("currentdbpath");
 const QString kDownPath = QStringLiteral("downpath");
 const QString kDownSha256 = QStringLiteral("downsha256");
 const QString kJsonString = QStringLiteral("jsonString");
+const QString kFontSize = QStringLiteral("commonFontSize");
+const QString kNightOn = QStringLiteral("isNightOn");
 const QString kBanks = QStringLiteral("db");
 const QString kDBName = QStringLiteral("DBname");
 const QString kDBVersion = QStringLiteral("dbversion");
@@ -162,6 +164,28 @@ void DBPathModel::savejson(const QString& catalogueDocument)
 QString DBPathModel::savedJson() const
 {
     return m_ksDic.value(kJsonString).toString();
+}
+
+void DBPathModel::saveFontSize(int size)
+{
+    setTopLevel(kFontSize, QString::number(size));
+}
+
+void DBPathModel::saveNightOn(bool on)
+{
+    setTopLevel(kNightOn, on ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+// The file is a text property list: every value is read back as a string.
+DisplaySettings DBPathModel::displaySettings() const
+{
+    DisplaySettings settings;
+    bool ok = false;
+    const int size = stringValue(m_ksDic, kFontSize).value_or(QString()).toInt(&ok);
+    if (ok && size >= DisplaySettings::kMinFontSize && size <= DisplaySettings::kMaxFontSize)
+        settings.fontSize = size;
+    settings.nightOn = stringValue(m_ksDic, kNightOn) == QStringLiteral("1");
+    return settings;
 }
 
 // Copy-modify-store: "db" and the folder entry are copied, changed and put back.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "workspace/DisplaySettings.h"
+
 #include <QMap>
 #include <QString>
 #include <QVariantMap>
@@ -9,9 +11,9 @@
 using StringDictionary = QMap<QString, QString>;
 
 // One user's settings file: the current subject, the download address, the
-// cached catalogue and, per bank folder, the bank's name and version, the mock
-// paper settings and the study record. The whole tree is written back after
-// every change; a failed write leaves the previous file whole.
+// cached catalogue, the display settings and, per bank folder, the bank's name and version, the
+// mock paper settings and the study record. The whole tree is written back after every change; a
+// failed write leaves the previous file whole.
 class DBPathModel {
 public:
     // Fixes the file "<documents>/<userName>.plist", creates it empty when it is
@@ -42,6 +44,12 @@ public:
     void savejson(const QString& catalogueDocument);
     // The catalogue reply savejson() kept last; empty when none was.
     QString savedJson() const;
+
+    // The user's font size and night mode, each written as it changes.
+    void saveFontSize(int size);
+    void saveNightOn(bool on);
+    // What is stored; a value missing, out of range or unreadable is the default.
+    DisplaySettings displaySettings() const;
 
     // Per-bank writers: the first three store into the current bank folder's
     // entry and do nothing while no bank folder is current.

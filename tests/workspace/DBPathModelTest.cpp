@@ -243,6 +243,46 @@ TEST_F(DBPathModelTest, TwoUsersKeepTheirOwnFiles)
               QStringLiteral("B_b"));
 }
 
+TEST_F(DBPathModelTest, DisplaySettingsComeBackFromTheFile)
+{
+    EXPECT_EQ(DBPathModel(QStringLiteral("reader"), documents()).displaySettings(),
+              DisplaySettings())
+        << "nothing stored";
+    {
+        DBPathModel model(QStringLiteral("reader"), documents());
+        model.saveFontSize(10);
+        model.saveNightOn(true);
+    }
+    EXPECT_EQ(DBPathModel(QStringLiteral("reader"), documents()).displaySettings(),
+              (DisplaySettings{10, true}));
+    DBPathModel(QStringLiteral("reader"), documents()).saveNightOn(false);
+    EXPECT_EQ(DBPathModel(QStringLiteral("reader"), documents()).displaySettings(),
+              (DisplaySettings{10, false}));
+}
+
+TEST_F(DBPathModelTest, StoredDisplayValuesOutOfRangeOrUnreadableAreTheDefaults)
+{
+    struct Case {
+        const char* stored;
+        DisplaySettings expected;
+    };
+    const Case cases[] = {
+        {"commonFontSize = 20; isNightOn = 1;", {20, true}},
+        {"commonFontSize = 9; isNightOn = 0;", {14, false}},
+        {"commonFontSize = 21;", {14, false}},
+        {"commonFontSize = -16;", {14, false}},
+        {"commonFontSize = 16.5;", {14, false}},
+        {"commonFontSize = big; isNightOn = yes;", {14, false}},
+        {"commonFontSize = \"\"; isNightOn = 2;", {14, false}},
+        {"commonFontSize = { a = 16; }; isNightOn = (1);", {14, false}},
+    };
+    for (const Case& c : cases) {
+        writeFile(QStringLiteral("junk"), QByteArray("{ ") + c.stored + " }");
+        EXPECT_EQ(DBPathModel(QStringLiteral("junk"), documents()).displaySettings(), c.expected)
+            << c.stored;
+    }
+}
+
 TEST(BankLocationTest, PathsOfTheCurrentBank)
 {
     QTemporaryDir caches;
