@@ -13,7 +13,7 @@
 #include "workspace/Configuration.h"
 #include "workspace/Digest.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
 #include <QTcpSocket>
@@ -182,7 +182,7 @@ BENCHMARK(BM_DownloadBaseline_CurlAndUnzip)
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv); // the download model may show an alert
+    QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -42,7 +42,8 @@ void ExamHelperViewController::viewDidLoad()
         "按题型和章节的成绩，可查看错题和全部试题。每次交卷都保存在“最近的试卷”中，并画出成绩走势"
         "。\n\n"
         "4、键盘\n "
-        "键盘：←/→ 翻页，A–E 或 1–5 选择，Enter 确认，S 收藏，N 笔记，C 答题卡，Esc 返回"));
+        "键盘：←/→ 翻页，A–E 或 1–5 选择，Enter 确认，S 收藏，N 笔记，"
+        "C 答题卡（选择题上 C 是选项），Esc 返回"));
     m_queTypeNameValueTextView = readOnlyText(QStringLiteral(
         " [A1型题/A2型题] \n "
         "每一道考试题下面有A、B、C、D、E五个备选答案。请从中选择一个最佳答案。\n\n [A3型题] \n "

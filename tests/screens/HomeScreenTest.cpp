@@ -439,8 +439,8 @@ TEST_F(HomeScreenTest, GuideAndHelpPages)
         }
         if (page.row == 4) {
             EXPECT_TRUE(help->useHelperTextView()->toPlainText().contains(
-                QStringLiteral("键盘：←/→ 翻页，A–E 或 1–5 选择，Enter 确认，S 收藏，N 笔记，C "
-                               "答题卡，Esc 返回")));
+                QStringLiteral("键盘：←/→ 翻页，A–E 或 1–5 选择，Enter 确认，S 收藏，N 笔记，"
+                               "C 答题卡（选择题上 C 是选项），Esc 返回")));
         }
         screenshot(QString::fromLatin1(page.picture));
         stack()->popViewController();
