@@ -1,5 +1,6 @@
 #include "server/HttpServerImpl.h"
 
+#include <boost/asio/bind_executor.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
@@ -44,7 +45,8 @@ const QString& busyText()
 void HttpServer::Impl::accept()
 {
     acceptor.async_accept(
-        net::make_strand(ioc), [this](beast::error_code error, tcp::socket socket) {
+        net::make_strand(ioc),
+        net::bind_executor(acceptorStrand, [this](beast::error_code error, tcp::socket socket) {
             if (!acceptor.is_open())
                 return;
             if (!error) {
@@ -77,8 +79,9 @@ void HttpServer::Impl::accept()
             }
             // Out of descriptors, say: try again shortly rather than spin.
             auto retry = std::make_shared<net::steady_timer>(ioc, std::chrono::milliseconds(50));
-            retry->async_wait([this, retry](beast::error_code) { accept(); });
-        });
+            retry->async_wait(
+                net::bind_executor(acceptorStrand, [this, retry](beast::error_code) { accept(); }));
+        }));
 }
 
 void HttpServer::Impl::shutdown()
@@ -175,10 +178,11 @@ void HttpServer::stopOnSignals(std::initializer_list<int> stopSignals)
 {
     for (int signal : stopSignals)
         d->signalSet.add(signal);
-    d->signalSet.async_wait([impl = d.get()](beast::error_code error, int) {
-        if (!error)
-            impl->shutdown();
-    });
+    d->signalSet.async_wait(
+        net::bind_executor(d->acceptorStrand, [impl = d.get()](beast::error_code error, int) {
+            if (!error)
+                impl->shutdown();
+        }));
 }
 
 bool HttpServer::start()
@@ -215,6 +219,6 @@ void HttpServer::stop()
     // A handler that stopped its own server would wait here for itself.
     assert(!d->ioc.get_executor().running_in_this_thread() &&
            !d->workers.get_executor().running_in_this_thread());
-    net::post(d->ioc, [impl = d.get()] { impl->shutdown(); });
+    net::post(d->acceptorStrand, [impl = d.get()] { impl->shutdown(); });
     wait();
 }

@@ -10,6 +10,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/signal_set.hpp>
+#include <boost/asio/strand.hpp>
 #include <boost/asio/thread_pool.hpp>
 
 #include <atomic>
@@ -29,12 +30,13 @@ struct HttpServer::Impl {
         : limits(limits), routes(std::move(routes)), translator(std::move(trustedFront)),
           clientSlots(limits.maxConnectionsPerAddress), logBudget(limits.logLinesPerSecond),
           ioc(std::max(1, limits.ioThreads)),
-          workers(std::size_t(std::max(1, limits.workerThreads))), acceptor(ioc), signalSet(ioc)
+          workers(std::size_t(std::max(1, limits.workerThreads))), acceptor(ioc), signalSet(ioc),
+          acceptorStrand(net::make_strand(ioc))
     {
     }
 
     void accept();
-    // On an I/O thread: no more connections, and the I/O threads return.
+    // On the acceptor's strand: no more connections, and the I/O threads return.
     void shutdown();
 
     const Limits limits;
@@ -51,6 +53,9 @@ struct HttpServer::Impl {
     net::thread_pool workers;
     tcp::acceptor acceptor;
     net::signal_set signalSet;
+    // The acceptor is not safe to share between I/O threads: accepting and
+    // shutting down take turns on this strand.
+    net::strand<net::io_context::executor_type> acceptorStrand;
 };
 
 // Serves one accepted connection until it ends; slot is its client's place
