@@ -65,14 +65,18 @@ public:
         std::optional<QString> answer;
         bool right = false;
     };
+    // What a verdict without an answer does: marks a row that holds no verdict
+    // yet as wrong, or leaves the row as it is (the user counts answers only).
+    enum class Unanswered { Mark, Leave };
     // Stores verdicts and answers in one transaction. The favourite flag is
     // left as the bank holds it, and a verdict without an answer never
     // replaces one the bank already holds: a glance at a question must not
     // undo the candidate's earlier answer. False when nothing was stored.
-    bool storeVerdicts(const QList<Verdict>& verdicts);
+    bool storeVerdicts(const QList<Verdict>& verdicts, Unanswered unanswered = Unanswered::Mark);
     // A question being shown: stores its verdict as storeVerdicts does and
     // refreshes its favourite flag and note, all in one transaction.
-    void markAndRefresh(const QuestionPtr& question, bool right);
+    void markAndRefresh(const QuestionPtr& question, bool right,
+                        Unanswered unanswered = Unanswered::Mark);
     void collect(const QuestionPtr& question);
     void note(const QuestionPtr& question);
 

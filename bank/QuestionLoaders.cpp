@@ -163,13 +163,15 @@ QString statusText(bool right)
 }
 
 // Stores one verdict; without an answer only over a row that holds none yet
-// (publishers' banks may hold the status as text or as a number).
-bool writeVerdict(SqlConnection& db, const DAO::Verdict& verdict)
+// (publishers' banks may hold the status as text or as a number), or not at all.
+bool writeVerdict(SqlConnection& db, const DAO::Verdict& verdict, DAO::Unanswered unanswered)
 {
     if (answered(verdict.answer))
         return db.executeUpdate(
             QStringLiteral("update tQue set userStatus = ?,userAnswer = ? where queId = ?"),
             {statusText(verdict.right), *verdict.answer, verdict.questionId});
+    if (unanswered == DAO::Unanswered::Leave)
+        return true;
     return db.executeUpdate(
         QStringLiteral("update tQue set userStatus = ?,userAnswer = ? where queId = ? and "
                        "(userStatus is null or cast(userStatus as integer) not in (1, 2))"),
@@ -184,24 +186,24 @@ void DAO::getHistoryInfo(const QuestionPtr& question)
                   [](SqlConnection& db, Question& target) { return refreshHistory(db, target); });
 }
 
-void DAO::markAndRefresh(const QuestionPtr& question, bool right)
+void DAO::markAndRefresh(const QuestionPtr& question, bool right, Unanswered unanswered)
 {
-    forEachTarget(question, [right](SqlConnection& db, Question& target) {
+    forEachTarget(question, [right, unanswered](SqlConnection& db, Question& target) {
         if (!refreshHistory(db, target))
             return false;
-        writeVerdict(db, {target.medicalId, target.currentAnswer, right});
+        writeVerdict(db, {target.medicalId, target.currentAnswer, right}, unanswered);
         return true;
     });
 }
 
-bool DAO::storeVerdicts(const QList<Verdict>& verdicts)
+bool DAO::storeVerdicts(const QList<Verdict>& verdicts, Unanswered unanswered)
 {
     const std::shared_ptr<DatabaseQueue> queue = databaseQueue();
     if (!queue)
         return false;
     return queue->runInTransaction([&](SqlConnection& db, bool&) {
         for (const Verdict& verdict : verdicts)
-            writeVerdict(db, verdict);
+            writeVerdict(db, verdict, unanswered);
     });
 }
 

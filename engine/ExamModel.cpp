@@ -82,6 +82,11 @@ std::optional<BankLocation> ExamModel::location()
     return BankLocation(m_cachesFolder, *folder);
 }
 
+DAO::Unanswered ExamModel::unansweredPolicy()
+{
+    return dbModel().answeredOnly() ? DAO::Unanswered::Leave : DAO::Unanswered::Mark;
+}
+
 QString ExamModel::downPath()
 {
     const std::optional<BankLocation> bank = location();
@@ -216,7 +221,7 @@ QuestionPtr ExamModel::getNextQuestion()
     DAO dao(m_manager());
     if (m_questionModel != PracticeMode::RandomPractice) {
         const bool right = isAnswerRight(*question);
-        dao.markAndRefresh(question, right);
+        dao.markAndRefresh(question, right, unansweredPolicy());
         question->isAnswerRight = right;
     } else {
         dao.getHistoryInfo(question);
@@ -247,7 +252,8 @@ void ExamModel::checkQuestion(const QuestionPtr& question)
         return;
     // Favourite changes are written at once, so the bank's flag is kept as it is.
     const bool right = isAnswerRight(*question);
-    DAO(m_manager()).storeVerdicts({{question->medicalId, question->currentAnswer, right}});
+    DAO(m_manager())
+        .storeVerdicts({{question->medicalId, question->currentAnswer, right}}, unansweredPolicy());
     question->isAnswerRight = right;
     emit answersConfirmed({confirmedAnswer(*question)});
 }
@@ -288,17 +294,18 @@ void ExamModel::handPaper()
     const QList<DAO::Verdict> verdicts = markPaper();
     reportHandedIn();
     if (!verdicts.isEmpty())
-        DAO(m_manager()).storeVerdicts(verdicts);
+        DAO(m_manager()).storeVerdicts(verdicts, unansweredPolicy());
 }
 
 void ExamModel::handPaper(QObject* context, std::function<void()> done)
 {
     QList<DAO::Verdict> verdicts = markPaper();
     reportHandedIn();
-    m_writer.start([verdicts = std::move(verdicts), managerSource = m_manager,
-                    context = QPointer<QObject>(context), done = std::move(done)] {
+    m_writer.start([verdicts = std::move(verdicts), unanswered = unansweredPolicy(),
+                    managerSource = m_manager, context = QPointer<QObject>(context),
+                    done = std::move(done)] {
         if (!verdicts.isEmpty())
-            DAO(managerSource()).storeVerdicts(verdicts);
+            DAO(managerSource()).storeVerdicts(verdicts, unanswered);
         // The application object outlives the model; the context may not.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),

@@ -128,6 +128,8 @@ private:
     // Tells listeners of the paper's answered questions not confirmed one by one.
     void reportHandedIn();
     std::optional<BankLocation> location();
+    // How unanswered questions are marked, as the user chose.
+    DAO::Unanswered unansweredPolicy();
 
     ManagerSource m_manager;
     QString m_documentsFolder;

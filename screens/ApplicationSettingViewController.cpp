@@ -39,23 +39,32 @@ void ApplicationSettingViewController::viewDidLoad()
     m_modeSwitch->move(240, 15);
     m_modeSwitch->setOn(app && app->isNightOn());
     connect(m_modeSwitch, &Switch::toggled, this, &ApplicationSettingViewController::switchAction);
+    m_answeredOnlySwitch = new Switch(owner);
+    m_answeredOnlySwitch->move(240, 15);
+    m_answeredOnlySwitch->setOn(ExamModel::shareModel().dbModel().answeredOnly());
+    connect(m_answeredOnlySwitch, &Switch::toggled, this,
+            &ApplicationSettingViewController::answeredOnlyAction);
     for (QWidget* control : {static_cast<QWidget*>(m_delBtn), static_cast<QWidget*>(m_countFontLbl),
-                             static_cast<QWidget*>(m_addBtn), static_cast<QWidget*>(m_modeSwitch)})
+                             static_cast<QWidget*>(m_addBtn), static_cast<QWidget*>(m_modeSwitch),
+                             static_cast<QWidget*>(m_answeredOnlySwitch)})
         control->hide();
     tableView()->setDataSource(this);
 }
 
 TableViewCell* ApplicationSettingViewController::cellForRow(TableView* table, int, int row)
 {
+    static const QString titles[] = {QStringLiteral("调整字体"), QStringLiteral("夜间模式"),
+                                     QStringLiteral("只记录作答过的题")};
     TableViewCell* cell =
-        PlainRows::titleRow(table, QStringLiteral("LearningRecordIdentifier"),
-                            row == 0 ? QStringLiteral("调整字体") : QStringLiteral("夜间模式"), 60);
-    if (row == 0) {
+        PlainRows::titleRow(table, QStringLiteral("LearningRecordIdentifier"), titles[row], 60);
+    switch (row) {
+    case 0:
         cell->borrowSubview(m_delBtn);
         cell->borrowSubview(m_countFontLbl);
         cell->borrowSubview(m_addBtn);
-    } else {
-        cell->borrowSubview(m_modeSwitch);
+        break;
+    case 1: cell->borrowSubview(m_modeSwitch); break;
+    default: cell->borrowSubview(m_answeredOnlySwitch); break;
     }
     return cell;
 }
@@ -93,4 +102,9 @@ void ApplicationSettingViewController::switchAction(bool on)
     if (AppDelegate* app = AppDelegate::currentAppDelegate())
         app->setIsNightOn(on);
     ExamModel::shareModel().dbModel().saveNightOn(on);
+}
+
+void ApplicationSettingViewController::answeredOnlyAction(bool on)
+{
+    ExamModel::shareModel().dbModel().saveAnsweredOnly(on);
 }

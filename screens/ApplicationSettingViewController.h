@@ -8,8 +8,9 @@
 #include <QLabel>
 #include <QPointer>
 
-// Font size of question texts (10 to 20) and night mode: each change goes to
-// the application context and into the signed-in user's settings file.
+// Font size of question texts (10 to 20), night mode, and whether only
+// answered questions are marked: each change goes to the application context
+// (the practice model for the last) and into the signed-in user's settings file.
 class ApplicationSettingViewController : public BaseViewController, private TableViewDataSource {
     Q_OBJECT
 
@@ -20,16 +21,18 @@ public:
     ImageButton* delBtn() const { return m_delBtn; }
     ImageButton* addBtn() const { return m_addBtn; }
     Switch* modeSwitch() const { return m_modeSwitch; }
+    Switch* answeredOnlySwitch() const { return m_answeredOnlySwitch; }
 
     void addAction();
     void deleteAction();
     void switchAction(bool on);
+    void answeredOnlyAction(bool on);
 
 protected:
     void viewDidLoad() override;
 
 private:
-    int numberOfRows(TableView*, int) override { return 2; }
+    int numberOfRows(TableView*, int) override { return 3; }
     TableViewCell* cellForRow(TableView* table, int section, int row) override;
     int heightForRow(TableView*, int, int) override { return 60; }
     qreal heightForHeader(TableView*, int) override { return 20; }
@@ -40,4 +43,5 @@ private:
     QPointer<ImageButton> m_delBtn;
     QPointer<ImageButton> m_addBtn;
     QPointer<Switch> m_modeSwitch;
+    QPointer<Switch> m_answeredOnlySwitch;
 };

@@ -19,6 +19,7 @@ const QString kDownSha256 = QStringLiteral("downsha256");
 const QString kJsonString = QStringLiteral("jsonString");
 const QString kFontSize = QStringLiteral("commonFontSize");
 const QString kNightOn = QStringLiteral("isNightOn");
+const QString kAnsweredOnly = QStringLiteral("answeredOnly");
 const QString kBanks = QStringLiteral("db");
 const QString kDBName = QStringLiteral("DBname");
 const QString kDBVersion = QStringLiteral("dbversion");
@@ -186,6 +187,16 @@ DisplaySettings DBPathModel::displaySettings() const
         settings.fontSize = size;
     settings.nightOn = stringValue(m_ksDic, kNightOn) == QStringLiteral("1");
     return settings;
+}
+
+void DBPathModel::saveAnsweredOnly(bool on)
+{
+    setTopLevel(kAnsweredOnly, on ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+bool DBPathModel::answeredOnly() const
+{
+    return stringValue(m_ksDic, kAnsweredOnly) == QStringLiteral("1");
 }
 
 // Copy-modify-store: "db" and the folder entry are copied, changed and put back.

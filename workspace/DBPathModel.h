@@ -50,6 +50,10 @@ public:
     void saveNightOn(bool on);
     // What is stored; a value missing, out of range or unreadable is the default.
     DisplaySettings displaySettings() const;
+    // Whether only questions the user answered are marked (off unless chosen):
+    // a question shown or handed in unanswered then counts nowhere.
+    void saveAnsweredOnly(bool on);
+    bool answeredOnly() const;
 
     // Per-bank writers: the first three store into the current bank folder's
     // entry and do nothing while no bank folder is current.

@@ -176,51 +176,59 @@ struct StoredVerdictCase {
     const char* storedAnswer;
     std::optional<QString> answer;
     bool right;
-    const char* expected; // userStatus|userAnswer afterwards
+    const char* expected;       // userStatus|userAnswer afterwards
+    const char* expectedIfLeft; // the same when unanswered questions are left alone
 };
 
 TEST_P(QuestionLoadersTest, AVerdictWithoutAnAnswerNeverReplacesARecordedOne)
 {
     const StoredVerdictCase cases[] = {
-        {"glance at a right answer", "2", "B", std::nullopt, false, "2|B"},
-        {"glance at a wrong answer", "1", "C", std::nullopt, false, "1|C"},
-        {"ticks taken back", "2", "B", QStringLiteral(""), false, "2|B"},
-        {"never answered", nullptr, nullptr, std::nullopt, false, "1|<null>"},
-        {"not done yet", "0", nullptr, std::nullopt, false, "1|<null>"},
-        {"a new answer", "2", "B", QStringLiteral("A"), false, "1|A"},
-        {"a first answer", nullptr, nullptr, QStringLiteral("B"), true, "2|B"},
+        {"glance at a right answer", "2", "B", std::nullopt, false, "2|B", "2|B"},
+        {"glance at a wrong answer", "1", "C", std::nullopt, false, "1|C", "1|C"},
+        {"ticks taken back", "2", "B", QStringLiteral(""), false, "2|B", "2|B"},
+        {"never answered", nullptr, nullptr, std::nullopt, false, "1|<null>", "<null>|<null>"},
+        {"not done yet", "0", nullptr, std::nullopt, false, "1|<null>", "0|<null>"},
+        {"a new answer", "2", "B", QStringLiteral("A"), false, "1|A", "1|A"},
+        {"a first answer", nullptr, nullptr, QStringLiteral("B"), true, "2|B", "2|B"},
     };
-    for (const bool refresh : {false, true}) {
-        for (const StoredVerdictCase& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + (refresh ? " (page turn)" : " (stored)"));
-            // Publishers' banks hold the status as a number or as text.
-            exec(
-                QStringLiteral("update tQue set userFav = '1', userNote = '笔记', userStatus = %1, "
-                               "userAnswer = %2 where queId = '100'")
-                    .arg(c.storedStatus ? QString::fromLatin1(c.storedStatus)
-                                        : QStringLiteral("null"),
-                         c.storedAnswer ? QStringLiteral("'%1'").arg(QLatin1String(c.storedAnswer))
-                                        : QStringLiteral("null")));
-            auto question = std::make_shared<Question>();
-            question->medicalId = QStringLiteral("100");
-            question->currentAnswer = c.answer;
-            if (refresh) {
-                DAO(*m_manager).markAndRefresh(question, c.right);
-                EXPECT_TRUE(question->isCollect);
-                EXPECT_EQ(question->noteStr, QStringLiteral("笔记"));
-            } else {
-                EXPECT_TRUE(
-                    DAO(*m_manager)
-                        .storeVerdicts({{question->medicalId, question->currentAnswer, c.right}}));
+    for (const auto unanswered : {DAO::Unanswered::Mark, DAO::Unanswered::Leave})
+        for (const bool refresh : {false, true}) {
+            for (const StoredVerdictCase& c : cases) {
+                const bool left = unanswered == DAO::Unanswered::Leave;
+                SCOPED_TRACE(std::string(c.name) + (refresh ? " (page turn)" : " (stored)") +
+                             (left ? " (answers only)" : ""));
+                // Publishers' banks hold the status as a number or as text.
+                exec(QStringLiteral(
+                         "update tQue set userFav = '1', userNote = '笔记', userStatus = %1, "
+                         "userAnswer = %2 where queId = '100'")
+                         .arg(c.storedStatus ? QString::fromLatin1(c.storedStatus)
+                                             : QStringLiteral("null"),
+                              c.storedAnswer
+                                  ? QStringLiteral("'%1'").arg(QLatin1String(c.storedAnswer))
+                                  : QStringLiteral("null")));
+                auto question = std::make_shared<Question>();
+                question->medicalId = QStringLiteral("100");
+                question->currentAnswer = c.answer;
+                if (refresh) {
+                    DAO(*m_manager).markAndRefresh(question, c.right, unanswered);
+                    EXPECT_TRUE(question->isCollect);
+                    EXPECT_EQ(question->noteStr, QStringLiteral("笔记"));
+                } else {
+                    EXPECT_TRUE(DAO(*m_manager)
+                                    .storeVerdicts(
+                                        {{question->medicalId, question->currentAnswer, c.right}},
+                                        unanswered));
+                }
+                EXPECT_EQ(
+                    exec(QStringLiteral("select ifnull(cast(userStatus as text), '<null>') || "
+                                        "'|' || ifnull(userAnswer, '<null>') from tQue where "
+                                        "queId = '100'")),
+                    QLatin1String(left ? c.expectedIfLeft : c.expected));
+                EXPECT_EQ(exec(QStringLiteral("select userFav from tQue where queId = '100'")),
+                          u"1")
+                    << "marking keeps the favourite flag the bank holds";
             }
-            EXPECT_EQ(exec(QStringLiteral("select cast(userStatus as text) || '|' || "
-                                          "ifnull(userAnswer, '<null>') from tQue where queId = "
-                                          "'100'")),
-                      QLatin1String(c.expected));
-            EXPECT_EQ(exec(QStringLiteral("select userFav from tQue where queId = '100'")), u"1")
-                << "marking keeps the favourite flag the bank holds";
         }
-    }
 }
 
 TEST_P(QuestionLoadersTest, APaperKeepsTheRowsThatCanBeWritten)

@@ -252,6 +252,50 @@ TEST_F(ExamModelTest, AGlanceOrAnUnansweredHandInKeepsTheRecordedVerdict)
               QStringLiteral("2A 1- 1-"));
 }
 
+// With "只记录作答过的题" chosen, only answers given reach the bank; the
+// paper's score still counts a blank question wrong.
+TEST_F(ExamModelTest, AnsweredOnlyLeavesUnansweredQuestionsUnmarked)
+{
+    TestBank::Builder bank;
+    bank.chapter(1, QStringLiteral("章")).group(1, 1, 1);
+    for (int id = 1; id <= 3; ++id)
+        bank.question(id, 1, QStringLiteral("题%1").arg(id));
+    installBank(bank.content);
+    m_model->dbModel().saveAnsweredOnly(true);
+    const auto stored = [this] {
+        return exec(QStringLiteral("select group_concat(ifnull(userStatus, '-') || "
+                                   "ifnull(userAnswer, '-'), ' ') from tQue order by queId"));
+    };
+
+    run(PracticeMode::ChapterPractice, 1, QStringLiteral("1"));
+    m_model->getNextQuestion();
+    m_model->getNextQuestion();
+    m_model->checkQuestion(m_model->currentQuestion()); // confirmed with nothing chosen
+    EXPECT_EQ(stored(), QStringLiteral("-- -- --"));
+
+    m_model->dbModel().saveCategorySet({{QStringLiteral("1"), QStringLiteral("1")}});
+    m_model->dbModel().saveTypeSet({{QStringLiteral("1"), QStringLiteral("3")}});
+    for (const bool background : {false, true}) {
+        SCOPED_TRACE(background ? "stored in the background" : "stored at once");
+        exec(QStringLiteral("update tQue set userStatus = null, userAnswer = null"));
+        run(PracticeMode::MockExam);
+        for (const QuestionPtr& question : m_model->questionArray()) {
+            if (question->medicalId == u"2")
+                question->currentAnswer = QStringLiteral("E");
+        }
+        if (background) {
+            QObject context;
+            bool done = false;
+            m_model->handPaper(&context, [&done] { done = true; });
+            ASSERT_TRUE(QTest::qWaitFor([&done] { return done; }, 10000));
+        } else {
+            m_model->handPaper();
+        }
+        EXPECT_EQ(m_model->cdQNumber(), 3) << "a blank question still scores nothing";
+        EXPECT_EQ(stored(), QStringLiteral("-- 1E --"));
+    }
+}
+
 TEST_F(ExamModelTest, APaperHandedInInTheBackgroundIsStoredBeforeTheCallback)
 {
     installBank(tenQuestions());

@@ -29,19 +29,6 @@
 
 namespace {
 
-// A parent chapter holding one chapter of `questions` single-choice
-// questions; ids start at `first` so that two banks share none.
-BankContent bankOf(const QString& prefix, int first, int questions)
-{
-    TestBank::Builder bank;
-    bank.chapter(first, prefix + QStringLiteral("基础"))
-        .chapter(first + 1, prefix + QStringLiteral("第一章"), first, 1)
-        .group(first * 10, first + 1, 1);
-    for (int i = 0; i < questions; ++i)
-        bank.question(first * 100 + i, first * 10, prefix + QStringLiteral("题%1").arg(i));
-    return bank.content;
-}
-
 void damage(const QString& path)
 {
     DatabaseManager::currentManager().closeDataBase();
@@ -50,28 +37,7 @@ void damage(const QString& path)
     file.write(QByteArray(4096, 'x'));
 }
 
-class CurrentBankTest : public SignedInHome {
-protected:
-    // The chapter level of a chapter-list function, its counts read.
-    QCategoryViewController* openChapters(HomeFunction tag)
-    {
-        pressGrid(tag);
-        auto* parents = qobject_cast<QCategoryViewController*>(top());
-        if (!parents)
-            return nullptr;
-        pressRow(parents->tableView(), 0, 0);
-        auto* chapters = qobject_cast<QCategoryViewController*>(top());
-        if (chapters) {
-            EXPECT_TRUE(waitUntil([chapters] { return !chapters->countsLoading(); }));
-        }
-        return chapters;
-    }
-    static QString rowTitle(QCategoryViewController* list, int row)
-    {
-        auto* cell = static_cast<CategoryTipCell*>(list->tableView()->cellAt(0, row));
-        return cell ? cell->titleLab()->text() : QString();
-    }
-};
+class CurrentBankTest : public SignedInHome {};
 
 TEST_F(CurrentBankTest, AnotherUserSignedInWorksOnTheirOwnBank)
 {

@@ -8,8 +8,11 @@
 #include "platform/ImageButton.h"
 #include "platform/NavigationController.h"
 #include "platform/Window.h"
+#include "screens/CategoryTipCell.h"
+#include "screens/QCategoryViewController.h"
 #include "screens/SettingView.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/ServerProcess.h"
 #include "tests/support/TestBank.h"
 
 #include <QDir>
@@ -68,6 +71,39 @@ void SignedInHome::backHome()
 {
     while (top() != home())
         stack()->popViewController();
+}
+
+// A parent chapter holding one chapter of `questions` single-choice
+// questions; ids start at `first` so that two banks share none.
+BankContent bankOf(const QString& prefix, int first, int questions)
+{
+    TestBank::Builder bank;
+    bank.chapter(first, prefix + QStringLiteral("基础"))
+        .chapter(first + 1, prefix + QStringLiteral("第一章"), first, 1)
+        .group(first * 10, first + 1, 1);
+    for (int i = 0; i < questions; ++i)
+        bank.question(first * 100 + i, first * 10, prefix + QStringLiteral("题%1").arg(i));
+    return bank.content;
+}
+
+QCategoryViewController* SignedInHome::openChapters(HomeFunction tag)
+{
+    pressGrid(tag);
+    auto* parents = qobject_cast<QCategoryViewController*>(top());
+    if (!parents)
+        return nullptr;
+    pressRow(parents->tableView(), 0, 0);
+    auto* chapters = qobject_cast<QCategoryViewController*>(top());
+    if (chapters) {
+        EXPECT_TRUE(waitUntil([chapters] { return !chapters->countsLoading(); }));
+    }
+    return chapters;
+}
+
+QString SignedInHome::rowTitle(QCategoryViewController* list, int row)
+{
+    auto* cell = static_cast<CategoryTipCell*>(list->tableView()->cellAt(0, row));
+    return cell ? cell->titleLab()->text() : QString();
 }
 
 void SignedInHome::installSubject(const BankContent& content, const QString& folder,

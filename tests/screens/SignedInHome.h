@@ -10,8 +10,13 @@
 #include <gtest/gtest.h>
 
 class NavigationController;
+class QCategoryViewController;
 class ViewController;
 class Window;
+
+// A parent chapter holding one chapter of `questions` single-choice
+// questions; ids start at `first` so that two banks share none.
+BankContent bankOf(const QString& prefix, int first, int questions);
 
 // The application window with a signed-in user's home screen, driven at
 // points of the window.
@@ -34,6 +39,9 @@ protected:
     void installSubject(const BankContent& content, const QString& folder,
                         const QString& name = QStringLiteral("中医执业医师"));
     void exec(const QString& sql);
+    // The chapter level of a chapter-list function, its counts read.
+    QCategoryViewController* openChapters(HomeFunction tag);
+    static QString rowTitle(QCategoryViewController* list, int row);
 
     // Presses the control's centre, after checking that nothing else lies over it there.
     void press(QWidget* control);
