@@ -104,6 +104,8 @@ public:
     // the main thread afterwards, unless context has gone by then.
     void handPaper(QObject* context, std::function<void()> done);
     QString kaoResult() const;
+    // How questions left unanswered are marked in the bank, as the user chose.
+    DAO::Unanswered unansweredPolicy();
 
     void collect(const QuestionPtr& question);
     void saveNote(const QuestionPtr& question);
@@ -128,8 +130,6 @@ private:
     // Tells listeners of the paper's answered questions not confirmed one by one.
     void reportHandedIn();
     std::optional<BankLocation> location();
-    // How unanswered questions are marked, as the user chose.
-    DAO::Unanswered unansweredPolicy();
 
     ManagerSource m_manager;
     QString m_documentsFolder;

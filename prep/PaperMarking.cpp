@@ -156,7 +156,7 @@ void handIn(const QList<QuestionPtr>& paper, const Sitting& sitting, DatabaseMan
         PaperRecord record = mark(copies, chaptersOfGroups(dao, copies), sitting);
         const QList<DAO::Verdict> stored = verdicts(copies);
         if (!stored.isEmpty())
-            dao.storeVerdicts(stored);
+            dao.storeVerdicts(stored, sitting.unanswered);
         if (store) {
             record.id = store->addPaper(record).value_or(0);
             ReviewSchedule::record(*store, answerRecords(copies, sitting));

@@ -33,6 +33,9 @@ struct Sitting {
     int timeLimit = 0; // seconds
     int timeUsed = 0;  // seconds
     int passPercent = 60;
+    // Whether unanswered questions are marked wrong in the bank; they always
+    // count as unanswered on the paper.
+    DAO::Unanswered unanswered = DAO::Unanswered::Mark;
 };
 
 // The chapter (id and name) of each question group on the paper, by group id.

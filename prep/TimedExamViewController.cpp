@@ -1,6 +1,7 @@
 #include "prep/TimedExamViewController.h"
 
 #include "bank/DatabaseManager.h"
+#include "engine/ExamModel.h"
 #include "platform/AlertView.h"
 #include "platform/NavigationController.h"
 #include "prep/CurrentUserStore.h"
@@ -239,6 +240,7 @@ void TimedExamViewController::handIn()
     PaperMarking::Sitting sitting = m_sitting;
     sitting.handedIn = PrepClock::now();
     sitting.timeUsed = m_timer.used(sitting.handedIn);
+    sitting.unanswered = ExamModel::shareModel().unansweredPolicy();
     PaperMarking::handIn(m_paper, sitting, DatabaseManager::currentManager(), m_store, this,
                          [this](const PaperRecord& record) {
                              hideProgress();

@@ -222,4 +222,28 @@ TEST_F(ExamRoomBankTest, AHandedInPaperIsMarkedStoredInTheBankAndInTheStore)
               QStringList{QStringLiteral("2")});
 }
 
+// With "只记录作答过的题" chosen a blank question stays unmarked in the bank,
+// and still counts as unanswered on the paper.
+TEST_F(ExamRoomBankTest, AnsweredOnlyLeavesBlankQuestionsOfAPaperUnmarked)
+{
+    DAO dao(*m_manager);
+    QTemporaryDir documents;
+    DBPathModel settings(QStringLiteral("blank"), documents.path());
+    QList<QuestionPtr> paper =
+        MockPaper::draw(dao, MockPaper::settingsFor(MockPaper::savedSettings(settings), dao));
+    ASSERT_EQ(paper.size(), 8);
+    paper[0]->currentAnswer = QStringLiteral("A");
+    PaperMarking::Sitting sitting;
+    sitting.subject = QStringLiteral("zy");
+    sitting.handedIn = QDateTime(QDate(2026, 12, 13), QTime(11, 0), Qt::UTC);
+    sitting.unanswered = DAO::Unanswered::Leave;
+    QObject context;
+    std::optional<PaperRecord> handed;
+    PaperMarking::handIn(paper, sitting, *m_manager, nullptr, &context,
+                         [&](const PaperRecord& record) { handed = record; });
+    ASSERT_TRUE(QTest::qWaitFor([&handed] { return handed.has_value(); }, 10000));
+    EXPECT_EQ(handed->unanswered, 7);
+    EXPECT_EQ(exec(QStringLiteral("select count(*) from tQue where userStatus is not null")), u"1");
+}
+
 } // namespace
