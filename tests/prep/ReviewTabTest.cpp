@@ -7,6 +7,7 @@
 #include "presentation/NormalSelectView.h"
 #include "presentation/PracticeLauncher.h"
 #include "presentation/QuestionViewController.h"
+#include "shell/Theme.h"
 #include "tests/prep/ExamRoomBank.h"
 #include "tests/prep/PrepFixture.h"
 
@@ -125,6 +126,8 @@ TEST_F(ReviewTabTest, AWrongAnswerIsDueTheNextDayAndLeavesAfterThreeRightReviews
         ASSERT_TRUE(screen);
         EXPECT_EQ(screen->title(), QStringLiteral("错题复习"));
         EXPECT_EQ(shownId(screen), u"1");
+        if (review == 1)
+            screenshot(QStringLiteral("prep-review-run.png"));
         answer(screen, 1);
         EXPECT_EQ(screen->qView()->answerLab()->text(), QStringLiteral("正确答案：B 答题正确"));
         backHome();
@@ -183,6 +186,33 @@ TEST_F(ReviewTabTest, TheReviewRunOpensTheDueQuestionsTheBankStillHolds)
     answer(screen, 0); // wrong again: stays in the schedule
     backHome();
     EXPECT_EQ(reviewButton()->text(), QStringLiteral("今日待复习 1 题"));
+}
+
+// At night the 备考 page's review row and the review run take the night colours.
+TEST_F(ReviewTabTest, AtNightTheReviewRowAndRunAreDark)
+{
+    QuestionViewController* practice = practiseChapter();
+    ASSERT_TRUE(practice);
+    answer(practice, 2); // wrong
+    setClock(kNow.addDays(1));
+    backHome();
+    m_app.setIsNightOn(true);
+    window()->rootViewController()->pushViewController(new ViewController, false);
+    backHome(); // the page takes the night colours as it appears
+    openPrepTab();
+    EXPECT_EQ(m_home->prepPage()->palette().color(QPalette::Window),
+              Theme::night().groupedBackground);
+    EXPECT_EQ(reviewButton()->text(), QStringLiteral("今日待复习 1 题"));
+    screenshot(QStringLiteral("prep-review-due-night.png"));
+
+    QuestionViewController* screen = openReview();
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->title(), QStringLiteral("错题复习"));
+    answer(screen, 0); // wrong again: the verdict shows at night too
+    EXPECT_TRUE(screen->qView()->answerLab()->isVisible());
+    screenshot(QStringLiteral("prep-review-run-night.png"));
+    backHome();
+    m_app.setIsNightOn(false);
 }
 
 } // namespace
