@@ -23,6 +23,16 @@ BankContent tenQuestions()
     return bank.content;
 }
 
+// Chapter 1: three single-choice questions, ids 1 to 3, none answered yet.
+BankContent threeQuestions()
+{
+    TestBank::Builder bank;
+    bank.chapter(1, QStringLiteral("章")).group(1, 1, 1);
+    for (int id = 1; id <= 3; ++id)
+        bank.question(id, 1, QStringLiteral("题%1").arg(id));
+    return bank.content;
+}
+
 class ExamModelTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -225,11 +235,7 @@ TEST_F(ExamModelTest, HandingInCountsObjectiveQuestions)
 
 TEST_F(ExamModelTest, AGlanceOrAnUnansweredHandInKeepsTheRecordedVerdict)
 {
-    TestBank::Builder bank;
-    bank.chapter(1, QStringLiteral("章")).group(1, 1, 1);
-    for (int id = 1; id <= 3; ++id)
-        bank.question(id, 1, QStringLiteral("题%1").arg(id));
-    installBank(bank.content);
+    installBank(threeQuestions());
     exec(QStringLiteral("update tQue set userStatus = '2', userAnswer = 'A' where queId = 1"));
 
     // Paging through a chapter: the earlier right answer stays, a new question is marked.
@@ -256,11 +262,7 @@ TEST_F(ExamModelTest, AGlanceOrAnUnansweredHandInKeepsTheRecordedVerdict)
 // paper's score still counts a blank question wrong.
 TEST_F(ExamModelTest, AnsweredOnlyLeavesUnansweredQuestionsUnmarked)
 {
-    TestBank::Builder bank;
-    bank.chapter(1, QStringLiteral("章")).group(1, 1, 1);
-    for (int id = 1; id <= 3; ++id)
-        bank.question(id, 1, QStringLiteral("题%1").arg(id));
-    installBank(bank.content);
+    installBank(threeQuestions());
     m_model->dbModel().saveAnsweredOnly(true);
     const auto stored = [this] {
         return exec(QStringLiteral("select group_concat(ifnull(userStatus, '-') || "

@@ -112,6 +112,16 @@ TEST(ExamTimerTest, NoticesAtFifteenAndFiveMinutesLeft)
 class ExamRoomBankTest : public BankTest {
 protected:
     void SetUp() override { openBank(examRoomBank(QStringLiteral("D"))); }
+
+    // The paper a user without saved exam settings gets: every objective question.
+    QList<QuestionPtr> newUsersPaper()
+    {
+        DAO dao(*m_manager);
+        QTemporaryDir documents;
+        DBPathModel settings(QStringLiteral("new"), documents.path());
+        return MockPaper::draw(dao,
+                               MockPaper::settingsFor(MockPaper::savedSettings(settings), dao));
+    }
 };
 
 TEST_F(ExamRoomBankTest, ANewUsersPaperIsEveryObjectiveQuestion)
@@ -153,11 +163,7 @@ TEST_F(ExamRoomBankTest, SavedExamSettingsMakeThePaper)
 
 TEST_F(ExamRoomBankTest, AHandedInPaperIsMarkedStoredInTheBankAndInTheStore)
 {
-    DAO dao(*m_manager);
-    QTemporaryDir documents;
-    DBPathModel settings(QStringLiteral("marker"), documents.path());
-    QList<QuestionPtr> paper =
-        MockPaper::draw(dao, MockPaper::settingsFor(MockPaper::savedSettings(settings), dao));
+    QList<QuestionPtr> paper = newUsersPaper();
     ASSERT_EQ(paper.size(), 8);
     std::sort(paper.begin(), paper.end(), [](const QuestionPtr& a, const QuestionPtr& b) {
         return a->medicalId.toInt() < b->medicalId.toInt();
@@ -168,6 +174,7 @@ TEST_F(ExamRoomBankTest, AHandedInPaperIsMarkedStoredInTheBankAndInTheStore)
     paper[6]->currentAnswer = QStringLiteral("C"); // right, in the shared-stem group
     exec(QStringLiteral("update tQue set userStatus = '2', userAnswer = 'B' where queId = 4"));
 
+    QTemporaryDir documents;
     std::shared_ptr<UserStore> store =
         UserStore::open(documents.filePath(QStringLiteral("s.sqlite")));
     ASSERT_TRUE(store);
@@ -226,11 +233,7 @@ TEST_F(ExamRoomBankTest, AHandedInPaperIsMarkedStoredInTheBankAndInTheStore)
 // and still counts as unanswered on the paper.
 TEST_F(ExamRoomBankTest, AnsweredOnlyLeavesBlankQuestionsOfAPaperUnmarked)
 {
-    DAO dao(*m_manager);
-    QTemporaryDir documents;
-    DBPathModel settings(QStringLiteral("blank"), documents.path());
-    QList<QuestionPtr> paper =
-        MockPaper::draw(dao, MockPaper::settingsFor(MockPaper::savedSettings(settings), dao));
+    QList<QuestionPtr> paper = newUsersPaper();
     ASSERT_EQ(paper.size(), 8);
     paper[0]->currentAnswer = QStringLiteral("A");
     PaperMarking::Sitting sitting;
