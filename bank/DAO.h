@@ -73,8 +73,10 @@ public:
     // replaces one the bank already holds: a glance at a question must not
     // undo the candidate's earlier answer. False when nothing was stored.
     bool storeVerdicts(const QList<Verdict>& verdicts, Unanswered unanswered = Unanswered::Mark);
-    // A question being shown: stores its verdict as storeVerdicts does and
-    // refreshes its favourite flag and note, all in one transaction.
+    // A question being shown: refreshes its favourite flag and note now, and
+    // stores its verdict as storeVerdicts does on the bank's writer thread,
+    // so that a page turn never waits for the disk. Any later work on the
+    // bank waits for that verdict.
     void markAndRefresh(const QuestionPtr& question, bool right,
                         Unanswered unanswered = Unanswered::Mark);
     void collect(const QuestionPtr& question);

@@ -49,6 +49,18 @@ void DatabaseQueue::settle()
         m_connection = m_pending.get();
 }
 
+DatabaseQueue::~DatabaseQueue()
+{
+    {
+        std::unique_lock lock(m_writerMutex);
+        m_writerChanged.wait(lock, [this] { return m_writes.empty(); });
+        m_stopWriter = true;
+    }
+    m_writerChanged.notify_all();
+    if (m_writer.joinable())
+        m_writer.join();
+}
+
 bool DatabaseQueue::run(const Work& work)
 {
     if (std::find(tl_runningQueues.begin(), tl_runningQueues.end(), this) !=
@@ -56,6 +68,7 @@ bool DatabaseQueue::run(const Work& work)
         qCCritical(lcQueue) << "a unit of work submitted to its own queue; refused" << m_path;
         return false;
     }
+    waitForWriter();
     std::lock_guard lock(m_mutex);
     settle();
     if (!m_connection || !m_connection->isOpen())
@@ -71,6 +84,11 @@ bool DatabaseQueue::runWithConnection(const Work& work)
 }
 
 bool DatabaseQueue::runInTransaction(const TransactionWork& work)
+{
+    return transaction(work);
+}
+
+bool DatabaseQueue::transaction(const TransactionWork& work)
 {
     bool committed = false;
     const bool ran = run([&](SqlConnection& connection) {
@@ -93,8 +111,51 @@ bool DatabaseQueue::runInTransaction(const TransactionWork& work)
     return ran && committed;
 }
 
+bool DatabaseQueue::runInTransactionLater(TransactionWork work)
+{
+    {
+        std::lock_guard lock(m_writerMutex);
+        if (m_closed)
+            return false;
+        m_writes.push_back(std::move(work));
+        if (!m_writer.joinable())
+            m_writer = std::thread([this] { writeInOrder(); });
+    }
+    m_writerChanged.notify_all();
+    return true;
+}
+
+void DatabaseQueue::writeInOrder()
+{
+    std::unique_lock lock(m_writerMutex);
+    for (;;) {
+        m_writerChanged.wait(lock, [this] { return !m_writes.empty() || m_stopWriter; });
+        if (m_writes.empty())
+            return;
+        const TransactionWork work = m_writes.front();
+        lock.unlock();
+        transaction(work);
+        lock.lock();
+        m_writes.pop_front();
+        m_writerChanged.notify_all();
+    }
+}
+
+void DatabaseQueue::waitForWriter()
+{
+    std::unique_lock lock(m_writerMutex);
+    if (std::this_thread::get_id() == m_writer.get_id())
+        return;
+    m_writerChanged.wait(lock, [this] { return m_writes.empty(); });
+}
+
 void DatabaseQueue::close()
 {
+    {
+        std::lock_guard lock(m_writerMutex);
+        m_closed = true;
+    }
+    waitForWriter();
     std::lock_guard lock(m_mutex);
     settle();
     if (m_connection)

@@ -2,10 +2,13 @@
 
 #include "bank/SqlConnection.h"
 
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 // One connection to one bank file, used one unit of work at a time.
 // A unit of work runs on the caller's thread while it holds the queue; other
@@ -13,6 +16,11 @@
 // at once (and logged as the programming error it is) instead of deadlocking.
 // The connection may still be in the making on another thread: the first
 // unit of work then waits for it.
+//
+// A transaction can also be left to the queue's own writer thread, so that
+// the caller does not wait for the disk. Such work runs in the order it was
+// given, and every later unit of work, from any thread, and closing the queue
+// wait until it is done: nothing reads around it and nothing is lost.
 class DatabaseQueue {
 public:
     using Work = std::function<void(SqlConnection&)>;
@@ -32,15 +40,34 @@ public:
     // Also false when the transaction cannot begin (the work does not run) or
     // cannot commit (it is rolled back), or when the work asked for a rollback.
     bool runInTransaction(const TransactionWork& work);
+    // Runs the work in a transaction on the writer thread and returns at once;
+    // false, without running it, when the queue is closed.
+    bool runInTransactionLater(TransactionWork work);
 
-    // Closes the connection; later units of work are refused.
+    // Closes the connection once the work left to the writer is done; later
+    // units of work are refused.
     void close();
     QString path() const;
 
+    ~DatabaseQueue();
+    DatabaseQueue(const DatabaseQueue&) = delete;
+    DatabaseQueue& operator=(const DatabaseQueue&) = delete;
+
 private:
     bool run(const Work& work);
+    bool transaction(const TransactionWork& work);
+    // Waits until the writer has done everything it was given; at once on the writer.
+    void waitForWriter();
+    void writeInOrder();
     // Takes the connection made elsewhere, once; call with m_mutex held.
     void settle();
+
+    std::mutex m_writerMutex;
+    std::condition_variable m_writerChanged;
+    std::deque<TransactionWork> m_writes; // the front one is running
+    bool m_closed = false;
+    bool m_stopWriter = false;
+    std::thread m_writer;
 
     mutable std::mutex m_mutex;
     std::future<std::unique_ptr<SqlConnection>> m_pending;

@@ -188,11 +188,19 @@ void DAO::getHistoryInfo(const QuestionPtr& question)
 
 void DAO::markAndRefresh(const QuestionPtr& question, bool right, Unanswered unanswered)
 {
-    forEachTarget(question, [right, unanswered](SqlConnection& db, Question& target) {
-        if (!refreshHistory(db, target))
-            return false;
-        writeVerdict(db, {target.medicalId, target.currentAnswer, right}, unanswered);
-        return true;
+    const std::shared_ptr<DatabaseQueue> queue = databaseQueue();
+    if (!queue || !question)
+        return;
+    getHistoryInfo(question);
+    const QList<QuestionPtr> targets =
+        question->childQArray.isEmpty() ? QList<QuestionPtr>{question} : question->childQArray;
+    QList<Verdict> verdicts;
+    verdicts.reserve(targets.size());
+    for (const QuestionPtr& target : targets)
+        verdicts.append({target->medicalId, target->currentAnswer, right});
+    queue->runInTransactionLater([verdicts, unanswered](SqlConnection& db, bool&) {
+        for (const Verdict& verdict : verdicts)
+            writeVerdict(db, verdict, unanswered);
     });
 }
 

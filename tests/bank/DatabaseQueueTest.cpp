@@ -150,4 +150,63 @@ TEST_F(DatabaseQueueTest, AClosedQueueRunsNothing)
     EXPECT_FALSE(ran);
 }
 
+// Work left to the writer thread: the caller goes on at once, yet whatever
+// comes next on the queue (a read, a close) sees the work done, in order.
+TEST_F(DatabaseQueueTest, WorkLeftToTheWriterIsDoneBeforeAnythingThatFollows)
+{
+    using namespace std::chrono_literals;
+    std::atomic<bool> started = false;
+    // Slow writes, so that what follows would overtake them without the wait.
+    const auto slowWrite = [&started](const char* answer) {
+        return [&started, answer](SqlConnection& db, bool&) {
+            started = true;
+            std::this_thread::sleep_for(150ms);
+            db.executeUpdate(QStringLiteral("update tQue set userAnswer = "
+                                            "ifnull(userAnswer, '') || ? where queId = 100"),
+                             {QString::fromLatin1(answer)});
+        };
+    };
+    const auto answers = [this] {
+        QString value;
+        m_queue->runWithConnection([&](SqlConnection& db) {
+            auto rows = db.executeQuery(QStringLiteral("select userAnswer from tQue where "
+                                                       "queId = 100"));
+            if (rows && rows->next())
+                value = rows->stringForColumnIndex(0);
+        });
+        return value;
+    };
+
+    const auto before = std::chrono::steady_clock::now();
+    ASSERT_TRUE(m_queue->runInTransactionLater(slowWrite("A")));
+    ASSERT_TRUE(m_queue->runInTransactionLater(slowWrite("B")));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 150ms) << "the caller did not wait";
+    EXPECT_EQ(answers(), u"AB") << "a read waits for both writes, in the order given";
+
+    // From another thread too.
+    ASSERT_TRUE(m_queue->runInTransactionLater(slowWrite("C")));
+    QString seen;
+    std::thread reader([&] { seen = answers(); });
+    reader.join();
+    EXPECT_EQ(seen, u"ABC");
+
+    // Closing waits for the write; nothing is given to a closed queue.
+    started = false;
+    ASSERT_TRUE(m_queue->runInTransactionLater(slowWrite("D")));
+    m_queue->close();
+    EXPECT_TRUE(started);
+    EXPECT_FALSE(m_queue->runInTransactionLater(slowWrite("E")));
+    m_queue =
+        DatabaseQueue::open(m_dir.filePath(QStringLiteral("MedicalDB.db")), TestBank::passphrase());
+    ASSERT_TRUE(m_queue);
+    EXPECT_EQ(answers(), u"ABCD");
+
+    // Nor does a queue going away lose what it was given.
+    ASSERT_TRUE(m_queue->runInTransactionLater(slowWrite("F")));
+    m_queue.reset();
+    m_queue =
+        DatabaseQueue::open(m_dir.filePath(QStringLiteral("MedicalDB.db")), TestBank::passphrase());
+    EXPECT_EQ(answers(), u"ABCDF");
+}
+
 } // namespace
