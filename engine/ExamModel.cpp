@@ -10,12 +10,20 @@
 
 namespace {
 
+// The log keeps verdicts only of the types that have one: essays of types
+// without a view of their own are counted right but never judged.
 ConfirmedAnswer confirmedAnswer(const Question& question)
 {
     return {question.medicalId, question.currentAnswer,
-            questionTypeTraits(question.categoryTypeId).objective
+            markingKind(question.categoryTypeId) != MarkingKind::Unmarked
                 ? std::optional<bool>(question.isAnswerRight)
                 : std::nullopt};
+}
+
+// A written answer waiting for its candidate's verdict is not marked yet.
+bool awaitsVerdict(const Question& question)
+{
+    return !verdictOf(question).has_value();
 }
 
 } // namespace
@@ -219,7 +227,7 @@ QuestionPtr ExamModel::getNextQuestion()
     // and refreshed from the bank in one unit of work.
     QuestionPtr question = m_questionArray.at(m_currentIndex);
     DAO dao(m_manager());
-    if (m_questionModel != PracticeMode::RandomPractice) {
+    if (m_questionModel != PracticeMode::RandomPractice && !awaitsVerdict(*question)) {
         const bool right = isAnswerRight(*question);
         dao.markAndRefresh(question, right, unansweredPolicy());
         question->isAnswerRight = right;
@@ -248,7 +256,7 @@ QuestionPtr ExamModel::currentQuestion() const
 
 void ExamModel::checkQuestion(const QuestionPtr& question)
 {
-    if (!question)
+    if (!question || awaitsVerdict(*question))
         return;
     // Favourite changes are written at once, so the bank's flag is kept as it is.
     const bool right = isAnswerRight(*question);
@@ -256,6 +264,15 @@ void ExamModel::checkQuestion(const QuestionPtr& question)
         .storeVerdicts({{question->medicalId, question->currentAnswer, right}}, unansweredPolicy());
     question->isAnswerRight = right;
     emit answersConfirmed({confirmedAnswer(*question)});
+}
+
+void ExamModel::judgeQuestion(const QuestionPtr& question, bool right)
+{
+    if (!question || markingKind(question->categoryTypeId) != MarkingKind::OwnVerdict ||
+        question->ownVerdict)
+        return;
+    question->ownVerdict = right;
+    checkQuestion(question);
 }
 
 QList<DAO::Verdict> ExamModel::markPaper()
@@ -266,6 +283,8 @@ QList<DAO::Verdict> ExamModel::markPaper()
     verdicts.reserve(m_questionArray.size());
     for (const QuestionPtr& question : std::as_const(m_questionArray)) {
         question->isAnswerRight = isAnswerRight(*question);
+        if (awaitsVerdict(*question))
+            continue;
         verdicts.append({question->medicalId, question->currentAnswer, question->isAnswerRight});
         if (questionTypeTraits(question->categoryTypeId).objective) {
             ++m_allQNumber;
@@ -282,7 +301,7 @@ void ExamModel::reportHandedIn()
     for (const QuestionPtr& question : std::as_const(m_questionArray)) {
         // A question confirmed on the screen was reported then.
         if (!question->isShowAnswer && question->currentAnswer &&
-            !question->currentAnswer->isEmpty())
+            !question->currentAnswer->isEmpty() && !awaitsVerdict(*question))
             answers.append(confirmedAnswer(*question));
     }
     if (!answers.isEmpty())

@@ -21,7 +21,7 @@
 struct ConfirmedAnswer {
     QString questionId;
     std::optional<QString> answer;
-    std::optional<bool> right; // nothing for a type no rule marks (essays)
+    std::optional<bool> right; // nothing for a type that is never marked
 };
 
 // The practice engine: one run at a time, loaded on a background thread,
@@ -96,7 +96,12 @@ public:
     QuestionPtr getPreQuestion();
     QuestionPtr currentQuestion() const;
 
+    // Marks a confirmed answer and stores the verdict; a written answer is
+    // marked only once its candidate has judged it.
     void checkQuestion(const QuestionPtr& question);
+    // The candidate's own verdict on a written answer, taken once: stored
+    // and reported like a marked choice.
+    void judgeQuestion(const QuestionPtr& question, bool right);
     // Marks the whole paper and counts its objective questions and wrong
     // answers; every verdict is stored in one transaction.
     void handPaper();

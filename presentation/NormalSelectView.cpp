@@ -47,8 +47,26 @@ bool ChoiceView::isLocked() const
 
 void ChoiceView::touchSelect(SelectView* row)
 {
-    if (m_question && !isLocked())
-        m_question->currentAnswer = m_selectCtrl->touchView(row);
+    if (!m_question || isLocked())
+        return;
+    m_question->currentAnswer = m_selectCtrl->touchView(row);
+    if (m_question->isShowAnswer)
+        showMarks(*m_question); // a pick changed after the verdict is marked too
+}
+
+void ChoiceView::showMarks(const Question& question)
+{
+    const QStringList right = normalisedCorrectAnswer(deCode(question.answer)).split(u',');
+    for (const QPointer<SelectView>& row : std::as_const(m_selectCtrl->selectArray)) {
+        if (!row)
+            continue;
+        if (right.contains(row->valueStr))
+            row->setMark(SelectView::Mark::Right);
+        else if (row->isSelect())
+            row->setMark(SelectView::Mark::Wrong);
+        else
+            row->setMark(SelectView::Mark::None);
+    }
 }
 
 ChoiceView* NormalSelectView::choiceView()
@@ -75,4 +93,10 @@ void NormalSelectView::resetChoiceFrame(const QuestionPtr& question, qreal promp
     Geometry::place(choices, QRectF(0, promptBottom + 10, width(), height));
     choices->show();
     setContentView(choices, promptBottom + 10 + height);
+}
+
+void NormalSelectView::showAnswer(const QuestionPtr& question)
+{
+    QuestionBaseView::showAnswer(question);
+    choiceView()->showMarks(*question);
 }

@@ -16,6 +16,8 @@ public:
     // Makes one row per option, ticking those in the question's answer; the rows' total height.
     qreal initQuestion(const QuestionPtr& question);
     void touchSelect(SelectView* row);
+    // Marks the right options and the wrong picks of a confirmed answer.
+    void showMarks(const Question& question);
     // Taps leave a confirmed answer as it is.
     void setLocksConfirmedAnswers(bool locks) { m_locksConfirmed = locks; }
 
@@ -36,6 +38,9 @@ public:
 
     void resetUIFrame(const QuestionPtr& question) override;
     ChoiceView* choiceView();
+
+protected:
+    void showAnswer(const QuestionPtr& question) override;
 
 private:
     void resetChoiceFrame(const QuestionPtr& question, qreal promptBottom);

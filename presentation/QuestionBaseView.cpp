@@ -138,26 +138,35 @@ void QuestionBaseView::setContentView(QWidget* area, qreal areaBottom)
 void QuestionBaseView::showAnswer(const QuestionPtr& question)
 {
     const QFont font = questionFont();
-    const QString verdict =
-        (question->isAnswerRight ? QStringLiteral("正确答案：%1 答题正确")
-                                 : QStringLiteral("正确答案：%1 答题错误，继续努力！"))
-            .arg(question->answer);
     TextLabel* answer = answerLab();
     answer->setFont(font);
     answer->setTextColour(textColour());
-    answer->setText(verdict);
+    answer->setText(verdictText(*question));
     const qreal verdictHeight = std::ceil(answer->sizeThatFits(kLabelWidth).height());
     Geometry::place(answer, QRectF(10, m_okBottom + 5, kLabelWidth, verdictHeight));
     answer->show();
+    const qreal noticeTop = layOutUnderVerdict(question, m_okBottom + 5 + verdictHeight);
 
     TextLabel* notice = noticeLab();
     notice->setFont(font);
     notice->setTextColour(textColour());
     notice->setText(question->prompt);
     const qreal noticeHeight = std::ceil(notice->sizeThatFits(kLabelWidth).height());
-    Geometry::place(notice, QRectF(10, m_okBottom + 5 + verdictHeight, kLabelWidth, noticeHeight));
+    Geometry::place(notice, QRectF(10, noticeTop, kLabelWidth, noticeHeight));
     notice->show();
-    setViewHeight(m_okBottom + 5 + verdictHeight + noticeHeight + 10);
+    setViewHeight(noticeTop + noticeHeight + 10);
+}
+
+QString QuestionBaseView::verdictText(const Question& question) const
+{
+    return (question.isAnswerRight ? QStringLiteral("正确答案：%1 答题正确")
+                                   : QStringLiteral("正确答案：%1 答题错误，继续努力！"))
+        .arg(question.answer);
+}
+
+qreal QuestionBaseView::layOutUnderVerdict(const QuestionPtr&, qreal top)
+{
+    return top;
 }
 
 void QuestionBaseView::okBtnAction()

@@ -45,7 +45,13 @@ protected:
     // Places the confirm button under the answering area (whose bottom is
     // given) and shows or hides the answer.
     void setContentView(QWidget* area, qreal areaBottom);
-    void showAnswer(const QuestionPtr& question);
+    // Shows the verdict, whatever the kind puts under it, and the explanation.
+    virtual void showAnswer(const QuestionPtr& question);
+    // The verdict line of a confirmed answer.
+    virtual QString verdictText(const Question& question) const;
+    // Lays out what the kind shows between verdict and explanation, from top;
+    // the bottom of it.
+    virtual qreal layOutUnderVerdict(const QuestionPtr& question, qreal top);
     QFont questionFont() const;
     QColor textColour() const;
     void setViewHeight(qreal height);

@@ -23,7 +23,6 @@
 namespace {
 
 constexpr int kBarHeight = 60;
-constexpr int kHeaderHeight = 40;
 
 ExamModel& model()
 {
@@ -78,15 +77,21 @@ WenDaView* QuestionViewController::wdView()
     return questionView(m_wdView);
 }
 
+PracticeHeader* QuestionViewController::header()
+{
+    if (!m_header)
+        m_header = std::make_unique<PracticeHeader>(scrollView()->contentView());
+    return m_header.get();
+}
+
 QLabel* QuestionViewController::numberLab()
 {
-    if (!m_numberLab) {
-        m_numberLab = new QLabel(scrollView()->contentView());
-        m_numberLab->setObjectName(QStringLiteral("numberLab"));
-        // Wider than 150 so that "第%d题  题型:[…]" is not cut at the larger fonts.
-        m_numberLab->setGeometry(10, 0, 205, kHeaderHeight);
-    }
-    return m_numberLab;
+    return header()->numberLab();
+}
+
+QLabel* QuestionViewController::positionLab()
+{
+    return header()->positionLab();
 }
 
 ImageButton* QuestionViewController::collectBtn()
@@ -246,13 +251,7 @@ QuestionBaseView* QuestionViewController::getQuestionView(const QuestionPtr& que
 
 void QuestionViewController::showQuestionView(const QuestionPtr& question)
 {
-    QLabel* number = numberLab();
-    QFont font = number->font();
-    font.setPixelSize(Theme::questionFontPixels());
-    number->setFont(font);
-    number->setText(
-        QStringLiteral("第%1题  题型:[%2]").arg(question->bigIndex).arg(question->queTypeName));
-    number->show();
+    header()->show(*question, model().currentIndex(), int(model().questionArray().size()));
     m_shown = question;
     if (m_mode == PracticeMode::MockExam)
         setHandInLook(model().currentIndex() == model().questionArray().size());
@@ -265,7 +264,7 @@ void QuestionViewController::showQuestionView(const QuestionPtr& question)
         return;
     shown->resetUIFrame(question);
     scrollView()->setContentSize(
-        QSize(shown->width(), int(std::ceil(shown->viewHeight())) + kHeaderHeight));
+        QSize(shown->width(), int(std::ceil(shown->viewHeight())) + PracticeHeader::height()));
     scrollView()->setContentOffset(scrollView()->minimumOffset());
 }
 
@@ -403,8 +402,9 @@ void QuestionViewController::openAnswerCard()
 void QuestionViewController::sureAnswer(const QuestionPtr&, qreal)
 {
     ScrollView* area = scrollView();
-    area->setContentSize(QSize(m_currentQView->width(),
-                               int(std::ceil(m_currentQView->viewHeight())) + kHeaderHeight));
+    area->setContentSize(
+        QSize(m_currentQView->width(),
+              int(std::ceil(m_currentQView->viewHeight())) + PracticeHeader::height()));
     if (area->maximumOffset().y() > area->minimumOffset().y())
         area->setContentOffset(area->maximumOffset(), true);
 }
@@ -420,7 +420,7 @@ void QuestionViewController::applyColours(bool night)
     palette = btnView()->palette();
     palette.setColor(QPalette::Window, background);
     btnView()->setPalette(palette);
-    numberLab()->setStyleSheet(Theme::textStyle(colours.questionText));
+    header()->setTextColour(colours.questionText);
     if (NavigationController* navigation = navigationController())
         navigation->setBarTintColor(colours.questionBarTint);
 }
@@ -435,7 +435,7 @@ void QuestionViewController::layOutViews()
           static_cast<QuestionBaseView*>(wdView())}) {
         const int height =
             each->viewHeight() > 0 ? int(std::ceil(each->viewHeight())) : area.height() - 100;
-        each->setGeometry(0, kHeaderHeight, area.width(), height);
+        each->setGeometry(0, PracticeHeader::height(), area.width(), height);
     }
     btnView()->setGeometry(0, area.height() - kBarHeight, area.width(), kBarHeight);
     btnView()->show();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "presentation/PracticeHeader.h"
 #include "presentation/QuestionBaseView.h"
 #include "records/PracticeMode.h"
 #include "records/Question.h"
@@ -7,6 +8,8 @@
 
 #include <QLabel>
 #include <QPointer>
+
+#include <memory>
 
 class AlertView;
 class ImageButton;
@@ -32,6 +35,8 @@ public:
     WenDaView* wdView();
     QuestionBaseView* currentQView() const { return m_currentQView; }
     QLabel* numberLab();
+    // "第k题 / 共N题" under the header's number.
+    QLabel* positionLab();
     ImageButton* collectBtn();
     ImageButton* recordBtn();
     ImageButton* preBtn();
@@ -89,7 +94,9 @@ private:
     QPointer<TiankongQView> m_tkQView;
     QPointer<WenDaView> m_wdView;
     QPointer<QuestionBaseView> m_currentQView;
-    QPointer<QLabel> m_numberLab;
+    PracticeHeader* header();
+
+    std::unique_ptr<PracticeHeader> m_header;
     QPointer<ImageButton> m_collectBtn;
     QPointer<ImageButton> m_recordBtn;
     QPointer<QWidget> m_btnView;

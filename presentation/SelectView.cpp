@@ -6,6 +6,7 @@
 #include "shell/Theme.h"
 
 #include <QLabel>
+#include <QPainter>
 
 SelectView::SelectView(QWidget* parent)
     : QAbstractButton(parent), m_imgView(new QLabel(this)), m_lineView(new QWidget(this))
@@ -19,6 +20,24 @@ SelectView::SelectView(QWidget* parent)
     QPalette palette = m_lineView->palette();
     palette.setColor(QPalette::Window, Theme::day().optionSeparator);
     m_lineView->setPalette(palette);
+}
+
+void SelectView::setMark(Mark mark)
+{
+    m_mark = mark;
+    update();
+}
+
+// The row draws nothing of its own but the mark of a marked question, under
+// its text and tick.
+void SelectView::paintEvent(QPaintEvent*)
+{
+    if (m_mark == Mark::None)
+        return;
+    const Palette& colours = Theme::current();
+    QPainter painter(this);
+    painter.fillRect(QRectF(QPointF(0, 0), QSizeF(width(), m_rowHeight - 1)),
+                     m_mark == Mark::Right ? colours.rightChoice : colours.wrongChoice);
 }
 
 void SelectView::setIsSelect(bool selected)

@@ -24,6 +24,11 @@ public:
     QString valueStr;   // the option's letter
     int selectType = 1; // 1 single choice, 2 multiple choice
 
+    // How a marked question shows the row: the right option, a wrong pick.
+    enum class Mark { None, Right, Wrong };
+    void setMark(Mark mark);
+    Mark mark() const { return m_mark; }
+
     bool isSelect() const { return isChecked(); }
     // Ticks or clears the row, its mark drawn for its selectType.
     void setIsSelect(bool selected);
@@ -36,7 +41,7 @@ public:
     qreal rowHeight() const { return m_rowHeight; }
 
 protected:
-    void paintEvent(QPaintEvent*) override {}
+    void paintEvent(QPaintEvent*) override;
     void nextCheckState() override;
 
 private:
@@ -47,6 +52,7 @@ private:
     QLabel* m_imgView;
     QWidget* m_lineView;
     qreal m_rowHeight = 0;
+    Mark m_mark = Mark::None;
 };
 
 // The selection rules of one question's option rows and the answer they

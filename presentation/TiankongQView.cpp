@@ -2,7 +2,22 @@
 
 #include "platform/Geometry.h"
 #include "presentation/DSURLView.h"
+#include "records/AnswerFormat.h"
+#include "records/BlankMarking.h"
 #include "shell/Theme.h"
+
+namespace {
+
+QString fieldStyle(const QColor& background)
+{
+    const Palette& colours = Theme::current();
+    return QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 5px; "
+                          "background: %2; color: %3; padding: 0 4px; }")
+        .arg(Theme::css(colours.fieldBorder), Theme::css(background),
+             Theme::css(colours.fieldText));
+}
+
+} // namespace
 
 void TianKView::initQuestion(const QuestionPtr& question)
 {
@@ -11,23 +26,50 @@ void TianKView::initQuestion(const QuestionPtr& question)
         field->deleteLater();
     }
     m_fields.clear();
-    const QStringList blanks =
-        question->answer.isNull() ? QStringList() : question->answer.split(u'‖');
+    m_question = question;
+    const QStringList blanks = BlankMarking::splitBlanks(question->answer);
+    const QStringList given = question->currentAnswer
+                                  ? BlankMarking::splitBlanks(*question->currentAnswer)
+                                  : QStringList();
     const QFont font = parentWidget() ? parentWidget()->font() : QFont();
     for (qsizetype i = 0; i < blanks.size(); ++i) {
         auto* field = new QLineEdit(this);
+        // One field per blank, so the placeholder names the blank it takes.
         field->setPlaceholderText(QStringLiteral("第%1个空格").arg(i + 1));
         field->setFont(font);
-        field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 5px; "
-                                            "background: %2; padding: 0 4px; }")
-                                 .arg(Theme::css(Theme::day().fieldBorder),
-                                      Theme::css(Theme::day().fieldBackground)));
+        field->setStyleSheet(fieldStyle(Theme::current().fieldBackground));
+        field->setText(given.value(i));
         field->setGeometry(30, int(40 * i + 15), width() - 80, 30);
         connect(field, &QLineEdit::returnPressed, field, &QWidget::clearFocus);
+        connect(field, &QLineEdit::textEdited, this, &TianKView::takeAnswer);
         field->show();
         m_fields.append(field);
     }
+    if (question->isShowAnswer)
+        showMarks(*question);
     resize(width(), int(40 * blanks.size() + 5));
+}
+
+void TianKView::takeAnswer()
+{
+    if (!m_question || m_question->isShowAnswer)
+        return;
+    QStringList typed;
+    for (const QLineEdit* field : std::as_const(m_fields))
+        typed.append(field->text());
+    m_question->currentAnswer = BlankMarking::joinBlanks(typed);
+}
+
+void TianKView::showMarks(const Question& question)
+{
+    const BlankMarking::Verdict verdict =
+        BlankMarking::mark(deCode(question.answer), question.currentAnswer.value_or(QString()));
+    const Palette& colours = Theme::current();
+    for (qsizetype i = 0; i < m_fields.size(); ++i) {
+        const bool right = i < verdict.blanks.size() && verdict.blanks.at(i).right;
+        m_fields.at(i)->setReadOnly(true);
+        m_fields.at(i)->setStyleSheet(fieldStyle(right ? colours.rightBlank : colours.wrongBlank));
+    }
 }
 
 TianKView* TiankongQView::tkView()
@@ -50,4 +92,35 @@ void TiankongQView::resetUIFrame(const QuestionPtr& question)
     Geometry::place(blanks, QRectF(0, top, width(), blanks->height()));
     blanks->show();
     setContentView(blanks, top + blanks->height());
+}
+
+void TiankongQView::showAnswer(const QuestionPtr& question)
+{
+    QuestionBaseView::showAnswer(question);
+    tkView()->showMarks(*question);
+}
+
+// The key blank by blank, each marked, with what was written where it is wrong.
+QString TiankongQView::verdictText(const Question& question) const
+{
+    const BlankMarking::Verdict verdict =
+        BlankMarking::mark(deCode(question.answer), question.currentAnswer.value_or(QString()));
+    QStringList lines{QStringLiteral("正确答案：")};
+    for (qsizetype i = 0; i < verdict.blanks.size(); ++i) {
+        const BlankMarking::BlankVerdict& blank = verdict.blanks.at(i);
+        QString line = QStringLiteral("第%1空 %2：%3")
+                           .arg(i + 1)
+                           .arg(blank.right ? QStringLiteral("对") : QStringLiteral("错"))
+                           .arg(blank.key);
+        if (!blank.right)
+            line += blank.given.trimmed().isEmpty()
+                        ? QStringLiteral("（未填）")
+                        : QStringLiteral("（你的答案：%1）").arg(blank.given.trimmed());
+        lines.append(line);
+    }
+    if (verdict.extraBlanks)
+        lines.append(QStringLiteral("填写的空格比答案多"));
+    lines.append(question.isAnswerRight ? QStringLiteral("答题正确")
+                                        : QStringLiteral("答题错误，继续努力！"));
+    return lines.join(QChar::LineSeparator); // a line break the text layout keeps
 }

@@ -1,5 +1,7 @@
 #include "records/AnswerFormat.h"
 
+#include "records/BlankMarking.h"
+#include "records/DecimalText.h"
 #include "records/QuestionType.h"
 
 QString optionLetter(int index)
@@ -31,10 +33,36 @@ std::optional<QString> normalisedUserAnswer(const std::optional<QString>& answer
     return text;
 }
 
+MarkingKind markingKind(const QString& typeId)
+{
+    if (questionTypeTraits(typeId).objective)
+        return MarkingKind::Choices;
+    // The types with a view of their own for blanks and for written answers.
+    const qint64 type = integerValue(typeId);
+    if (type == 10)
+        return MarkingKind::Blanks;
+    if (type >= 12 && type <= 14)
+        return MarkingKind::OwnVerdict;
+    return MarkingKind::Unmarked;
+}
+
+std::optional<bool> verdictOf(const Question& question)
+{
+    switch (markingKind(question.categoryTypeId)) {
+    case MarkingKind::Choices: {
+        const std::optional<QString> user = normalisedUserAnswer(question.currentAnswer);
+        return user && *user == normalisedCorrectAnswer(question.answer);
+    }
+    case MarkingKind::Blanks:
+        return question.currentAnswer &&
+               BlankMarking::mark(deCode(question.answer), *question.currentAnswer).right;
+    case MarkingKind::OwnVerdict: return question.ownVerdict;
+    case MarkingKind::Unmarked: break;
+    }
+    return true;
+}
+
 bool isAnswerRight(const Question& question)
 {
-    if (!questionTypeTraits(question.categoryTypeId).objective)
-        return true;
-    const std::optional<QString> user = normalisedUserAnswer(question.currentAnswer);
-    return user && *user == normalisedCorrectAnswer(question.answer);
+    return verdictOf(question).value_or(true);
 }

@@ -23,6 +23,18 @@ QString normalisedCorrectAnswer(const QString& answer);
 // The user's answer with " " read as ","; no answer stays no answer.
 std::optional<QString> normalisedUserAnswer(const std::optional<QString>& answer);
 
-// The marking rule: objective types compare the normalised answers letter for
-// letter, every other type counts as right.
+// How a question type's answers are judged.
+enum class MarkingKind {
+    Choices,    // objective types: the normalised answers compared letter for letter
+    Blanks,     // fill in the blanks: blank by blank against the key (BlankMarking)
+    OwnVerdict, // written answers: the candidate judges against the reference answer
+    Unmarked,   // every other type counts as right
+};
+MarkingKind markingKind(const QString& typeId);
+
+// The verdict on the question's answer; nothing while a written answer waits
+// for the candidate's own verdict.
+std::optional<bool> verdictOf(const Question& question);
+
+// The marking rule: the verdict, and right for a written answer not judged yet.
 bool isAnswerRight(const Question& question);

@@ -40,4 +40,6 @@ struct Question {
 
     std::optional<QString> currentAnswer;
     QString noteStr;
+    // The candidate's own verdict on a written answer; nothing until given.
+    std::optional<bool> ownVerdict;
 };

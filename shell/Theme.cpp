@@ -39,6 +39,9 @@ Palette withSharedRoles(Palette palette)
     palette.rightAnswer = hex(0x239FE8);
     palette.wrongAnswer = hex(0x9DCA39);
     palette.unanswered = hex(0xEA7002);
+    palette.rightBlank = hex(0xDCF2E3);
+    palette.wrongBlank = hex(0xFADBD8);
+    palette.fieldText = hex(0x000000);
     return palette;
 }
 
@@ -71,6 +74,8 @@ Palette makeDay()
     day.rightAnswerText = hex(0xA0A0A4);
     day.wrongAnswerText = hex(0xFF0000);
     day.unansweredText = hex(0x000000);
+    day.rightChoice = hex(0xDCF2E3);
+    day.wrongChoice = hex(0xFADBD8);
     return withSharedRoles(day);
 }
 
@@ -105,6 +110,8 @@ Palette makeNight()
     night.rightAnswerText = hex(0xB8BEC4);
     night.wrongAnswerText = hex(0xFF7A6E);
     night.unansweredText = hex(0xFFFFFF);
+    night.rightChoice = hex(0x1F5A36);
+    night.wrongChoice = hex(0x7D2A24);
     return withSharedRoles(night);
 }
 

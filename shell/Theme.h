@@ -69,6 +69,14 @@ struct Palette {
     QColor wrongAnswerText;
     QColor unanswered;
     QColor unansweredText;
+
+    // A marked question: the right option's row and a wrong pick's row behind
+    // questionText, and the blanks (fieldText on them) right and wrong.
+    QColor rightChoice;
+    QColor wrongChoice;
+    QColor rightBlank;
+    QColor wrongBlank;
+    QColor fieldText;
 };
 
 namespace Theme {

@@ -465,7 +465,8 @@ TEST_F(ExamModelTest, OnlyConfirmedAnswersAreReportedAndEachOnce)
     EXPECT_EQ(first.at(0).right, std::optional<bool>(false));
 
     // A mock paper: the question confirmed on the screen was reported then;
-    // the hand-in reports the other answered ones, an essay unmarked.
+    // the hand-in reports the other answered ones, but not an essay still
+    // waiting for its candidate's verdict.
     run(PracticeMode::MockExam);
     ASSERT_EQ(m_model->questionArray().size(), 4);
     for (const QuestionPtr& question : m_model->questionArray()) {
@@ -486,11 +487,48 @@ TEST_F(ExamModelTest, OnlyConfirmedAnswersAreReportedAndEachOnce)
     QList<ConfirmedAnswer> handedIn = reported.at(0).at(0).value<QList<ConfirmedAnswer>>();
     std::sort(handedIn.begin(), handedIn.end(),
               [](const auto& a, const auto& b) { return a.questionId < b.questionId; });
-    ASSERT_EQ(handedIn.size(), 2);
+    ASSERT_EQ(handedIn.size(), 1);
     EXPECT_EQ(handedIn.at(0).questionId, u"2");
     EXPECT_EQ(handedIn.at(0).right, std::optional<bool>(true));
-    EXPECT_EQ(handedIn.at(1).questionId, u"4");
-    EXPECT_EQ(handedIn.at(1).right, std::nullopt);
+}
+
+// A written answer is marked by its candidate: nothing reaches the bank or
+// the log until the verdict, which arrives once and counts like a marked choice.
+TEST_F(ExamModelTest, AWrittenAnswerTakesTheCandidatesVerdictOnce)
+{
+    TestBank::Builder bank;
+    bank.chapter(1, QStringLiteral("章")).group(1, 1, 12);
+    bank.question(1, 1, QStringLiteral("论述"), QStringLiteral("参考答案"));
+    bank.question(2, 1, QStringLiteral("简述"), QStringLiteral("参考答案"));
+    installBank(bank.content);
+    QSignalSpy reported(m_model.get(), &ExamModel::answersConfirmed);
+
+    run(PracticeMode::ChapterPractice, 1, QStringLiteral("1"));
+    const QuestionPtr essay = m_model->getNextQuestion();
+    ASSERT_TRUE(essay);
+    essay->currentAnswer = QStringLiteral("我的答案");
+    m_model->checkQuestion(essay); // a confirm before the verdict marks nothing
+    ASSERT_TRUE(m_model->getNextQuestion());
+    EXPECT_EQ(exec(QStringLiteral("select count(*) from tQue where userStatus is not null")), u"0");
+    EXPECT_EQ(reported.size(), 0);
+
+    m_model->judgeQuestion(essay, false);
+    m_model->judgeQuestion(essay, true); // the first verdict stands
+    ASSERT_EQ(reported.size(), 1);
+    const auto judged = reported.at(0).at(0).value<QList<ConfirmedAnswer>>();
+    ASSERT_EQ(judged.size(), 1);
+    EXPECT_EQ(judged.at(0).right, std::optional<bool>(false));
+    EXPECT_FALSE(essay->isAnswerRight);
+    EXPECT_EQ(exec(QStringLiteral("select userStatus from tQue where queId = 1")), u"1"); // wrong
+
+    // Shown again, in this run or a later one, it keeps the verdict.
+    ASSERT_TRUE(m_model->getPreQuestion());
+    run(PracticeMode::ChapterPractice, 1, QStringLiteral("1"));
+    ASSERT_TRUE(m_model->getNextQuestion());
+    EXPECT_EQ(exec(QStringLiteral("select userStatus from tQue where queId = 1")), u"1"); // wrong
+    run(PracticeMode::WrongQuestions, 1, QStringLiteral("1"));
+    ASSERT_EQ(m_model->questionArray().size(), 1);
+    EXPECT_EQ(m_model->questionArray().first()->medicalId, u"1");
 }
 
 } // namespace

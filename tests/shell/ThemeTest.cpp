@@ -62,6 +62,10 @@ const Pair kPairs[] = {
     {"确认", &Palette::buttonTitle, &Palette::confirm},
     {"确认 held down", &Palette::buttonTitle, &Palette::confirmHeld},
     {"交卷 on the next button", &Palette::nextButtonTitle, &Palette::questionBarTint},
+    {"the right option of a marked question", &Palette::questionText, &Palette::rightChoice},
+    {"a wrong pick of a marked question", &Palette::questionText, &Palette::wrongChoice},
+    {"a blank filled right", &Palette::fieldText, &Palette::rightBlank},
+    {"a blank filled wrong", &Palette::fieldText, &Palette::wrongBlank},
     // The other screens.
     {"list rows", &Palette::primaryText, &Palette::background},
     {"a tab", &Palette::tabTitle, &Palette::background},
@@ -112,6 +116,25 @@ TEST(ThemeTest, ReportsTheDayContrasts)
     }
     std::printf("day pairs below 4.5:1: %d of %zu\n", below, std::size(kPairs));
     EXPECT_GT(contrast(day.questionText, day.questionBackground), 4.5);
+}
+
+// The marks of a marked question are new: they read at 4.5:1 by day too,
+// and the right and the wrong mark differ from each other and from the view.
+TEST(ThemeTest, TheMarksOfAMarkedQuestionReadByDayAndByNight)
+{
+    const Role marks[][2] = {{&Palette::questionText, &Palette::rightChoice},
+                             {&Palette::questionText, &Palette::wrongChoice},
+                             {&Palette::fieldText, &Palette::rightBlank},
+                             {&Palette::fieldText, &Palette::wrongBlank}};
+    for (const Palette* palette : {&Theme::day(), &Theme::night()}) {
+        for (const auto& mark : marks)
+            EXPECT_GE(contrast(palette->*mark[0], palette->*mark[1]), 4.5)
+                << (palette->*mark[1]).name().toStdString();
+        EXPECT_NE(palette->rightChoice, palette->wrongChoice);
+        EXPECT_NE(palette->rightChoice, palette->questionBackground);
+        EXPECT_NE(palette->wrongChoice, palette->questionBackground);
+        EXPECT_NE(palette->rightBlank, palette->wrongBlank);
+    }
 }
 
 // Screens that follow night mode take the night palette exactly while it is on.
