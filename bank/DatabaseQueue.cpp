@@ -3,6 +3,8 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <cstdlib>
+#include <set>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcQueue, "orvane.bank.queue")
@@ -20,6 +22,30 @@ public:
     RunningMark& operator=(const RunningMark&) = delete;
 };
 
+// Every queue alive, so that leaving the process can wait for their writers.
+struct LiveQueues {
+    std::mutex mutex;
+    std::set<DatabaseQueue*> queues;
+};
+
+LiveQueues& liveQueues()
+{
+    static auto* live = new LiveQueues; // never destroyed: queues may outlive statics
+    return *live;
+}
+
+void enlist(DatabaseQueue* queue)
+{
+    std::lock_guard lock(liveQueues().mutex);
+    liveQueues().queues.insert(queue);
+}
+
+void delist(DatabaseQueue* queue)
+{
+    std::lock_guard lock(liveQueues().mutex);
+    liveQueues().queues.erase(queue);
+}
+
 } // namespace
 
 std::shared_ptr<DatabaseQueue> DatabaseQueue::open(const QString& path,
@@ -35,12 +61,14 @@ std::shared_ptr<DatabaseQueue> DatabaseQueue::open(const QString& path,
 DatabaseQueue::DatabaseQueue(std::unique_ptr<SqlConnection> connection)
     : m_connection(std::move(connection)), m_path(m_connection ? m_connection->path() : QString())
 {
+    enlist(this);
 }
 
 DatabaseQueue::DatabaseQueue(QString path,
                              std::future<std::unique_ptr<SqlConnection>> pendingConnection)
     : m_pending(std::move(pendingConnection)), m_path(std::move(path))
 {
+    enlist(this);
 }
 
 void DatabaseQueue::settle()
@@ -51,12 +79,9 @@ void DatabaseQueue::settle()
 
 DatabaseQueue::~DatabaseQueue()
 {
-    {
-        std::unique_lock lock(m_writerMutex);
-        m_writerChanged.wait(lock, [this] { return m_writes.empty(); });
-        m_stopWriter = true;
-    }
-    m_writerChanged.notify_all();
+    delist(this);
+    std::unique_lock lock(m_writerMutex);
+    m_writerChanged.wait(lock, [this] { return !m_writerRunning; });
     if (m_writer.joinable())
         m_writer.join();
 }
@@ -113,25 +138,26 @@ bool DatabaseQueue::transaction(const TransactionWork& work)
 
 bool DatabaseQueue::runInTransactionLater(TransactionWork work)
 {
-    {
-        std::lock_guard lock(m_writerMutex);
-        if (m_closed)
-            return false;
-        m_writes.push_back(std::move(work));
-        if (!m_writer.joinable())
-            m_writer = std::thread([this] { writeInOrder(); });
+    static std::once_flag waitAtExit;
+    // Registered after the crypto library's own exit handler, so it runs before it.
+    std::call_once(waitAtExit, [] { std::atexit(&DatabaseQueue::waitForEveryWriter); });
+    std::lock_guard lock(m_writerMutex);
+    if (m_closed)
+        return false;
+    m_writes.push_back(std::move(work));
+    if (!m_writerRunning) {
+        if (m_writer.joinable())
+            m_writer.join(); // finished: it cleared m_writerRunning as it left
+        m_writerRunning = true;
+        m_writer = std::thread([this] { writeInOrder(); });
     }
-    m_writerChanged.notify_all();
     return true;
 }
 
 void DatabaseQueue::writeInOrder()
 {
     std::unique_lock lock(m_writerMutex);
-    for (;;) {
-        m_writerChanged.wait(lock, [this] { return !m_writes.empty() || m_stopWriter; });
-        if (m_writes.empty())
-            return;
+    while (!m_writes.empty()) {
         const TransactionWork work = m_writes.front();
         lock.unlock();
         transaction(work);
@@ -139,6 +165,8 @@ void DatabaseQueue::writeInOrder()
         m_writes.pop_front();
         m_writerChanged.notify_all();
     }
+    m_writerRunning = false;
+    m_writerChanged.notify_all();
 }
 
 void DatabaseQueue::waitForWriter()
@@ -147,6 +175,13 @@ void DatabaseQueue::waitForWriter()
     if (std::this_thread::get_id() == m_writer.get_id())
         return;
     m_writerChanged.wait(lock, [this] { return m_writes.empty(); });
+}
+
+void DatabaseQueue::waitForEveryWriter()
+{
+    std::lock_guard lock(liveQueues().mutex);
+    for (DatabaseQueue* queue : liveQueues().queues)
+        queue->waitForWriter();
 }
 
 void DatabaseQueue::close()

@@ -20,7 +20,9 @@
 // A transaction can also be left to the queue's own writer thread, so that
 // the caller does not wait for the disk. Such work runs in the order it was
 // given, and every later unit of work, from any thread, and closing the queue
-// wait until it is done: nothing reads around it and nothing is lost.
+// wait until it is done: nothing reads around it and nothing is lost. The
+// writer thread lives only while it has work; a process leaving (exit())
+// first waits for every queue's writer, before the crypto library tears down.
 class DatabaseQueue {
 public:
     using Work = std::function<void(SqlConnection&)>;
@@ -58,6 +60,7 @@ private:
     bool transaction(const TransactionWork& work);
     // Waits until the writer has done everything it was given; at once on the writer.
     void waitForWriter();
+    static void waitForEveryWriter();
     void writeInOrder();
     // Takes the connection made elsewhere, once; call with m_mutex held.
     void settle();
@@ -66,8 +69,8 @@ private:
     std::condition_variable m_writerChanged;
     std::deque<TransactionWork> m_writes; // the front one is running
     bool m_closed = false;
-    bool m_stopWriter = false;
-    std::thread m_writer;
+    bool m_writerRunning = false;
+    std::thread m_writer; // the one running, or the last one, finished
 
     mutable std::mutex m_mutex;
     std::future<std::unique_ptr<SqlConnection>> m_pending;
