@@ -149,8 +149,9 @@ void TableViewCell::mouseReleaseEvent(QMouseEvent* event)
 
 TableView::TableView(Style style, QWidget* parent) : ScrollView(parent), m_style(style)
 {
-    // The list takes the keyboard when clicked, so no button keeps it.
-    setFocusPolicy(Qt::StrongFocus);
+    // The list takes the keyboard when clicked (so no button keeps it) or when
+    // its screen hands it over, never by Tab before a screen's own fields.
+    setFocusPolicy(Qt::ClickFocus);
     applyAppearance();
     connect(&AppearanceNotifier::instance(), &AppearanceNotifier::changed, this,
             &TableView::applyAppearance);

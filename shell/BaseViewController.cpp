@@ -6,6 +6,7 @@
 #include "shell/IndicatorView.h"
 #include "shell/Theme.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 
 BaseViewController::BaseViewController(QObject* parent) : ViewController(parent) {}
@@ -78,7 +79,8 @@ void BaseViewController::viewWillAppear()
 
 void BaseViewController::viewDidAppear()
 {
-    if (!m_userTable)
+    // A form's fields keep the keyboard for typing.
+    if (!m_userTable || view()->findChild<QLineEdit*>())
         return;
     const QWidget* focused = view()->focusWidget();
     if (!focused || !focused->isVisible())

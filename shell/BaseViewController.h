@@ -40,7 +40,7 @@ public:
     void backAction();
 
     void viewWillAppear() override;
-    // A list screen hands the keyboard to its list unless a field inside has it.
+    // A list screen hands the keyboard to its list, unless it is a form with fields.
     void viewDidAppear() override;
 
 protected:
