@@ -248,6 +248,10 @@ TEST_F(NightScreensTest, EveryScreenDrawsAtNight)
     ASSERT_TRUE(waitUntil([chapters] { return !chapters->countsLoading(); }));
     check("chapters");
     pressRow(chapters->tableView(), 0, 0);
+    ASSERT_TRUE(waitUntil([this] {
+        const auto* overlay = top()->view()->findChild<QWidget*>(QStringLiteral("busyOverlay"));
+        return !overlay || !overlay->isVisible();
+    }));
     check("practice", 0.3); // the question's fields stay light at night
     backHome();
     pressGrid(HomeFunction::LearningRecord);
