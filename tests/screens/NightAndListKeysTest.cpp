@@ -2,6 +2,7 @@
 // stays open beneath, and the keys of a list: ↑/↓ move, Enter opens. All
 // through points and keys of the window.
 #include "accounts/LoginViewController.h"
+#include "accounts/RegisterViewController.h"
 #include "platform/AlertView.h"
 #include "platform/NavigationController.h"
 #include "platform/Switch.h"
@@ -272,6 +273,8 @@ TEST_F(NightScreensTest, EveryScreenDrawsAtNight)
         std::make_shared<MemorySecretStore>());
     stack()->pushViewController(new LoginViewController(credentials));
     check("login"); // the white title on the orange button is the only white
+    stack()->pushViewController(new RegisterViewController(credentials));
+    check("register");
     backHome();
 
     // Without the service the catalogue says so in an alert, drawn at night too.
