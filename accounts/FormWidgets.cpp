@@ -4,6 +4,7 @@
 #include "platform/TableView.h"
 #include "shell/Theme.h"
 
+#include <QApplication>
 #include <QLabel>
 
 namespace FormWidgets {
@@ -21,10 +22,6 @@ QLineEdit* makeField(const QString& placeholder, bool secure, QWidget* owner)
     // costs the first window about a millisecond, and its images load every
     // image plugin.
     field->setFrame(false);
-    QPalette colours = field->palette();
-    colours.setColor(QPalette::Base, Qt::transparent);
-    colours.setColor(QPalette::Text, Theme::day().primaryText);
-    field->setPalette(colours);
     if (secure)
         field->setEchoMode(QLineEdit::Password);
     // Return ends editing in the field.
@@ -41,6 +38,14 @@ void fillRow(TableViewCell* cell, const QString& imageName, QLineEdit* field)
         image->setGeometry(15, 20, 25, 25);
         image->show();
     }
+    // The field shows the row through it, so its text takes the row's colours.
+    QPalette colours = field->palette();
+    colours.setColor(QPalette::Base, Qt::transparent);
+    colours.setColor(QPalette::Text, Theme::current().primaryText);
+    colours.setColor(QPalette::PlaceholderText,
+                     Theme::nightOn() ? Theme::night().secondaryText
+                                      : QApplication::palette().color(QPalette::PlaceholderText));
+    field->setPalette(colours);
     cell->borrowSubview(field);
 }
 
@@ -52,7 +57,7 @@ ImageButton* makeOrangeButton(const QString& title, const QRect& frame, QWidget*
     button->setBackgroundImage(ImageCache::named(QStringLiteral("button_orange_normal.png")));
     button->setBackgroundImage(ImageCache::named(QStringLiteral("button_orange_click.png")),
                                ImageButton::State::Pressed);
-    button->setTitleColour(Theme::day().buttonTitle);
+    button->setTitleColour(Theme::current().buttonTitle);
     button->setTitleFontSize(17);
     return button;
 }

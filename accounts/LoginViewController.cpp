@@ -72,7 +72,7 @@ QWidget* LoginViewController::viewForFooter(TableView*, int)
     m_regiestBtn = new ImageButton(footer);
     m_regiestBtn->setText(QStringLiteral("免费注册"));
     m_regiestBtn->setGeometry(220, 60, 100, 40);
-    m_regiestBtn->setTitleColour(Theme::day().linkText);
+    m_regiestBtn->setTitleColour(Theme::current().linkText);
     m_regiestBtn->setTitleFontSize(14);
     connect(m_regiestBtn, &QAbstractButton::clicked, this, &LoginViewController::registerAction);
     return footer;

@@ -118,7 +118,7 @@ QWidget* RegisterViewController::viewForHeader(TableView*, int section)
     auto* label = new QLabel(QStringLiteral("请输入个人信息，用于新用户注册"), header);
     label->setGeometry(15, 15, 290, 20);
     label->setStyleSheet(QStringLiteral("background: transparent; color: %1; font-size: 14px;")
-                             .arg(Theme::css(Theme::day().formText)));
+                             .arg(Theme::css(Theme::current().formText)));
     return header;
 }
 

@@ -5,6 +5,7 @@
 #include "engine/ExamModel.h"
 #include "platform/AlertView.h"
 #include "platform/NavigationController.h"
+#include "shell/Theme.h"
 #include "workspace/Configuration.h"
 
 #include <QJsonDocument>
@@ -119,18 +120,23 @@ QWidget* CategoryViewController::viewForHeader(TableView* table, int)
 {
     if (!m_showsSaved)
         return nullptr;
+    const Palette& colours = Theme::current();
     auto* notice = new QWidget(table);
     notice->resize(320, 44);
-    notice->setStyleSheet(QStringLiteral("background: #FFF6DD;"));
+    notice->setStyleSheet(
+        QStringLiteral("background: %1;").arg(Theme::css(colours.noticeBackground)));
     auto* line = new QLabel(QStringLiteral("无法连接服务器，显示的是上次获取的科目列表"), notice);
     line->setGeometry(10, 0, 245, 44);
-    line->setStyleSheet(QStringLiteral("color: #7A5A00; font-size: 11px;"));
+    line->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 11px;").arg(Theme::css(colours.noticeText)));
     m_retryBtn = new QPushButton(QStringLiteral("重试"), notice);
     m_retryBtn->setObjectName(QStringLiteral("retryButton"));
     m_retryBtn->setGeometry(258, 7, 54, 30);
-    m_retryBtn->setStyleSheet(QStringLiteral(
-        "QPushButton { color: white; background: #0F47AC; border: none; border-radius: 4px;"
-        " font-size: 14px; }"));
+    m_retryBtn->setFocusPolicy(Qt::TabFocus);
+    m_retryBtn->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 4px;"
+                       " font-size: 14px; }")
+            .arg(Theme::css(colours.buttonTitle), Theme::css(colours.formButton)));
     connect(m_retryBtn, &QPushButton::clicked, this, &CategoryViewController::load);
     return notice;
 }

@@ -26,7 +26,7 @@ TableViewCell* fill(TableView* table, const QString& iconStem, const QString& te
     auto* label = new QLabel(text, cell->contentView());
     label->setGeometry(70, 18, 240, 24);
     label->setStyleSheet(QStringLiteral("background: transparent; color: %1; font-size: %2px;")
-                             .arg(Theme::css(Theme::day().primaryText))
+                             .arg(Theme::css(Theme::current().primaryText))
                              .arg(fontSize));
     if (arrow) {
         auto* next = new QLabel(cell->contentView());

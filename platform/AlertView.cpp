@@ -1,5 +1,7 @@
 #include "platform/AlertView.h"
 
+#include "platform/Appearance.h"
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -33,7 +35,14 @@ AlertView::AlertView(const QString& title, const QString& message, const QString
     setAttribute(Qt::WA_DeleteOnClose);
     setFocusPolicy(Qt::StrongFocus);
     m_box->setObjectName(QStringLiteral("alertBox"));
-    m_box->setStyleSheet(QStringLiteral("#alertBox { background: #F7F7F7; border-radius: 8px; }"));
+    const Appearance& look = Appearance::current();
+    m_box->setStyleSheet(QStringLiteral("#alertBox { background: %1; border-radius: 8px; }")
+                             .arg(look.alertBox.name().toUpper()));
+    for (QLabel* label : {m_title, m_message}) {
+        QPalette colours = label->palette();
+        colours.setColor(QPalette::WindowText, look.alertText);
+        label->setPalette(colours);
+    }
     QFont titleFont = m_title->font();
     titleFont.setPixelSize(17);
     titleFont.setBold(true);
@@ -56,8 +65,9 @@ AlertView::AlertView(const QString& title, const QString& message, const QString
         button->setFlat(true);
         button->setMinimumHeight(44);
         button->setFocusPolicy(Qt::NoFocus);
-        button->setStyleSheet(QStringLiteral(
-            "color: #007AFF; font-size: 17px; border: none; border-top: 1px solid #D0D0D0;"));
+        button->setStyleSheet(
+            QStringLiteral("color: %1; font-size: 17px; border: none; border-top: 1px solid %2;")
+                .arg(look.alertButton.name().toUpper(), look.alertDivider.name().toUpper()));
         connect(button, &QPushButton::clicked, this, [this, i] { press(int(i)); });
         row->addWidget(button);
         m_buttons.append(button);
@@ -145,7 +155,7 @@ void AlertView::press(int index)
 void AlertView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(0, 0, 0, 100));
+    painter.fillRect(rect(), Appearance::current().alertBackdrop);
 }
 
 void AlertView::resizeEvent(QResizeEvent* event)

@@ -1,6 +1,7 @@
 #include "platform/NavigationController.h"
 
 #include "platform/Animations.h"
+#include "platform/Appearance.h"
 #include "platform/Geometry.h"
 #include "platform/ImageButton.h"
 #include "platform/ScrollView.h"
@@ -16,7 +17,9 @@ NavigationController::NavigationController(ViewController* root, QWidget* parent
     resize(Geometry::kScreenWidth, Geometry::kScreenHeight);
     m_bar->setAutoFillBackground(true);
     m_bar->setObjectName(QStringLiteral("navigationBar"));
-    setBarTintColor(QColor(0x0F, 0x47, 0xAC));
+    setBarTintColor(Appearance::current().barTint);
+    connect(&AppearanceNotifier::instance(), &AppearanceNotifier::changed, this,
+            [this] { setBarTintColor(Appearance::current().barTint); });
     m_titleLabel->setAlignment(Qt::AlignCenter);
     QFont titleFont = m_titleLabel->font();
     titleFont.setPixelSize(17);

@@ -28,23 +28,32 @@ SegmentBar::SegmentBar(const QStringList& titles, qreal pitch, int height, int i
         const qreal right = i == n - 1 ? n * pitch : (i + 1) * pitch - 0.5;
         Geometry::place(tab, QRectF(left, 0, right - left, height));
         tab->setText(titles.at(i));
-        tab->setTitleFontSize(look.titlePixels);
-        tab->setTitleColour(look.title);
-        tab->setTitleColour(look.selectedTitle, ImageButton::State::Selected);
-        tab->setBackgroundImage(look.background);
         connect(tab, &ImageButton::clicked, this, [this, i] { emit pressed(i); });
         m_segments.append(tab);
     }
     for (int i = 1; i < n; ++i) {
         auto* divider = new QWidget(this);
         Geometry::place(divider, QRectF(i * pitch - 0.5, kDividerTop, 1, kDividerHeight));
-        Background::fill(divider, look.divider);
+        m_dividers.append(divider);
     }
     if (!m_segments.isEmpty())
         m_segments.first()->setSelected(true);
     m_indicator = new QWidget(this);
     m_indicator->setObjectName(QStringLiteral("btnClickedImg"));
     m_indicator->setGeometry(indicatorFrame(0));
+    setLook(look);
+}
+
+void SegmentBar::setLook(const Look& look)
+{
+    for (ImageButton* tab : std::as_const(m_segments)) {
+        tab->setTitleFontSize(look.titlePixels);
+        tab->setTitleColour(look.title);
+        tab->setTitleColour(look.selectedTitle, ImageButton::State::Selected);
+        tab->setBackgroundImage(look.background);
+    }
+    for (QWidget* divider : std::as_const(m_dividers))
+        Background::fill(divider, look.divider);
     Background::fill(m_indicator, look.indicator);
 }
 

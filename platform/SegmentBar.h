@@ -38,6 +38,9 @@ public:
     QWidget* indicator() const { return m_indicator; }
     int selectedIndex() const { return m_selected; }
 
+    // Draws the tabs, dividers and line in another look (night mode, say).
+    void setLook(const Look& look);
+
     // Selects tab index and slides the line under it.
     void select(int index);
 
@@ -50,6 +53,7 @@ private:
     qreal m_pitch;
     int m_indicatorTop;
     QList<ImageButton*> m_segments;
+    QList<QWidget*> m_dividers;
     QPointer<QWidget> m_indicator;
     int m_selected = 0;
 };

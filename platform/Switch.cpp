@@ -5,6 +5,9 @@
 Switch::Switch(QWidget* parent) : QAbstractButton(parent)
 {
     setCheckable(true);
+    // As every button: a click leaves the keyboard where it was, so Space
+    // cannot flip the switch again.
+    setFocusPolicy(Qt::TabFocus);
     resize(sizeHint());
 }
 

@@ -1,15 +1,16 @@
 #include "platform/TableView.h"
 
+#include "platform/Appearance.h"
+#include "platform/Background.h"
 #include "platform/ImageCache.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QVariantAnimation>
 
 namespace {
 
-const QColor kSeparatorColour(0xC8, 0xC7, 0xCC);
-const QColor kHighlightColour(0xD9, 0xD9, 0xD9);
 constexpr int kDeselectMs = 300;
 constexpr int kAccessorySize = 15;
 constexpr int kAccessoryMargin = 15;
@@ -20,13 +21,35 @@ TableViewCell::TableViewCell(const QString& reuseIdentifier, QWidget* parent)
     : QWidget(parent), m_reuseIdentifier(reuseIdentifier), m_contentView(new QWidget(this))
 {
     setAutoFillBackground(true);
-    paintBackground(m_background);
+    paintBackground(backgroundColour());
 }
 
 void TableViewCell::setBackgroundColour(const QColor& colour)
 {
     m_background = colour;
-    paintBackground(m_selected ? kHighlightColour : colour);
+    paintBackground(m_selected ? Appearance::current().cellHeld : colour);
+}
+
+QColor TableViewCell::backgroundColour() const
+{
+    return m_background.isValid() ? m_background : Appearance::current().cell;
+}
+
+QColor TableViewCell::restingColour() const
+{
+    return m_current || (m_selected && m_highlight) ? Appearance::current().cellHeld
+                                                    : backgroundColour();
+}
+
+void TableViewCell::repaintBackground()
+{
+    paintBackground(restingColour());
+}
+
+void TableViewCell::setCurrent(bool current)
+{
+    m_current = current;
+    paintBackground(restingColour());
 }
 
 void TableViewCell::paintBackground(const QColor& colour)
@@ -60,16 +83,16 @@ void TableViewCell::borrowSubview(QWidget* view)
 void TableViewCell::setSelected(bool selected, bool animated)
 {
     m_selected = selected;
-    if (selected || !animated) {
-        paintBackground(selected && m_highlight ? kHighlightColour : m_background);
+    if (selected || !animated || m_current) {
+        paintBackground(restingColour());
         return;
     }
     auto* fade = new QVariantAnimation(this);
     fade->setDuration(kDeselectMs);
     fade->setStartValue(palette().color(QPalette::Window));
-    fade->setEndValue(m_background);
+    fade->setEndValue(backgroundColour());
     connect(fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& colour) {
-        if (!m_selected)
+        if (!m_selected && !m_current)
             paintBackground(colour.value<QColor>());
     });
     fade->start(QAbstractAnimation::DeleteWhenStopped);
@@ -112,21 +135,97 @@ void TableViewCell::resizeEvent(QResizeEvent* event)
 void TableViewCell::mousePressEvent(QMouseEvent* event)
 {
     if (m_highlight)
-        paintBackground(kHighlightColour);
+        paintBackground(Appearance::current().cellHeld);
     event->accept();
 }
 
 void TableViewCell::mouseReleaseEvent(QMouseEvent* event)
 {
     if (!m_selected)
-        paintBackground(m_background);
+        paintBackground(restingColour());
     if (rect().contains(event->position().toPoint()))
         emit tapped();
 }
 
 TableView::TableView(Style style, QWidget* parent) : ScrollView(parent), m_style(style)
 {
-    setBackgroundColour(m_style == Style::Grouped ? QColor(0xF2, 0xF2, 0xF2) : QColor(Qt::white));
+    // The list takes the keyboard when clicked (so no button keeps it) or when
+    // its screen hands it over, never by Tab before a screen's own fields.
+    setFocusPolicy(Qt::ClickFocus);
+    applyAppearance();
+    connect(&AppearanceNotifier::instance(), &AppearanceNotifier::changed, this,
+            &TableView::applyAppearance);
+}
+
+void TableView::applyAppearance()
+{
+    // A page a screen coloured itself keeps its colour.
+    if (!m_styleColour.isValid() || palette().color(QPalette::Window) == m_styleColour) {
+        const Appearance& look = Appearance::current();
+        m_styleColour = m_style == Style::Grouped ? look.groupedTable : look.plainTable;
+        setBackgroundColour(m_styleColour);
+    }
+    for (const QList<TableViewCell*>& section : std::as_const(m_cells)) {
+        for (TableViewCell* cell : section)
+            cell->repaintBackground();
+    }
+    for (const QList<TableViewCell*>& pool : std::as_const(m_reusable)) {
+        for (TableViewCell* cell : pool)
+            cell->repaintBackground();
+    }
+    for (QWidget* separator : findChildren<QWidget*>(QStringLiteral("rowSeparator")))
+        Background::fill(separator, Appearance::current().separator);
+}
+
+void TableView::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Up: moveCurrent(-1); break;
+    case Qt::Key_Down: moveCurrent(1); break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (cellAt(m_current.first, m_current.second))
+            openRow(m_current.first, m_current.second);
+        break;
+    default: ScrollView::keyPressEvent(event); return;
+    }
+    event->accept();
+}
+
+void TableView::moveCurrent(int step)
+{
+    QList<QPair<int, int>> rows;
+    for (int s = 0; s < m_cells.size(); ++s) {
+        for (int r = 0; r < m_cells[s].size(); ++r)
+            rows.append({s, r});
+    }
+    if (rows.isEmpty())
+        return;
+    const qsizetype at = rows.indexOf(m_current);
+    const qsizetype next = at < 0 ? (step > 0 ? 0 : rows.size() - 1)
+                                  : qBound<qsizetype>(0, at + step, rows.size() - 1);
+    if (TableViewCell* old = cellAt(m_current.first, m_current.second))
+        old->setCurrent(false);
+    m_current = rows.at(next);
+    TableViewCell* cell = cellAt(m_current.first, m_current.second);
+    cell->setCurrent(true);
+    // Scroll just enough to show the whole row.
+    const int top = cell->y();
+    const int visible = height() - contentInset().top() - contentInset().bottom();
+    QPoint offset = contentOffset();
+    const int shownTop = offset.y() + contentInset().top();
+    if (top < shownTop)
+        offset.setY(top - contentInset().top());
+    else if (top + cell->height() > shownTop + visible)
+        offset.setY(top + cell->height() - visible - contentInset().top());
+    setContentOffset(offset);
+}
+
+void TableView::openRow(int section, int row)
+{
+    selectRow(section, row);
+    if (m_dataSource)
+        m_dataSource->didSelectRow(this, section, row);
 }
 
 void TableView::resizeEvent(QResizeEvent* event)
@@ -176,11 +275,14 @@ void TableView::reloadData()
         for (TableViewCell* cell : section) {
             cell->hide();
             cell->setSelected(false);
+            cell->setCurrent(false);
             disconnect(cell, &TableViewCell::tapped, this, nullptr);
             m_reusable[cell->reuseIdentifier()].append(cell);
         }
     }
     m_cells.clear();
+    const QPair<int, int> current = m_current;
+    m_current = {-1, -1};
     qDeleteAll(m_decorations);
     m_decorations.clear();
     m_placements.clear();
@@ -213,19 +315,13 @@ void TableView::reloadData()
             TableViewCell* cell = m_dataSource->cellForRow(this, s, r);
             const int height = m_dataSource->heightForRow(this, s, r);
             place(cell, 0, y, height);
-            connect(cell, &TableViewCell::tapped, this, [this, s, r] {
-                selectRow(s, r);
-                if (m_dataSource)
-                    m_dataSource->didSelectRow(this, s, r);
-            });
+            connect(cell, &TableViewCell::tapped, this, [this, s, r] { openRow(s, r); });
             rows.append(cell);
             y += height;
             if (m_separators && r + 1 < count) {
                 auto* line = new QWidget(content);
-                line->setAutoFillBackground(true);
-                QPalette palette = line->palette();
-                palette.setColor(QPalette::Window, kSeparatorColour);
-                line->setPalette(palette);
+                line->setObjectName(QStringLiteral("rowSeparator"));
+                Background::fill(line, Appearance::current().separator);
                 decorate(line, 15, y - 1, 1);
             }
         }
@@ -237,4 +333,9 @@ void TableView::reloadData()
     }
     m_contentHeight = y;
     applyWidth();
+    // The keys stay on the same place when the list is built again.
+    if (TableViewCell* cell = cellAt(current.first, current.second)) {
+        m_current = current;
+        cell->setCurrent(true);
+    }
 }

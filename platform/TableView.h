@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 
@@ -28,11 +29,18 @@ public:
     void borrowSubview(QWidget* view);
 
     void setSelectionHighlight(bool highlight) { m_highlight = highlight; }
+    // The row the arrow keys stand on; shown in the held colour even where a
+    // tap shows no highlight.
+    void setCurrent(bool current);
+    bool isCurrent() const { return m_current; }
     bool isSelected() const { return m_selected; }
     // Selected rows show the highlight colour; an animated deselection fades it.
     void setSelected(bool selected, bool animated = false);
+    // A row that sets no colour of its own follows the appearance.
     void setBackgroundColour(const QColor& colour);
-    QColor backgroundColour() const { return m_background; }
+    QColor backgroundColour() const;
+    // Paints the row again after the appearance changed.
+    void repaintBackground();
 
     // A grey arrow at the right edge, the sign that a tap opens another screen.
     void setAccessoryType(Accessory accessory);
@@ -48,6 +56,8 @@ protected:
 
 private:
     void paintBackground(const QColor& colour);
+    // What the row shows at rest: held while current or selected, else its background.
+    QColor restingColour() const;
     void layoutAccessory();
 
     struct Borrowed {
@@ -59,10 +69,11 @@ private:
     QWidget* m_contentView;
     QLabel* m_accessoryView = nullptr;
     QList<Borrowed> m_borrowed;
-    QColor m_background = Qt::white;
+    QColor m_background; // invalid: the appearance's row colour
     Accessory m_accessory = Accessory::None;
     bool m_highlight = true;
     bool m_selected = false;
+    bool m_current = false;
 };
 
 // What a table asks of its screen. Sizes are in points.
@@ -83,7 +94,9 @@ public:
 };
 
 // A vertically scrolling list of sections of rows, with headers, footers,
-// single-line separators, cell reuse by identifier and row selection.
+// single-line separators, cell reuse by identifier and row selection. With
+// the keyboard, Up and Down move a current row and Enter or Return opens it
+// as a tap would.
 class TableView : public ScrollView {
     Q_OBJECT
 
@@ -106,8 +119,12 @@ public:
     void selectRow(int section, int row);
     void deselectRow(int section, int row, bool animated);
 
+    // The row the arrow keys stand on: {-1, -1} before the first key.
+    QPair<int, int> currentRow() const { return m_current; }
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // Where the last layout put each row, header, footer and separator.
@@ -118,6 +135,11 @@ private:
         int height;
     };
     void applyWidth();
+    void applyAppearance();
+    // Moves the current row by step rows across sections, scrolling it into sight.
+    void moveCurrent(int step);
+    void openRow(int section, int row);
+    QColor m_styleColour; // the page colour last taken from the appearance
 
     Style m_style;
     TableViewDataSource* m_dataSource = nullptr;
@@ -125,6 +147,7 @@ private:
     QList<QList<TableViewCell*>> m_cells;
     QList<QWidget*> m_decorations; // headers, footers, separators of the last layout
     QList<Placement> m_placements;
+    QPair<int, int> m_current{-1, -1};
     int m_contentHeight = 0;
     bool m_separators = true;
 };

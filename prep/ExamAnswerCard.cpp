@@ -24,6 +24,7 @@ ExamAnswerCard::ExamAnswerCard(QWidget* parent, const QRect& frame, const QList<
     m_tally->setGeometry(15, 8, 200, 30);
     Theme::setTextColour(m_tally, colours.primaryText);
     m_close = new QPushButton(QStringLiteral("返回"), this);
+    m_close->setFocusPolicy(Qt::TabFocus);
     m_close->setGeometry(240, 6, 70, 32);
     connect(m_close, &QPushButton::clicked, this, &QObject::deleteLater);
 
@@ -36,6 +37,7 @@ ExamAnswerCard::ExamAnswerCard(QWidget* parent, const QRect& frame, const QList<
     grid->resize(width() - 24, rows * 48 + 10);
     for (qsizetype i = 0; i < paper.size(); ++i) {
         auto* cell = new QPushButton(QString::number(i + 1), grid);
+        cell->setFocusPolicy(Qt::TabFocus);
         cell->setGeometry(12 + int(i % kColumns) * 48, 5 + int(i / kColumns) * 48, 40, 40);
         cell->setStyleSheet(
             answered(*paper.at(i))

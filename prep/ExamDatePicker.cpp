@@ -11,6 +11,7 @@ namespace {
 QPushButton* sheetButton(const QString& title, const QRect& frame, QWidget* parent)
 {
     auto* button = new QPushButton(title, parent);
+    button->setFocusPolicy(Qt::TabFocus);
     button->setGeometry(frame);
     button->setFlat(true);
     button->setStyleSheet(

@@ -32,6 +32,7 @@ QLabel* textLabel(QWidget* parent, const QRect& frame, int pixels, bool bold = f
 QPushButton* stepButton(const QString& title, const QRect& frame, QWidget* parent)
 {
     auto* button = new QPushButton(title, parent);
+    button->setFocusPolicy(Qt::TabFocus);
     button->setGeometry(frame);
     return button;
 }
@@ -111,6 +112,8 @@ void MockExamStartViewController::viewDidLoad()
             [this] { changeSettings(m_settings.minutes, m_settings.passPercent + kPercentStep); });
 
     m_start = new QPushButton(QStringLiteral("开始考试"), page);
+
+    m_start->setFocusPolicy(Qt::TabFocus);
     m_start->setObjectName(QStringLiteral("startExamButton"));
     m_start->setGeometry(15, 250, 290, 48);
     connect(m_start, &QPushButton::clicked, this, &MockExamStartViewController::start);

@@ -50,9 +50,11 @@ void PaperReportViewController::viewDidLoad()
     qreal top = 120;
     if (!m_paper.isEmpty()) {
         m_wrong = new QPushButton(QStringLiteral("查看错题"), page);
+        m_wrong->setFocusPolicy(Qt::TabFocus);
         m_wrong->setGeometry(15, int(top), 140, 40);
         m_wrong->setEnabled(m_record.wrong + m_record.unanswered > 0);
         m_all = new QPushButton(QStringLiteral("查看全部"), page);
+        m_all->setFocusPolicy(Qt::TabFocus);
         m_all->setGeometry(165, int(top), 140, 40);
         connect(m_wrong, &QPushButton::clicked, this, [this] { openQuestions(true); });
         connect(m_all, &QPushButton::clicked, this, [this] { openQuestions(false); });

@@ -79,14 +79,17 @@ PrepPage::PrepPage(QWidget* parent) : QWidget(parent)
     m_countdown = label(m_dateCard, QRect(12, 40, 276, 26), 17, true);
     m_countdown->setObjectName(QStringLiteral("countdownLabel"));
     m_setDate = new QPushButton(QStringLiteral("设置"), m_dateCard);
+    m_setDate->setFocusPolicy(Qt::TabFocus);
     m_setDate->setGeometry(232, 6, 60, 30);
     connect(m_setDate, &QPushButton::clicked, this, &PrepPage::openPicker);
 
     m_mockExam = new QPushButton(QStringLiteral("全真模考"), this);
+    m_mockExam->setFocusPolicy(Qt::TabFocus);
     m_mockExam->setObjectName(QStringLiteral("mockExamButton"));
     m_mockExam->setGeometry(10, 100, 300, 48);
     connect(m_mockExam, &QPushButton::clicked, this, &PrepPage::mockExamRequested);
     m_review = new QPushButton(this);
+    m_review->setFocusPolicy(Qt::TabFocus);
     m_review->setObjectName(QStringLiteral("reviewButton"));
     m_review->setGeometry(10, 154, 300, 36);
     connect(m_review, &QPushButton::clicked, this, &PrepPage::reviewRequested);
@@ -103,11 +106,13 @@ PrepPage::PrepPage(QWidget* parent) : QWidget(parent)
     m_chart->hide();
     for (int row = 0; row < kShownPapers; ++row) {
         auto* line = new QPushButton(this);
+        line->setFocusPolicy(Qt::TabFocus);
         line->setGeometry(10, 338 + row * 42, 300, 38);
         line->hide();
         m_paperRows.append(line);
     }
     applyColours(Theme::current());
+    Theme::follow(this, [this] { reload(); });
 }
 
 // Night mode may have changed since the page was last shown.

@@ -45,6 +45,7 @@ void TimedExamViewController::viewDidLoad()
     setLeftBarItem(m_leave);
     setHidesBackButton(true);
     m_handIn = new QPushButton(QStringLiteral("交卷"), view());
+    m_handIn->setFocusPolicy(Qt::TabFocus);
     m_handIn->setObjectName(QStringLiteral("handInButton"));
     m_handIn->setGeometry(0, 0, 60, 38);
     m_handIn->setFlat(true);
@@ -70,11 +71,14 @@ void TimedExamViewController::viewDidLoad()
     m_bar = new QWidget(view());
     m_bar->setObjectName(QStringLiteral("examButtons"));
     m_pre = new QPushButton(QStringLiteral("上一题"), m_bar);
+    m_pre->setFocusPolicy(Qt::TabFocus);
     m_pre->setGeometry(10, 8, 95, 44);
     m_card = new QPushButton(QStringLiteral("答题卡"), m_bar);
+    m_card->setFocusPolicy(Qt::TabFocus);
     m_card->setGeometry(113, 8, 94, 44);
     connect(m_card, &QPushButton::clicked, this, &TimedExamViewController::openAnswerCard);
     m_next = new QPushButton(QStringLiteral("下一题"), m_bar);
+    m_next->setFocusPolicy(Qt::TabFocus);
     m_next->setGeometry(215, 8, 95, 44);
     connect(m_pre, &QPushButton::clicked, this, [this] { show(m_index - 1); });
     connect(m_next, &QPushButton::clicked, this, [this] {

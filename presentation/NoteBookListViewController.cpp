@@ -45,7 +45,7 @@ LearningRecordListCell::LearningRecordListCell(QWidget* parent)
 void LearningRecordListCell::setLabelsPropetry(TextLabel* label)
 {
     label->setFont(listFont());
-    label->setTextColour(Theme::day().primaryText);
+    label->setTextColour(Theme::current().primaryText);
 }
 
 void LearningRecordListCell::setItem(const QuestionPtr& question)
@@ -83,6 +83,7 @@ void NoteBookListViewController::viewWillAppear()
 
 void NoteBookListViewController::viewDidAppear()
 {
+    BaseViewController::viewDidAppear();
     // A list that arrived before the screen appeared is shown now.
     if (m_getOver)
         refreshView();

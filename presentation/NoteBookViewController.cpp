@@ -110,6 +110,7 @@ QWidget* NoteBookViewController::viewForFooter(TableView* table, int)
     auto* footer = new QWidget(table);
     footer->resize(320, 100);
     m_submitBtn = new QPushButton(QStringLiteral("提交"), footer);
+    m_submitBtn->setFocusPolicy(Qt::TabFocus);
     m_submitBtn->setObjectName(QStringLiteral("submitBtn"));
     m_submitBtn->setGeometry(15, 15, 290, 40);
     m_submitBtn->setStyleSheet(

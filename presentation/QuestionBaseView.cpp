@@ -46,6 +46,7 @@ QPushButton* QuestionBaseView::okBtn()
 {
     if (!m_okBtn) {
         m_okBtn = new QPushButton(QStringLiteral("确    认"), this);
+        m_okBtn->setFocusPolicy(Qt::TabFocus);
         m_okBtn->setObjectName(QStringLiteral("okBtn"));
         m_okBtn->setFocusPolicy(Qt::TabFocus); // a tap leaves no focus for Space to confirm again
         const Palette& colours = Theme::current();

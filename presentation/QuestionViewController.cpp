@@ -476,6 +476,7 @@ void QuestionViewController::viewWillDisappear()
     // A position is worth keeping only once this screen's run has shown a question.
     if (m_shown && ownsRun())
         model().saveStudyRecord();
-    // applyColours(false) gives the bar back its day colour too.
-    applyColours(false);
+    // The bar goes back to the other screens' colour: the day blue, or by
+    // night the same slate as here.
+    applyColours(Theme::nightOn());
 }

@@ -29,7 +29,7 @@ void ApplicationSettingViewController::viewDidLoad()
     m_countFontLbl->setAlignment(Qt::AlignCenter);
     m_countFontLbl->setStyleSheet(
         QStringLiteral("background: transparent; border: 1px solid %1; font-size: 13px;")
-            .arg(Theme::css(Theme::day().frame)));
+            .arg(Theme::css(Theme::current().frame)));
     m_addBtn = new ImageButton(owner);
     m_addBtn->setObjectName(QStringLiteral("addBtn"));
     m_addBtn->setGeometry(267, 10, 40, 40);

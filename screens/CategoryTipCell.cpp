@@ -13,6 +13,7 @@ CategoryTipCell::CategoryTipCell(QWidget* parent)
     m_tipBtn->setObjectName(QStringLiteral("tipBtn"));
     m_tipBtn->setGeometry(235, 0, 44, 44);
     m_tipBtn->setFlat(true);
+    m_tipBtn->setFocusPolicy(Qt::TabFocus);
     m_tipBtn->setStyleSheet(QStringLiteral("border: none;"));
     m_tipBtn->setIcon(QIcon(ImageCache::named(QStringLiteral("common_button_tika_pressed.png"))));
     m_tipBtn->setIconSize(QSize(44, 44));

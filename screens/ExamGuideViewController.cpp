@@ -26,6 +26,7 @@ void ExamGuideViewController::viewDidLoad()
 // appearance, it would leave the guide unreachable.
 void ExamGuideViewController::viewDidAppear()
 {
+    BaseViewController::viewDidAppear();
     if (!m_guide.isEmpty() || m_noticeShown)
         return;
     m_noticeShown = true;

@@ -1,5 +1,7 @@
 #include "screens/ExamHelperViewController.h"
 
+#include "shell/Theme.h"
+
 #include "platform/ImageCache.h"
 #include "platform/ScrollView.h"
 
@@ -13,6 +15,14 @@ QTextEdit* ExamHelperViewController::readOnlyText(const QString& text)
     area->setGeometry(QRect(QPoint(0, 0), view()->size()));
     area->setStyleSheet(
         QStringLiteral("QTextEdit { background: transparent; border: none; font-size: 15px; }"));
+    // The page shows through, so the text takes the page's text colour.
+    const auto paint = [area] {
+        QPalette colours = area->palette();
+        colours.setColor(QPalette::Text, Theme::current().primaryText);
+        area->setPalette(colours);
+    };
+    paint();
+    Theme::follow(area, paint);
     return area;
 }
 
@@ -56,7 +66,8 @@ void ExamHelperViewController::viewDidLoad()
         "标为红色。\n\n"
         "7、键盘\n "
         "键盘：←/→ 翻页，A–E 或 1–5 选择，Enter 确认，S 收藏，N 笔记，"
-        "C 答题卡（选择题上 C 是选项），Esc 返回"));
+        "C 答题卡（选择题上 C 是选项），Esc 返回；列表中 ↑/↓ 移动，Enter 打开；"
+        "提示框中 Enter 按默认按钮，Esc 取消"));
     m_queTypeNameValueTextView = readOnlyText(QStringLiteral(
         " [A1型题/A2型题] \n "
         "每一道考试题下面有A、B、C、D、E五个备选答案。请从中选择一个最佳答案。\n\n [A3型题] \n "

@@ -17,19 +17,31 @@ DBPathModel& ExamSettingsListController::settings()
 
 void ExamSettingsListController::viewDidLoad()
 {
-    const Palette& colours = Theme::day();
     m_btnView = new QWidget(view());
-    m_btnView->setAutoFillBackground(true);
-    m_btnView->setPalette(QPalette(colours.background));
     m_nextBtn = new QPushButton(QStringLiteral("保存"), m_btnView);
     m_nextBtn->setObjectName(QStringLiteral("saveButton"));
     m_nextBtn->setGeometry(10, 0, 300, 44);
+    m_nextBtn->setFocusPolicy(Qt::TabFocus);
+    paintSaveBar();
+    connect(m_nextBtn, &QPushButton::clicked, this, &ExamSettingsListController::nextBtnAction);
+}
+
+void ExamSettingsListController::themeChanged()
+{
+    BaseViewController::themeChanged();
+    paintSaveBar();
+}
+
+void ExamSettingsListController::paintSaveBar()
+{
+    const Palette& colours = Theme::current();
+    m_btnView->setAutoFillBackground(true);
+    m_btnView->setPalette(QPalette(colours.background));
     m_nextBtn->setStyleSheet(
         QStringLiteral("QPushButton { color: %1; font-size: 15px; background: %2; "
                        "border-radius: 5px; } QPushButton:pressed { background: %3; }")
-            .arg(Theme::css(colours.buttonTitle), Theme::css(colours.barTint),
+            .arg(Theme::css(colours.buttonTitle), Theme::css(colours.formButton),
                  Theme::css(colours.barTintHeld)));
-    connect(m_nextBtn, &QPushButton::clicked, this, &ExamSettingsListController::nextBtnAction);
 }
 
 void ExamSettingsListController::viewWillAppear()

@@ -22,11 +22,13 @@ public:
 
 protected:
     void viewDidLoad() override;
+    void themeChanged() override;
     virtual void save() = 0;
     // The current user's settings file, where the lists are saved.
     static DBPathModel& settings();
 
 private:
+    void paintSaveBar();
     QPointer<QWidget> m_btnView;
     QPointer<QPushButton> m_nextBtn;
 };

@@ -33,7 +33,7 @@ QLabel* LearningRecordCell::setLabelsPropetry(const QRect& frame, const QString&
     QFont font = label->font();
     font.setPixelSize(15);
     label->setFont(font);
-    label->setStyleSheet(Theme::textStyle(Theme::day().primaryText) +
+    label->setStyleSheet(Theme::textStyle(Theme::current().primaryText) +
                          QStringLiteral(" background: transparent;"));
     return label;
 }

@@ -76,7 +76,7 @@ void MainViewController::viewDidLoad()
     search->setImageNamed(QStringLiteral("search_pressed.png"), ImageButton::State::Pressed);
     connect(search, &ImageButton::clicked, this, &MainViewController::gotoSearch);
     setRightBarItem(search);
-    Background::fill(view(), Theme::day().background);
+    Background::fill(view(), Theme::current().background);
 
     const QStringList titles{QStringLiteral("主要功能"), QStringLiteral("更多功能"),
                              QStringLiteral("备考")};
@@ -107,6 +107,13 @@ void MainViewController::viewDidLoad()
     connect(pager, &ScrollView::didScroll, this, &MainViewController::scrollViewDidScroll);
 }
 
+void MainViewController::themeChanged()
+{
+    BaseViewController::themeChanged();
+    Background::fill(view(), Theme::current().background);
+    m_tabs->setLook(Theme::tabBarLook());
+}
+
 void MainViewController::refreshTitle()
 {
     auto* labels = new QWidget(view());
@@ -120,7 +127,7 @@ void MainViewController::refreshTitle()
         font.setBold(bold);
         label->setFont(font);
         label->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                                 .arg(Theme::css(Theme::day().barTitle)));
+                                 .arg(Theme::css(Theme::current().barTitle)));
     };
     const std::optional<QString> subject = model().dbModel().categoryName();
     QString subjectLine = subject && !subject->isEmpty()

@@ -45,6 +45,7 @@ public:
 
 protected:
     void viewDidLoad() override;
+    void themeChanged() override;
 
 private:
     void viewChangeWithType(int type);

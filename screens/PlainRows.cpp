@@ -18,7 +18,7 @@ TableViewCell* titleRow(TableView* table, const QString& identifier, const QStri
     QFont font = label->font();
     font.setPixelSize(fontPixels);
     label->setFont(font);
-    label->setStyleSheet(Theme::textStyle(Theme::day().primaryText) +
+    label->setStyleSheet(Theme::textStyle(Theme::current().primaryText) +
                          QStringLiteral(" background: transparent;"));
     label->show();
     return cell;

@@ -26,8 +26,6 @@ void SearchViewController::viewDidLoad()
     tableView()->setDataSource(this);
     m_searchView = new QWidget(view());
     m_searchView->setObjectName(QStringLiteral("searchView"));
-    m_searchView->setAutoFillBackground(true);
-    m_searchView->setPalette(QPalette(Theme::day().background));
     m_searchView->setGeometry(0, 64, 320, 40);
     m_searchTextFld = new QLineEdit(m_searchView);
     m_searchTextFld->setGeometry(15, 10, 240, 25);
@@ -37,19 +35,39 @@ void SearchViewController::viewDidLoad()
     m_searchTextFld->setStyleSheet(QStringLiteral("background: transparent; font-size: 15px;"));
     connect(m_searchTextFld, &QLineEdit::returnPressed, this, &SearchViewController::searchAction);
     m_searchBtn = new QPushButton(QStringLiteral("搜索"), m_searchView);
+    m_searchBtn->setFocusPolicy(Qt::TabFocus);
     m_searchBtn->setGeometry(264, 0, 60, 44);
     m_searchBtn->setFlat(true);
-    m_searchBtn->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent; border: none; font-size: 15px;")
-            .arg(Theme::css(Theme::day().primaryText)));
     connect(m_searchBtn, &QPushButton::clicked, this, &SearchViewController::searchAction);
     // Without an installed bank there is nothing to search: the screen says so.
     m_noBank = new QLabel(QStringLiteral("请先选择科目并下载题库"), view());
     m_noBank->setObjectName(QStringLiteral("noBankLabel"));
     m_noBank->setAlignment(Qt::AlignCenter);
     m_noBank->setGeometry(0, 140, 320, 40);
+    paintSearchBar();
+}
+
+void SearchViewController::themeChanged()
+{
+    BaseViewController::themeChanged();
+    paintSearchBar();
+}
+
+void SearchViewController::paintSearchBar()
+{
+    const Palette& colours = Theme::current();
+    m_searchView->setAutoFillBackground(true);
+    m_searchView->setPalette(QPalette(colours.background));
+    QPalette field = m_searchTextFld->palette();
+    field.setColor(QPalette::Text, colours.primaryText);
+    if (Theme::nightOn())
+        field.setColor(QPalette::PlaceholderText, colours.secondaryText);
+    m_searchTextFld->setPalette(field);
+    m_searchBtn->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent; border: none; font-size: 15px;")
+            .arg(Theme::css(colours.primaryText)));
     m_noBank->setStyleSheet(QStringLiteral("color: %1; font-size: 15px; background: transparent;")
-                                .arg(Theme::css(Theme::day().secondaryText)));
+                                .arg(Theme::css(colours.secondaryText)));
 }
 
 void SearchViewController::viewWillAppear()

@@ -33,8 +33,10 @@ public:
 
 protected:
     void viewDidLoad() override;
+    void themeChanged() override;
 
 private:
+    void paintSearchBar();
     void searchQuestion(const QString& keyword);
     void searchCategory(const QString& keyword);
     int numberOfRows(TableView*, int) override { return resultCount(); }

@@ -12,6 +12,7 @@ SettingView::SettingView(QList<Entry> entries, QWidget* parent)
     m_table->setBackgroundColour(Qt::transparent);
     m_table->setDataSource(this);
     m_table->reloadData();
+    Theme::follow(this, [this] { m_table->reloadData(); });
 }
 
 void SettingView::didSelectRow(TableView*, int, int row)
@@ -43,7 +44,7 @@ TableViewCell* SettingView::cellForRow(TableView* table, int, int row)
     QFont font = title->font();
     font.setPixelSize(15);
     title->setFont(font);
-    title->setStyleSheet(Theme::textStyle(Theme::day().primaryText) +
+    title->setStyleSheet(Theme::textStyle(Theme::current().primaryText) +
                          QStringLiteral(" background: transparent;"));
     auto* arrow = new QLabel(cell->contentView());
     arrow->setGeometry(300, 17, 6, 11);

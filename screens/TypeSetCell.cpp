@@ -21,7 +21,15 @@ TypeSetCell::TypeSetCell(QWidget* parent)
         QRegularExpression(QStringLiteral("[0-9]{0,3}")), m_numberTF));
     m_numberTF->setStyleSheet(
         QStringLiteral("QLineEdit { background: %1; border: none; border-radius: 4px; }")
-            .arg(Theme::css(Theme::day().searchField)));
+            .arg(Theme::css(Theme::current().searchField)));
+    // The grey field lets the row show through: at night its digits are light.
+    const auto paint = [this] {
+        QPalette colours = m_numberTF->palette();
+        colours.setColor(QPalette::Text, Theme::current().primaryText);
+        m_numberTF->setPalette(colours);
+    };
+    paint();
+    Theme::follow(this, paint);
     // The typed count is taken when editing ends (return, or leaving the field).
     connect(m_numberTF, &QLineEdit::editingFinished, this, [this] {
         if (m_myDto)

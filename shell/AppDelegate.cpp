@@ -33,8 +33,11 @@ AppDelegate::AppDelegate()
 
 AppDelegate::~AppDelegate()
 {
-    if (g_current == this)
+    if (g_current == this) {
         g_current = nullptr;
+        // The look belongs to the running application.
+        Theme::applyLook(false);
+    }
 }
 
 AppDelegate* AppDelegate::currentAppDelegate()
@@ -65,7 +68,13 @@ void AppDelegate::didFinishLaunching()
 void AppDelegate::applyDisplaySettings(const DisplaySettings& settings)
 {
     m_commonFontSize = float(settings.fontSize);
-    m_isNightOn = settings.nightOn;
+    setIsNightOn(settings.nightOn);
+}
+
+void AppDelegate::setIsNightOn(bool on)
+{
+    m_isNightOn = on;
+    Theme::applyLook(on);
 }
 
 void AppDelegate::checkUpdate()
@@ -144,6 +153,7 @@ QPushButton* AppDelegate::imgBtn()
     if (!m_imgBtn) {
         m_imgBtn = new QPushButton;
         m_imgBtn->setFlat(true);
+        m_imgBtn->setFocusPolicy(Qt::TabFocus);
         m_imgBtn->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
         connect(m_imgBtn, &QPushButton::clicked, this, &AppDelegate::dismissImage);
         backView()->setWidget(m_imgBtn);

@@ -56,7 +56,8 @@ public:
     float commonFontSize() const { return m_commonFontSize; }
     void setCommonFontSize(float size) { m_commonFontSize = size; }
     bool isNightOn() const { return m_isNightOn; }
-    void setIsNightOn(bool on) { m_isNightOn = on; }
+    // Every screen turns dark or light at once.
+    void setIsNightOn(bool on);
 
     void showimage(const QPixmap& image);
     void dismissImage();

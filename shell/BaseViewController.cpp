@@ -6,6 +6,7 @@
 #include "shell/IndicatorView.h"
 #include "shell/Theme.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 
 BaseViewController::BaseViewController(QObject* parent) : ViewController(parent) {}
@@ -14,7 +15,8 @@ QWidget* BaseViewController::loadView()
 {
     auto* view = new QWidget;
     view->resize(320, 568);
-    Background::fill(view, Theme::day().groupedBackground);
+    Background::fill(view, Theme::current().groupedBackground);
+    Theme::follow(this, [this] { themeChanged(); });
     if (m_showBackBtn) {
         QPushButton* back =
             makeBarButton(QStringLiteral("back.png"), QStringLiteral("backButton"), view);
@@ -29,6 +31,7 @@ QPushButton* BaseViewController::makeBarButton(const QString& imageName, const Q
                                                QWidget* parent)
 {
     auto* button = new QPushButton(parent);
+    button->setFocusPolicy(Qt::TabFocus);
     button->setObjectName(objectName);
     button->setGeometry(15, 5, 38, 38);
     button->setFlat(true);
@@ -42,7 +45,7 @@ ScrollView* BaseViewController::scrollView()
 {
     if (!m_scrollView) {
         m_scrollView = new ScrollView(view());
-        m_scrollView->setBackgroundColour(Theme::day().groupedBackground);
+        m_scrollView->setBackgroundColour(Theme::current().groupedBackground);
         m_scrollView->show();
     }
     return m_scrollView;
@@ -74,6 +77,26 @@ void BaseViewController::viewWillAppear()
     indicatorView()->setGeometry(135, 200, 30, 30);
 }
 
+void BaseViewController::viewDidAppear()
+{
+    // A form's fields keep the keyboard for typing.
+    if (!m_userTable || view()->findChild<QLineEdit*>())
+        return;
+    const QWidget* focused = view()->focusWidget();
+    if (!focused || !focused->isVisible())
+        tableView()->setFocus(Qt::OtherFocusReason);
+}
+
+void BaseViewController::themeChanged()
+{
+    const Palette& colours = Theme::current();
+    Background::fill(view(), colours.groupedBackground);
+    if (m_scrollView)
+        m_scrollView->setBackgroundColour(colours.groupedBackground);
+    if (m_userTable)
+        tableView()->reloadData();
+}
+
 QWidget* BaseViewController::backView()
 {
     if (!m_backView) {
@@ -82,7 +105,7 @@ QWidget* BaseViewController::backView()
         m_backView->setObjectName(QStringLiteral("busyOverlay"));
         // While it is up the overlay takes the keyboard too.
         m_backView->setFocusPolicy(Qt::StrongFocus);
-        Background::fill(m_backView, Theme::day().busyOverlay);
+        Background::fill(m_backView, Theme::current().busyOverlay);
     }
     return m_backView;
 }

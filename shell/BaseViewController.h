@@ -9,7 +9,7 @@
 
 class IndicatorView;
 
-// The frame every screen shares: background F2F2F2, the blue navigation bar
+// The frame every screen shares: background F2F2F2 (by day), the blue navigation bar
 // with a white title, an image back button, one content view (a grouped
 // table or a scroll view) filling the screen, its content starting below the
 // bars, and a busy overlay with a spinner.
@@ -40,10 +40,15 @@ public:
     void backAction();
 
     void viewWillAppear() override;
+    // A list screen hands the keyboard to its list, unless it is a form with fields.
+    void viewDidAppear() override;
 
 protected:
     QWidget* loadView() override;
     QWidget* contentView();
+    // Night mode was turned on or off: the base repaints the page and rebuilds
+    // the table's rows; a screen with colours of its own repaints them too.
+    virtual void themeChanged();
 
 private:
     bool m_userTable = false;

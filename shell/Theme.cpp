@@ -32,8 +32,6 @@ Palette withSharedRoles(Palette palette)
     palette.sheetOverlay = QColor(0, 0, 0, 100);
     palette.imageOverlay = QColor(51, 51, 51, 230);
     palette.spinner = QColor::fromRgbF(0.3f, 0.3f, 0.3f);
-    palette.barTint = hex(0x0F47AC);
-    palette.barTintHeld = hex(0x0B3580);
     palette.barTitle = hex(0xFFFFFF);
     palette.buttonTitle = hex(0xFFFFFF);
     palette.rightAnswer = hex(0x239FE8);
@@ -53,6 +51,12 @@ Palette makeDay()
     day.pressedBackground = hex(0xE0E0E0);
     day.questionBackground = hex(0xFFFFFF);
     day.questionBarTint = hex(0x0F46AC);
+    day.barTint = hex(0x0F47AC);
+    day.barTintHeld = hex(0x0B3580);
+    day.rowHeld = hex(0xD9D9D9);
+    day.rowSeparator = hex(0xC8C7CC);
+    day.alertBackground = hex(0xF7F7F7);
+    day.noticeBackground = hex(0xFFF6DD);
     day.primaryText = hex(0x000000);
     day.bodyText = hex(0x333333);
     day.questionText = hex(0x313131);
@@ -62,6 +66,10 @@ Palette makeDay()
     day.accent = hex(0x007AFF);
     day.alertText = hex(0xD93A2B);
     day.passedText = hex(0x2E8B57);
+    day.alertTitle = hex(0x000000);
+    day.alertButton = hex(0x007AFF);
+    day.alertDivider = hex(0xD0D0D0);
+    day.noticeText = hex(0x7A5A00);
     day.tabTitle = hex(0x707070);
     day.selectedTabTitle = hex(0x005EBA);
     day.tabIndicator = hex(0x007AFF);
@@ -71,6 +79,7 @@ Palette makeDay()
     day.confirm = hex(0xD26E32);
     day.confirmHeld = hex(0xB85A25);
     day.nextButtonTitle = hex(0xFFFFFF);
+    day.formButton = hex(0x0F47AC);
     day.rightAnswerText = hex(0xA0A0A4);
     day.wrongAnswerText = hex(0xFF0000);
     day.unansweredText = hex(0x000000);
@@ -79,7 +88,7 @@ Palette makeDay()
     return withSharedRoles(day);
 }
 
-// A near-black page, the bar's slate for cards and rows, white text; accents
+// A near-black page, a slate for bars, cards and rows, white text; accents
 // lightened and filled buttons darkened until their text reads at 4.5:1.
 Palette makeNight()
 {
@@ -89,6 +98,12 @@ Palette makeNight()
     night.pressedBackground = hex(0x3A424A);
     night.questionBackground = hex(0x555555);
     night.questionBarTint = hex(0x262C32);
+    night.barTint = hex(0x262C32);
+    night.barTintHeld = hex(0x3A424A);
+    night.rowHeld = hex(0x3A424A);
+    night.rowSeparator = hex(0x3A424A);
+    night.alertBackground = hex(0x2E353C);
+    night.noticeBackground = hex(0x3A3320);
     night.primaryText = hex(0xFFFFFF);
     night.bodyText = hex(0xFFFFFF);
     night.questionText = hex(0xFFFFFF);
@@ -98,6 +113,10 @@ Palette makeNight()
     night.accent = hex(0x5AA9FF);
     night.alertText = hex(0xFF7A6E);
     night.passedText = hex(0x5FD08F);
+    night.alertTitle = hex(0xFFFFFF);
+    night.alertButton = hex(0x5AA9FF);
+    night.alertDivider = hex(0x4A525A);
+    night.noticeText = hex(0xF2D58A);
     night.tabTitle = hex(0xB8BEC4);
     night.selectedTabTitle = hex(0x5AA9FF);
     night.tabIndicator = hex(0x5AA9FF);
@@ -107,6 +126,7 @@ Palette makeNight()
     night.confirm = hex(0xA9521F);
     night.confirmHeld = hex(0x9C4A1C);
     night.nextButtonTitle = hex(0xB8BEC4);
+    night.formButton = hex(0x0A5BC4);
     night.rightAnswerText = hex(0xB8BEC4);
     night.wrongAnswerText = hex(0xFF7A6E);
     night.unansweredText = hex(0xFFFFFF);
@@ -168,8 +188,9 @@ QString css(const QColor& colour)
 
 SegmentBar::Look tabBarLook()
 {
-    const Palette& colours = day();
-    return {ImageCache::named(QStringLiteral("button_02.png")),
+    const Palette& colours = current();
+    // By night the tabs stand on the page itself: the picture is a white strip.
+    return {nightOn() ? QPixmap() : ImageCache::named(QStringLiteral("button_02.png")),
             15,
             colours.tabTitle,
             colours.selectedTabTitle,
@@ -202,7 +223,7 @@ void paintScreen(BaseViewController* screen, const Palette& colours)
 void restoreBar(BaseViewController* screen)
 {
     if (NavigationController* navigation = screen->navigationController())
-        navigation->setBarTintColor(day().questionBarTint);
+        navigation->setBarTintColor(current().questionBarTint);
 }
 
 } // namespace Theme

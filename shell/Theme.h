@@ -6,13 +6,16 @@
 #include <QFont>
 #include <QString>
 
+#include <functional>
+
 class BaseViewController;
+class QObject;
 class QWidget;
 
 // The application's colours by role, one palette by day and one by night.
-// Night mode covers the question screens and the exam room; the other
-// screens draw with the day palette whatever the setting. At night every
-// text keeps a contrast of at least 4.5:1 against what it stands on.
+// Night mode covers every screen: screens draw with current() and repaint
+// when the mode changes (Theme::follow). At night every text and button
+// title keeps a contrast of at least 4.5:1 against what it stands on.
 struct Palette {
     // Surfaces.
     QColor groupedBackground;  // a screen's page behind lists and cards
@@ -30,6 +33,10 @@ struct Palette {
     QColor sheetOverlay;       // under a sheet that slides up
     QColor imageOverlay;       // behind a picture shown full screen
     QColor spinner;            // the busy spinner's spokes
+    QColor rowHeld;            // a list row held down or standing under the arrow keys
+    QColor rowSeparator;       // the line between list rows
+    QColor alertBackground;    // an alert's box
+    QColor noticeBackground;   // a notice strip above a list (the catalogue received last)
 
     // Bars.
     QColor barTint;         // the navigation bar of every other screen, the exam settings' button
@@ -47,6 +54,10 @@ struct Palette {
     QColor accent;        // the invitation to set a date, the date picker's buttons
     QColor alertText;     // days left, the failed verdict, a countdown near its end
     QColor passedText;    // the passed verdict
+    QColor alertTitle;    // an alert's title and message
+    QColor alertButton;   // an alert's buttons
+    QColor alertDivider;  // the line above an alert's buttons
+    QColor noticeText;    // text on the notice strip
 
     // Tab bars.
     QColor tabTitle;
@@ -61,6 +72,7 @@ struct Palette {
     QColor confirm;         // a question's 确认
     QColor confirmHeld;     // held down
     QColor nextButtonTitle; // 交卷 on the practice screen's next button
+    QColor formButton;      // a form's filled button (登录, 注册, 重试)
 
     // The answer card's rows: a bar by state and the row's text.
     QColor rightAnswer;
@@ -87,6 +99,13 @@ const Palette& night();
 const Palette& current();
 bool nightOn();
 
+// Puts the whole application in the night or the day look: the colours the
+// stand-in's widgets and unstyled text draw with, then a repaint of every
+// screen that follows the theme. AppDelegate calls it as its flag changes.
+void applyLook(bool night);
+// Calls repaint, bound to context, each time night mode is turned on or off.
+void follow(QObject* context, std::function<void()> repaint);
+
 // The question text's font, at the size chosen in the application settings.
 int questionFontPixels();
 QFont questionFont();
@@ -101,7 +120,7 @@ QString textStyle(const QColor& colour);
 // The text colour of a label or other widget that draws with WindowText.
 void setTextColour(QWidget* widget, const QColor& colour);
 // A screen's page and the navigation bar above it; restoreBar gives the bar
-// back its day colour when the screen goes.
+// back the other screens' colour when the screen goes.
 void paintScreen(BaseViewController* screen, const Palette& colours);
 void restoreBar(BaseViewController* screen);
 

@@ -9,6 +9,8 @@
 #include "platform/Window.h"
 #include "screens/MainViewController.h"
 #include "server/PublishedCatalogue.h"
+#include "shell/AppDelegate.h"
+#include "shell/Theme.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/WindowPoints.h"
@@ -18,6 +20,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -95,6 +98,35 @@ protected:
     Window m_window;
     MainViewController* m_home = nullptr;
 };
+
+// At night the catalogue's pages and rows are dark and their names light.
+TEST_F(SelectionScreensTest, AtNightTheCatalogueIsDark)
+{
+    AppDelegate app;
+    app.setIsNightOn(true);
+    CategoryViewController* professions = openSelection();
+    ASSERT_TRUE(professions);
+    QCoreApplication::processEvents();
+    saveScreenshot(QStringLiteral("night-subject-professions.png"));
+    ASSERT_TRUE(WindowPoints::click(professions->tableView()->cellAt(0, 0)));
+    auto* subjects = presentedTop<ThirdCategoryViewController>();
+    ASSERT_TRUE(subjects);
+    QCoreApplication::processEvents();
+    saveScreenshot(QStringLiteral("night-subject-list.png"));
+    TableViewCell* row = subjects->tableView()->cellAt(0, 0);
+    ASSERT_TRUE(row);
+    const QImage shown = m_window.grab().toImage();
+    EXPECT_EQ(shown.pixelColor(row->mapTo(&m_window, QPoint(2, 2))), Theme::night().background);
+    const QLabel* name = nullptr;
+    for (const QLabel* label : row->findChildren<QLabel*>()) {
+        if (label->text() == u"中医执业医师")
+            name = label;
+    }
+    ASSERT_TRUE(name);
+    EXPECT_TRUE(name->styleSheet().contains(Theme::night().primaryText.name()))
+        << name->styleSheet().toStdString();
+    app.setIsNightOn(false);
+}
 
 TEST_F(SelectionScreensTest, ChoosingASubjectStartsItsDownloadWhichTheDownloadsScreenFollows)
 {

@@ -268,14 +268,17 @@ TEST_F(PrepExamTest, AtNightThePaperIsDarkAndTheBarComesBackBlue)
     tap(exam->leaveButton());
     pressAlertButton(1);
     QCoreApplication::processEvents();
-    m_app.setIsNightOn(false);
     ASSERT_EQ(top(), m_home);
     EXPECT_EQ(window()->rootViewController()->navigationBar()->palette().color(QPalette::Window),
-              QColor(0x0F, 0x46, 0xAC));
+              Theme::night().barTint)
+        << "the home screen is dark at night too";
+    m_app.setIsNightOn(false);
+    EXPECT_EQ(window()->rootViewController()->navigationBar()->palette().color(QPalette::Window),
+              QColor(0x0F, 0x47, 0xAC));
 }
 
 // The 备考 page, the start screen and the report take the practice screen's
-// night colours; the bar is blue again on the way back home.
+// night colours; back home the bar keeps the night slate of every screen.
 TEST_F(PrepExamTest, AtNightTheExamRoomsScreensAreDark)
 {
     m_app.setIsNightOn(true);
@@ -296,7 +299,7 @@ TEST_F(PrepExamTest, AtNightTheExamRoomsScreensAreDark)
     window()->rootViewController()->popViewController();
     QCoreApplication::processEvents();
     ASSERT_EQ(top(), m_home);
-    EXPECT_EQ(bar(), Theme::day().questionBarTint);
+    EXPECT_EQ(bar(), night.barTint);
 
     PrepPage* page = m_home->prepPage();
     EXPECT_EQ(page->palette().color(QPalette::Window), night.groupedBackground);
@@ -338,7 +341,7 @@ TEST_F(PrepExamTest, AtNightTheExamRoomsScreensAreDark)
     window()->rootViewController()->popViewController();
     QCoreApplication::processEvents();
     ASSERT_EQ(top(), m_home);
-    EXPECT_EQ(bar(), Theme::day().questionBarTint);
+    EXPECT_EQ(bar(), night.barTint);
     EXPECT_TRUE(page->trendChart()->isVisible());
     EXPECT_EQ(page->trendChart()->chart()->backgroundBrush().color(), night.background);
     EXPECT_TRUE(page->paperRows().first()->text().startsWith(QStringLiteral("12月13日 09:30")));

@@ -443,6 +443,8 @@ TEST_F(HomeScreenTest, GuideAndHelpPages)
                                "C 答题卡（选择题上 C 是选项），Esc 返回")));
             EXPECT_TRUE(help->useHelperTextView()->toPlainText().contains(
                 QStringLiteral("请对照后点“我答对了”或“我答错了”")));
+            EXPECT_TRUE(help->useHelperTextView()->toPlainText().contains(
+                QStringLiteral("列表中 ↑/↓ 移动，Enter 打开")));
         }
         screenshot(QString::fromLatin1(page.picture));
         stack()->popViewController();

@@ -1,5 +1,6 @@
 // Every screen the tests reach: each visible, enabled button, row and field
-// is the topmost widget at its own centre, so a person can press it.
+// is the topmost widget at its own centre, so a person can press it, and no
+// button takes the keyboard when clicked (Space would press it again).
 #include "presentation/NoteBookListViewController.h"
 #include "presentation/NoteBookViewController.h"
 #include "presentation/QuestionCardViewController.h"
@@ -11,6 +12,8 @@
 #include "screens/SettingViewController.h"
 #include "tests/screens/SweptHome.h"
 
+#include <QAbstractButton>
+
 namespace {
 
 class ScreenSweepTest : public SweptHome {
@@ -20,6 +23,13 @@ protected:
     {
         QCoreApplication::processEvents();
         EXPECT_TRUE(WindowPoints::everyControlReachable(window())) << screen;
+        for (const QAbstractButton* button : window()->findChildren<QAbstractButton*>()) {
+            if (!button->isVisible())
+                continue;
+            EXPECT_FALSE(button->focusPolicy() & Qt::ClickFocus)
+                << screen << ": a click leaves the keys on " << button->metaObject()->className()
+                << " " << qPrintable(button->objectName()) << " " << qPrintable(button->text());
+        }
         ++m_swept;
     }
     template <typename Screen> Screen* topAs()

@@ -1,7 +1,10 @@
 // The theme's text and background pairs: every pair reaches the WCAG AA
 // contrast for body text, 4.5:1, by night; the day figures are reported.
 #include "shell/Theme.h"
+#include "platform/Appearance.h"
 #include "shell/AppDelegate.h"
+
+#include <QApplication>
 
 #include <gtest/gtest.h>
 
@@ -33,7 +36,23 @@ struct Pair {
     const char* what;
     Role text;
     Role background;
+    Role under = nullptr; // what a translucent background lies on
 };
+
+// The colour a translucent background shows over an opaque one.
+QColor shown(const QColor& background, const QColor& under)
+{
+    const double a = background.alphaF();
+    return QColor::fromRgbF(float(background.redF() * a + under.redF() * (1 - a)),
+                            float(background.greenF() * a + under.greenF() * (1 - a)),
+                            float(background.blueF() * a + under.blueF() * (1 - a)));
+}
+
+QColor backgroundOf(const Palette& palette, const Pair& pair)
+{
+    const QColor& background = palette.*pair.background;
+    return pair.under ? shown(background, palette.*pair.under) : background;
+}
 
 // Every text the screens draw, on what it is drawn on.
 const Pair kPairs[] = {
@@ -71,8 +90,18 @@ const Pair kPairs[] = {
     {"a tab", &Palette::tabTitle, &Palette::background},
     {"the chosen tab", &Palette::selectedTabTitle, &Palette::background},
     {"the navigation bar's title", &Palette::barTitle, &Palette::barTint},
-    {"the exam settings' save button", &Palette::buttonTitle, &Palette::barTint},
+    {"the exam settings' save button", &Palette::buttonTitle, &Palette::formButton},
     {"that button held down", &Palette::buttonTitle, &Palette::barTintHeld},
+    {"重试 on the offline notice", &Palette::buttonTitle, &Palette::formButton},
+    {"the offline notice's line", &Palette::noticeText, &Palette::noticeBackground},
+    {"labels straight on the page", &Palette::primaryText, &Palette::groupedBackground},
+    {"a list row held down or under the arrow keys", &Palette::primaryText, &Palette::rowHeld},
+    {"hints, sizes and dates in list rows", &Palette::secondaryText, &Palette::background},
+    {"a count typed into the exam settings' field", &Palette::primaryText, &Palette::searchField,
+     &Palette::background},
+    {"an alert's title and message", &Palette::alertTitle, &Palette::alertBackground},
+    {"an alert's buttons", &Palette::alertButton, &Palette::alertBackground},
+    {"the page's tabs on the home screen", &Palette::tabTitle, &Palette::background},
     {"a note under a form", &Palette::formText, &Palette::groupedBackground},
     {"a text button on the page", &Palette::linkText, &Palette::groupedBackground},
     {"a wrong answer on the answer card", &Palette::wrongAnswerText, &Palette::background},
@@ -92,7 +121,7 @@ TEST(ThemeTest, EveryNightTextReadsAgainstItsBackground)
     const Palette& night = Theme::night();
     for (const Pair& pair : kPairs) {
         const QColor& text = night.*pair.text;
-        const QColor& background = night.*pair.background;
+        const QColor background = backgroundOf(night, pair);
         const double ratio = contrast(text, background);
         EXPECT_GE(ratio, 4.5) << pair.what << ": " << text.name().toStdString() << " on "
                               << background.name().toStdString();
@@ -108,11 +137,12 @@ TEST(ThemeTest, ReportsTheDayContrasts)
     const Palette& day = Theme::day();
     int below = 0;
     for (const Pair& pair : kPairs) {
-        const double ratio = contrast(day.*pair.text, day.*pair.background);
+        const QColor background = backgroundOf(day, pair);
+        const double ratio = contrast(day.*pair.text, background);
         below += ratio < 4.5 ? 1 : 0;
         std::printf("day    %-45s %s on %s  %5.2f:1%s\n", pair.what,
-                    qPrintable((day.*pair.text).name()), qPrintable((day.*pair.background).name()),
-                    ratio, ratio < 4.5 ? "  < AA" : "");
+                    qPrintable((day.*pair.text).name()), qPrintable(background.name()), ratio,
+                    ratio < 4.5 ? "  < AA" : "");
     }
     std::printf("day pairs below 4.5:1: %d of %zu\n", below, std::size(kPairs));
     EXPECT_GT(contrast(day.questionText, day.questionBackground), 4.5);
@@ -150,6 +180,44 @@ TEST(ThemeTest, TheCurrentPaletteAndFontFollowTheApplicationSettings)
     EXPECT_EQ(Theme::questionFont().pixelSize(), 18);
     app.setIsNightOn(false);
     EXPECT_EQ(&Theme::current(), &Theme::day());
+}
+
+// Night mode reaches the stand-in's own widgets and every screen that
+// follows the theme; turning it off gives back the day look exactly.
+TEST(ThemeTest, NightModeRepaintsThePlatformLookAndTellsTheScreens)
+{
+    AppDelegate app;
+    QObject screen;
+    int repaints = 0;
+    Theme::follow(&screen, [&repaints] { ++repaints; });
+
+    app.setIsNightOn(true);
+    EXPECT_EQ(repaints, 1);
+    const Appearance& look = Appearance::current();
+    EXPECT_EQ(look.cell, Theme::night().background);
+    EXPECT_EQ(look.groupedTable, Theme::night().groupedBackground);
+    EXPECT_EQ(look.barTint, Theme::night().barTint);
+    EXPECT_EQ(look.alertBox, Theme::night().alertBackground);
+    EXPECT_EQ(QApplication::palette().color(QPalette::WindowText), Theme::night().primaryText);
+    app.setIsNightOn(true);
+    EXPECT_EQ(repaints, 1) << "no change, no repaint";
+
+    app.setIsNightOn(false);
+    EXPECT_EQ(repaints, 2);
+    const Appearance standard = Appearance::standard();
+    for (const auto& [now, before] : {std::pair{look.plainTable, standard.plainTable},
+                                      {look.groupedTable, standard.groupedTable},
+                                      {look.cell, standard.cell},
+                                      {look.cellHeld, standard.cellHeld},
+                                      {look.separator, standard.separator},
+                                      {look.barTint, standard.barTint},
+                                      {look.alertBox, standard.alertBox},
+                                      {look.alertText, standard.alertText},
+                                      {look.alertButton, standard.alertButton},
+                                      {look.alertDivider, standard.alertDivider},
+                                      {look.alertBackdrop, standard.alertBackdrop}})
+        EXPECT_EQ(now, before) << now.name(QColor::HexArgb).toStdString();
+    EXPECT_NE(QApplication::palette().color(QPalette::WindowText), Theme::night().primaryText);
 }
 
 TEST(ThemeTest, StyleSheetsGetOpaqueColoursByNameAndTranslucentOnesWithAlpha)
