@@ -24,6 +24,8 @@ Appearance Appearance::standard()
     look.alertButton = QColor(0x00, 0x7A, 0xFF);
     look.alertDivider = QColor(0xD0, 0xD0, 0xD0);
     look.alertBackdrop = QColor(0, 0, 0, 100);
+    look.switchOff = Qt::white;
+    look.switchEdge = QColor(0xE5, 0xE5, 0xE5);
     return look;
 }
 

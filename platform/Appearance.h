@@ -19,6 +19,8 @@ struct Appearance {
     QColor alertButton;   // the buttons' titles
     QColor alertDivider;  // the line above the buttons
     QColor alertBackdrop; // over the window beneath an alert
+    QColor switchOff;     // a switch's track while it is off
+    QColor switchEdge;    // the outline of a switch's track
 
     // The stand-in's look by day.
     static Appearance standard();

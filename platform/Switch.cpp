@@ -1,5 +1,7 @@
 #include "platform/Switch.h"
 
+#include "platform/Appearance.h"
+
 #include <QPainter>
 
 Switch::Switch(QWidget* parent) : QAbstractButton(parent)
@@ -9,6 +11,8 @@ Switch::Switch(QWidget* parent) : QAbstractButton(parent)
     // cannot flip the switch again.
     setFocusPolicy(Qt::TabFocus);
     resize(sizeHint());
+    connect(&AppearanceNotifier::instance(), &AppearanceNotifier::changed, this,
+            qOverload<>(&QWidget::update));
 }
 
 void Switch::paintEvent(QPaintEvent*)
@@ -17,8 +21,9 @@ void Switch::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const qreal radius = track.height() / 2;
-    painter.setPen(QColor(0xE5, 0xE5, 0xE5));
-    painter.setBrush(isOn() ? QColor(0x4C, 0xD9, 0x64) : QColor(Qt::white));
+    const Appearance& look = Appearance::current();
+    painter.setPen(look.switchEdge);
+    painter.setBrush(isOn() ? QColor(0x4C, 0xD9, 0x64) : look.switchOff);
     painter.drawRoundedRect(track, radius, radius);
     const qreal knob = track.height() - 2;
     const qreal x = isOn() ? track.right() - knob - 1 : track.left() + 1;

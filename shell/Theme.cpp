@@ -69,6 +69,8 @@ Palette makeDay()
     day.alertTitle = hex(0x000000);
     day.alertButton = hex(0x007AFF);
     day.alertDivider = hex(0xD0D0D0);
+    day.switchOff = hex(0xFFFFFF);
+    day.switchEdge = hex(0xE5E5E5);
     day.noticeText = hex(0x7A5A00);
     day.tabTitle = hex(0x707070);
     day.selectedTabTitle = hex(0x005EBA);
@@ -116,6 +118,8 @@ Palette makeNight()
     night.alertTitle = hex(0xFFFFFF);
     night.alertButton = hex(0x5AA9FF);
     night.alertDivider = hex(0x4A525A);
+    night.switchOff = hex(0x3A424A);
+    night.switchEdge = hex(0x4A525A);
     night.noticeText = hex(0xF2D58A);
     night.tabTitle = hex(0xB8BEC4);
     night.selectedTabTitle = hex(0x5AA9FF);

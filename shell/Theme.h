@@ -57,6 +57,8 @@ struct Palette {
     QColor alertTitle;    // an alert's title and message
     QColor alertButton;   // an alert's buttons
     QColor alertDivider;  // the line above an alert's buttons
+    QColor switchOff;     // a switch's track while it is off
+    QColor switchEdge;    // the outline of a switch's track
     QColor noticeText;    // text on the notice strip
 
     // Tab bars.

@@ -26,6 +26,8 @@ Appearance appearanceOf(const Palette& colours)
     look.alertButton = colours.alertButton;
     look.alertDivider = colours.alertDivider;
     look.alertBackdrop = colours.sheetOverlay;
+    look.switchOff = colours.switchOff;
+    look.switchEdge = colours.switchEdge;
     return look;
 }
 
