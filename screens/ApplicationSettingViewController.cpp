@@ -7,6 +7,7 @@
 #include "screens/PlainRows.h"
 #include "shell/AppDelegate.h"
 #include "shell/Theme.h"
+#include "workspace/AppFolders.h"
 
 ApplicationSettingViewController::ApplicationSettingViewController(QObject* parent)
     : BaseViewController(parent)
@@ -39,23 +40,28 @@ void ApplicationSettingViewController::viewDidLoad()
     m_modeSwitch->move(240, 15);
     m_modeSwitch->setOn(app && app->isNightOn());
     connect(m_modeSwitch, &Switch::toggled, this, &ApplicationSettingViewController::switchAction);
+    m_scaleRow = new InterfaceScaleRow(AppFolders::preferencesFile(), owner);
     for (QWidget* control : {static_cast<QWidget*>(m_delBtn), static_cast<QWidget*>(m_countFontLbl),
-                             static_cast<QWidget*>(m_addBtn), static_cast<QWidget*>(m_modeSwitch)})
+                             static_cast<QWidget*>(m_addBtn), static_cast<QWidget*>(m_modeSwitch),
+                             static_cast<QWidget*>(m_scaleRow)})
         control->hide();
     tableView()->setDataSource(this);
 }
 
 TableViewCell* ApplicationSettingViewController::cellForRow(TableView* table, int, int row)
 {
+    static const QString titles[] = {QStringLiteral("调整字体"), QStringLiteral("夜间模式"),
+                                     QStringLiteral("界面缩放")};
     TableViewCell* cell =
-        PlainRows::titleRow(table, QStringLiteral("LearningRecordIdentifier"),
-                            row == 0 ? QStringLiteral("调整字体") : QStringLiteral("夜间模式"), 60);
+        PlainRows::titleRow(table, QStringLiteral("LearningRecordIdentifier"), titles[row], 60);
     if (row == 0) {
         cell->borrowSubview(m_delBtn);
         cell->borrowSubview(m_countFontLbl);
         cell->borrowSubview(m_addBtn);
-    } else {
+    } else if (row == 1) {
         cell->borrowSubview(m_modeSwitch);
+    } else {
+        cell->borrowSubview(m_scaleRow);
     }
     return cell;
 }

@@ -3,13 +3,15 @@
 #include "platform/ImageButton.h"
 #include "platform/Switch.h"
 #include "platform/TableView.h"
+#include "screens/InterfaceScaleRow.h"
 #include "shell/BaseViewController.h"
 
 #include <QLabel>
 #include <QPointer>
 
 // Font size of question texts (10 to 20) and night mode: each change goes to
-// the application context and into the signed-in user's settings file.
+// the application context and into the signed-in user's settings file. And
+// 界面缩放, kept for the whole application and applied at the next start.
 class ApplicationSettingViewController : public BaseViewController, private TableViewDataSource {
     Q_OBJECT
 
@@ -20,6 +22,7 @@ public:
     ImageButton* delBtn() const { return m_delBtn; }
     ImageButton* addBtn() const { return m_addBtn; }
     Switch* modeSwitch() const { return m_modeSwitch; }
+    InterfaceScaleRow* scaleRow() const { return m_scaleRow; }
 
     void addAction();
     void deleteAction();
@@ -29,7 +32,7 @@ protected:
     void viewDidLoad() override;
 
 private:
-    int numberOfRows(TableView*, int) override { return 2; }
+    int numberOfRows(TableView*, int) override { return 3; }
     TableViewCell* cellForRow(TableView* table, int section, int row) override;
     int heightForRow(TableView*, int, int) override { return 60; }
     qreal heightForHeader(TableView*, int) override { return 20; }
@@ -40,4 +43,5 @@ private:
     QPointer<ImageButton> m_delBtn;
     QPointer<ImageButton> m_addBtn;
     QPointer<Switch> m_modeSwitch;
+    QPointer<InterfaceScaleRow> m_scaleRow;
 };
