@@ -441,6 +441,8 @@ TEST_F(HomeScreenTest, GuideAndHelpPages)
             EXPECT_TRUE(help->useHelperTextView()->toPlainText().contains(
                 QStringLiteral("键盘：←/→ 翻页，A–E 或 1–5 选择，Enter 确认，S 收藏，N 笔记，"
                                "C 答题卡（选择题上 C 是选项），Esc 返回")));
+            EXPECT_TRUE(help->useHelperTextView()->toPlainText().contains(
+                QStringLiteral("更改在重新启动软件后生效")));
         }
         screenshot(QString::fromLatin1(page.picture));
         stack()->popViewController();

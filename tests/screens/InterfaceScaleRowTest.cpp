@@ -44,6 +44,7 @@ TEST_F(InterfaceScaleRowTest, AStepIsKeptAndWaitsForTheNextStart)
     EXPECT_EQ(kept(), 125);
     EXPECT_TRUE(m_row->noticeLbl()->isVisible());
     EXPECT_EQ(m_row->noticeLbl()->text(), u"重新启动后生效");
+    screenshot(QStringLiteral("app-settings-scale-notice.png"));
 
     // Back to the scale in effect: nothing waits for a restart.
     press(m_row->smallerBtn());
