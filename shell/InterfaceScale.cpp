@@ -6,7 +6,6 @@
 #include <QScreen>
 #include <QSettings>
 
-#include <algorithm>
 #include <cmath>
 #include <vector>
 

@@ -18,9 +18,8 @@ int main(int argc, char** argv)
         InterfaceScale::createApplication(argc, argv, AppFolders::preferencesFile());
     Window window;
     window.show();
-    const QSize native = window.windowHandle()->handle()
-                             ? window.windowHandle()->size() * window.devicePixelRatioF()
-                             : QSize();
+    // The window's size in the screen's own pixels.
+    const QSize native = window.windowHandle()->size() * window.devicePixelRatioF();
     QTextStream(stdout) << "dpr=" << window.devicePixelRatioF() << " native=" << native.width()
                         << 'x' << native.height()
                         << " inherited=" << int(qEnvironmentVariableIsSet("QT_SCALE_FACTOR"))
