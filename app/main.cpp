@@ -8,17 +8,23 @@
 #include "screens/MainViewController.h"
 #include "shell/AppDelegate.h"
 #include "shell/FirstPaint.h"
+#include "shell/InterfaceScale.h"
 #include "workspace/AppFolders.h"
 #include "workspace/DBPathModel.h"
 
 #include <QApplication>
 
+#include <memory>
+
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    // Named first: the preferences file, read before the application object
+    // exists for the interface scale, is found by these names.
     QApplication::setApplicationName(QStringLiteral("Orvane"));
     QApplication::setOrganizationName(QStringLiteral("Orvane"));
     QApplication::setApplicationVersion(QStringLiteral(ORVANE_VERSION));
+    const std::unique_ptr<QApplication> app =
+        InterfaceScale::createApplication(argc, argv, AppFolders::preferencesFile());
     // Desktops match the window to its desktop entry (and icon) by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.orvane.Orvane"));
     InterfaceFont::apply();
@@ -38,5 +44,5 @@ int main(int argc, char** argv)
     if (QApplication::arguments().contains(QStringLiteral("--exit-after-first-paint")))
         FirstPaint::quitAfterFirstPaint();
     delegate.didFinishLaunching();
-    return app.exec();
+    return app->exec();
 }

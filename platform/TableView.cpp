@@ -109,8 +109,9 @@ void TableViewCell::setAccessoryType(Accessory accessory)
     if (!m_accessoryView) {
         m_accessoryView = new QLabel(this);
         m_accessoryView->setObjectName(QStringLiteral("disclosureIndicator"));
+        // At its drawn size, centred: stretched to the box it would blur and widen.
         m_accessoryView->setPixmap(ImageCache::named(QStringLiteral("arrow_right_gray.png")));
-        m_accessoryView->setScaledContents(true);
+        m_accessoryView->setAlignment(Qt::AlignCenter);
     }
     layoutAccessory();
     m_accessoryView->show();

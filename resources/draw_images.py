@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Draws the application's interface images (PNG, RGBA) into images/.
 
-Shapes are described as functions (x, y) -> inside?, sampled 4 x 4 per pixel
-for smooth edges. Images with Chinese titles are drawn with Pillow (Debian:
+Shapes are described as functions (x, y) -> inside?, in points, sampled 4 x 4
+per pixel for smooth edges. Each image is drawn at 1, 2 and 3 pixels a point
+("back.png", "back@2x.png", "back@3x.png"), so that an enlarged interface
+draws its pictures sharp. Images with Chinese titles are drawn with Pillow (Debian:
 python3-pil) and the WenQuanYi font. Run it again after changing a shape; the
 PNGs are committed.
 """
@@ -12,6 +14,17 @@ import struct
 import zlib
 
 SUB = 4
+SCALES = (1, 2, 3)
+
+
+def at_scale(path, s):
+    """The file of path's image drawn at s pixels a point: "back@2x.png"."""
+    return path if s == 1 else path[:-len(".png")] + "@%dx.png" % s
+
+
+def samples(x, y, s):
+    """The sample positions, in points, of the pixel (x, y) of an image at s pixels a point."""
+    return [((x + (i + 0.5) / SUB) / s, (y + (j + 0.5) / SUB) / s) for i in range(SUB) for j in range(SUB)]
 
 
 def write_png(path, width, height, pixel):
@@ -31,13 +44,18 @@ def write_png(path, width, height, pixel):
                 + chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b""))
 
 
+def draw(path, width, height, pixel):
+    """Writes the image at every scale; pixel(x, y, s) colours the pixel (x, y) at s pixels a point."""
+    for s in SCALES:
+        write_png(at_scale(path, s), width * s, height * s, lambda x, y: pixel(x, y, s))
+
+
 def shape_image(path, width, height, colour, inside):
-    def pixel(x, y):
-        hits = sum(inside(x + (i + 0.5) / SUB, y + (j + 0.5) / SUB)
-                   for i in range(SUB) for j in range(SUB))
+    def pixel(x, y, s):
+        hits = sum(inside(px, py) for px, py in samples(x, y, s))
         alpha = round(255 * hits / (SUB * SUB))
         return (*colour, alpha)
-    write_png(path, width, height, pixel)
+    draw(path, width, height, pixel)
 
 
 def segment_distance(px, py, ax, ay, bx, by):
@@ -97,14 +115,12 @@ def arrow_right(x, y):
 
 def disc_icon(colour, glyph):
     """A 40 x 40 round icon of one colour with a white glyph in it."""
-    def pixel(x, y):
+    def pixel(x, y, s):
         disc = glyph_hits = 0
-        for i in range(SUB):
-            for j in range(SUB):
-                sx, sy = x + (i + 0.5) / SUB, y + (j + 0.5) / SUB
-                if math.hypot(sx - 20, sy - 20) <= 19:
-                    disc += 1
-                    glyph_hits += glyph(sx, sy)
+        for sx, sy in samples(x, y, s):
+            if math.hypot(sx - 20, sy - 20) <= 19:
+                disc += 1
+                glyph_hits += glyph(sx, sy)
         if disc == 0:
             return (0, 0, 0, 0)
         w = glyph_hits / disc
@@ -132,10 +148,9 @@ def leaf_and_cross(x, y):
 
 
 def button(colour, shade):
-    def pixel(x, y):
-        hits = sum(rounded_rect(x + (i + 0.5) / SUB, y + (j + 0.5) / SUB, 0, 0, 290, 40, 5)
-                   for i in range(SUB) for j in range(SUB))
-        t = y / 40
+    def pixel(x, y, s):
+        hits = sum(rounded_rect(px, py, 0, 0, 290, 40, 5) for px, py in samples(x, y, s))
+        t = y / (40 * s)
         rgb = tuple(round(c * (1 - t) + s * t) for c, s in zip(colour, shade))
         return (*rgb, round(255 * hits / (SUB * SUB)))
     return pixel
@@ -202,9 +217,14 @@ def card(x, y):
 
 def text_button(path, width, height, fill, edge, title, arrow_left):
     """A rounded button with a Chinese title and an arrow."""
+    for s in SCALES:
+        text_button_at(at_scale(path, s), s, width, height, fill, edge, title, arrow_left)
+
+
+def text_button_at(path, s, width, height, fill, edge, title, arrow_left):
     from PIL import Image, ImageDraw, ImageFont
 
-    scale = 4
+    scale = 4 * s
     image = Image.new("RGBA", (width * scale, height * scale), (0, 0, 0, 0))
     draw = ImageDraw.Draw(image)
     draw.rounded_rectangle([scale, scale, (width - 1) * scale, (height - 1) * scale], radius=6 * scale,
@@ -217,14 +237,19 @@ def text_button(path, width, height, fill, edge, title, arrow_left):
     cy = height * scale / 2
     draw.line([(ax - d * 5 * scale, cy - 7 * scale), (ax + d * 2 * scale, cy), (ax - d * 5 * scale, cy + 7 * scale)],
               fill=(255, 255, 255), width=3 * scale, joint="curve")
-    image.resize((width, height), Image.LANCZOS).save(path)
+    image.resize((width * s, height * s), Image.LANCZOS).save(path)
 
 
 def grid_picture(path, colour, title, glyph):
     """A 90 x 90 home grid picture: a rounded tile, a white glyph and the function's name."""
+    for s in SCALES:
+        grid_picture_at(at_scale(path, s), s, colour, title, glyph)
+
+
+def grid_picture_at(path, s, colour, title, glyph):
     from PIL import Image, ImageDraw, ImageFont
 
-    scale = 4
+    scale = 4 * s
     size = 90 * scale
     image = Image.new("RGBA", (size, size), (0, 0, 0, 0))
     draw = ImageDraw.Draw(image)
@@ -232,7 +257,7 @@ def grid_picture(path, colour, title, glyph):
     glyph(draw, scale)
     font = ImageFont.truetype(FONT, 15 * scale)
     draw.text((size / 2, 70 * scale), title, font=font, fill=(255, 255, 255), anchor="mm")
-    image.resize((90, 90), Image.LANCZOS).save(path)
+    image.resize((90 * s, 90 * s), Image.LANCZOS).save(path)
 
 
 def glyph_book(draw, s):
@@ -289,15 +314,20 @@ def glyph_chart(draw, s):
 
 
 def app_icon(path):
+    for s in SCALES:
+        app_icon_at(at_scale(path, s), s)
+
+
+def app_icon_at(path, s):
     from PIL import Image, ImageDraw, ImageFont
 
-    scale = 4
+    scale = 4 * s
     size = 80 * scale
     image = Image.new("RGBA", (size, size), (0, 0, 0, 0))
     draw = ImageDraw.Draw(image)
     draw.rounded_rectangle([0, 0, size - 1, size - 1], radius=18 * scale, fill=(0x0F, 0x47, 0xAC))
     draw.text((size / 2, size / 2), "医考", font=ImageFont.truetype(FONT, 30 * scale), fill="white", anchor="mm")
-    image.resize((80, 80), Image.LANCZOS).save(path)
+    image.resize((80 * s, 80 * s), Image.LANCZOS).save(path)
 
 
 def magnifier(x, y):
@@ -323,13 +353,13 @@ shape_image(os.path.join(here, "Register_qq.png"), 25, 25, GREY_BLUE, bubble)
 shape_image(os.path.join(here, "Register_telePhone.png"), 25, 25, GREY_BLUE, phone)
 shape_image(os.path.join(here, "back_bottom.png"), 38, 38, (255, 255, 255), close_cross)
 shape_image(os.path.join(here, "arrow_right_gray.png"), 6, 11, (0xA0, 0xA0, 0xA0), arrow_right)
-write_png(os.path.join(here, "zhongyi.png"), 40, 40, disc_icon((0x3C, 0x9A, 0x5F), leaf))
-write_png(os.path.join(here, "xiyi.png"), 40, 40, disc_icon((0x2F, 0x6F, 0xC8), cross))
-write_png(os.path.join(here, "zhongxiyi.png"), 40, 40, disc_icon((0x8A, 0x5C, 0xC0), leaf_and_cross))
-write_png(os.path.join(here, "button_orange_normal.png"), 290, 40,
-          button((0xF5, 0x9A, 0x3C), (0xE0, 0x78, 0x1E)))
-write_png(os.path.join(here, "button_orange_click.png"), 290, 40,
-          button((0xD0, 0x74, 0x1C), (0xB8, 0x5E, 0x10)))
+draw(os.path.join(here, "zhongyi.png"), 40, 40, disc_icon((0x3C, 0x9A, 0x5F), leaf))
+draw(os.path.join(here, "xiyi.png"), 40, 40, disc_icon((0x2F, 0x6F, 0xC8), cross))
+draw(os.path.join(here, "zhongxiyi.png"), 40, 40, disc_icon((0x8A, 0x5C, 0xC0), leaf_and_cross))
+draw(os.path.join(here, "button_orange_normal.png"), 290, 40,
+     button((0xF5, 0x9A, 0x3C), (0xE0, 0x78, 0x1E)))
+draw(os.path.join(here, "button_orange_click.png"), 290, 40,
+     button((0xD0, 0x74, 0x1C), (0xB8, 0x5E, 0x10)))
 
 # Practice screen: ticks, favourite and note buttons, steps, the answer card.
 BLUE = (0x0F, 0x6F, 0xD6)
@@ -351,8 +381,8 @@ text_button(os.path.join(here, "common_button_xia_normal.png"), 145, 50, (0xF0, 
             "下一题", False)
 text_button(os.path.join(here, "common_button_xia_pressed.png"), 145, 50, (0xD0, 0x70, 0x1C), (0xB0, 0x5C, 0x12),
             "下一题", False)
-write_png(os.path.join(here, "button_02.png"), 107, 36,
-          lambda x, y: (0xE4, 0xE4, 0xE4, 255) if y >= 35 else (255, 255, 255, 255))
+draw(os.path.join(here, "button_02.png"), 107, 36,
+     lambda x, y, s: (0xE4, 0xE4, 0xE4, 255) if y >= 35 * s else (255, 255, 255, 255))
 
 # Home screen: the nine functions, search, font steps, the divider line, the icon.
 for name, colour, title, glyph in (("12.png", (0x2B, 0x7B, 0xD8), "习题集", glyph_book),
@@ -369,5 +399,5 @@ shape_image(os.path.join(here, "search_normal.png"), 38, 38, (255, 255, 255), ma
 shape_image(os.path.join(here, "search_pressed.png"), 38, 38, (0xB8, 0xCC, 0xF0), magnifier)
 shape_image(os.path.join(here, "productDetail_delete_enabled.png"), 40, 40, (0x0F, 0x47, 0xAC), minus_button)
 shape_image(os.path.join(here, "productDetail_add_enabled.png"), 40, 40, (0x0F, 0x47, 0xAC), plus_button)
-write_png(os.path.join(here, "line.png"), 320, 1, lambda x, y: (0xD8, 0xD8, 0xD8, 255))
+draw(os.path.join(here, "line.png"), 320, 1, lambda x, y, s: (0xD8, 0xD8, 0xD8, 255))
 app_icon(os.path.join(here, "icon.png"))

@@ -7,6 +7,7 @@
 #include "screens/PlainRows.h"
 #include "shell/AppDelegate.h"
 #include "shell/Theme.h"
+#include "workspace/AppFolders.h"
 
 ApplicationSettingViewController::ApplicationSettingViewController(QObject* parent)
     : BaseViewController(parent)
@@ -44,9 +45,11 @@ void ApplicationSettingViewController::viewDidLoad()
     m_answeredOnlySwitch->setOn(ExamModel::shareModel().dbModel().answeredOnly());
     connect(m_answeredOnlySwitch, &Switch::toggled, this,
             &ApplicationSettingViewController::answeredOnlyAction);
-    for (QWidget* control : {static_cast<QWidget*>(m_delBtn), static_cast<QWidget*>(m_countFontLbl),
-                             static_cast<QWidget*>(m_addBtn), static_cast<QWidget*>(m_modeSwitch),
-                             static_cast<QWidget*>(m_answeredOnlySwitch)})
+    m_scaleRow = new InterfaceScaleRow(AppFolders::preferencesFile(), owner);
+    for (QWidget* control :
+         {static_cast<QWidget*>(m_delBtn), static_cast<QWidget*>(m_countFontLbl),
+          static_cast<QWidget*>(m_addBtn), static_cast<QWidget*>(m_modeSwitch),
+          static_cast<QWidget*>(m_scaleRow), static_cast<QWidget*>(m_answeredOnlySwitch)})
         control->hide();
     tableView()->setDataSource(this);
 }
@@ -54,6 +57,7 @@ void ApplicationSettingViewController::viewDidLoad()
 TableViewCell* ApplicationSettingViewController::cellForRow(TableView* table, int, int row)
 {
     static const QString titles[] = {QStringLiteral("调整字体"), QStringLiteral("夜间模式"),
+                                     QStringLiteral("界面缩放"),
                                      QStringLiteral("只记录作答过的题")};
     TableViewCell* cell =
         PlainRows::titleRow(table, QStringLiteral("LearningRecordIdentifier"), titles[row], 60);
@@ -64,6 +68,7 @@ TableViewCell* ApplicationSettingViewController::cellForRow(TableView* table, in
         cell->borrowSubview(m_addBtn);
         break;
     case 1: cell->borrowSubview(m_modeSwitch); break;
+    case 2: cell->borrowSubview(m_scaleRow); break;
     default: cell->borrowSubview(m_answeredOnlySwitch); break;
     }
     return cell;

@@ -3,6 +3,7 @@
 #include "platform/ImageButton.h"
 #include "platform/Switch.h"
 #include "platform/TableView.h"
+#include "screens/InterfaceScaleRow.h"
 #include "shell/BaseViewController.h"
 
 #include <QLabel>
@@ -10,7 +11,8 @@
 
 // Font size of question texts (10 to 20), night mode, and whether only
 // answered questions are marked: each change goes to the application context
-// (the practice model for the last) and into the signed-in user's settings file.
+// (the practice model for the last) and into the signed-in user's settings
+// file. And 界面缩放, kept for the whole application and applied at the next start.
 class ApplicationSettingViewController : public BaseViewController, private TableViewDataSource {
     Q_OBJECT
 
@@ -22,6 +24,7 @@ public:
     ImageButton* addBtn() const { return m_addBtn; }
     Switch* modeSwitch() const { return m_modeSwitch; }
     Switch* answeredOnlySwitch() const { return m_answeredOnlySwitch; }
+    InterfaceScaleRow* scaleRow() const { return m_scaleRow; }
 
     void addAction();
     void deleteAction();
@@ -32,7 +35,7 @@ protected:
     void viewDidLoad() override;
 
 private:
-    int numberOfRows(TableView*, int) override { return 3; }
+    int numberOfRows(TableView*, int) override { return 4; }
     TableViewCell* cellForRow(TableView* table, int section, int row) override;
     int heightForRow(TableView*, int, int) override { return 60; }
     qreal heightForHeader(TableView*, int) override { return 20; }
@@ -44,4 +47,5 @@ private:
     QPointer<ImageButton> m_addBtn;
     QPointer<Switch> m_modeSwitch;
     QPointer<Switch> m_answeredOnlySwitch;
+    QPointer<InterfaceScaleRow> m_scaleRow;
 };

@@ -192,6 +192,9 @@ if ! env -u QT_QPA_PLATFORM -u DBUS_SESSION_BUS_ADDRESS \
     fail "the installed application did not run to its first paint"
 fi
 grep -q '^first-paint-ns ' "$scratch/app.out" || fail "no first paint: $(cat "$scratch/app.out")"
+# The first start measured the 1024-point screen: 568 × 1.25 = 710 fits in 80 % of it, 1.5 does not.
+grep -qx 'scalePercent=125' "$scratch/home/Library/Preferences/orvane.ini" ||
+    fail "the first start did not keep the interface scale that fits the screen"
 lap application
 
 total=$(awk -v a="$total_start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }')

@@ -141,7 +141,18 @@ TEST(TableViewTest, ReloadsKeepTheWidgetCountFlatAndRowsCanBeDraggedAndSelected)
         table->reloadData();
     EXPECT_EQ(QApplication::allWidgets().size(), before) << "100 reloads of a 5-row table";
 
-    EXPECT_TRUE(table->cellAt(0, 2)->findChild<QLabel*>(QStringLiteral("disclosureIndicator")));
+    auto* arrow = table->cellAt(0, 2)->findChild<QLabel*>(QStringLiteral("disclosureIndicator"));
+    ASSERT_TRUE(arrow);
+    // Drawn at its own 6 × 11 points, not stretched over its 15-point box.
+    const QImage drawn = arrow->grab().toImage();
+    QRect ink;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            if (qGray(drawn.pixel(x, y)) < 230)
+                ink |= QRect(x, y, 1, 1);
+    EXPECT_LE(ink.width(), 6);
+    EXPECT_LE(ink.height(), 11);
+    EXPECT_GE(ink.height(), 9);
     PointerDriver pointer(&window);
     pointer.drag(QPoint(160, 280), QPoint(160, 80));
     EXPECT_EQ(table->contentOffset(), QPoint(0, 200)) << "the table follows the drag";

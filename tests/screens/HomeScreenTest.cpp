@@ -445,6 +445,8 @@ TEST_F(HomeScreenTest, GuideAndHelpPages)
                 QStringLiteral("请对照后点“我答对了”或“我答错了”")));
             EXPECT_TRUE(help->useHelperTextView()->toPlainText().contains(
                 QStringLiteral("列表中 ↑/↓ 移动，Enter 打开")));
+            EXPECT_TRUE(help->useHelperTextView()->toPlainText().contains(
+                QStringLiteral("更改在重新启动软件后生效")));
         }
         screenshot(QString::fromLatin1(page.picture));
         stack()->popViewController();
