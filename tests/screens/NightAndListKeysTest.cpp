@@ -73,7 +73,7 @@ TEST_F(NightAndListKeysTest, NightModeTurnsTheOpenHomeScreenDarkAndBackAgain)
     ASSERT_TRUE(settings);
     press(settings->modeSwitch());
     ASSERT_TRUE(m_app.isNightOn());
-    EXPECT_EQ(shownAt(settings->view(), QPoint(5, 300)), Theme::night().groupedBackground)
+    EXPECT_EQ(shownAt(settings->view(), QPoint(5, 450)), Theme::night().groupedBackground)
         << "the settings page itself";
     EXPECT_EQ(shownAt(settings->tableView()->cellAt(0, 0), QPoint(5, 5)), Theme::night().background)
         << "its rows";
