@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -86,6 +88,8 @@ public:
     QList<QuestionPtr> getCategoryTip(const QString& chapterId);
     QList<CategoryTypePtr> categoryType();
     QList<CategoryDTOPtr> getAllCategory();
+    // Every question's id with the id of its chapter, as getAllCategory counts them.
+    QList<std::pair<QString, QString>> questionChapters();
     // Title to text, in table order; a later section with an equal title replaces the earlier one.
     QList<GuideSection> getGuideArr();
 

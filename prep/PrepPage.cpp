@@ -94,16 +94,21 @@ PrepPage::PrepPage(QWidget* parent) : QWidget(parent)
     connect(&AnswerRecorder::install(), &AnswerRecorder::answersWritten, this,
             &PrepPage::showDueCount);
 
-    m_historyTitle = label(this, QRect(14, 198, 200, 22), 15, true);
+    m_report = new QPushButton(QStringLiteral("学习报告"), this);
+    m_report->setObjectName(QStringLiteral("reportButton"));
+    m_report->setGeometry(10, 196, 300, 36);
+    connect(m_report, &QPushButton::clicked, this, &PrepPage::reportRequested);
+
+    m_historyTitle = label(this, QRect(14, 240, 200, 22), 15, true);
     m_historyTitle->setText(QStringLiteral("最近的试卷"));
-    m_emptyHistory = label(this, QRect(14, 226, 292, 40), 14);
+    m_emptyHistory = label(this, QRect(14, 268, 292, 40), 14);
     m_emptyHistory->setText(QStringLiteral("还没有交过试卷，做一套全真模考吧"));
     m_chart = new ScoreTrendChart(this);
-    m_chart->setGeometry(10, 224, 300, 108);
+    m_chart->setGeometry(10, 266, 300, 108);
     m_chart->hide();
     for (int row = 0; row < kShownPapers; ++row) {
         auto* line = new QPushButton(this);
-        line->setGeometry(10, 338 + row * 42, 300, 38);
+        line->setGeometry(10, 380 + row * 42, 300, 38);
         line->hide();
         m_paperRows.append(line);
     }
@@ -122,6 +127,7 @@ void PrepPage::applyColours(const Palette& colours)
     Theme::setTextColour(m_countdown, colours.alertText);
     m_mockExam->setStyleSheet(buttonStyle(colours));
     m_review->setStyleSheet(quietRowStyle(colours));
+    m_report->setStyleSheet(quietRowStyle(colours));
     for (QPushButton* line : std::as_const(m_paperRows))
         line->setStyleSheet(rowStyle(colours));
     m_chart->applyColours(colours);
@@ -136,6 +142,7 @@ void PrepPage::reload()
     const bool usable = store && !subject.isEmpty();
     m_setDate->setEnabled(usable);
     m_mockExam->setEnabled(usable);
+    m_report->setEnabled(usable);
     if (!usable) {
         m_examDate->clear();
         m_countdown->setText(subject.isEmpty() ? QStringLiteral("请先选择科目") : QString());

@@ -52,10 +52,11 @@ bool UserStore::recordAnswers(const QList<AnswerRecord>& answers, const ReviewSt
                 answer.answer ? (answer.answer->isNull() ? QStringLiteral("") : *answer.answer)
                               : QString();
             if (!m_db->executeUpdate(
-                    QStringLiteral("insert into answerLog (answeredAt, subject, questionId,"
-                                   " answer, verdict) values (?, ?, ?, ?, ?)"),
-                    {timeText(answer.answeredAt), answer.subject, answer.questionId, answerText,
-                     verdictText(answer.verdict)}))
+                    QStringLiteral("insert into answerLog (answeredAt, answeredDay, subject,"
+                                   " questionId, answer, verdict) values (?, ?, ?, ?, ?, ?)"),
+                    {timeText(answer.answeredAt),
+                     answer.answeredAt.toLocalTime().date().toString(Qt::ISODate), answer.subject,
+                     answer.questionId, answerText, verdictText(answer.verdict)}))
                 return false;
             const std::optional<ReviewCard> before =
                 readReviewCard(answer.subject, answer.questionId);
