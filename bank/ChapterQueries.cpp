@@ -215,6 +215,15 @@ QList<std::pair<QString, QString>> DAO::questionChapters()
     return pairs;
 }
 
+QList<CategoryDTOPtr> DAO::chapterNames()
+{
+    QList<CategoryDTOPtr> chapters;
+    forEachRow(QStringLiteral("select cateId, cateName from tCate"
+                              " order by cast(ord as integer), cast(cateId as integer)"),
+               {}, [&](const ResultSet& row) { chapters.append(chapterFromRow(row)); });
+    return chapters;
+}
+
 QList<GuideSection> DAO::getGuideArr()
 {
     QList<GuideSection> sections;

@@ -90,6 +90,8 @@ public:
     QList<CategoryDTOPtr> getAllCategory();
     // Every question's id with the id of its chapter, as getAllCategory counts them.
     QList<std::pair<QString, QString>> questionChapters();
+    // Every chapter's id and name (no counts), in the order of the chapter tree's rows.
+    QList<CategoryDTOPtr> chapterNames();
     // Title to text, in table order; a later section with an equal title replaces the earlier one.
     QList<GuideSection> getGuideArr();
 

@@ -46,13 +46,13 @@ ChapterProgressChart::ChapterProgressChart(QWidget* parent)
     m_bars->setBarWidth(0.8);
     m_bars->setLabelsVisible(true);
     m_bars->setLabelsFormat(QStringLiteral("@value%"));
-    m_bars->setLabelsPosition(QAbstractBarSeries::LabelsInsideBase);
+    m_bars->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     chart->addSeries(m_bars);
     auto* percent = new QValueAxis(this);
-    percent->setRange(0, 100);
-    percent->setTickCount(5);
-    percent->setLabelFormat(QStringLiteral("%d%"));
-    percent->setLabelsFont(small);
+    // The bars carry their numbers; the axis only leaves room for the label
+    // beside a full bar.
+    percent->setRange(0, 120);
+    percent->setVisible(false);
     m_chapters->setLabelsFont(small);
     m_chapters->setGridLineVisible(false);
     chart->addAxis(m_chapters, Qt::AlignLeft);
@@ -75,10 +75,11 @@ void ChapterProgressChart::applyColours(const Palette& colours)
     chart()->legend()->setLabelColor(colours.bodyText);
     m_practised->setColor(colours.action);
     m_practised->setBorderColor(colours.action);
-    m_practised->setLabelColor(colours.buttonTitle);
+    // The labels stand beside the bars, on the card.
+    m_practised->setLabelColor(colours.bodyText);
     m_accuracy->setColor(colours.passedText);
     m_accuracy->setBorderColor(colours.passedText);
-    m_accuracy->setLabelColor(colours.buttonTitle);
+    m_accuracy->setLabelColor(colours.bodyText);
     const QList<QAbstractAxis*> axes = chart()->axes();
     for (QAbstractAxis* axis : axes) {
         axis->setLabelsColor(colours.bodyText);

@@ -88,7 +88,8 @@ PrepPage::PrepPage(QWidget* parent) : QWidget(parent)
     connect(m_mockExam, &QPushButton::clicked, this, &PrepPage::mockExamRequested);
     m_review = new QPushButton(this);
     m_review->setObjectName(QStringLiteral("reviewButton"));
-    m_review->setGeometry(10, 154, 300, 36);
+    // The review and the report share a row.
+    m_review->setGeometry(10, 154, 196, 36);
     connect(m_review, &QPushButton::clicked, this, &PrepPage::reviewRequested);
     // Answers written after the page appeared may bring questions due today.
     connect(&AnswerRecorder::install(), &AnswerRecorder::answersWritten, this,
@@ -96,19 +97,19 @@ PrepPage::PrepPage(QWidget* parent) : QWidget(parent)
 
     m_report = new QPushButton(QStringLiteral("学习报告"), this);
     m_report->setObjectName(QStringLiteral("reportButton"));
-    m_report->setGeometry(10, 196, 300, 36);
+    m_report->setGeometry(212, 154, 98, 36);
     connect(m_report, &QPushButton::clicked, this, &PrepPage::reportRequested);
 
-    m_historyTitle = label(this, QRect(14, 240, 200, 22), 15, true);
+    m_historyTitle = label(this, QRect(14, 198, 200, 22), 15, true);
     m_historyTitle->setText(QStringLiteral("最近的试卷"));
-    m_emptyHistory = label(this, QRect(14, 268, 292, 40), 14);
+    m_emptyHistory = label(this, QRect(14, 226, 292, 40), 14);
     m_emptyHistory->setText(QStringLiteral("还没有交过试卷，做一套全真模考吧"));
     m_chart = new ScoreTrendChart(this);
-    m_chart->setGeometry(10, 266, 300, 108);
+    m_chart->setGeometry(10, 224, 300, 108);
     m_chart->hide();
     for (int row = 0; row < kShownPapers; ++row) {
         auto* line = new QPushButton(this);
-        line->setGeometry(10, 380 + row * 42, 300, 38);
+        line->setGeometry(10, 338 + row * 42, 300, 38);
         line->hide();
         m_paperRows.append(line);
     }

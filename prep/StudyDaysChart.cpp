@@ -91,8 +91,9 @@ void StudyDaysChart::setDays(const QList<DayTally>& days)
     m_accuracy->replace(accuracy);
     m_days->clear();
     m_days->append(categories);
-    // Whole numbers on the three ticks.
-    m_count->setRange(0, std::max(2, most + most % 2));
+    // Whole numbers on the three ticks, and room above the tallest bar.
+    const int top = std::max(2, most + 1);
+    m_count->setRange(0, top + top % 2);
     setAccessibleDescription(lines.isEmpty() ? QStringLiteral("近30天没有答题")
                                              : lines.join(u'\n'));
 }

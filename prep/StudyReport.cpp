@@ -46,7 +46,7 @@ int streak(const QList<DayTally>& days, const QDate& today)
 
 BankOutline readBank(DAO& dao)
 {
-    return {dao.getAllCategory(), dao.questionChapters()};
+    return {dao.chapterNames(), dao.questionChapters()};
 }
 
 LogTallies readLog(UserStore& store, const QString& subject, const QDate& today)
@@ -73,9 +73,11 @@ StudyReport build(const LogTallies& log, const BankOutline& bank, const QDate& t
         chapterAt.insert(chapter->categoryId, report.chapters.size());
         report.chapters.append({chapter->categoryId, chapter->categoryName});
     }
+    const QSet<QString> due(log.dueReviews.cbegin(), log.dueReviews.cend());
     int inBank = 0;
     int notPractisedBefore = 0;
     int repeatedToday = 0;
+    int dueNotYetAnswered = 0;
     for (const auto& [questionId, chapterId] : bank.questionChapters) {
         const auto chapter = chapterAt.constFind(chapterId);
         if (chapter == chapterAt.cend())
@@ -83,6 +85,8 @@ StudyReport build(const LogTallies& log, const BankOutline& bank, const QDate& t
         ChapterProgress& progress = report.chapters[*chapter];
         ++progress.total;
         const QuestionTally* tally = answered.value(questionId);
+        if (due.contains(questionId) && !(tally && tally->answeredOnDay))
+            ++dueNotYetAnswered;
         if (!tally) {
             ++notPractisedBefore;
             continue;
@@ -97,17 +101,13 @@ StudyReport build(const LogTallies& log, const BankOutline& bank, const QDate& t
             ++repeatedToday;
     }
     report.missingQuestions = int(log.questions.size()) - inBank;
+    // Chapters that only hold others (a part over its sections) have no bars.
+    report.chapters.removeIf([](const ChapterProgress& chapter) { return chapter.total == 0; });
 
     const qint64 daysLeft = log.examDay ? today.daysTo(*log.examDay) : 0;
     if (daysLeft > 0) {
         DailyTarget target;
         target.daysLeft = int(daysLeft);
-        int dueNotYetAnswered = 0;
-        for (const QString& id : log.dueReviews) {
-            const QuestionTally* tally = answered.value(id);
-            if (!tally || !tally->answeredOnDay)
-                ++dueNotYetAnswered;
-        }
         target.remaining = notPractisedBefore + dueNotYetAnswered + repeatedToday;
         target.target = int((target.remaining + daysLeft - 1) / daysLeft);
         for (const QuestionTally& tally : log.questions)

@@ -30,7 +30,8 @@ struct ChapterProgress {
 // What is left before the exam, spread over the days to it. The target
 // holds for the whole day: what was left as the day began is the questions
 // not practised before today plus the reviews, both those still due and
-// those already answered today.
+// those already answered today. Questions the bank no longer holds count for
+// neither.
 struct DailyTarget {
     int daysLeft = 0; // days before the exam day, today included
     int remaining = 0;
@@ -47,7 +48,7 @@ struct StudyReport {
     QDate today;
     // kShownDays days ending today, oldest first, days without answers included.
     QList<DayTally> lastDays;
-    // The bank's chapters in its order.
+    // The bank's chapters holding questions, in the chapter tree's order.
     QList<ChapterProgress> chapters;
     // Days in a row with answers, up to today, or up to yesterday while
     // nothing is answered yet today.
@@ -64,8 +65,7 @@ struct StudyReport {
 // both (the bank's queue must be open).
 namespace StudyReportModel {
 
-// The bank's side: its chapters with their question counts, and each
-// question's chapter.
+// The bank's side: its chapters' names, and each question's chapter.
 struct BankOutline {
     QList<CategoryDTOPtr> chapters;
     QList<std::pair<QString, QString>> questionChapters;

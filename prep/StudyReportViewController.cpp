@@ -63,7 +63,11 @@ void StudyReportViewController::viewDidLoad()
     m_daysSummary->setObjectName(QStringLiteral("daysSummaryLabel"));
     m_daysChart = new StudyDaysChart(page);
     m_daysChart->setGeometry(10, 164, 300, 150);
-    m_chapterTitle = textLabel(page, QRect(15, 324, 290, 22), 15, true);
+    // The chart's ends, as its own axis has no room for thirty dates.
+    m_firstDay = textLabel(page, QRect(15, 314, 140, 16), 11);
+    m_lastDay = textLabel(page, QRect(165, 314, 140, 16), 11);
+    m_lastDay->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_chapterTitle = textLabel(page, QRect(15, 338, 290, 22), 15, true);
     m_chapterTitle->setText(QStringLiteral("各章节已练与正确率"));
     m_chapterChart = new ChapterProgressChart(page);
     m_missing = textLabel(page, QRect(15, 0, 290, 40), 13);
@@ -94,7 +98,8 @@ void StudyReportViewController::applyColours(const Palette& colours)
     for (QLabel* line : {m_target.data(), m_daysSummary.data()})
         Theme::setTextColour(line, colours.bodyText);
     Theme::setTextColour(m_progress, colours.alertText);
-    Theme::setTextColour(m_missing, colours.secondaryText);
+    for (QLabel* quiet : {m_missing.data(), m_firstDay.data(), m_lastDay.data()})
+        Theme::setTextColour(quiet, colours.secondaryText);
     m_daysChart->applyColours(colours);
     m_chapterChart->applyColours(colours);
 }
@@ -138,6 +143,11 @@ void StudyReportViewController::show(const StudyReport& report)
     m_progress->setVisible(report.target.has_value());
     m_daysSummary->setText(daysSummary(report.lastDays));
     m_daysChart->setDays(report.lastDays);
+    const QString dayFormat = QStringLiteral("M月d日");
+    m_firstDay->setText(
+        report.lastDays.isEmpty() ? QString() : report.lastDays.first().day.toString(dayFormat));
+    m_lastDay->setText(report.lastDays.isEmpty() ? QString()
+                                                 : report.lastDays.last().day.toString(dayFormat));
     m_chapterChart->setChapters(report.chapters);
     m_missing->setText(QStringLiteral("另有%1道答过的题已不在当前题库中，未计入章节")
                            .arg(report.missingQuestions));
@@ -149,8 +159,8 @@ void StudyReportViewController::show(const StudyReport& report)
 void StudyReportViewController::layOut()
 {
     const int chartHeight = m_chapterChart->heightFor(m_report.chapters.size());
-    m_chapterChart->setGeometry(10, 350, 300, chartHeight);
-    int bottom = 350 + chartHeight + 8;
+    m_chapterChart->setGeometry(10, 364, 300, chartHeight);
+    int bottom = 364 + chartHeight + 8;
     m_missing->move(15, bottom);
     if (m_missing->isVisibleTo(m_missing->parentWidget()))
         bottom += m_missing->height();

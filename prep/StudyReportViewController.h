@@ -1,14 +1,13 @@
 #pragma once
 
+#include "prep/ChapterProgressChart.h"
+#include "prep/StudyDaysChart.h"
 #include "prep/StudyReport.h"
 #include "shell/BaseViewController.h"
 #include "shell/Theme.h"
 
 #include <QLabel>
 #include <QPointer>
-
-class ChapterProgressChart;
-class StudyDaysChart;
 
 // 学习报告: the last 30 days' answers and accuracy, the streak of days
 // studied, the daily target towards the exam date with today's progress,
@@ -52,6 +51,8 @@ private:
     QPointer<QLabel> m_daysTitle;
     QPointer<QLabel> m_daysSummary;
     QPointer<StudyDaysChart> m_daysChart;
+    QPointer<QLabel> m_firstDay;
+    QPointer<QLabel> m_lastDay;
     QPointer<QLabel> m_streak;
     QPointer<QLabel> m_target;
     QPointer<QLabel> m_progress;

@@ -103,6 +103,8 @@ public:
     std::optional<ReviewCard> reviewCard(const QString& subject, const QString& questionId);
     // The subject's cards in the schedule (not mastered) due on or before day, earliest first.
     QList<ReviewCard> dueCards(const QString& subject, const QDate& day);
+    // The questions of those cards, in the same order, without reading the cards.
+    QStringList dueQuestionIds(const QString& subject, const QDate& day);
     bool removeReviewCards(const QString& subject, const QStringList& questionIds);
 
 private:

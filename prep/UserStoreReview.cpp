@@ -109,6 +109,19 @@ QList<ReviewCard> UserStore::dueCards(const QString& subject, const QDate& day)
                            {subject, day.toString(Qt::ISODate)});
 }
 
+QStringList UserStore::dueQuestionIds(const QString& subject, const QDate& day)
+{
+    QMutexLocker lock(&m_mutex);
+    QStringList ids;
+    std::optional<ResultSet> rows = m_db->executeQuery(
+        QStringLiteral("select questionId from reviewCard where subject = ? and mastered = 0"
+                       " and dueDay <= ? order by due, questionId"),
+        {subject, day.toString(Qt::ISODate)});
+    while (rows && rows->next())
+        ids.append(rows->stringForColumnIndex(0));
+    return ids;
+}
+
 bool UserStore::removeReviewCards(const QString& subject, const QStringList& questionIds)
 {
     QMutexLocker lock(&m_mutex);
