@@ -1,6 +1,7 @@
 // The study report's numbers from a real user's store and a real bank.
 #include "prep/StudyReport.h"
 #include "bank/DAO.h"
+#include "bank/SqlConnection.h"
 #include "prep/ReviewSchedule.h"
 #include "tests/prep/StudyLogFixture.h"
 #include "tests/support/TestBank.h"
@@ -141,6 +142,31 @@ TEST_F(StudyReportTest, AnswersFallOnTheLocalDayEitherSideOfMidnight)
     ASSERT_EQ(questions.size(), 3);
     EXPECT_TRUE(questions.at(0).answeredBefore && !questions.at(0).answeredOnDay);
     EXPECT_TRUE(!questions.at(1).answeredBefore && questions.at(1).answeredOnDay);
+}
+
+TEST_F(StudyReportTest, AnOlderStoresAnswersGetTheirLocalDayWhenMigrated)
+{
+    const LocalZone shanghai("Asia/Shanghai");
+    const QString path = m_dir.filePath(QStringLiteral("older.store.sqlite"));
+    {
+        std::unique_ptr<SqlConnection> db = SqlConnection::open(path, {});
+        ASSERT_TRUE(db);
+        // The log as version 5 made it; the later steps touch nothing else.
+        for (const char* statement :
+             {"create table answerLog (id integer primary key, answeredAt text not null,"
+              " subject text not null, questionId text not null, answer text,"
+              " verdict text not null)",
+              "insert into answerLog (answeredAt, subject, questionId, answer, verdict) values"
+              " ('2026-12-12T15:59:59.999Z', 'study_bank', '1', 'A', 'right'),"
+              " ('2026-12-12T16:00:00.000Z', 'study_bank', '2', 'A', 'wrong')",
+              "pragma user_version = 5"})
+            ASSERT_TRUE(db->executeUpdate(QString::fromUtf8(statement))) << statement;
+    }
+    std::unique_ptr<UserStore> older = UserStore::open(path);
+    ASSERT_TRUE(older);
+    EXPECT_EQ(older->version(), UserStore::currentVersion());
+    EXPECT_EQ(older->answersByDay(kSubject),
+              (QList<DayTally>{{QDate(2026, 12, 12), 1, 1, 1}, {kToday, 1, 0, 1}}));
 }
 
 TEST_F(StudyReportTest, TheTargetNeedsAnExamDayAfterToday)
