@@ -13,6 +13,9 @@ QStringList statements()
         // Marking, refreshing and notes find a question by its id.
         QStringLiteral("CREATE INDEX IF NOT EXISTS tQue_queId ON tQue (queId)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS tQueOpt_queId ON tQueOpt (queId)"),
+        // The study report reads every question's group without the question's text.
+        QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS tQue_cateListId_queId ON tQue (cateListId, queId)"),
     };
 }
 
@@ -21,7 +24,7 @@ bool ensure(SqlConnection& db)
     std::optional<ResultSet> present = db.executeQuery(
         QStringLiteral("select count(*) from sqlite_master where type = 'index' and name in "
                        "('tCate_faid', 'tCateList_cateId', 'tQue_cateListId', 'tQue_queId', "
-                       "'tQueOpt_queId')"));
+                       "'tQueOpt_queId', 'tQue_cateListId_queId')"));
     const bool complete = present && present->next() &&
                           present->stringForColumnIndex(0).toInt() == statements().size();
     if (present)

@@ -204,6 +204,26 @@ QList<CategoryDTOPtr> DAO::getAllCategory()
     return chapters;
 }
 
+QList<std::pair<QString, QString>> DAO::questionChapters()
+{
+    QList<std::pair<QString, QString>> pairs;
+    forEachRow(QStringLiteral("select a.queId, b.cateId from tQue a, tCateList b"
+                              " where a.cateListId = b.cateListId"),
+               {}, [&](const ResultSet& row) {
+                   pairs.append({row.stringForColumnIndex(0), row.stringForColumnIndex(1)});
+               });
+    return pairs;
+}
+
+QList<CategoryDTOPtr> DAO::chapterNames()
+{
+    QList<CategoryDTOPtr> chapters;
+    forEachRow(QStringLiteral("select cateId, cateName from tCate"
+                              " order by cast(ord as integer), cast(cateId as integer)"),
+               {}, [&](const ResultSet& row) { chapters.append(chapterFromRow(row)); });
+    return chapters;
+}
+
 QList<GuideSection> DAO::getGuideArr()
 {
     QList<GuideSection> sections;

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -92,6 +94,10 @@ public:
     QList<QuestionPtr> getCategoryTip(const QString& chapterId);
     QList<CategoryTypePtr> categoryType();
     QList<CategoryDTOPtr> getAllCategory();
+    // Every question's id with the id of its chapter, as getAllCategory counts them.
+    QList<std::pair<QString, QString>> questionChapters();
+    // Every chapter's id and name (no counts), in the order of the chapter tree's rows.
+    QList<CategoryDTOPtr> chapterNames();
     // Title to text, in table order; a later section with an equal title replaces the earlier one.
     QList<GuideSection> getGuideArr();
 

@@ -54,6 +54,13 @@ QString ResultSet::stringForColumnIndex(int index) const
     return QString::fromUtf8(text, bytes);
 }
 
+qint64 ResultSet::integerForColumnIndex(int index) const
+{
+    if (!m_statement || index < 0 || index >= sqlite3_column_count(m_statement->handle))
+        return 0;
+    return sqlite3_column_int64(m_statement->handle, index);
+}
+
 QString ResultSet::stringForColumn(const QString& name) const
 {
     return stringForColumnIndex(indexOf(name));

@@ -24,6 +24,8 @@ public:
     bool failed() const { return m_failed; }
     QString stringForColumn(const QString& name) const;
     QString stringForColumnIndex(int index) const;
+    // The column as an integer, as SQLite converts it; 0 for NULL and unknown columns.
+    qint64 integerForColumnIndex(int index) const;
     bool columnIsNull(const QString& name) const;
     int columnCount() const;
     QString columnName(int index) const;

@@ -91,11 +91,17 @@ PrepPage::PrepPage(QWidget* parent) : QWidget(parent)
     m_review = new QPushButton(this);
     m_review->setFocusPolicy(Qt::TabFocus);
     m_review->setObjectName(QStringLiteral("reviewButton"));
-    m_review->setGeometry(10, 154, 300, 36);
+    // The review and the report share a row.
+    m_review->setGeometry(10, 154, 196, 36);
     connect(m_review, &QPushButton::clicked, this, &PrepPage::reviewRequested);
     // Answers written after the page appeared may bring questions due today.
     connect(&AnswerRecorder::install(), &AnswerRecorder::answersWritten, this,
             &PrepPage::showDueCount);
+
+    m_report = new QPushButton(QStringLiteral("学习报告"), this);
+    m_report->setObjectName(QStringLiteral("reportButton"));
+    m_report->setGeometry(212, 154, 98, 36);
+    connect(m_report, &QPushButton::clicked, this, &PrepPage::reportRequested);
 
     m_historyTitle = label(this, QRect(14, 198, 200, 22), 15, true);
     m_historyTitle->setText(QStringLiteral("最近的试卷"));
@@ -127,6 +133,7 @@ void PrepPage::applyColours(const Palette& colours)
     Theme::setTextColour(m_countdown, colours.alertText);
     m_mockExam->setStyleSheet(buttonStyle(colours));
     m_review->setStyleSheet(quietRowStyle(colours));
+    m_report->setStyleSheet(quietRowStyle(colours));
     for (QPushButton* line : std::as_const(m_paperRows))
         line->setStyleSheet(rowStyle(colours));
     m_chart->applyColours(colours);
@@ -141,6 +148,7 @@ void PrepPage::reload()
     const bool usable = store && !subject.isEmpty();
     m_setDate->setEnabled(usable);
     m_mockExam->setEnabled(usable);
+    m_report->setEnabled(usable);
     if (!usable) {
         m_examDate->clear();
         m_countdown->setText(subject.isEmpty() ? QStringLiteral("请先选择科目") : QString());

@@ -14,7 +14,7 @@ class QPushButton;
 
 // The 备考 tab's page: the current subject's exam date with the days left
 // and a picker to set it, the entry to 全真模考, the questions due for review
-// today, the score trend and the last handed-in papers.
+// today, the study report, the score trend and the last handed-in papers.
 // It reads the signed-in user's store each time it is reloaded.
 class PrepPage : public QWidget {
     Q_OBJECT
@@ -33,6 +33,8 @@ public:
     QPushButton* mockExamButton() const { return m_mockExam; }
     // "今日待复习 N 题"; disabled, saying so, while none is due.
     QPushButton* reviewButton() const { return m_review; }
+    // 学习报告; enabled while a subject is chosen.
+    QPushButton* reportButton() const { return m_report; }
     // One row per paper shown, newest first.
     const QList<QPushButton*>& paperRows() const { return m_paperRows; }
     QLabel* emptyHistoryLabel() const { return m_emptyHistory; }
@@ -44,6 +46,7 @@ signals:
     void examDateChanged();
     void mockExamRequested();
     void reviewRequested();
+    void reportRequested();
     void paperChosen(qint64 paperId);
 
 private:
@@ -60,6 +63,7 @@ private:
     QPushButton* m_setDate;
     QPushButton* m_mockExam;
     QPushButton* m_review;
+    QPushButton* m_report;
     QLabel* m_historyTitle;
     QLabel* m_emptyHistory;
     ScoreTrendChart* m_chart;

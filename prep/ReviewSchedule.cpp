@@ -30,10 +30,7 @@ bool record(UserStore& store, const QList<AnswerRecord>& answers)
 
 QStringList due(UserStore& store, const QString& subject, const QDate& day)
 {
-    QStringList ids;
-    for (const ReviewCard& card : store.dueCards(subject, day))
-        ids.append(card.questionId);
-    return ids;
+    return store.dueQuestionIds(subject, day);
 }
 
 void dropMissing(UserStore& store, const QString& subject, const QStringList& ids,

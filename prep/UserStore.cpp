@@ -79,6 +79,17 @@ const QList<QStringList>& migrations()
             QStringLiteral(
                 "create index reviewCardByDue on reviewCard (subject, mastered, dueDay)"),
         },
+        {
+            // The study report groups by the calendar day the answer was given
+            // on; kept per row so that grouping reads an index instead of
+            // converting every time stamp.
+            QStringLiteral("alter table answerLog add column answeredDay text"),
+            QStringLiteral("update answerLog set answeredDay = date(answeredAt, 'localtime')"),
+            QStringLiteral(
+                "create index answerLogByDay on answerLog (subject, answeredDay, verdict)"),
+            QStringLiteral("create index answerLogByQuestion on answerLog"
+                           " (subject, questionId, answeredDay, verdict)"),
+        },
     };
     return steps;
 }

@@ -3,6 +3,7 @@
 #include "bank/SqlValue.h"
 #include "prep/PaperRecord.h"
 #include "prep/ReviewRecords.h"
+#include "prep/StudyTallies.h"
 
 #include <QDate>
 #include <QList>
@@ -95,9 +96,15 @@ public:
     bool recordAnswers(const QList<AnswerRecord>& answers, const ReviewStep& step);
     // The subject's logged answers, oldest first.
     QList<AnswerRecord> answerLog(const QString& subject);
+    // The subject's answers per calendar day they were given on, oldest first.
+    QList<DayTally> answersByDay(const QString& subject);
+    // The subject's answers per question, each told against day.
+    QList<QuestionTally> answersByQuestion(const QString& subject, const QDate& day);
     std::optional<ReviewCard> reviewCard(const QString& subject, const QString& questionId);
     // The subject's cards in the schedule (not mastered) due on or before day, earliest first.
     QList<ReviewCard> dueCards(const QString& subject, const QDate& day);
+    // The questions of those cards, in the same order, without reading the cards.
+    QStringList dueQuestionIds(const QString& subject, const QDate& day);
     bool removeReviewCards(const QString& subject, const QStringList& questionIds);
 
 private:

@@ -52,10 +52,11 @@ bool UserStore::recordAnswers(const QList<AnswerRecord>& answers, const ReviewSt
                 answer.answer ? (answer.answer->isNull() ? QStringLiteral("") : *answer.answer)
                               : QString();
             if (!m_db->executeUpdate(
-                    QStringLiteral("insert into answerLog (answeredAt, subject, questionId,"
-                                   " answer, verdict) values (?, ?, ?, ?, ?)"),
-                    {timeText(answer.answeredAt), answer.subject, answer.questionId, answerText,
-                     verdictText(answer.verdict)}))
+                    QStringLiteral("insert into answerLog (answeredAt, answeredDay, subject,"
+                                   " questionId, answer, verdict) values (?, ?, ?, ?, ?, ?)"),
+                    {timeText(answer.answeredAt),
+                     answer.answeredAt.toLocalTime().date().toString(Qt::ISODate), answer.subject,
+                     answer.questionId, answerText, verdictText(answer.verdict)}))
                 return false;
             const std::optional<ReviewCard> before =
                 readReviewCard(answer.subject, answer.questionId);
@@ -106,6 +107,19 @@ QList<ReviewCard> UserStore::dueCards(const QString& subject, const QDate& day)
     return readReviewCards(QStringLiteral("subject = ? and mastered = 0 and dueDay <= ?"
                                           " order by due, questionId"),
                            {subject, day.toString(Qt::ISODate)});
+}
+
+QStringList UserStore::dueQuestionIds(const QString& subject, const QDate& day)
+{
+    QMutexLocker lock(&m_mutex);
+    QStringList ids;
+    std::optional<ResultSet> rows = m_db->executeQuery(
+        QStringLiteral("select questionId from reviewCard where subject = ? and mastered = 0"
+                       " and dueDay <= ? order by due, questionId"),
+        {subject, day.toString(Qt::ISODate)});
+    while (rows && rows->next())
+        ids.append(rows->stringForColumnIndex(0));
+    return ids;
 }
 
 bool UserStore::removeReviewCards(const QString& subject, const QStringList& questionIds)

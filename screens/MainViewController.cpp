@@ -18,6 +18,7 @@
 #include "prep/PaperReportViewController.h"
 #include "prep/PrepPage.h"
 #include "prep/ReviewRun.h"
+#include "prep/StudyReportViewController.h"
 #include "presentation/PracticeLauncher.h"
 #include "screens/ApplicationSettingViewController.h"
 #include "screens/ExamGuideViewController.h"
@@ -104,6 +105,10 @@ void MainViewController::viewDidLoad()
             m_prepPage->reload();
     });
     connect(m_prepPage, &PrepPage::paperChosen, this, &MainViewController::openPaperReport);
+    connect(m_prepPage, &PrepPage::reportRequested, this, [this] {
+        if (bankReady())
+            navigationController()->pushViewController(new StudyReportViewController, true);
+    });
     connect(pager, &ScrollView::didScroll, this, &MainViewController::scrollViewDidScroll);
 }
 

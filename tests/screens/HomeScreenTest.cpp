@@ -446,6 +446,8 @@ TEST_F(HomeScreenTest, GuideAndHelpPages)
             EXPECT_TRUE(help->useHelperTextView()->toPlainText().contains(
                 QStringLiteral("列表中 ↑/↓ 移动，Enter 打开")));
             EXPECT_TRUE(help->useHelperTextView()->toPlainText().contains(
+                QStringLiteral("在“备考”页点“学习报告”")));
+            EXPECT_TRUE(help->useHelperTextView()->toPlainText().contains(
                 QStringLiteral("更改在重新启动软件后生效")));
         }
         screenshot(QString::fromLatin1(page.picture));

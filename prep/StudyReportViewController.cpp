@@ -1,0 +1,168 @@
+#include "prep/StudyReportViewController.h"
+
+#include "bank/DAO.h"
+#include "prep/ChapterProgressChart.h"
+#include "prep/CurrentUserStore.h"
+#include "prep/PrepClock.h"
+#include "prep/StudyDaysChart.h"
+#include "shell/Theme.h"
+
+#include <QCoreApplication>
+#include <QThreadPool>
+
+namespace {
+
+QLabel* textLabel(QWidget* parent, const QRect& frame, int pixels, bool bold = false)
+{
+    auto* label = new QLabel(parent);
+    label->setGeometry(frame);
+    QFont font = label->font();
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    label->setFont(font);
+    return label;
+}
+
+// "共答题120道 正确率75% 学习12天"
+QString daysSummary(const QList<DayTally>& days)
+{
+    DayTally total;
+    int studied = 0;
+    for (const DayTally& day : days) {
+        total.answered += day.answered;
+        total.right += day.right;
+        total.marked += day.marked;
+        studied += day.answered > 0 ? 1 : 0;
+    }
+    return QStringLiteral("共答题%1道 正确率%2 学习%3天")
+        .arg(total.answered)
+        .arg(StudyReportModel::percentText(total.right, total.marked))
+        .arg(studied);
+}
+
+} // namespace
+
+StudyReportViewController::StudyReportViewController(QObject* parent) : BaseViewController(parent)
+{
+    setTitle(QStringLiteral("学习报告"));
+}
+
+void StudyReportViewController::viewDidLoad()
+{
+    QWidget* page = scrollView()->contentView();
+    m_streak = textLabel(page, QRect(15, 12, 290, 26), 18, true);
+    m_streak->setObjectName(QStringLiteral("streakLabel"));
+    m_target = textLabel(page, QRect(15, 42, 290, 40), 14);
+    m_target->setObjectName(QStringLiteral("targetLabel"));
+    m_target->setWordWrap(true);
+    m_progress = textLabel(page, QRect(15, 84, 290, 22), 15, true);
+    m_progress->setObjectName(QStringLiteral("progressLabel"));
+    m_daysTitle = textLabel(page, QRect(15, 116, 290, 22), 15, true);
+    m_daysTitle->setText(QStringLiteral("近30天每日答题与正确率"));
+    m_daysSummary = textLabel(page, QRect(15, 140, 290, 20), 13);
+    m_daysSummary->setObjectName(QStringLiteral("daysSummaryLabel"));
+    m_daysChart = new StudyDaysChart(page);
+    m_daysChart->setGeometry(10, 164, 300, 150);
+    // The chart's ends, as its own axis has no room for thirty dates.
+    m_firstDay = textLabel(page, QRect(15, 314, 140, 16), 11);
+    m_lastDay = textLabel(page, QRect(165, 314, 140, 16), 11);
+    m_lastDay->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_chapterTitle = textLabel(page, QRect(15, 338, 290, 22), 15, true);
+    m_chapterTitle->setText(QStringLiteral("各章节已练与正确率"));
+    m_chapterChart = new ChapterProgressChart(page);
+    m_missing = textLabel(page, QRect(15, 0, 290, 40), 13);
+    m_missing->setObjectName(QStringLiteral("missingLabel"));
+    m_missing->setWordWrap(true);
+    m_missing->hide();
+    layOut();
+    load();
+}
+
+void StudyReportViewController::viewWillAppear()
+{
+    BaseViewController::viewWillAppear();
+    applyColours(Theme::current());
+}
+
+void StudyReportViewController::viewWillDisappear()
+{
+    BaseViewController::viewWillDisappear();
+    Theme::restoreBar(this);
+}
+
+void StudyReportViewController::applyColours(const Palette& colours)
+{
+    Theme::paintScreen(this, colours);
+    for (QLabel* title : {m_streak.data(), m_daysTitle.data(), m_chapterTitle.data()})
+        Theme::setTextColour(title, colours.bodyText);
+    for (QLabel* line : {m_target.data(), m_daysSummary.data()})
+        Theme::setTextColour(line, colours.bodyText);
+    Theme::setTextColour(m_progress, colours.alertText);
+    for (QLabel* quiet : {m_missing.data(), m_firstDay.data(), m_lastDay.data()})
+        Theme::setTextColour(quiet, colours.secondaryText);
+    m_daysChart->applyColours(colours);
+    m_chapterChart->applyColours(colours);
+}
+
+// A year of answers groups in tens of milliseconds: on a thread of its own,
+// under the busy overlay, so the screen slides in without waiting.
+void StudyReportViewController::load()
+{
+    const std::shared_ptr<UserStore> store = CurrentUserStore::get();
+    const QString subject = CurrentUserStore::subject();
+    if (!store || subject.isEmpty())
+        return;
+    const QDate today = PrepClock::today();
+    showProgress();
+    // A closed bank is reopened here: the reading thread uses what is open.
+    DAO().databaseQueue();
+    QThreadPool::globalInstance()->start(
+        [store, subject, today, self = QPointer<StudyReportViewController>(this)] {
+            DAO dao;
+            StudyReport report = StudyReportModel::load(*store, dao, subject, today);
+            // The application object outlives the screen; the screen may be gone.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, report = std::move(report)] {
+                    if (!self)
+                        return;
+                    self->hideProgress();
+                    self->show(report);
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+void StudyReportViewController::show(const StudyReport& report)
+{
+    m_report = report;
+    m_loaded = true;
+    m_streak->setText(StudyReportModel::streakLine(report));
+    m_target->setText(StudyReportModel::targetLine(report));
+    m_progress->setText(StudyReportModel::progressLine(report));
+    m_progress->setVisible(report.target.has_value());
+    m_daysSummary->setText(daysSummary(report.lastDays));
+    m_daysChart->setDays(report.lastDays);
+    const QString dayFormat = QStringLiteral("M月d日");
+    m_firstDay->setText(
+        report.lastDays.isEmpty() ? QString() : report.lastDays.first().day.toString(dayFormat));
+    m_lastDay->setText(report.lastDays.isEmpty() ? QString()
+                                                 : report.lastDays.last().day.toString(dayFormat));
+    m_chapterChart->setChapters(report.chapters);
+    m_missing->setText(QStringLiteral("另有%1道答过的题已不在当前题库中，未计入章节")
+                           .arg(report.missingQuestions));
+    m_missing->setVisible(report.missingQuestions > 0);
+    layOut();
+    emit reportShown();
+}
+
+void StudyReportViewController::layOut()
+{
+    const int chartHeight = m_chapterChart->heightFor(m_report.chapters.size());
+    m_chapterChart->setGeometry(10, 364, 300, chartHeight);
+    int bottom = 364 + chartHeight + 8;
+    m_missing->move(15, bottom);
+    if (m_missing->isVisibleTo(m_missing->parentWidget()))
+        bottom += m_missing->height();
+    scrollView()->setContentSize(QSize(320, bottom + 20));
+}
