@@ -101,6 +101,7 @@ PrepPage::PrepPage(QWidget* parent) : QWidget(parent)
     m_report = new QPushButton(QStringLiteral("学习报告"), this);
     m_report->setObjectName(QStringLiteral("reportButton"));
     m_report->setGeometry(212, 154, 98, 36);
+    m_report->setFocusPolicy(Qt::TabFocus);
     connect(m_report, &QPushButton::clicked, this, &PrepPage::reportRequested);
 
     m_historyTitle = label(this, QRect(14, 198, 200, 22), 15, true);
