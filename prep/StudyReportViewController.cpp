@@ -97,7 +97,9 @@ void StudyReportViewController::applyColours(const Palette& colours)
         Theme::setTextColour(title, colours.bodyText);
     for (QLabel* line : {m_target.data(), m_daysSummary.data()})
         Theme::setTextColour(line, colours.bodyText);
-    Theme::setTextColour(m_progress, colours.alertText);
+    // Today's progress turns green once the target is met.
+    const bool met = m_report.target && m_report.target->doneToday >= m_report.target->target;
+    Theme::setTextColour(m_progress, met ? colours.passedText : colours.accent);
     for (QLabel* quiet : {m_missing.data(), m_firstDay.data(), m_lastDay.data()})
         Theme::setTextColour(quiet, colours.secondaryText);
     m_daysChart->applyColours(colours);
@@ -141,6 +143,7 @@ void StudyReportViewController::show(const StudyReport& report)
     m_target->setText(StudyReportModel::targetLine(report));
     m_progress->setText(StudyReportModel::progressLine(report));
     m_progress->setVisible(report.target.has_value());
+    applyColours(Theme::current());
     m_daysSummary->setText(daysSummary(report.lastDays));
     m_daysChart->setDays(report.lastDays);
     const QString dayFormat = QStringLiteral("M月d日");

@@ -31,6 +31,7 @@
 #include "shell/Theme.h"
 #include "shell/UpdateOfferAlert.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QTimer>
 
@@ -119,18 +120,26 @@ void MainViewController::themeChanged()
     m_tabs->setLook(Theme::tabBarLook());
 }
 
+// The title lies between the menu and the search buttons; a long subject line
+// steps its font down to 10 px and then loses its end.
 void MainViewController::refreshTitle()
 {
+    constexpr int kTitleWidth = 220;
+    constexpr int kSmallestFont = 10;
     auto* labels = new QWidget(view());
-    labels->resize(300, 38);
+    labels->resize(kTitleWidth, 38);
     const auto line = [labels](const QString& text, const QRect& frame, int size, bool bold) {
-        auto* label = new QLabel(text, labels);
+        auto* label = new QLabel(labels);
         label->setGeometry(frame);
         label->setAlignment(Qt::AlignCenter);
         QFont font = label->font();
-        font.setPixelSize(size);
         font.setBold(bold);
+        font.setPixelSize(size);
+        while (size > kSmallestFont && QFontMetrics(font).horizontalAdvance(text) > frame.width())
+            font.setPixelSize(--size);
         label->setFont(font);
+        label->setText(QFontMetrics(font).elidedText(text, Qt::ElideRight, frame.width()));
+        label->setAccessibleName(text);
         label->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
                                  .arg(Theme::css(Theme::current().barTitle)));
     };
@@ -141,8 +150,8 @@ void MainViewController::refreshTitle()
     const QString daysLeft = CurrentUserStore::daysLeft();
     if (!daysLeft.isEmpty())
         subjectLine += QStringLiteral("　") + daysLeft;
-    line(QStringLiteral("Orvane"), QRect(0, 0, 300, 15), 17, true);
-    line(subjectLine, QRect(0, 15, 300, 20), daysLeft.isEmpty() ? 13 : 12, false);
+    line(QStringLiteral("Orvane"), QRect(0, 0, kTitleWidth, 15), 17, true);
+    line(subjectLine, QRect(0, 15, kTitleWidth, 20), daysLeft.isEmpty() ? 13 : 12, false);
     setTitleView(labels);
 }
 

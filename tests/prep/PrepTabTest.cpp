@@ -55,6 +55,17 @@ TEST_F(PrepTabTest, ADateChosenInThePickerCountsDownOnThePageAndInTheTitle)
     EXPECT_EQ(page->countdownLabel()->text(), QStringLiteral("距考试还有7天"));
     EXPECT_EQ(page->examDateLabel()->text(), QStringLiteral("2026年12月20日"));
     EXPECT_EQ(titleSubjectLine(), QStringLiteral("当前科目：中医执业医师　距考试还有7天"));
+    {
+        // The longer line still leaves the menu and search buttons clear.
+        const QLabel* line = m_home->titleLabels()->findChildren<QLabel*>().last();
+        const int textWidth = QFontMetrics(line->font()).horizontalAdvance(line->text());
+        const QRect text(line->mapTo(window(), line->rect().center()) - QPoint(textWidth / 2, 0),
+                         QSize(textWidth, 1));
+        const QWidget* search = m_home->rightBarItem();
+        ASSERT_TRUE(search);
+        EXPECT_FALSE(text.intersects(QRect(search->mapTo(window(), QPoint()), search->size())));
+        EXPECT_GE(text.left(), 50);
+    }
     screenshot(QStringLiteral("prep-page-with-date.png"));
 
     // On the day, and after it.
