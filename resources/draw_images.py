@@ -399,5 +399,8 @@ shape_image(os.path.join(here, "search_normal.png"), 38, 38, (255, 255, 255), ma
 shape_image(os.path.join(here, "search_pressed.png"), 38, 38, (0xB8, 0xCC, 0xF0), magnifier)
 shape_image(os.path.join(here, "productDetail_delete_enabled.png"), 40, 40, (0x0F, 0x47, 0xAC), minus_button)
 shape_image(os.path.join(here, "productDetail_add_enabled.png"), 40, 40, (0x0F, 0x47, 0xAC), plus_button)
+# The same at night, in the night accent, so they read on the dark rows.
+shape_image(os.path.join(here, "productDetail_delete_night.png"), 40, 40, (0x5A, 0xA9, 0xFF), minus_button)
+shape_image(os.path.join(here, "productDetail_add_night.png"), 40, 40, (0x5A, 0xA9, 0xFF), plus_button)
 draw(os.path.join(here, "line.png"), 320, 1, lambda x, y, s: (0xD8, 0xD8, 0xD8, 255))
 app_icon(os.path.join(here, "icon.png"))

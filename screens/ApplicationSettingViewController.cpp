@@ -23,19 +23,15 @@ void ApplicationSettingViewController::viewDidLoad()
     m_delBtn = new ImageButton(owner);
     m_delBtn->setObjectName(QStringLiteral("delBtn"));
     m_delBtn->setGeometry(200, 10, 40, 40);
-    m_delBtn->setImageNamed(QStringLiteral("productDetail_delete_enabled.png"));
     connect(m_delBtn, &ImageButton::clicked, this, &ApplicationSettingViewController::deleteAction);
     m_countFontLbl = new QLabel(QString::number(qRound(m_fontInt)), owner);
     m_countFontLbl->setGeometry(238, 19, 30, 22);
     m_countFontLbl->setAlignment(Qt::AlignCenter);
-    m_countFontLbl->setStyleSheet(
-        QStringLiteral("background: transparent; border: 1px solid %1; font-size: 13px;")
-            .arg(Theme::css(Theme::current().frame)));
     m_addBtn = new ImageButton(owner);
     m_addBtn->setObjectName(QStringLiteral("addBtn"));
     m_addBtn->setGeometry(267, 10, 40, 40);
-    m_addBtn->setImageNamed(QStringLiteral("productDetail_add_enabled.png"));
     connect(m_addBtn, &ImageButton::clicked, this, &ApplicationSettingViewController::addAction);
+    PlainRows::paintStepper(m_delBtn, m_countFontLbl, m_addBtn);
     m_modeSwitch = new Switch(owner);
     m_modeSwitch->move(240, 15);
     m_modeSwitch->setOn(app && app->isNightOn());
@@ -52,6 +48,13 @@ void ApplicationSettingViewController::viewDidLoad()
           static_cast<QWidget*>(m_scaleRow), static_cast<QWidget*>(m_answeredOnlySwitch)})
         control->hide();
     tableView()->setDataSource(this);
+}
+
+void ApplicationSettingViewController::themeChanged()
+{
+    BaseViewController::themeChanged();
+    PlainRows::paintStepper(m_delBtn, m_countFontLbl, m_addBtn);
+    m_scaleRow->applyLook();
 }
 
 TableViewCell* ApplicationSettingViewController::cellForRow(TableView* table, int, int row)

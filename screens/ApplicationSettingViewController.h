@@ -33,6 +33,7 @@ public:
 
 protected:
     void viewDidLoad() override;
+    void themeChanged() override;
 
 private:
     int numberOfRows(TableView*, int) override { return 4; }

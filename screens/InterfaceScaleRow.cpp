@@ -1,6 +1,7 @@
 #include "screens/InterfaceScaleRow.h"
 
 #include "platform/AlertView.h"
+#include "screens/PlainRows.h"
 #include "shell/InterfaceScale.h"
 #include "shell/Theme.h"
 
@@ -29,24 +30,25 @@ InterfaceScaleRow::InterfaceScaleRow(const QString& preferencesFile, QWidget* pa
     m_smallerBtn = new ImageButton(this);
     m_smallerBtn->setObjectName(QStringLiteral("scaleSmallerBtn"));
     m_smallerBtn->setGeometry(186, 10, 40, 40);
-    m_smallerBtn->setImageNamed(QStringLiteral("productDetail_delete_enabled.png"));
     connect(m_smallerBtn, &ImageButton::clicked, this, &InterfaceScaleRow::smaller);
     m_percentLbl = new QLabel(this);
     m_percentLbl->setGeometry(226, 19, 42, 22);
     m_percentLbl->setAlignment(Qt::AlignCenter);
-    m_percentLbl->setStyleSheet(
-        QStringLiteral("background: transparent; border: 1px solid %1; font-size: 13px;")
-            .arg(Theme::css(Theme::day().frame)));
     m_largerBtn = new ImageButton(this);
     m_largerBtn->setObjectName(QStringLiteral("scaleLargerBtn"));
     m_largerBtn->setGeometry(267, 10, 40, 40);
-    m_largerBtn->setImageNamed(QStringLiteral("productDetail_add_enabled.png"));
     connect(m_largerBtn, &ImageButton::clicked, this, &InterfaceScaleRow::larger);
     m_noticeLbl = new QLabel(QStringLiteral("重新启动后生效"), this);
     m_noticeLbl->setGeometry(15, 40, 160, 16);
-    m_noticeLbl->setStyleSheet(Theme::textStyle(Theme::day().secondaryText) +
-                               QStringLiteral(" background: transparent; font-size: 11px;"));
+    applyLook();
     showPercent(m_percent);
+}
+
+void InterfaceScaleRow::applyLook()
+{
+    PlainRows::paintStepper(m_smallerBtn, m_percentLbl, m_largerBtn);
+    m_noticeLbl->setStyleSheet(Theme::textStyle(Theme::current().secondaryText) +
+                               QStringLiteral(" background: transparent; font-size: 11px;"));
 }
 
 void InterfaceScaleRow::showPercent(int percent)

@@ -25,6 +25,8 @@ public:
 
     void larger();
     void smaller();
+    // Takes the current day or night colours.
+    void applyLook();
 
 private:
     void showPercent(int percent);

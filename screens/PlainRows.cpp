@@ -1,5 +1,6 @@
 #include "screens/PlainRows.h"
 
+#include "platform/ImageButton.h"
 #include "shell/Theme.h"
 
 namespace PlainRows {
@@ -22,6 +23,19 @@ TableViewCell* titleRow(TableView* table, const QString& identifier, const QStri
                          QStringLiteral(" background: transparent;"));
     label->show();
     return cell;
+}
+
+void paintStepper(ImageButton* smaller, QLabel* value, ImageButton* larger)
+{
+    const bool night = Theme::nightOn();
+    smaller->setImageNamed(night ? QStringLiteral("productDetail_delete_night.png")
+                                 : QStringLiteral("productDetail_delete_enabled.png"));
+    larger->setImageNamed(night ? QStringLiteral("productDetail_add_night.png")
+                                : QStringLiteral("productDetail_add_enabled.png"));
+    const Palette& colours = Theme::current();
+    value->setStyleSheet(
+        QStringLiteral("background: transparent; border: 1px solid %1; font-size: 13px; %2")
+            .arg(Theme::css(colours.frame), Theme::textStyle(colours.primaryText)));
 }
 
 } // namespace PlainRows

@@ -77,6 +77,10 @@ TEST_F(NightAndListKeysTest, NightModeTurnsTheOpenHomeScreenDarkAndBackAgain)
         << "the settings page itself";
     EXPECT_EQ(shownAt(settings->tableView()->cellAt(0, 0), QPoint(5, 5)), Theme::night().background)
         << "its rows";
+    // The steppers' −/+ are drawn in the night accent, not the day's dark blue.
+    const QColor plus =
+        shownAt(settings->addBtn(), settings->addBtn()->rect().center() + QPoint(5, 0));
+    EXPECT_EQ(plus, Theme::night().accent) << plus.name().toStdString();
     screenshot(QStringLiteral("night-app-settings.png"));
 
     backHome();
