@@ -57,6 +57,30 @@ Fixture& fixture()
     return shared;
 }
 
+// Back to back (range 0), each turn meets the disk writes of the one before:
+// the bank's verdicts and the log share the disk. At reading pace (range 1)
+// those writes have finished before the next turn, as they have by the time a
+// candidate has read a question; only the turn is timed.
+void settle(Fixture& f, AnswerRecorder* recorder)
+{
+    if (recorder)
+        recorder->waitForWritten();
+    DAO(*f.manager).databaseQueue()->runWithConnection([](SqlConnection&) {});
+}
+
+void turnPages(benchmark::State& state, Fixture& f, AnswerRecorder* recorder)
+{
+    const bool paced = state.range(0) == 1;
+    for (auto _ : state) {
+        if (paced) {
+            state.PauseTiming();
+            settle(f, recorder);
+            state.ResumeTiming();
+        }
+        f.confirmAndTurn();
+    }
+}
+
 void BM_PageTurnWithAnswerLog(benchmark::State& state)
 {
     Fixture& f = fixture();
@@ -64,8 +88,7 @@ void BM_PageTurnWithAnswerLog(benchmark::State& state)
     auto recorder = std::make_unique<AnswerRecorder>(
         *f.model, [store] { return store; }, [] { return SyntheticBankFixture::folder(); },
         nullptr);
-    for (auto _ : state)
-        f.confirmAndTurn();
+    turnPages(state, f, recorder.get());
     // Outside the timing: the rows reach the store before the next benchmark.
     recorder->waitForWritten();
     recorder.reset();
@@ -75,9 +98,7 @@ void BM_PageTurnWithAnswerLog(benchmark::State& state)
 
 void BM_PageTurnWithoutAnswerLog(benchmark::State& state)
 {
-    Fixture& f = fixture();
-    for (auto _ : state)
-        f.confirmAndTurn();
+    turnPages(state, fixture(), nullptr);
 }
 
 // What the writing thread does for one row: its own transaction, the log and
@@ -100,11 +121,15 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     // The two page turns alternate, five times each, so that both see the same machine load.
-    for (int round = 0; round < 5; ++round) {
-        benchmark::RegisterBenchmark("BM_PageTurnWithoutAnswerLog", BM_PageTurnWithoutAnswerLog)
-            ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark("BM_PageTurnWithAnswerLog", BM_PageTurnWithAnswerLog)
-            ->Unit(benchmark::kMicrosecond);
+    for (const int paced : {0, 1}) {
+        for (int round = 0; round < 5; ++round) {
+            benchmark::RegisterBenchmark("BM_PageTurnWithoutAnswerLog", BM_PageTurnWithoutAnswerLog)
+                ->Arg(paced)
+                ->Unit(benchmark::kMicrosecond);
+            benchmark::RegisterBenchmark("BM_PageTurnWithAnswerLog", BM_PageTurnWithAnswerLog)
+                ->Arg(paced)
+                ->Unit(benchmark::kMicrosecond);
+        }
     }
     benchmark::RegisterBenchmark("BM_AnswerLogWriteOneRow", BM_AnswerLogWriteOneRow)
         ->Unit(benchmark::kMicrosecond);

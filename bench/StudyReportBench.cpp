@@ -92,10 +92,13 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     for (int round = 0; round < 5; ++round) {
+        // Wall time: what the candidate waits for.
         benchmark::RegisterBenchmark("BM_StudyReportQueriesOnly", BM_StudyReportQueriesOnly)
-            ->Unit(benchmark::kMillisecond);
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
         benchmark::RegisterBenchmark("BM_StudyReport", BM_StudyReport)
-            ->Unit(benchmark::kMillisecond);
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

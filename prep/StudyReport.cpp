@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <future>
+
 namespace StudyReportModel {
 namespace {
 
@@ -119,7 +121,11 @@ StudyReport build(const LogTallies& log, const BankOutline& bank, const QDate& t
 
 StudyReport load(UserStore& store, DAO& dao, const QString& subject, const QDate& today)
 {
-    return build(readLog(store, subject, today), readBank(dao), today);
+    // The bank and the log are separate files: they are read side by side.
+    std::future<BankOutline> bank =
+        std::async(std::launch::async, [&dao] { return readBank(dao); });
+    const LogTallies log = readLog(store, subject, today);
+    return build(log, bank.get(), today);
 }
 
 QString percentText(int right, int marked)
