@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/SegmentBar.h"
-#include "prep/PrepPage.h"
+#include "prep/screens/PrepPage.h"
 #include "records/PracticeMode.h"
 #include "screens/ExamHelperViewController.h"
 #include "screens/HomeFunction.h"

@@ -1,4 +1,4 @@
-#include "catalogue/CategoryViewController.h"
+#include "catalogue/screens/CategoryViewController.h"
 #include "engine/ExamModel.h"
 #include "platform/AlertView.h"
 #include "platform/NavigationController.h"

@@ -1,8 +1,8 @@
 // 全真模考 from the 备考 page: the start screen, the timed paper, the report
 // and the history, driven by presses at points of the window.
-#include "prep/MockExamStartViewController.h"
-#include "prep/PaperReportViewController.h"
-#include "prep/TimedExamViewController.h"
+#include "prep/screens/MockExamStartViewController.h"
+#include "prep/screens/PaperReportViewController.h"
+#include "prep/screens/TimedExamViewController.h"
 #include "presentation/QuestionViewController.h"
 #include "presentation/SelectView.h"
 #include "shell/Theme.h"

@@ -11,7 +11,7 @@
 #include "platform/Window.h"
 #include "prep/CurrentUserStore.h"
 #include "prep/PrepClock.h"
-#include "prep/PrepPage.h"
+#include "prep/screens/PrepPage.h"
 #include "screens/MainViewController.h"
 #include "shell/AppDelegate.h"
 #include "tests/support/Screenshot.h"

@@ -1,6 +1,6 @@
 // The 备考 tab of the home screen, driven by presses at points of the window.
 #include "prep/ExamCountdown.h"
-#include "prep/ExamDatePicker.h"
+#include "prep/screens/ExamDatePicker.h"
 #include "tests/prep/PrepFixture.h"
 #include "tests/support/PointerDriver.h"
 

@@ -1,7 +1,7 @@
 // 学习报告, opened from the 备考 page by presses at points of the window.
-#include "prep/ChapterProgressChart.h"
-#include "prep/StudyDaysChart.h"
-#include "prep/StudyReportViewController.h"
+#include "prep/screens/ChapterProgressChart.h"
+#include "prep/screens/StudyDaysChart.h"
+#include "prep/screens/StudyReportViewController.h"
 #include "tests/prep/PrepFixture.h"
 #include "tests/prep/StudyLogFixture.h"
 

@@ -1,8 +1,8 @@
 #include "tests/screens/SignedInHome.h"
 
-#include "catalogue/CategoryViewController.h"
-#include "catalogue/DownLoadManagerViewController.h"
 #include "catalogue/DownLoadModel.h"
+#include "catalogue/screens/CategoryViewController.h"
+#include "catalogue/screens/DownLoadManagerViewController.h"
 #include "engine/ExamModel.h"
 #include "platform/ImageButton.h"
 #include "platform/NavigationController.h"

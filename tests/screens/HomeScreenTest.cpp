@@ -1,7 +1,7 @@
 #include "bank/DAO.h"
 #include "bank/DatabaseManager.h"
-#include "catalogue/CategoryViewController.h"
 #include "catalogue/DownLoadModel.h"
+#include "catalogue/screens/CategoryViewController.h"
 #include "engine/ExamModel.h"
 #include "platform/AlertView.h"
 #include "platform/Animations.h"

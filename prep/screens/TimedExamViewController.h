@@ -1,8 +1,8 @@
 #pragma once
 
-#include "prep/ExamAnswerCard.h"
 #include "prep/ExamTimer.h"
 #include "prep/PaperMarking.h"
+#include "prep/screens/ExamAnswerCard.h"
 #include "presentation/NormalSelectView.h"
 #include "records/Question.h"
 #include "shell/BaseViewController.h"

@@ -1,12 +1,12 @@
-#include "prep/TimedExamViewController.h"
+#include "prep/screens/TimedExamViewController.h"
 
 #include "bank/DatabaseManager.h"
 #include "engine/ExamModel.h"
 #include "platform/AlertView.h"
 #include "platform/NavigationController.h"
 #include "prep/CurrentUserStore.h"
-#include "prep/PaperReportViewController.h"
 #include "prep/PrepClock.h"
+#include "prep/screens/PaperReportViewController.h"
 #include "presentation/NormalSelectView.h"
 #include "shell/Theme.h"
 

@@ -1,7 +1,7 @@
-#include "catalogue/CategoryViewController.h"
+#include "catalogue/screens/CategoryViewController.h"
 
-#include "catalogue/SubjectRow.h"
-#include "catalogue/ThirdCategoryViewController.h"
+#include "catalogue/screens/SubjectRow.h"
+#include "catalogue/screens/ThirdCategoryViewController.h"
 #include "engine/ExamModel.h"
 #include "platform/AlertView.h"
 #include "platform/NavigationController.h"

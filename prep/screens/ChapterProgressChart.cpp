@@ -1,4 +1,4 @@
-#include "prep/ChapterProgressChart.h"
+#include "prep/screens/ChapterProgressChart.h"
 
 #include <QBarCategoryAxis>
 #include <QChart>

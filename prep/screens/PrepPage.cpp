@@ -1,12 +1,12 @@
-#include "prep/PrepPage.h"
+#include "prep/screens/PrepPage.h"
 
 #include "platform/Background.h"
 #include "prep/AnswerRecorder.h"
 #include "prep/CurrentUserStore.h"
 #include "prep/ExamCountdown.h"
-#include "prep/ExamDatePicker.h"
 #include "prep/PrepClock.h"
 #include "prep/ReviewSchedule.h"
+#include "prep/screens/ExamDatePicker.h"
 #include "shell/Theme.h"
 
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "prep/MockExamStartViewController.h"
+#include "prep/screens/MockExamStartViewController.h"
 
 #include "engine/ExamModel.h"
 #include "platform/NavigationController.h"
@@ -6,7 +6,7 @@
 #include "prep/MockPaper.h"
 #include "prep/PaperMarking.h"
 #include "prep/PrepClock.h"
-#include "prep/TimedExamViewController.h"
+#include "prep/screens/TimedExamViewController.h"
 #include "records/DisplayGroups.h"
 #include "shell/Theme.h"
 

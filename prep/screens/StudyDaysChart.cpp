@@ -1,4 +1,4 @@
-#include "prep/StudyDaysChart.h"
+#include "prep/screens/StudyDaysChart.h"
 
 #include "prep/StudyReport.h"
 

@@ -1,8 +1,8 @@
-#include "catalogue/ThirdCategoryViewController.h"
+#include "catalogue/screens/ThirdCategoryViewController.h"
 
 #include "catalogue/DownLoadModel.h"
 #include "catalogue/SubjectChooser.h"
-#include "catalogue/SubjectRow.h"
+#include "catalogue/screens/SubjectRow.h"
 #include "engine/ExamModel.h"
 #include "platform/AlertView.h"
 

@@ -1,4 +1,4 @@
-#include "catalogue/SubjectRow.h"
+#include "catalogue/screens/SubjectRow.h"
 
 #include "platform/ImageCache.h"
 #include "shell/BaseViewController.h"

@@ -1,4 +1,4 @@
-#include "prep/ReviewRun.h"
+#include "prep/screens/ReviewRun.h"
 
 #include "bank/DAO.h"
 #include "prep/CurrentUserStore.h"

@@ -1,4 +1,4 @@
-#include "prep/ExamAnswerCard.h"
+#include "prep/screens/ExamAnswerCard.h"
 
 #include "platform/Background.h"
 #include "prep/PaperMarking.h"

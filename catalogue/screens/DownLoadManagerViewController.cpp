@@ -1,6 +1,6 @@
-#include "catalogue/DownLoadManagerViewController.h"
+#include "catalogue/screens/DownLoadManagerViewController.h"
 
-#include "catalogue/DownLoadManagerCell.h"
+#include "catalogue/screens/DownLoadManagerCell.h"
 #include "platform/AlertView.h"
 #include "platform/core/NotificationCenter.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "prep/ExamDatePicker.h"
 #include "prep/PaperRecord.h"
-#include "prep/ScoreTrendChart.h"
+#include "prep/screens/ExamDatePicker.h"
+#include "prep/screens/ScoreTrendChart.h"
 #include "shell/Theme.h"
 
 #include <QList>

@@ -1,4 +1,4 @@
-#include "prep/ScoreTrendChart.h"
+#include "prep/screens/ScoreTrendChart.h"
 
 #include <QChart>
 #include <QValueAxis>

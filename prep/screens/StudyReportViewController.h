@@ -1,8 +1,8 @@
 #pragma once
 
-#include "prep/ChapterProgressChart.h"
-#include "prep/StudyDaysChart.h"
 #include "prep/StudyReport.h"
+#include "prep/screens/ChapterProgressChart.h"
+#include "prep/screens/StudyDaysChart.h"
 #include "shell/BaseViewController.h"
 #include "shell/Theme.h"
 

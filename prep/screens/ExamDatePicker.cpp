@@ -1,4 +1,4 @@
-#include "prep/ExamDatePicker.h"
+#include "prep/screens/ExamDatePicker.h"
 
 #include "platform/Background.h"
 #include "shell/Theme.h"

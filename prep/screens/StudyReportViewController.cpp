@@ -1,10 +1,10 @@
-#include "prep/StudyReportViewController.h"
+#include "prep/screens/StudyReportViewController.h"
 
 #include "bank/DAO.h"
-#include "prep/ChapterProgressChart.h"
 #include "prep/CurrentUserStore.h"
 #include "prep/PrepClock.h"
-#include "prep/StudyDaysChart.h"
+#include "prep/screens/ChapterProgressChart.h"
+#include "prep/screens/StudyDaysChart.h"
 #include "shell/Theme.h"
 
 #include <QCoreApplication>

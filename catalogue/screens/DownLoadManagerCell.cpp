@@ -1,4 +1,4 @@
-#include "catalogue/DownLoadManagerCell.h"
+#include "catalogue/screens/DownLoadManagerCell.h"
 
 DownLoadManagerCell::DownLoadManagerCell(QWidget* parent)
     : TableViewCell(QStringLiteral("evalutionListIdentifier"), parent)

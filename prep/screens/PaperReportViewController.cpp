@@ -1,4 +1,4 @@
-#include "prep/PaperReportViewController.h"
+#include "prep/screens/PaperReportViewController.h"
 
 #include "presentation/PracticeLauncher.h"
 #include "shell/Theme.h"
