@@ -2,11 +2,11 @@
 
 #include "bank/BankKeyCache.h"
 #include "bank/DatabaseManager.h"
+#include "platform/core/MainThread.h"
 #include "platform/core/NotificationCenter.h"
 #include "workspace/AppFolders.h"
 #include "workspace/Configuration.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
@@ -149,22 +149,20 @@ void DownLoadModel::requestFinished(HttpRequest* request)
     entry->setInstallProgress(0);
     // Unpacking and checking take seconds for a large bank: a worker does
     // them, and the main thread only puts the result in place.
-    QPointer<DownLoadModel> self(this);
     QPointer<HttpManage> watched(entry);
     std::shared_ptr<StreamingExtractor> streamer = std::move(entry->streamer);
     const QString archive = request->downloadDestinationPath();
     QThreadPool::globalInstance()->start(
-        [self, watched, streamer, archive, folder = entry->myPath, passphrase = m_passphrase,
+        [this, entry, toModel = MainThreadReceiver(this), toEntry = MainThreadReceiver(entry),
+         watched, streamer, archive, folder = entry->myPath, passphrase = m_passphrase,
          limits = m_limits, expected = entry->sha256, arrivingDigest = entry->arrivingDigest,
          arrivingBytes = entry->arrivingBytes] {
-            const auto report = [self, watched](BankInstaller::Outcome outcome) {
-                QMetaObject::invokeMethod(
-                    QCoreApplication::instance(),
-                    [self, watched, outcome] {
-                        if (self && watched)
-                            self->finishInstall(watched, outcome);
-                    },
-                    Qt::QueuedConnection);
+            // Only the calls handed to the main thread use the model and the entry.
+            const auto report = [this, &toModel, watched](BankInstaller::Outcome outcome) {
+                toModel.post([this, watched, outcome] {
+                    if (watched)
+                        finishInstall(watched, outcome);
+                });
             };
             QString streamed;
             if (streamer) {
@@ -199,13 +197,7 @@ void DownLoadModel::requestFinished(HttpRequest* request)
                     if (percent == lastPercent)
                         return;
                     lastPercent = percent;
-                    QMetaObject::invokeMethod(
-                        QCoreApplication::instance(),
-                        [watched, percent] {
-                            if (watched)
-                                watched->setInstallProgress(percent / 100.0);
-                        },
-                        Qt::QueuedConnection);
+                    toEntry.post([entry, percent] { entry->setInstallProgress(percent / 100.0); });
                 },
                 streamed);
             report(prepared);

@@ -1,12 +1,10 @@
 #include "engine/ExamModel.h"
 
+#include "platform/core/MainThread.h"
 #include "records/AnswerFormat.h"
 #include "records/DisplayGroups.h"
 #include "records/QuestionType.h"
 #include "workspace/AppFolders.h"
-
-#include <QCoreApplication>
-#include <QPointer>
 
 namespace {
 
@@ -149,24 +147,20 @@ QList<QuestionPtr> ExamModel::getQuestion(int startPosition)
     m_loader.clear();
 
     // The loading thread hands its list to the main thread and waits until it
-    // is stored. The hand-over goes through the application object, which
-    // outlives any model, and checks that the model is still there; a model
-    // going away opens the gate itself.
-    QPointer<ExamModel> self(this);
-    m_loader.start([self, request, run, managerSource = m_manager, closing = m_closing,
-                    gate = m_handOverGate] {
+    // is stored; a model going away opens the gate itself. Only the hand-over,
+    // on the main thread and while the model exists, uses the model.
+    m_loader.start([toModel = MainThreadReceiver(this), request, run, managerSource = m_manager,
+                    closing = m_closing, gate = m_handOverGate, this] {
         if (closing->load())
             return;
         QList<QuestionPtr> questions = load(managerSource(), request);
         numberDisplayGroups(questions);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, gate, run, questions = std::move(questions), mode = request.mode]() mutable {
-                if (self && self->m_run == run)
-                    self->handOver(std::move(questions), mode);
+        toModel.post(
+            [this, gate, run, questions = std::move(questions), mode = request.mode]() mutable {
+                if (m_run == run)
+                    handOver(std::move(questions), mode);
                 gate->release();
-            },
-            Qt::QueuedConnection);
+            });
         gate->acquire();
     });
 
@@ -321,18 +315,14 @@ void ExamModel::handPaper(QObject* context, std::function<void()> done)
     QList<DAO::Verdict> verdicts = markPaper();
     reportHandedIn();
     m_writer.start([verdicts = std::move(verdicts), unanswered = unansweredPolicy(),
-                    managerSource = m_manager, context = QPointer<QObject>(context),
+                    managerSource = m_manager, toContext = MainThreadReceiver(context),
                     done = std::move(done)] {
         if (!verdicts.isEmpty())
             DAO(managerSource()).storeVerdicts(verdicts, unanswered);
-        // The application object outlives the model; the context may not.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [context, done] {
-                if (context && done)
-                    done();
-            },
-            Qt::QueuedConnection);
+        toContext.post([done] {
+            if (done)
+                done();
+        });
     });
 }
 

@@ -1,5 +1,6 @@
 #include "prep/AnswerRecorder.h"
 
+#include "platform/core/MainThread.h"
 #include "prep/CurrentUserStore.h"
 #include "prep/PrepClock.h"
 
@@ -8,9 +9,10 @@
 
 AnswerRecorder::AnswerRecorder(ExamModel& model, StoreSource store, SubjectSource subject,
                                QObject* parent)
-    : QObject(parent), m_store(std::move(store)), m_subject(std::move(subject)), m_log([this] {
-          // Posted to the recorder's thread; dropped if it has gone by then.
-          QMetaObject::invokeMethod(this, &AnswerRecorder::answersWritten, Qt::QueuedConnection);
+    : QObject(parent), m_store(std::move(store)), m_subject(std::move(subject)),
+      m_log([toRecorder = MainThreadReceiver(this), this] {
+          // From the log's writer; dropped if the recorder has gone by then.
+          toRecorder.post([this] { emit answersWritten(); });
       })
 {
     connect(&model, &ExamModel::answersConfirmed, this, &AnswerRecorder::record);

@@ -1,12 +1,11 @@
 #include "prep/PaperMarking.h"
 
 #include "bank/DatabaseQueue.h"
+#include "platform/core/MainThread.h"
 #include "prep/ReviewSchedule.h"
 #include "records/AnswerFormat.h"
 #include "records/QuestionType.h"
 
-#include <QCoreApplication>
-#include <QPointer>
 #include <QSet>
 #include <QThreadPool>
 
@@ -151,7 +150,7 @@ void handIn(const QList<QuestionPtr>& paper, const Sitting& sitting, DatabaseMan
         copies.append(std::make_shared<Question>(*question));
     }
     writer().start([copies = std::move(copies), sitting, &manager, store = std::move(store),
-                    context = QPointer<QObject>(context), done = std::move(done)] {
+                    toContext = MainThreadReceiver(context), done = std::move(done)] {
         DAO dao(manager);
         PaperRecord record = mark(copies, chaptersOfGroups(dao, copies), sitting);
         const QList<DAO::Verdict> stored = verdicts(copies);
@@ -161,14 +160,10 @@ void handIn(const QList<QuestionPtr>& paper, const Sitting& sitting, DatabaseMan
             record.id = store->addPaper(record).value_or(0);
             ReviewSchedule::record(*store, answerRecords(copies, sitting));
         }
-        // The application object outlives every screen; the context may not.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [context, done, record] {
-                if (context && done)
-                    done(record);
-            },
-            Qt::QueuedConnection);
+        toContext.post([done, record] {
+            if (done)
+                done(record);
+        });
     });
 }
 

@@ -1,8 +1,9 @@
 #include "presentation/PracticeKeys.h"
 
 #include "platform/NavigationController.h"
+#include "platform/ViewController.h"
 #include "presentation/NormalSelectView.h"
-#include "presentation/QuestionViewController.h"
+#include "presentation/QuestionViews.h"
 
 #include <QKeyEvent>
 
@@ -26,7 +27,10 @@ int optionOf(int key)
 
 } // namespace
 
-PracticeKeys::PracticeKeys(QuestionViewController* screen) : QObject(screen), m_screen(screen) {}
+PracticeKeys::PracticeKeys(ViewController* screen, QuestionPage* page)
+    : QObject(screen), m_screen(screen), m_page(page)
+{
+}
 
 bool PracticeKeys::eventFilter(QObject* watched, QEvent* event)
 {
@@ -43,12 +47,13 @@ bool PracticeKeys::press(int key)
 {
     // Back stays at hand while a page slides or the overlay is up, as the bar's button does.
     if (key == Qt::Key_Escape) {
-        m_screen->backAction();
+        m_page->leavePage();
         return true;
     }
-    const bool acts = m_screen->takesInput();
+    const bool acts = m_page->takesInput();
     // On a choice question C is the option's letter; elsewhere it opens the answer card.
-    if (const int option = optionOf(key); option >= 0 && (key != Qt::Key_C || showsChoices())) {
+    if (const int option = optionOf(key);
+        option >= 0 && (key != Qt::Key_C || m_page->questionViews()->showsChoices())) {
         if (acts)
             choose(option);
         return true;
@@ -57,12 +62,12 @@ bool PracticeKeys::press(int key)
     case Qt::Key_Left:
     case Qt::Key_PageUp:
         if (acts)
-            m_screen->preQuestionAnimation();
+            m_page->turnPage(false);
         return true;
     case Qt::Key_Right:
     case Qt::Key_PageDown:
         if (acts)
-            m_screen->nextQuestionAnimation();
+            m_page->turnPage(true);
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -71,34 +76,29 @@ bool PracticeKeys::press(int key)
         return true;
     case Qt::Key_S:
         if (acts)
-            m_screen->collectBtnAction();
+            m_page->toggleFavourite();
         return true;
     case Qt::Key_N:
         if (acts)
-            m_screen->recordBtnAction();
+            m_page->openNote();
         return true;
     case Qt::Key_C:
         if (acts)
-            m_screen->openAnswerCard();
+            m_page->openAnswerCard();
         return true;
     default: return false;
     }
-}
-
-bool PracticeKeys::showsChoices() const
-{
-    const QuestionBaseView* shown = m_screen->currentQView();
-    return shown && shown == m_screen->qView() && shown->isVisible();
 }
 
 // The row is clicked as a tap clicks it: its lock, the group's rules and the
 // answer it makes are the row's own.
 void PracticeKeys::choose(int index)
 {
-    if (!showsChoices())
+    QuestionViews* views = m_page->questionViews();
+    if (!views->showsChoices())
         return;
     const QList<QPointer<SelectView>>& rows =
-        m_screen->qView()->choiceView()->selectCtrl()->selectArray;
+        views->choices()->choiceView()->selectCtrl()->selectArray;
     if (index >= rows.size())
         return;
     if (SelectView* row = rows.at(index); row && row->isVisible())
@@ -107,7 +107,7 @@ void PracticeKeys::choose(int index)
 
 void PracticeKeys::confirm()
 {
-    QuestionBaseView* shown = m_screen->currentQView();
+    QuestionBaseView* shown = m_page->questionViews()->current();
     if (!shown || !shown->isVisible())
         return;
     QPushButton* ok = shown->okBtn();

@@ -9,7 +9,6 @@
 #include "platform/Snapshot.h"
 #include "presentation/NormalSelectView.h"
 #include "presentation/NoteBookViewController.h"
-#include "presentation/PracticeKeys.h"
 #include "presentation/QuestionCardViewController.h"
 #include "presentation/TiankongQView.h"
 #include "presentation/WenDaView.h"
@@ -50,31 +49,32 @@ bool QuestionViewController::canStep() const
     return m_firstShown && !m_handingIn && ownsRun();
 }
 
-// A question view stays hidden until it has a question to show.
-template <typename View> View* QuestionViewController::questionView(QPointer<View>& slot)
+// The views of a mock paper keep a confirmed answer as it was.
+QuestionViews* QuestionViewController::questionViews()
 {
-    if (!slot) {
-        slot = new View(scrollView()->contentView());
-        slot->hide();
-        slot->setLocksConfirmedAnswers(m_mode == PracticeMode::MockExam);
-        connect(slot, &QuestionBaseView::sureAnswer, this, &QuestionViewController::sureAnswer);
-    }
-    return slot;
+    if (!m_views)
+        m_views = std::make_unique<QuestionViews>(
+            scrollView()->contentView(), [this](QuestionBaseView* view) {
+                view->setLocksConfirmedAnswers(m_mode == PracticeMode::MockExam);
+                connect(view, &QuestionBaseView::sureAnswer, this,
+                        &QuestionViewController::sureAnswer);
+            });
+    return m_views.get();
 }
 
 NormalSelectView* QuestionViewController::qView()
 {
-    return questionView(m_qView);
+    return questionViews()->choices();
 }
 
 TiankongQView* QuestionViewController::tkQView()
 {
-    return questionView(m_tkQView);
+    return questionViews()->blanks();
 }
 
 WenDaView* QuestionViewController::wdView()
 {
-    return questionView(m_wdView);
+    return questionViews()->written();
 }
 
 PracticeHeader* QuestionViewController::header()
@@ -189,7 +189,7 @@ void QuestionViewController::viewDidLoad()
             &QuestionViewController::nextQuestionAnimation);
     KeyboardFollower::setup(scrollView());
     view()->setFocusPolicy(Qt::ClickFocus); // a tap beside a text field gives the keys back
-    view()->installEventFilter(new PracticeKeys(this));
+    view()->installEventFilter(new PracticeKeys(this, this));
     nextBtn();
     preBtn();
     showProgress();
@@ -223,30 +223,10 @@ void QuestionViewController::showFirstQuestion()
             QStringLiteral("没有符合你考场设置的考题，请进入更多功能>>考试设置,进行重新设置"));
 }
 
+// A question of a type without a view of its own is shown in the previous one.
 QuestionBaseView* QuestionViewController::getQuestionView(const QuestionPtr& question)
 {
-    bool isNumber = false;
-    const int type = question->categoryTypeId.toInt(&isNumber);
-    QuestionBaseView* chosen = nullptr;
-    if (isNumber && (type == 1 || type == 2 || type == 7 || type == 11 || type == 3 || type == 4 ||
-                     type == 6)) {
-        const QString& id = question->categoryTypeId;
-        qView()->choiceView()->selectCtrl()->selectType =
-            id == u"3" || id == u"4" || id == u"6" ? 2 : 1;
-        chosen = qView();
-    } else if (isNumber && type == 10) {
-        chosen = tkQView();
-    } else if (isNumber && (type == 12 || type == 13 || type == 14)) {
-        chosen = wdView();
-    }
-    if (!chosen)
-        return m_currentQView; // no view of its own: the previous one shows it
-    for (QuestionBaseView* each :
-         {static_cast<QuestionBaseView*>(qView()), static_cast<QuestionBaseView*>(tkQView()),
-          static_cast<QuestionBaseView*>(wdView())})
-        each->setVisible(each == chosen);
-    m_currentQView = chosen;
-    return chosen;
+    return questionViews()->viewFor(*question);
 }
 
 void QuestionViewController::showQuestionView(const QuestionPtr& question)
@@ -402,9 +382,9 @@ void QuestionViewController::openAnswerCard()
 void QuestionViewController::sureAnswer(const QuestionPtr&, qreal)
 {
     ScrollView* area = scrollView();
+    const QuestionBaseView* shown = currentQView();
     area->setContentSize(
-        QSize(m_currentQView->width(),
-              int(std::ceil(m_currentQView->viewHeight())) + PracticeHeader::height()));
+        QSize(shown->width(), int(std::ceil(shown->viewHeight())) + PracticeHeader::height()));
     if (area->maximumOffset().y() > area->minimumOffset().y())
         area->setContentOffset(area->maximumOffset(), true);
 }
@@ -430,9 +410,7 @@ void QuestionViewController::layOutViews()
     const QRect area = view()->rect();
     scrollView()->setGeometry(0, 0, area.width(), area.height() - kBarHeight);
     // A view keeps the height its question gave it; before any, 100 less than the screen.
-    for (QuestionBaseView* each :
-         {static_cast<QuestionBaseView*>(qView()), static_cast<QuestionBaseView*>(tkQView()),
-          static_cast<QuestionBaseView*>(wdView())}) {
+    for (QuestionBaseView* each : questionViews()->all()) {
         const int height =
             each->viewHeight() > 0 ? int(std::ceil(each->viewHeight())) : area.height() - 100;
         each->setGeometry(0, PracticeHeader::height(), area.width(), height);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "presentation/PracticeHeader.h"
+#include "presentation/PracticeKeys.h"
 #include "presentation/QuestionBaseView.h"
+#include "presentation/QuestionViews.h"
 #include "records/PracticeMode.h"
 #include "records/Question.h"
 #include "shell/BaseViewController.h"
@@ -21,7 +23,7 @@ class WenDaView;
 // model, steps by buttons and swipes, favourite and note buttons, and in the
 // mock examination the hand-in of the paper. It waits for the model's "over"
 // unless it is handed a ready-made list (isSearch).
-class QuestionViewController : public BaseViewController {
+class QuestionViewController : public BaseViewController, public QuestionPage {
     Q_OBJECT
 
 public:
@@ -33,7 +35,7 @@ public:
     NormalSelectView* qView();
     TiankongQView* tkQView();
     WenDaView* wdView();
-    QuestionBaseView* currentQView() const { return m_currentQView; }
+    QuestionBaseView* currentQView() const { return m_views ? m_views->current() : nullptr; }
     QLabel* numberLab();
     // "第k题 / 共N题" under the header's number.
     QLabel* positionLab();
@@ -53,7 +55,7 @@ public:
     void collectBtnAction();
     void recordBtnAction();
     // The answer card of the chapter a chapter-practice run walks; other runs have none.
-    void openAnswerCard();
+    void openAnswerCard() override;
     void sureAnswer(const QuestionPtr& question, qreal height);
 
     void viewWillAppear() override;
@@ -63,7 +65,13 @@ public:
     // A page turn is sliding away.
     bool isSliding() const;
     // Taps reach the page: no page is sliding and no busy overlay covers it.
-    bool takesInput();
+    bool takesInput() override;
+
+    QuestionViews* questionViews() override;
+    void leavePage() override { backAction(); }
+    void turnPage(bool forward) override { swipe(forward); }
+    void toggleFavourite() override { collectBtnAction(); }
+    void openNote() override { recordBtnAction(); }
 
     static constexpr int kSlideMs = 400;
 
@@ -74,7 +82,6 @@ protected:
     void viewDidLoad() override;
 
 private:
-    template <typename View> View* questionView(QPointer<View>& slot);
     // The model still holds the run this screen was opened on.
     bool ownsRun() const;
     // Steps, the favourite and the note act only on this screen's own run,
@@ -90,10 +97,7 @@ private:
     void applyColours(bool night);
     void setHandInLook(bool handIn);
 
-    QPointer<NormalSelectView> m_qView;
-    QPointer<TiankongQView> m_tkQView;
-    QPointer<WenDaView> m_wdView;
-    QPointer<QuestionBaseView> m_currentQView;
+    std::unique_ptr<QuestionViews> m_views;
     PracticeHeader* header();
 
     std::unique_ptr<PracticeHeader> m_header;

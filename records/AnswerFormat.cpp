@@ -1,8 +1,6 @@
 #include "records/AnswerFormat.h"
 
 #include "records/BlankMarking.h"
-#include "records/DecimalText.h"
-#include "records/QuestionType.h"
 
 QString optionLetter(int index)
 {
@@ -31,19 +29,6 @@ std::optional<QString> normalisedUserAnswer(const std::optional<QString>& answer
     QString text = *answer;
     text.replace(u' ', u',');
     return text;
-}
-
-MarkingKind markingKind(const QString& typeId)
-{
-    if (questionTypeTraits(typeId).objective)
-        return MarkingKind::Choices;
-    // The types with a view of their own for blanks and for written answers.
-    const qint64 type = integerValue(typeId);
-    if (type == 10)
-        return MarkingKind::Blanks;
-    if (type >= 12 && type <= 14)
-        return MarkingKind::OwnVerdict;
-    return MarkingKind::Unmarked;
 }
 
 std::optional<bool> verdictOf(const Question& question)

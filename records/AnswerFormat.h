@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/Question.h"
+#include "records/QuestionType.h"
 
 #include <QString>
 
@@ -22,15 +23,6 @@ QString normalisedCorrectAnswer(const QString& answer);
 
 // The user's answer with " " read as ","; no answer stays no answer.
 std::optional<QString> normalisedUserAnswer(const std::optional<QString>& answer);
-
-// How a question type's answers are judged.
-enum class MarkingKind {
-    Choices,    // objective types: the normalised answers compared letter for letter
-    Blanks,     // fill in the blanks: blank by blank against the key (BlankMarking)
-    OwnVerdict, // written answers: the candidate judges against the reference answer
-    Unmarked,   // every other type counts as right
-};
-MarkingKind markingKind(const QString& typeId);
 
 // The verdict on the question's answer; nothing while a written answer waits
 // for the candidate's own verdict.

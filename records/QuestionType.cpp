@@ -9,18 +9,25 @@ namespace {
 struct TypeRange {
     qint64 first;
     qint64 last;
-    QuestionTypeTraits traits;
+    bool sharedStem;
+    MarkingKind marking;
+    AnswerView view;
 };
 
-// Type ids 0 and above 16 are skipped by the loaders and are in no range.
-constexpr std::array<TypeRange, 7> kTypeTable{{
-    {1, 2, {true, false, true}},
-    {3, 4, {true, true, true}},
-    {5, 6, {true, false, true}},
-    {7, 7, {true, true, true}},
-    {8, 10, {true, false, false}},
-    {11, 11, {true, false, true}},
-    {12, 16, {true, false, false}},
+// Every type a loader draws. Type 5 is objective like its neighbours, so it is
+// answered with one option as every objective type outside 3, 4 and 6 is.
+// Ids 0 and above 16 are skipped by the loaders and are in no range.
+constexpr std::array<TypeRange, 10> kTypeTable{{
+    {1, 2, false, MarkingKind::Choices, AnswerView::SingleChoice},
+    {3, 4, true, MarkingKind::Choices, AnswerView::MultipleChoice},
+    {5, 5, false, MarkingKind::Choices, AnswerView::SingleChoice},
+    {6, 6, false, MarkingKind::Choices, AnswerView::MultipleChoice},
+    {7, 7, true, MarkingKind::Choices, AnswerView::SingleChoice},
+    {8, 9, false, MarkingKind::Unmarked, AnswerView::None},
+    {10, 10, false, MarkingKind::Blanks, AnswerView::Blanks},
+    {11, 11, false, MarkingKind::Choices, AnswerView::SingleChoice},
+    {12, 14, false, MarkingKind::OwnVerdict, AnswerView::Written},
+    {15, 16, false, MarkingKind::Unmarked, AnswerView::None},
 }};
 
 } // namespace
@@ -29,12 +36,22 @@ QuestionTypeTraits questionTypeTraits(qint64 typeId)
 {
     for (const TypeRange& range : kTypeTable) {
         if (typeId >= range.first && typeId <= range.last)
-            return range.traits;
+            return {true, range.sharedStem, range.marking == MarkingKind::Choices, range.marking,
+                    range.view};
     }
     return {};
 }
 
 QuestionTypeTraits questionTypeTraits(const QString& typeId)
 {
-    return questionTypeTraits(integerValue(typeId));
+    const qint64 id = integerValue(typeId);
+    QuestionTypeTraits traits = questionTypeTraits(id);
+    if (traits.view == AnswerView::MultipleChoice && typeId != QString::number(id))
+        traits.view = AnswerView::SingleChoice;
+    return traits;
+}
+
+MarkingKind markingKind(const QString& typeId)
+{
+    return questionTypeTraits(typeId).marking;
 }

@@ -5,16 +5,13 @@
 #include "engine/ExamModel.h"
 #include "platform/AlertView.h"
 #include "platform/NavigationController.h"
+#include "platform/core/MainThread.h"
 #include "presentation/NoteBookListViewController.h"
 #include "presentation/PracticeLauncher.h"
 #include "presentation/QuestionCardViewController.h"
 #include "screens/CategoryTipCell.h"
 #include "screens/ChapterCounts.h"
 #include "screens/LearningRecordCell.h"
-
-#include <QCoreApplication>
-#include <QPointer>
-#include <QThreadPool>
 
 #include <future>
 
@@ -71,16 +68,14 @@ void QCategoryViewController::reloadCounts()
     m_countsLoading = true;
     auto finished = std::make_shared<std::promise<QList<CategoryDTOPtr>>>();
     std::future<QList<CategoryDTOPtr>> counts = finished->get_future();
-    QThreadPool::globalInstance()->start([self = QPointer<QCategoryViewController>(this), reading,
-                                          finished, chapters = m_dataSource, mode = m_mode] {
-        const QList<CategoryDTOPtr> counted = ChapterCounts::read(chapters, mode);
-        finished->set_value(counted);
-        // Through the application object, which outlives the list.
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, reading, counted] {
-            if (self)
-                self->showCounts(reading, counted);
-        });
-    });
+    runThenOnMainThread(
+        this,
+        [finished, chapters = m_dataSource, mode = m_mode] {
+            const QList<CategoryDTOPtr> counted = ChapterCounts::read(chapters, mode);
+            finished->set_value(counted);
+            return counted;
+        },
+        [this, reading](const QList<CategoryDTOPtr>& counted) { showCounts(reading, counted); });
     if (counts.wait_for(kFrame) == std::future_status::ready)
         showCounts(reading, counts.get());
     else

@@ -1,5 +1,7 @@
 #include "workspace/OfflineVerifier.h"
 
+#include "platform/core/MainThread.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -9,7 +11,6 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QSaveFile>
-#include <QThreadPool>
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -47,12 +48,10 @@ QJsonObject readAll(const QString& path)
     return QJsonDocument::fromJson(file.readAll()).object().value(kAccounts).toObject();
 }
 
-// Hands call to the main thread, to context while it exists (to the
-// application when there is none).
-template <typename Call> void onMainThread(QObject* context, Call call)
+// Who hears an answer: context while it exists, the application when none was named.
+QObject* receiverOf(QObject* context)
 {
-    QMetaObject::invokeMethod(context ? context : QCoreApplication::instance(), std::move(call),
-                              Qt::QueuedConnection);
+    return context ? context : QCoreApplication::instance();
 }
 
 // Whether the object a caller named is still there; no object named counts as there.
@@ -138,16 +137,15 @@ void OfflineVerifiers::remember(const QString& account, const QString& password,
                                 std::function<void(bool)> done)
 {
     // The file is written even when context has gone; only done is tied to it.
-    QThreadPool::globalInstance()->start(
-        [path = m_filePath, account, password, listener = Listener(context), done]() mutable {
-            const std::optional<PasswordVerifier> verifier = PasswordVerifier::derive(password);
-            onMainThread(nullptr, [path, account, verifier, listener = std::move(listener), done] {
-                const bool written = verifier && OfflineVerifiers(path).write(account, verifier);
-                if (!verifier)
-                    qCInfo(lcOffline) << "offline sign-in not kept: no random salt";
-                if (done && listener.alive())
-                    done(written);
-            });
+    runThenOnMainThread(
+        QCoreApplication::instance(), [password] { return PasswordVerifier::derive(password); },
+        [path = m_filePath, account, listener = Listener(context),
+         done](const std::optional<PasswordVerifier>& verifier) {
+            const bool written = verifier && OfflineVerifiers(path).write(account, verifier);
+            if (!verifier)
+                qCInfo(lcOffline) << "offline sign-in not kept: no random salt";
+            if (done && listener.alive())
+                done(written);
         });
 }
 
@@ -156,16 +154,15 @@ void OfflineVerifiers::forgetIfMatches(const QString& account, const QString& pa
 {
     const std::optional<PasswordVerifier> kept = find(account);
     if (!kept) {
-        onMainThread(context, [done] {
+        MainThreadReceiver(receiverOf(context)).post([done] {
             if (done)
                 done();
         });
         return;
     }
-    QThreadPool::globalInstance()->start([path = m_filePath, account, password, kept = *kept,
-                                          listener = Listener(context), done]() mutable {
-        const bool stale = kept.matches(password);
-        onMainThread(nullptr, [path, account, kept, stale, listener = std::move(listener), done] {
+    runThenOnMainThread(
+        QCoreApplication::instance(), [password, kept = *kept] { return kept.matches(password); },
+        [path = m_filePath, account, kept = *kept, listener = Listener(context), done](bool stale) {
             const OfflineVerifiers store(path);
             // Only the verifier that was checked: one written meanwhile stays.
             const std::optional<PasswordVerifier> now = store.find(account);
@@ -174,7 +171,6 @@ void OfflineVerifiers::forgetIfMatches(const QString& account, const QString& pa
             if (done && listener.alive())
                 done();
         });
-    });
 }
 
 void OfflineVerifiers::check(const QString& account, const QString& password, QObject* context,
@@ -182,16 +178,14 @@ void OfflineVerifiers::check(const QString& account, const QString& password, QO
 {
     const std::optional<PasswordVerifier> kept = find(account);
     if (!kept) {
-        onMainThread(context,
-                     [done] { done(Failure{QStringLiteral("无法连接服务器，请检查网络")}); });
+        MainThreadReceiver(receiverOf(context)).post([done] {
+            done(Failure{QStringLiteral("无法连接服务器，请检查网络")});
+        });
         return;
     }
-    QThreadPool::globalInstance()->start([password, kept = *kept, listener = Listener(context),
-                                          done]() mutable {
-        const bool accepted = kept.matches(password);
-        onMainThread(nullptr, [accepted, listener = std::move(listener), done] {
-            if (listener.alive())
-                done(accepted ? Result<void>() : Result<void>(Failure{QStringLiteral("登录失败")}));
+    runThenOnMainThread(
+        receiverOf(context), [password, kept = *kept] { return kept.matches(password); },
+        [done](bool accepted) {
+            done(accepted ? Result<void>() : Result<void>(Failure{QStringLiteral("登录失败")}));
         });
-    });
 }

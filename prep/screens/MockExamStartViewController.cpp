@@ -2,6 +2,7 @@
 
 #include "engine/ExamModel.h"
 #include "platform/NavigationController.h"
+#include "platform/core/MainThread.h"
 #include "prep/CurrentUserStore.h"
 #include "prep/MockPaper.h"
 #include "prep/PaperMarking.h"
@@ -9,9 +10,6 @@
 #include "prep/screens/TimedExamViewController.h"
 #include "records/DisplayGroups.h"
 #include "shell/Theme.h"
-
-#include <QCoreApplication>
-#include <QThreadPool>
 
 #include <algorithm>
 
@@ -142,6 +140,15 @@ void MockExamStartViewController::viewWillDisappear()
     Theme::restoreBar(this);
 }
 
+namespace {
+
+struct DrawnPaper {
+    QList<QuestionPtr> paper;
+    bool fromSaved = false; // made by the user's exam settings, not the default
+};
+
+} // namespace
+
 // The draw reads the bank at random and may take a while on a large bank:
 // it runs on a thread of its own, under the busy overlay.
 void MockExamStartViewController::drawPaper()
@@ -151,25 +158,20 @@ void MockExamStartViewController::drawPaper()
         MockPaper::savedSettings(ExamModel::shareModel().dbModel());
     // A closed bank is reopened here: the drawing thread uses what is open.
     DAO().databaseQueue();
-    QThreadPool::globalInstance()->start(
-        [saved, self = QPointer<MockExamStartViewController>(this)] {
+    runThenOnMainThread(
+        this,
+        [saved] {
             DAO dao;
             const MockPaper::Settings settings = MockPaper::settingsFor(saved, dao);
-            QList<QuestionPtr> paper = MockPaper::draw(dao, settings);
-            // The application object outlives the screen; the screen may be gone.
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [self, paper = std::move(paper), fromSaved = settings.saved] {
-                    if (!self)
-                        return;
-                    self->m_paper = paper;
-                    self->m_source->setText(
-                        fromSaved ? QStringLiteral("试卷按你的考试设置组成")
+            return DrawnPaper{MockPaper::draw(dao, settings), settings.saved};
+        },
+        [this](DrawnPaper drawn) {
+            m_paper = std::move(drawn.paper);
+            m_source->setText(drawn.fromSaved
+                                  ? QStringLiteral("试卷按你的考试设置组成")
                                   : QStringLiteral("默认试卷：全部章节，各题型按题库比例"));
-                    self->hideProgress();
-                    self->showSummary();
-                },
-                Qt::QueuedConnection);
+            hideProgress();
+            showSummary();
         });
 }
 

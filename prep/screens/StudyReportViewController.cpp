@@ -1,14 +1,12 @@
 #include "prep/screens/StudyReportViewController.h"
 
 #include "bank/DAO.h"
+#include "platform/core/MainThread.h"
 #include "prep/CurrentUserStore.h"
 #include "prep/PrepClock.h"
 #include "prep/screens/ChapterProgressChart.h"
 #include "prep/screens/StudyDaysChart.h"
 #include "shell/Theme.h"
-
-#include <QCoreApplication>
-#include <QThreadPool>
 
 namespace {
 
@@ -118,20 +116,15 @@ void StudyReportViewController::load()
     showProgress();
     // A closed bank is reopened here: the reading thread uses what is open.
     DAO().databaseQueue();
-    QThreadPool::globalInstance()->start(
-        [store, subject, today, self = QPointer<StudyReportViewController>(this)] {
+    runThenOnMainThread(
+        this,
+        [store, subject, today] {
             DAO dao;
-            StudyReport report = StudyReportModel::load(*store, dao, subject, today);
-            // The application object outlives the screen; the screen may be gone.
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [self, report = std::move(report)] {
-                    if (!self)
-                        return;
-                    self->hideProgress();
-                    self->show(report);
-                },
-                Qt::QueuedConnection);
+            return StudyReportModel::load(*store, dao, subject, today);
+        },
+        [this](const StudyReport& report) {
+            hideProgress();
+            show(report);
         });
 }
 

@@ -7,7 +7,7 @@
 #include "prep/CurrentUserStore.h"
 #include "prep/PrepClock.h"
 #include "prep/screens/PaperReportViewController.h"
-#include "presentation/NormalSelectView.h"
+#include "presentation/QuestionBaseView.h"
 #include "shell/Theme.h"
 
 #include <cmath>
@@ -67,7 +67,7 @@ void TimedExamViewController::viewDidLoad()
     font.setBold(true);
     m_countdown->setFont(font);
 
-    m_questionView = new NormalSelectView(scrollView()->contentView());
+    m_views = std::make_unique<QuestionViews>(scrollView()->contentView());
     m_bar = new QWidget(view());
     m_bar->setObjectName(QStringLiteral("examButtons"));
     m_pre = new QPushButton(QStringLiteral("上一题"), m_bar);
@@ -80,13 +80,10 @@ void TimedExamViewController::viewDidLoad()
     m_next = new QPushButton(QStringLiteral("下一题"), m_bar);
     m_next->setFocusPolicy(Qt::TabFocus);
     m_next->setGeometry(215, 8, 95, 44);
-    connect(m_pre, &QPushButton::clicked, this, [this] { show(m_index - 1); });
-    connect(m_next, &QPushButton::clicked, this, [this] {
-        if (m_index + 1 < m_paper.size())
-            show(m_index + 1);
-        else
-            askHandIn();
-    });
+    connect(m_pre, &QPushButton::clicked, this, [this] { turnPage(false); });
+    connect(m_next, &QPushButton::clicked, this, [this] { turnPage(true); });
+    view()->setFocusPolicy(Qt::ClickFocus); // a tap beside the buttons gives the keys back
+    view()->installEventFilter(new PracticeKeys(this, this));
     m_ticker.start();
 }
 
@@ -97,11 +94,18 @@ void TimedExamViewController::viewWillAppear()
     const QRect area = view()->rect();
     const int middle = area.height() - kHeaderHeight - kBarHeight;
     scrollView()->setGeometry(0, kHeaderHeight, area.width(), middle);
-    m_questionView->setGeometry(0, 0, area.width(), middle);
+    for (QuestionBaseView* each : m_views->all())
+        each->setGeometry(0, 0, area.width(), middle);
     m_bar->setGeometry(0, area.height() - kBarHeight, area.width(), kBarHeight);
     applyColours(Theme::nightOn());
     show(m_index);
     tick();
+}
+
+void TimedExamViewController::viewDidAppear()
+{
+    BaseViewController::viewDidAppear();
+    view()->setFocus(Qt::OtherFocusReason);
 }
 
 void TimedExamViewController::viewWillDisappear()
@@ -131,6 +135,22 @@ int TimedExamViewController::unanswered() const
     return int(std::count_if(m_paper.cbegin(), m_paper.cend(), [](const QuestionPtr& question) {
         return !PaperMarking::answered(*question);
     }));
+}
+
+bool TimedExamViewController::takesInput()
+{
+    return !m_answerCard && !backView()->isVisible();
+}
+
+// Past the last question the next page is the hand-in.
+void TimedExamViewController::turnPage(bool forward)
+{
+    if (!forward)
+        show(m_index - 1);
+    else if (m_index + 1 < m_paper.size())
+        show(m_index + 1);
+    else
+        askHandIn();
 }
 
 // The card covers the question and its buttons; the header's countdown stays in view.
@@ -169,16 +189,14 @@ void TimedExamViewController::show(int index)
                           .arg(index + 1)
                           .arg(m_paper.size())
                           .arg(question->queTypeName));
-    // Several answers may be ticked in the types the practice screen treats so.
-    const QString& type = question->categoryTypeId;
-    m_questionView->choiceView()->selectCtrl()->selectType =
-        type == u"3" || type == u"4" || type == u"6" ? 2 : 1;
-    m_questionView->resetUIFrame(question);
-    // No verdict before the hand-in: the view's confirm button stays away.
-    m_questionView->okBtn()->hide();
-    scrollView()->setContentSize(
-        QSize(m_questionView->width(), int(std::ceil(m_questionView->viewHeight()))));
-    scrollView()->setContentOffset(scrollView()->minimumOffset());
+    // The view and its answer rule are the practice screen's for the question's type.
+    if (QuestionBaseView* shown = m_views->viewFor(*question)) {
+        shown->resetUIFrame(question);
+        // No verdict before the hand-in: the view's confirm button stays away.
+        shown->okBtn()->hide();
+        scrollView()->setContentSize(QSize(shown->width(), int(std::ceil(shown->viewHeight()))));
+        scrollView()->setContentOffset(scrollView()->minimumOffset());
+    }
     m_pre->setEnabled(index > 0);
     m_next->setText(index + 1 < m_paper.size() ? QStringLiteral("下一题") : QStringLiteral("交卷"));
 }

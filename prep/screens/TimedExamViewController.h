@@ -3,7 +3,8 @@
 #include "prep/ExamTimer.h"
 #include "prep/PaperMarking.h"
 #include "prep/screens/ExamAnswerCard.h"
-#include "presentation/NormalSelectView.h"
+#include "presentation/PracticeKeys.h"
+#include "presentation/QuestionViews.h"
 #include "records/Question.h"
 #include "shell/BaseViewController.h"
 
@@ -18,8 +19,9 @@
 // (PrepClock): at zero the paper is handed in by itself. Handing in marks the
 // paper, stores it, and replaces this screen with the report. Answers are
 // kept in the user's open paper as they change, so leaving the screen or
-// closing the application loses none of them.
-class TimedExamViewController : public BaseViewController {
+// closing the application loses none of them. The practice screen's keys
+// choose options and turn pages here too.
+class TimedExamViewController : public BaseViewController, public QuestionPage {
     Q_OBJECT
 
 public:
@@ -31,7 +33,9 @@ public:
 
     QLabel* countdownLabel() const { return m_countdown; }
     QLabel* numberLabel() const { return m_number; }
-    NormalSelectView* questionView() const { return m_questionView; }
+    // The view of the question on show, and the views of every kind.
+    QuestionBaseView* questionView() const { return m_views ? m_views->current() : nullptr; }
+    QuestionViews* questionViews() override { return m_views.get(); }
     QPushButton* preButton() const { return m_pre; }
     QPushButton* nextButton() const { return m_next; }
     QPushButton* cardButton() const { return m_card; }
@@ -46,7 +50,14 @@ public:
     void tick();
 
     void viewWillAppear() override;
+    void viewDidAppear() override;
     void viewWillDisappear() override;
+
+    // Taps reach the question: no answer card and no busy overlay cover it.
+    bool takesInput() override;
+    void leavePage() override { askLeave(); }
+    void turnPage(bool forward) override;
+    void openAnswerCard() override;
 
 protected:
     void viewDidLoad() override;
@@ -55,7 +66,6 @@ private:
     void show(int index);
     void askHandIn();
     void askLeave();
-    void openAnswerCard();
     void applyColours(bool night);
     void handIn();
     // Writes the answers changed since the last write to the open paper.
@@ -71,7 +81,7 @@ private:
     QTimer m_ticker;
     QPointer<QLabel> m_number;
     QPointer<QLabel> m_countdown;
-    QPointer<NormalSelectView> m_questionView;
+    std::unique_ptr<QuestionViews> m_views;
     QPointer<QWidget> m_bar;
     QPointer<QPushButton> m_pre;
     QPointer<QPushButton> m_next;

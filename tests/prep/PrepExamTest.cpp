@@ -3,6 +3,7 @@
 #include "prep/screens/MockExamStartViewController.h"
 #include "prep/screens/PaperReportViewController.h"
 #include "prep/screens/TimedExamViewController.h"
+#include "presentation/NormalSelectView.h"
 #include "presentation/QuestionViewController.h"
 #include "presentation/SelectView.h"
 #include "shell/Theme.h"
@@ -43,7 +44,8 @@ protected:
     // Taps the option row with the given letter on the question on show.
     void choose(TimedExamViewController* exam, const QString& letter)
     {
-        for (SelectView* row : exam->questionView()->choiceView()->selectCtrl()->selectArray) {
+        for (SelectView* row :
+             exam->questionViews()->choices()->choiceView()->selectCtrl()->selectArray) {
             if (row && row->valueStr == letter) {
                 tap(row);
                 return;
@@ -91,6 +93,37 @@ TEST_F(PrepExamTest, ANewUsersFirstPaperIsTheDefaultOneWithItsSettings)
     choose(exam, QStringLiteral("A"));
     choose(exam, QStringLiteral("C"));
     EXPECT_EQ(shown(exam)->currentAnswer, QStringLiteral("A,C"));
+}
+
+// The practice screen's keys on the paper: letters and digits choose options,
+// arrows turn pages, nothing under the answer card, Escape asks before leaving.
+TEST_F(PrepExamTest, ThePracticeKeysChooseAndTurnPagesOnThePaper)
+{
+    TimedExamViewController* exam = startExam();
+    ASSERT_TRUE(exam);
+    const QuestionPtr first = shown(exam);
+    key(Qt::Key_B);
+    EXPECT_EQ(first->currentAnswer, QStringLiteral("B"));
+    key(Qt::Key_Right);
+    EXPECT_EQ(exam->index(), 1);
+    key(Qt::Key_3);
+    EXPECT_EQ(shown(exam)->currentAnswer, QStringLiteral("C"));
+    key(Qt::Key_Left);
+    EXPECT_EQ(shown(exam), first);
+
+    tap(exam->cardButton());
+    ASSERT_TRUE(exam->answerCard());
+    key(Qt::Key_A);
+    key(Qt::Key_Right);
+    EXPECT_EQ(first->currentAnswer, QStringLiteral("B")) << "the card covers the options";
+    EXPECT_EQ(exam->index(), 0);
+    tap(exam->answerCard()->closeButton());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    key(Qt::Key_Escape);
+    EXPECT_EQ(alertMessage(), TimedExamViewController::kLeaveMessage);
+    pressAlertButton(0);
+    EXPECT_EQ(top(), exam) << "取消 keeps the paper going";
 }
 
 TEST_F(PrepExamTest, VerdictsStayHiddenAndAtZeroThePaperIsHandedInAndReported)

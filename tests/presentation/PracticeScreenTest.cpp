@@ -106,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
     Table, StoredAnswerTapTest,
     ::testing::Values(StoredAnswerCase{"single_choice_tick_gives_way", 1, "A", 2, "C"},
                       StoredAnswerCase{"multiple_choice_ticks_stay", 6, "A,C", 1, "A,B,C"},
-                      StoredAnswerCase{"multiple_choice_untick", 6, "A,C", 0, "C"}),
+                      StoredAnswerCase{"multiple_choice_untick", 6, "A,C", 0, "C"},
+                      StoredAnswerCase{"type_5_is_single_choice", 5, "A", 2, "C"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PracticeScreenTest, ConfirmingTwiceMarksOnceAndShowsTheVerdict)

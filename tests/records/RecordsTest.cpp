@@ -52,6 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
         MarkingCase{"no_bank_answer_empty_user_answer", "2", nullptr, "", true},
         MarkingCase{"case_sensitive", "1", "a", "A", false},
         MarkingCase{"type_11_is_objective", "11", "D", "E", false},
+        MarkingCase{"type_5_is_objective", "5", "C", "B", false},
+        MarkingCase{"type_5_right_letter", "5", "C", "C", true},
         MarkingCase{"type_8_without_anything_is_right", "8", nullptr, std::nullopt, true},
         MarkingCase{"type_10_marked_by_blanks", "10", "liver", "heart", false},
         MarkingCase{"type_10_right_blank", "10", "liver", "Liver.", true},
@@ -81,6 +83,55 @@ TEST(QuestionTypeTest, TableOfTraits)
         EXPECT_EQ(traits.loaded, row.loaded) << row.id;
         EXPECT_EQ(traits.sharedStem, row.shared) << row.id;
         EXPECT_EQ(traits.objective, row.objective) << row.id;
+    }
+}
+
+// Every type id with all it means: whether loaded, shared stem, objective,
+// how it is marked and which answer view shows it.
+TEST(QuestionTypeTest, EveryTypeIdInOneTable)
+{
+    using M = MarkingKind;
+    using V = AnswerView;
+    struct Row {
+        const char* id;
+        bool loaded, shared, objective;
+        MarkingKind marking;
+        AnswerView view;
+    };
+    const Row rows[] = {
+        {"-1", false, false, false, M::Unmarked, V::None},
+        {"0", false, false, false, M::Unmarked, V::None},
+        {"1", true, false, true, M::Choices, V::SingleChoice},
+        {"2", true, false, true, M::Choices, V::SingleChoice},
+        {"3", true, true, true, M::Choices, V::MultipleChoice},
+        {"4", true, true, true, M::Choices, V::MultipleChoice},
+        {"5", true, false, true, M::Choices, V::SingleChoice},
+        {"6", true, false, true, M::Choices, V::MultipleChoice},
+        {"7", true, true, true, M::Choices, V::SingleChoice},
+        {"8", true, false, false, M::Unmarked, V::None},
+        {"9", true, false, false, M::Unmarked, V::None},
+        {"10", true, false, false, M::Blanks, V::Blanks},
+        {"11", true, false, true, M::Choices, V::SingleChoice},
+        {"12", true, false, false, M::OwnVerdict, V::Written},
+        {"13", true, false, false, M::OwnVerdict, V::Written},
+        {"14", true, false, false, M::OwnVerdict, V::Written},
+        {"15", true, false, false, M::Unmarked, V::None},
+        {"16", true, false, false, M::Unmarked, V::None},
+        {"17", false, false, false, M::Unmarked, V::None},
+        {"x", false, false, false, M::Unmarked, V::None},
+        // Read as 3, but several options only for the plain decimal form.
+        {"03", true, true, true, M::Choices, V::SingleChoice},
+        {"06", true, false, true, M::Choices, V::SingleChoice},
+    };
+    for (const Row& row : rows) {
+        const QString id = QString::fromLatin1(row.id);
+        const QuestionTypeTraits traits = questionTypeTraits(id);
+        EXPECT_EQ(traits.loaded, row.loaded) << row.id;
+        EXPECT_EQ(traits.sharedStem, row.shared) << row.id;
+        EXPECT_EQ(traits.objective, row.objective) << row.id;
+        EXPECT_EQ(traits.marking, row.marking) << row.id;
+        EXPECT_EQ(markingKind(id), row.marking) << row.id;
+        EXPECT_EQ(traits.view, row.view) << row.id;
     }
 }
 
