@@ -21,7 +21,8 @@ std::vector<SheetGrid> GridImportFactory::takeSheets()
 orcus::spreadsheet::iface::import_sheet*
 GridImportFactory::append_sheet(orcus::spreadsheet::sheet_t, std::string_view name)
 {
-    m_sheets.push_back(std::make_unique<GridSheet>(text(name), m_strings));
+    m_sheets.push_back(
+        std::make_unique<GridSheet>(text(name), [this](size_t index) { return cellText(index); }));
     return m_sheets.back().get();
 }
 
@@ -43,9 +44,25 @@ GridImportFactory::get_sheet(orcus::spreadsheet::sheet_t sheet_index)
     return m_sheets[size_t(sheet_index)].get();
 }
 
+QString GridImportFactory::cellText(size_t index)
+{
+    if (index >= m_strings.size())
+        return QString();
+    QString cell = m_strings[index];
+    if (m_joinParagraphs && m_sinceLastCell.size() > 1 && m_sinceLastCell.back() == index) {
+        QStringList paragraphs;
+        for (const size_t paragraph : m_sinceLastCell)
+            paragraphs.append(m_strings[paragraph]);
+        cell = paragraphs.join(u'\n');
+    }
+    m_sinceLastCell.clear();
+    return cell;
+}
+
 size_t GridImportFactory::append(std::string_view s)
 {
     m_strings.push_back(text(s));
+    m_sinceLastCell.push_back(m_strings.size() - 1);
     return m_strings.size() - 1;
 }
 
@@ -53,10 +70,13 @@ size_t GridImportFactory::add(std::string_view s)
 {
     const QString value = text(s);
     const auto known = m_stringIndex.constFind(value);
-    if (known != m_stringIndex.constEnd())
+    if (known != m_stringIndex.constEnd()) {
+        m_sinceLastCell.push_back(known.value());
         return known.value();
+    }
     m_strings.push_back(value);
     m_stringIndex.insert(value, m_strings.size() - 1);
+    m_sinceLastCell.push_back(m_strings.size() - 1);
     return m_strings.size() - 1;
 }
 
@@ -67,7 +87,7 @@ void GridImportFactory::append_segment(std::string_view s)
 
 size_t GridImportFactory::commit_segments()
 {
-    const size_t index = append(std::string_view());
-    m_strings[index] = std::exchange(m_segments, QString());
-    return index;
+    m_strings.push_back(std::exchange(m_segments, QString()));
+    m_sinceLastCell.push_back(m_strings.size() - 1);
+    return m_strings.size() - 1;
 }

@@ -17,6 +17,11 @@
 class GridImportFactory : public orcus::spreadsheet::iface::import_factory,
                           public orcus::spreadsheet::iface::import_shared_strings {
 public:
+    // The ODS reader commits each paragraph of a cell as a string of its own
+    // and hands the cell the last one; with this set, a cell takes all the
+    // paragraphs committed since the previous cell, one a line.
+    explicit GridImportFactory(bool joinParagraphs = false) : m_joinParagraphs(joinParagraphs) {}
+
     // The sheets read, in workbook order.
     std::vector<SheetGrid> takeSheets();
 
@@ -48,6 +53,10 @@ public:
     size_t commit_segments() override;
 
 private:
+    QString cellText(size_t index);
+
+    bool m_joinParagraphs;
+    std::vector<size_t> m_sinceLastCell;
     A1References m_references;
     std::vector<QString> m_strings;
     QHash<QString, size_t> m_stringIndex;

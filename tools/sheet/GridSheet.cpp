@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-GridSheet::GridSheet(QString name, const std::vector<QString>& sharedStrings)
-    : m_sharedStrings(sharedStrings)
+GridSheet::GridSheet(QString name, std::function<QString(size_t)> stringOf)
+    : m_stringOf(std::move(stringOf))
 {
     m_grid.name = std::move(name);
 }
@@ -54,8 +54,7 @@ void GridSheet::set_auto(row_t row, col_t col, std::string_view s)
 
 void GridSheet::set_string(row_t row, col_t col, orcus::spreadsheet::string_id_t sindex)
 {
-    if (sindex < m_sharedStrings.size())
-        put(row, col, m_sharedStrings[sindex]);
+    put(row, col, m_stringOf(sindex));
 }
 
 void GridSheet::set_value(row_t row, col_t col, double value)

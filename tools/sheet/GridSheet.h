@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <functional>
+
 #include <vector>
 
 // Collects one sheet's cells as orcus reads them: values as text, formulas
@@ -17,8 +19,8 @@ public:
     using row_t = orcus::spreadsheet::row_t;
     using col_t = orcus::spreadsheet::col_t;
 
-    // sharedStrings: the workbook's string table, which outlives the sheet.
-    GridSheet(QString name, const std::vector<QString>& sharedStrings);
+    // stringOf: the text of a string-table entry as a cell shows it.
+    GridSheet(QString name, std::function<QString(size_t)> stringOf);
 
     const QString& name() const { return m_grid.name; }
     SheetGrid take();
@@ -60,7 +62,7 @@ private:
     void put(row_t row, col_t col, const QString& text);
 
     SheetGrid m_grid;
-    const std::vector<QString>& m_sharedStrings;
+    std::function<QString(size_t)> m_stringOf;
     std::vector<orcus::spreadsheet::range_t> m_merged;
     row_t m_formulaRow = -1;
     col_t m_formulaColumn = -1;

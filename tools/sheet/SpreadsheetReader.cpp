@@ -40,7 +40,7 @@ Result read(const QString& path)
     const QString suffix = QFileInfo(path).suffix().toLower();
     const QString name = QFileInfo(path).fileName();
     Result result;
-    GridImportFactory factory;
+    GridImportFactory factory(suffix == u"ods");
     try {
         if (suffix == u"xlsx") {
             orcus::orcus_xlsx(&factory).read_file(QFile::encodeName(path).toStdString());
