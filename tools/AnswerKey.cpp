@@ -35,8 +35,7 @@ bool isSingleChoice(const QString& typeId)
     }
 }
 
-QString choiceFault(const QString& key, int optionCount, bool singleChoice,
-                    const QString& typeName)
+QString choiceFault(const QString& key, int optionCount, bool singleChoice, const QString& typeName)
 {
     if (optionCount == 0)
         return QStringLiteral("选择题没有选项");
@@ -46,7 +45,8 @@ QString choiceFault(const QString& key, int optionCount, bool singleChoice,
     int previous = -1;
     for (const QString& part : parts) {
         if (part.size() != 1 || optionLetter(part.at(0).unicode() - u'A') != part)
-            return QStringLiteral("答案“%1”里的“%2”不是一个选项字母（几个字母之间用逗号隔开，如 A,C）")
+            return QStringLiteral(
+                       "答案“%1”里的“%2”不是一个选项字母（几个字母之间用逗号隔开，如 A,C）")
                 .arg(key, part);
         const int index = part.at(0).unicode() - u'A';
         if (index >= optionCount)

@@ -94,8 +94,8 @@ private:
         qsizetype questions = 0;
         const QList<const GroupRow*> groups = m_groups.value(chapter.cateId);
         for (qsizetype g = 0; g < groups.size(); ++g)
-            questions += checkGroup(*groups.at(g), chapter,
-                                    path + QStringLiteral(".groups[%1]").arg(g));
+            questions +=
+                checkGroup(*groups.at(g), chapter, path + QStringLiteral(".groups[%1]").arg(g));
         const QList<const ChapterRow*> children = m_children.value(chapter.cateId);
         qsizetype placed = 0;
         for (const ChapterRow* child : children) {
@@ -208,8 +208,9 @@ private:
                  ++letter) {
                 if (letter.value() * options > 2 * letters.total)
                     warn(QStringLiteral("题型“%1”").arg(typeName(it.key())),
-                         QStringLiteral("%1题的答案里有%2题是%3（%4%），%5个选项时每个字母平均约占%6%"
-                                        "，答案过于集中")
+                         QStringLiteral(
+                             "%1题的答案里有%2题是%3（%4%），%5个选项时每个字母平均约占%6%"
+                             "，答案过于集中")
                              .arg(letters.total)
                              .arg(letter.value())
                              .arg(letter.key())
@@ -258,7 +259,8 @@ SourceResult checkSource(const QString& sourcePath)
     const BankSource::Location location = BankSource::locate(sourcePath);
     QFile file(location.document);
     if (!file.open(QIODevice::ReadOnly))
-        return {{}, QStringLiteral("%1: cannot read: %2").arg(location.document, file.errorString())};
+        return {{},
+                QStringLiteral("%1: cannot read: %2").arg(location.document, file.errorString())};
     // Pictures are checked here, all of them, rather than by the reader at the first one missing.
     const BankSource::ReadResult source = BankSource::parse(file.readAll());
     if (!source.content)

@@ -150,8 +150,9 @@ Parsed BankToolOptions::parse(const QStringList& arguments)
     } else {
         known = false;
         parser.setApplicationDescription(kCommands);
-        parser.addPositionalArgument(QStringLiteral("command"),
-                                     QStringLiteral("build, check, import, export, synth or publish"));
+        parser.addPositionalArgument(
+            QStringLiteral("command"),
+            QStringLiteral("build, check, import, export, synth or publish"));
     }
 
     if (!parser.parse(arguments))

@@ -35,7 +35,8 @@ public:
     orcus::spreadsheet::iface::import_sheet* append_sheet(orcus::spreadsheet::sheet_t sheet_index,
                                                           std::string_view name) override;
     orcus::spreadsheet::iface::import_sheet* get_sheet(std::string_view name) override;
-    orcus::spreadsheet::iface::import_sheet* get_sheet(orcus::spreadsheet::sheet_t sheet_index) override;
+    orcus::spreadsheet::iface::import_sheet*
+    get_sheet(orcus::spreadsheet::sheet_t sheet_index) override;
     void finalize() override {}
 
     // import_shared_strings: rich text is kept as its plain text.
@@ -48,7 +49,9 @@ public:
     void set_segment_font_size(double) override {}
     void set_segment_font_color(orcus::spreadsheet::color_elem_t, orcus::spreadsheet::color_elem_t,
                                 orcus::spreadsheet::color_elem_t,
-                                orcus::spreadsheet::color_elem_t) override {}
+                                orcus::spreadsheet::color_elem_t) override
+    {
+    }
     void append_segment(std::string_view s) override;
     size_t commit_segments() override;
 

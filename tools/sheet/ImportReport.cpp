@@ -35,12 +35,13 @@ QStringList ImportReport::lines() const
     for (const Refusal& refusal : m_refusals)
         sheets.insert(refusal.sheet);
     for (const Refusal& refusal : m_refusals) {
-        QString line = sheets.size() > 1 ? QStringLiteral("工作表“%1”").arg(refusal.sheet)
-                                         : QString();
+        QString line =
+            sheets.size() > 1 ? QStringLiteral("工作表“%1”").arg(refusal.sheet) : QString();
         line += QStringLiteral("第%1行").arg(refusal.row);
         if (!refusal.column.isEmpty())
             line += QStringLiteral("“%1”列").arg(refusal.column);
-        lines.append(line + QStringLiteral("：") + refusal.reason + QStringLiteral("，这一行没有导入"));
+        lines.append(line + QStringLiteral("：") + refusal.reason +
+                     QStringLiteral("，这一行没有导入"));
     }
     for (const QString& note : m_notes)
         lines.append(QStringLiteral("注意：") + note);

@@ -23,9 +23,10 @@ const Alias kAliases[] = {
 };
 
 const std::initializer_list<const char16_t*> kNotCarried{u"分值", u"分数", u"考点", u"知识点",
-                                                          u"年份", u"年度", u"试卷", u"试卷名称"};
+                                                         u"年份", u"年度", u"试卷", u"试卷名称"};
 
-const QRegularExpression kLevel(QStringLiteral("^(?:([一二三四五六])级(?:章节)?|章节([1-6一二三四五六]))$"));
+const QRegularExpression
+    kLevel(QStringLiteral("^(?:([一二三四五六])级(?:章节)?|章节([1-6一二三四五六]))$"));
 const QRegularExpression kOption(QStringLiteral("^(?:选项)?([A-Q])(?:选项)?$"));
 const QRegularExpression kBracketed(QStringLiteral("[（(][^）)]*[）)]"));
 

@@ -36,7 +36,8 @@ public:
     }
     bool isOpen() const { return m_book; }
 
-    lxw_worksheet* sheet(const char16_t* name, std::initializer_list<std::pair<const char16_t*, double>> columns)
+    lxw_worksheet* sheet(const char16_t* name,
+                         std::initializer_list<std::pair<const char16_t*, double>> columns)
     {
         lxw_worksheet* sheet =
             workbook_add_worksheet(m_book, QString::fromUtf16(name).toUtf8().constData());
@@ -109,9 +110,11 @@ public:
         std::vector<std::pair<const char16_t*, double>> columns{
             {u"编号", 8}, {u"题型", 10}, {u"章节", 24}, {u"病例", 30}, {u"题干", 50}};
         static const char16_t* const optionHeaders[] = {
-            u"选项A", u"选项B", u"选项C", u"选项D", u"选项E", u"选项F", u"选项G", u"选项H", u"选项I",
-            u"选项J", u"选项K", u"选项L", u"选项M", u"选项N", u"选项O", u"选项P", u"选项Q"};
-        const int optionColumns = std::clamp(m_optionColumns, kMinimumOptionColumns, kMaxOptionLetters);
+            u"选项A", u"选项B", u"选项C", u"选项D", u"选项E", u"选项F",
+            u"选项G", u"选项H", u"选项I", u"选项J", u"选项K", u"选项L",
+            u"选项M", u"选项N", u"选项O", u"选项P", u"选项Q"};
+        const int optionColumns =
+            std::clamp(m_optionColumns, kMinimumOptionColumns, kMaxOptionLetters);
         lxw_worksheet* questions = book.sheet(u"试题", {});
         lxw_col_t column = 0;
         const auto header = [&](const char16_t* name, double width) {

@@ -153,7 +153,8 @@ private:
                 m_report.refuse(sheet.name, row + 1, sheet.cell(table.headerRow, id),
                                 QStringLiteral("题型编号“%1”不是整数").arg(typeId));
             else
-                rows.push_back({QString::number(typeId.toLongLong()), sheet.cell(row, name).trimmed()});
+                rows.push_back(
+                    {QString::number(typeId.toLongLong()), sheet.cell(row, name).trimmed()});
         }
         m_types = TypeNames(std::move(rows));
     }
@@ -188,7 +189,8 @@ private:
         }
         for (int row = table.headerRow + 1; row < int(sheet.rows.size()); ++row) {
             if (!sheet.isBlankRow(row))
-                m_content.guide.push_back({sheet.cell(row, title).trimmed(), sheet.cell(row, content)});
+                m_content.guide.push_back(
+                    {sheet.cell(row, title).trimmed(), sheet.cell(row, content)});
         }
     }
 
@@ -207,21 +209,24 @@ private:
     void noteColumns(const SheetGrid& sheet, const QuestionColumns& columns)
     {
         for (const int column : columns.notCarried)
-            m_report.note(QStringLiteral("工作表“%1”的“%2”列：题库还没有存放它的地方，这一列没有导入")
-                              .arg(sheet.name, columns.header(column)));
+            m_report.note(
+                QStringLiteral("工作表“%1”的“%2”列：题库还没有存放它的地方，这一列没有导入")
+                    .arg(sheet.name, columns.header(column)));
         for (const int column : columns.unknown)
             m_report.note(QStringLiteral("工作表“%1”的“%2”列不是认得的列名，这一列没有导入")
                               .arg(sheet.name, columns.header(column)));
     }
 
     // Every marker in a cell must name a picture of the pictures folder.
-    void checkMarkers(const QString& text, int column, const std::function<void(int, QString)>& refuse)
+    void checkMarkers(const QString& text, int column,
+                      const std::function<void(int, QString)>& refuse)
     {
         for (const QString& name : PictureMarkers::names(text))
             checkPicture(name, column, refuse);
     }
 
-    void checkPicture(const QString& name, int column, const std::function<void(int, QString)>& refuse)
+    void checkPicture(const QString& name, int column,
+                      const std::function<void(int, QString)>& refuse)
     {
         const QString outside = PictureMarkers::outsideReason(name);
         if (!outside.isEmpty())
@@ -229,10 +234,11 @@ private:
         else if (!PictureMarkers::isPictureName(name))
             refuse(column, QStringLiteral("“%1”不是 png、jpg、gif 或 bmp 图片").arg(name));
         else if (!m_pictures.contains(QDir::cleanPath(name)))
-            refuse(column, m_picturesFolder.isEmpty()
-                               ? QStringLiteral("图片“%1”找不到：表格旁边没有 images 文件夹").arg(name)
-                               : QStringLiteral("图片“%1”不在图片文件夹 %2 里")
-                                     .arg(name, QFileInfo(m_picturesFolder).fileName()));
+            refuse(column,
+                   m_picturesFolder.isEmpty()
+                       ? QStringLiteral("图片“%1”找不到：表格旁边没有 images 文件夹").arg(name)
+                       : QStringLiteral("图片“%1”不在图片文件夹 %2 里")
+                             .arg(name, QFileInfo(m_picturesFolder).fileName()));
     }
 
     void readRow(const SheetGrid& sheet, const QuestionColumns& columns, int row);
@@ -288,8 +294,9 @@ void Importer::readRow(const SheetGrid& sheet, const QuestionColumns& columns, i
     if (typeCell.isEmpty())
         refuse(columns.type, QStringLiteral("题型是空的"));
     else if (type.isNull())
-        refuse(columns.type, QStringLiteral("不认识题型“%1”，可以写：%2")
-                                 .arg(typeCell, TypeNames::suggestions()));
+        refuse(
+            columns.type,
+            QStringLiteral("不认识题型“%1”，可以写：%2").arg(typeCell, TypeNames::suggestions()));
 
     QStringList chapterNames;
     if (columns.chapter >= 0) {
@@ -301,7 +308,8 @@ void Importer::readRow(const SheetGrid& sheet, const QuestionColumns& columns, i
                 chapterNames.append(name);
         }
     }
-    const int chapterColumn = columns.chapter >= 0 ? columns.chapter : columns.chapterLevels.front();
+    const int chapterColumn =
+        columns.chapter >= 0 ? columns.chapter : columns.chapterLevels.front();
     if (chapterNames.isEmpty())
         refuse(chapterColumn, QStringLiteral("章节是空的"));
 
@@ -340,10 +348,9 @@ void Importer::readRow(const SheetGrid& sheet, const QuestionColumns& columns, i
                 fault = AnswerKey::choiceFault(key, int(options.size()),
                                                AnswerKey::isSingleChoice(type), typeName);
             if (!fault.isEmpty())
-                refuse(fault == QStringLiteral("选择题没有选项") ? columns.options.empty()
-                                                                  ? columns.stem
-                                                                  : columns.options.front()
-                                                            : columns.answer,
+                refuse(fault == QStringLiteral("选择题没有选项")
+                           ? columns.options.empty() ? columns.stem : columns.options.front()
+                           : columns.answer,
                        fault);
         } else if (key.isEmpty()) {
             refuse(columns.answer, QStringLiteral("答案是空的"));
@@ -360,8 +367,8 @@ void Importer::readRow(const SheetGrid& sheet, const QuestionColumns& columns, i
     QString caseText = text(columns.caseText);
     checkMarkers(caseText, columns.caseText, refuse);
     const int chapter = chapterNames.isEmpty() ? -1 : m_chapters.chapterAt(chapterNames);
-    const bool followsCase = m_previous.sheet == &sheet && m_previous.chapter == chapter &&
-                             m_previous.type == type;
+    const bool followsCase =
+        m_previous.sheet == &sheet && m_previous.chapter == chapter && m_previous.type == type;
     if (!type.isNull() && !shared && !caseText.isEmpty()) {
         refuse(columns.caseText, QStringLiteral("病例只用于A3、A4、B1型题；%1请把病例写进题干")
                                      .arg(m_types.nameOf(type)));

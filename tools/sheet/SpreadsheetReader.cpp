@@ -57,12 +57,14 @@ Result read(const QString& path)
                                        "请在表格软件里另存为 CSV（UTF-8）")
                             .arg(name),
                         {}};
-            orcus::orcus_csv(&factory).read_stream(std::string_view(text.constData(), size_t(text.size())));
+            orcus::orcus_csv(&factory).read_stream(
+                std::string_view(text.constData(), size_t(text.size())));
         } else {
-            return {{},
-                    QStringLiteral("只能导入 .xlsx、.ods 或 .csv 文件；“%1”请在表格软件里另存为 .xlsx")
-                        .arg(name),
-                    {}};
+            return {
+                {},
+                QStringLiteral("只能导入 .xlsx、.ods 或 .csv 文件；“%1”请在表格软件里另存为 .xlsx")
+                    .arg(name),
+                {}};
         }
     } catch (const std::exception& e) {
         return {{}, QStringLiteral("读不了“%1”：%2").arg(name, QString::fromUtf8(e.what())), {}};

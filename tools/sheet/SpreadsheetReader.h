@@ -14,7 +14,7 @@ namespace SpreadsheetReader {
 
 struct Result {
     std::vector<SheetGrid> sheets;
-    QString error; // in plain Chinese, when nothing could be read
+    QString error;    // in plain Chinese, when nothing could be read
     QString encoding; // a CSV file's encoding: "UTF-8" or "GB18030"
 };
 
