@@ -22,6 +22,15 @@ const Alias kAliases[] = {
     {&QuestionColumns::picture, {u"图片", u"插图", u"图片文件"}},
 };
 
+std::initializer_list<const char16_t*> namesOf(int QuestionColumns::*field)
+{
+    for (const Alias& alias : kAliases) {
+        if (alias.field == field)
+            return alias.names;
+    }
+    return {};
+}
+
 const std::initializer_list<const char16_t*> kNotCarried{u"分值", u"分数", u"考点", u"知识点",
                                                          u"年份", u"年度", u"试卷", u"试卷名称"};
 
@@ -117,7 +126,7 @@ std::optional<QuestionColumns> QuestionColumns::find(const SheetGrid& sheet)
     const int rows = std::min(kHeaderSearchRows, int(sheet.rows.size()));
     for (int row = 0; row < rows; ++row) {
         for (const QString& cell : sheet.rows[size_t(row)]) {
-            if (matches(normalised(cell), kAliases[4].names))
+            if (matches(normalised(cell), namesOf(&QuestionColumns::stem)))
                 return columnsOf(sheet, row);
         }
     }
@@ -128,11 +137,13 @@ QStringList QuestionColumns::missing() const
 {
     QStringList names;
     if (type < 0)
-        names.append(QStringLiteral("题型（可写作%1）").arg(accepted(kAliases[1].names)));
+        names.append(
+            QStringLiteral("题型（可写作%1）").arg(accepted(namesOf(&QuestionColumns::type))));
     if (chapter < 0 && chapterLevels.empty())
         names.append(QStringLiteral("章节（可写作%1，或一级章节、二级章节……各占一列）")
-                         .arg(accepted(kAliases[2].names)));
+                         .arg(accepted(namesOf(&QuestionColumns::chapter))));
     if (answer < 0)
-        names.append(QStringLiteral("答案（可写作%1）").arg(accepted(kAliases[5].names)));
+        names.append(
+            QStringLiteral("答案（可写作%1）").arg(accepted(namesOf(&QuestionColumns::answer))));
     return names;
 }

@@ -8,6 +8,7 @@
 #include "tools/sheet/QuestionColumns.h"
 #include "tools/sheet/SpreadsheetReader.h"
 #include "tools/sheet/TypeNames.h"
+#include "tools/sheet/WorkbookTables.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -17,43 +18,13 @@
 #include <QSet>
 
 #include <algorithm>
+#include <functional>
 
 namespace SpreadsheetImport {
 namespace {
 
 const QRegularExpression kWholeNumber(QStringLiteral("^[0-9]{1,15}$"));
 const QRegularExpression kListSeparator(QStringLiteral("[;；,，、\\s]+"));
-
-bool named(const SheetGrid& sheet, const char16_t* name)
-{
-    return QuestionColumns::normalised(sheet.name) == QString::fromUtf16(name);
-}
-
-// A small table sheet: its header is its first row with content.
-struct Table {
-    int headerRow = -1;
-    QHash<QString, int> columns; // normalised header -> column
-
-    explicit Table(const SheetGrid& sheet)
-    {
-        for (int row = 0; row < int(sheet.rows.size()) && headerRow < 0; ++row) {
-            if (sheet.isBlankRow(row))
-                continue;
-            headerRow = row;
-            for (int c = 0; c < int(sheet.rows[size_t(row)].size()); ++c)
-                columns.insert(QuestionColumns::normalised(sheet.cell(row, c)), c);
-        }
-    }
-    int column(std::initializer_list<const char16_t*> names) const
-    {
-        for (const char16_t* name : names) {
-            const int c = columns.value(QString::fromUtf16(name), -1);
-            if (c >= 0)
-                return c;
-        }
-        return -1;
-    }
-};
 
 class Importer {
 public:
@@ -79,18 +50,16 @@ public:
     Result run()
     {
         for (const SheetGrid& sheet : m_sheets) {
-            if (named(sheet, u"题型"))
-                readTypes(sheet);
+            if (auto types = WorkbookTables::readTypes(sheet, m_report))
+                m_types = std::move(*types);
         }
         for (const SheetGrid& sheet : m_sheets) {
-            if (named(sheet, u"章节"))
-                readChapters(sheet);
-            else if (named(sheet, u"考试指南"))
-                readGuide(sheet);
+            WorkbookTables::readChapters(sheet, m_chapters, m_report);
+            WorkbookTables::readGuide(sheet, m_content.guide, m_report);
         }
         std::vector<std::pair<const SheetGrid*, QuestionColumns>> questionSheets;
         for (const SheetGrid& sheet : m_sheets) {
-            if (named(sheet, u"题型") || named(sheet, u"章节") || named(sheet, u"考试指南"))
+            if (WorkbookTables::isTableSheet(sheet))
                 continue;
             if (auto columns = QuestionColumns::find(sheet)) {
                 const QStringList missing = columns->missing();
@@ -133,65 +102,6 @@ private:
                 return false;
         }
         return true;
-    }
-
-    void readTypes(const SheetGrid& sheet)
-    {
-        const Table table(sheet);
-        const int id = table.column({u"编号", u"ID"});
-        const int name = table.column({u"名称", u"题型"});
-        if (id < 0 || name < 0) {
-            m_report.note(QStringLiteral("工作表“题型”要有“编号”和“名称”两列，没有按它读题型"));
-            return;
-        }
-        std::vector<TypeRow> rows;
-        for (int row = table.headerRow + 1; row < int(sheet.rows.size()); ++row) {
-            if (sheet.isBlankRow(row))
-                continue;
-            const QString typeId = sheet.cell(row, id).trimmed();
-            if (!kWholeNumber.match(typeId).hasMatch())
-                m_report.refuse(sheet.name, row + 1, sheet.cell(table.headerRow, id),
-                                QStringLiteral("题型编号“%1”不是整数").arg(typeId));
-            else
-                rows.push_back(
-                    {QString::number(typeId.toLongLong()), sheet.cell(row, name).trimmed()});
-        }
-        m_types = TypeNames(std::move(rows));
-    }
-
-    void readChapters(const SheetGrid& sheet)
-    {
-        const Table table(sheet);
-        const int id = table.column({u"编号", u"ID"});
-        const int path = table.column({u"章节", u"所属章节", u"名称"});
-        if (path < 0) {
-            m_report.note(QStringLiteral("工作表“章节”没有“章节”列，没有按它读章节"));
-            return;
-        }
-        for (int row = table.headerRow + 1; row < int(sheet.rows.size()); ++row) {
-            if (sheet.isBlankRow(row))
-                continue;
-            const QString fault = m_chapters.declare(ChapterPaths::split(sheet.cell(row, path)),
-                                                     id < 0 ? QString() : sheet.cell(row, id));
-            if (!fault.isEmpty())
-                m_report.refuse(sheet.name, row + 1, QString(), fault);
-        }
-    }
-
-    void readGuide(const SheetGrid& sheet)
-    {
-        const Table table(sheet);
-        const int title = table.column({u"标题"});
-        const int content = table.column({u"内容"});
-        if (title < 0 || content < 0) {
-            m_report.note(QStringLiteral("工作表“考试指南”要有“标题”和“内容”两列，没有导入"));
-            return;
-        }
-        for (int row = table.headerRow + 1; row < int(sheet.rows.size()); ++row) {
-            if (!sheet.isBlankRow(row))
-                m_content.guide.push_back(
-                    {sheet.cell(row, title).trimmed(), sheet.cell(row, content)});
-        }
     }
 
     // Ids a sheet gives are kept, so fresh ones must not take them.
