@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <xlsxwriter.h>
 
 namespace {
 
@@ -329,6 +330,41 @@ TEST(SpreadsheetImportTest, ReadsAliasesLevelsAndCasesAsSchoolsWriteThem)
     EXPECT_TRUE(notes.contains(QStringLiteral("“考点”列"))) << notes.toStdString();
     EXPECT_TRUE(notes.contains(QStringLiteral("“备注”列"))) << notes.toStdString();
     EXPECT_FALSE(result.report.anyRefused());
+}
+
+TEST(SpreadsheetImportTest, MergedCellsCoverEveryRowTheySpan)
+{
+    // A chapter cell merged over three rows and a case cell over two, as
+    // spreadsheets are often laid out by hand.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("merged.xlsx"));
+    lxw_workbook* book = workbook_new(QFile::encodeName(path).constData());
+    lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+    const char* const header[] = {"题型", "章节", "病例", "题干", "A", "B", "答案"};
+    for (lxw_col_t c = 0; c < 7; ++c)
+        worksheet_write_string(sheet, 0, c, header[c], nullptr);
+    worksheet_merge_range(sheet, 1, 1, 3, 1, "内科>肺系", nullptr);
+    worksheet_merge_range(sheet, 1, 2, 2, 2, "患者，男", nullptr);
+    const char* const rows[3][5] = {{"A3型题", "诊断", "甲", "乙", "A"},
+                                    {"A3型题", "治法", "甲", "乙", "B"},
+                                    {"A1型题", "单问", "甲", "乙", "B"}};
+    for (lxw_row_t r = 0; r < 3; ++r) {
+        worksheet_write_string(sheet, r + 1, 0, rows[r][0], nullptr);
+        for (lxw_col_t c = 1; c < 5; ++c)
+            worksheet_write_string(sheet, r + 1, c + 2, rows[r][c], nullptr);
+    }
+    ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+
+    const auto result = SpreadsheetImport::importFile(path);
+    ASSERT_TRUE(result.content);
+    EXPECT_FALSE(result.report.anyRefused()) << result.report.lines().join(u'\n').toStdString();
+    const BankContent& bank = *result.content;
+    ASSERT_EQ(bank.questions.size(), 3u);
+    ASSERT_EQ(bank.groups.size(), 2u);
+    EXPECT_EQ(bank.groups[0].publicQueText, QStringLiteral("患者，男"));
+    EXPECT_EQ(bank.questions[1].cateListId, bank.groups[0].cateListId);
+    EXPECT_EQ(bank.groups[1].cateId, bank.groups[0].cateId) << "all three rows in 肺系";
+    EXPECT_EQ(bank.chapters.size(), 2u);
 }
 
 TEST(SpreadsheetImportTest, MissingColumnsStopTheImport)
