@@ -1,6 +1,7 @@
 // A school's 50,000-question spreadsheet: importing it (target under 10 s)
 // beside reading its cells alone with orcus, and checking the source it
-// becomes (target under 2 s) beside reading that source alone. The workbook
+// becomes (target under 2 s), alone and after reading the source, beside
+// reading that source alone. The workbook
 // is the synthetic bank exported by orvane-bank's own export, with blanks in
 // its fill-in stems and the pictures its markers name beside it.
 #include "tools/BankCheck.h"
@@ -45,12 +46,14 @@ struct Fixture {
         if (!imported.content || imported.report.anyRefused())
             qFatal("the workbook does not import cleanly");
         source = BankSource::write(*imported.content);
+        parsed = *BankSource::parse(source).content;
         for (const ImageFile& image : imported.content->images)
             pictures.append(image.name);
     }
     QTemporaryDir dir;
     QString workbook;
     QByteArray source;
+    BankContent parsed;
     QStringList pictures;
 };
 
@@ -94,12 +97,20 @@ void BM_Check(benchmark::State& state)
 {
     const Fixture& f = fixture();
     std::vector<BankCheck::Finding> findings;
-    for (auto _ : state) {
-        const BankSource::ReadResult read = BankSource::parse(f.source);
-        findings = BankCheck::check(*read.content, f.pictures);
-    }
+    for (auto _ : state)
+        findings = BankCheck::check(f.parsed, f.pictures);
     state.counters["errors"] = double(BankCheck::errorCount(findings));
     state.counters["warnings"] = double(findings.size()) - state.counters["errors"];
+}
+
+// What `orvane-bank check` does: reading the source, then checking it.
+void BM_ReadAndCheckSource(benchmark::State& state)
+{
+    const Fixture& f = fixture();
+    for (auto _ : state) {
+        const BankSource::ReadResult read = BankSource::parse(f.source);
+        benchmark::DoNotOptimize(BankCheck::check(*read.content, f.pictures));
+    }
 }
 
 } // namespace
@@ -107,9 +118,13 @@ void BM_Check(benchmark::State& state)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    for (const auto& [name, function] :
-         {std::pair{"BM_ReadCellsOnly", BM_ReadCellsOnly}, std::pair{"BM_Import", BM_Import},
-          std::pair{"BM_ReadSourceOnly", BM_ReadSourceOnly}, std::pair{"BM_Check", BM_Check}})
+    using Function = void (*)(benchmark::State&);
+    const std::pair<const char*, Function> benchmarks[] = {
+        {"BM_ReadCellsOnly", BM_ReadCellsOnly},           {"BM_Import", BM_Import},
+        {"BM_ReadSourceOnly", BM_ReadSourceOnly},         {"BM_Check", BM_Check},
+        {"BM_ReadAndCheckSource", BM_ReadAndCheckSource},
+    };
+    for (const auto& [name, function] : benchmarks)
         benchmark::RegisterBenchmark(name, function)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()

@@ -14,6 +14,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <deque>
 
 namespace BankCheck {
 namespace {
@@ -109,27 +110,45 @@ private:
         return questions;
     }
 
+    // A question's place, spelled out only when there is something to say.
+    struct Place {
+        const QString* groupPath;
+        qsizetype index;
+        const ChapterRow* chapter;
+        const QuestionRow* question;
+
+        QString path() const
+        {
+            return QStringLiteral("%1.questions[%2]").arg(*groupPath).arg(index);
+        }
+        QString at(const QString& field) const
+        {
+            return path() + field +
+                   QStringLiteral("（%1：“%2”）")
+                       .arg(chapter->cateName, snippet(question->queText));
+        }
+    };
+
     qsizetype checkGroup(const GroupRow& group, const ChapterRow& chapter, const QString& path)
     {
         const bool shared = questionTypeTraits(group.queTypeId).sharedStem;
         const QList<const QuestionRow*> questions = m_questions.value(group.cateListId);
-        const QString where = QStringLiteral("%1（%2）").arg(path, chapter.cateName);
         if (shared && questions.size() < 2)
-            warn(where, QStringLiteral("%1的题组只有%2道题，共用题干的题组应有两道以上")
-                            .arg(typeName(group.queTypeId))
-                            .arg(questions.size()));
+            warn(QStringLiteral("%1（%2）").arg(path, chapter.cateName),
+                 QStringLiteral("%1的题组只有%2道题，共用题干的题组应有两道以上")
+                     .arg(typeName(group.queTypeId))
+                     .arg(questions.size()));
         checkPictures(group.publicQueText,
-                      QStringLiteral("%1.stem（%2）").arg(path, chapter.cateName));
+                      [&] { return QStringLiteral("%1.stem（%2）").arg(path, chapter.cateName); });
+        const QString* groupPath = &m_groupPaths.emplace_back(path);
         for (qsizetype q = 0; q < questions.size(); ++q)
             checkQuestion(*questions.at(q), group, shared,
-                          QStringLiteral("%1.questions[%2]").arg(path).arg(q),
-                          QStringLiteral("（%1：“%2”）")
-                              .arg(chapter.cateName, snippet(questions.at(q)->queText)));
+                          Place{groupPath, q, &chapter, questions.at(q)});
         return questions.size();
     }
 
     void checkQuestion(const QuestionRow& question, const GroupRow& group, bool shared,
-                       const QString& path, const QString& hint)
+                       const Place& place)
     {
         const QList<const OptionRow*> options = m_options.value(question.queId);
         const QString& type = group.queTypeId;
@@ -138,42 +157,44 @@ private:
                 AnswerKey::choiceFault(question.answer, int(options.size()),
                                        AnswerKey::isSingleChoice(type), typeName(type));
             if (!fault.isEmpty())
-                error(path + QStringLiteral(".answer") + hint, fault);
+                error(place.at(QStringLiteral(".answer")), fault);
             else if (!question.answer.contains(u',') && question.answer.trimmed().size() == 1)
                 countKey(type, question.answer.trimmed(), int(options.size()));
         } else if (type == u"10") {
             const QString fault = AnswerKey::blankFault(question.queText, question.answer);
             if (!fault.isEmpty())
-                error(path + QStringLiteral(".answer") + hint, fault);
+                error(place.at(QStringLiteral(".answer")), fault);
         }
         if (question.prompt.trimmed().isEmpty())
-            warn(path + QStringLiteral(".prompt") + hint, QStringLiteral("没有解析"));
+            warn(place.at(QStringLiteral(".prompt")), QStringLiteral("没有解析"));
 
-        checkPictures(question.queText, path + QStringLiteral(".text") + hint);
-        checkPictures(question.prompt, path + QStringLiteral(".prompt") + hint);
+        checkPictures(question.queText, [&] { return place.at(QStringLiteral(".text")); });
+        checkPictures(question.prompt, [&] { return place.at(QStringLiteral(".prompt")); });
         for (qsizetype o = 0; o < options.size(); ++o)
             checkPictures(options.at(o)->optText,
-                          path + QStringLiteral(".options[%1]").arg(o) + hint);
+                          [&] { return place.at(QStringLiteral(".options[%1]").arg(o)); });
 
         const QString stem = (shared ? withoutSpaces(group.publicQueText) : QString()) + u'\n' +
                              withoutSpaces(question.queText);
         const auto first = m_stems.constFind(stem);
         if (first != m_stems.constEnd())
-            warn(path + QStringLiteral(".text") + hint,
-                 QStringLiteral("题干与 %1 相同").arg(first.value()));
+            warn(place.at(QStringLiteral(".text")),
+                 QStringLiteral("题干与 %1 相同").arg(first.value().path()));
         else
-            m_stems.insert(stem, path);
+            m_stems.insert(stem, place);
     }
 
-    void checkPictures(const QString& text, const QString& place)
+    template <typename PlaceOf> void checkPictures(const QString& text, const PlaceOf& placeOf)
     {
+        if (!text.contains(u'['))
+            return;
         for (const QString& name : PictureMarkers::names(text)) {
             const QString outside = PictureMarkers::outsideReason(name);
             const QString clean = QDir::cleanPath(name);
             if (!outside.isEmpty())
-                error(place, outside);
+                error(placeOf(), outside);
             else if (!m_pictures.contains(clean))
-                error(place, QStringLiteral("图片“%1”不在 images/ 里").arg(name));
+                error(placeOf(), QStringLiteral("图片“%1”不在 images/ 里").arg(name));
             else
                 m_usedPictures.insert(clean);
         }
@@ -229,7 +250,8 @@ private:
     QHash<QString, QList<const GroupRow*>> m_groups;
     QHash<QString, QList<const QuestionRow*>> m_questions;
     QHash<QString, QList<const OptionRow*>> m_options;
-    QHash<QString, QString> m_stems; // the first place of each stem
+    std::deque<QString> m_groupPaths;
+    QHash<QString, Place> m_stems; // the first place of each stem
     QMap<QString, Letters> m_letters;
     std::vector<Finding> m_findings;
 };
