@@ -120,6 +120,8 @@ TEST_F(FixtureTest, Gb18030CsvImportsAsTheSameBank)
 
     const auto result = SpreadsheetImport::importFile(writeCsv(QStringLiteral("gb.csv"), bytes));
     ASSERT_TRUE(result.content) << result.report.lines().join(u'\n').toStdString();
+    EXPECT_EQ(result.report.notes(),
+              QStringList{QStringLiteral("“gb.csv”不是 UTF-8 文本，按 GB18030 编码读取")});
     expectFixtureBank(*result.content);
     const auto utf8 = SpreadsheetImport::importFile(writeCsv(QStringLiteral("u.csv"), kFixtureCsv));
     EXPECT_EQ(BankSource::write(*result.content), BankSource::write(*utf8.content));

@@ -358,7 +358,11 @@ Result importFile(const QString& path)
         result.report.fail(read.error);
         return result;
     }
-    return importSheets(read.sheets, picturesFolderBeside(path));
+    Result result = importSheets(read.sheets, picturesFolderBeside(path));
+    if (read.encoding == u"GB18030")
+        result.report.note(QStringLiteral("“%1”不是 UTF-8 文本，按 GB18030 编码读取")
+                               .arg(QFileInfo(path).fileName()));
+    return result;
 }
 
 } // namespace SpreadsheetImport
