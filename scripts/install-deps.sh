@@ -7,6 +7,7 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-charts-dev libqt6opengl6-dev libsqlcipher-dev sqlcipher libminizip-dev zlib1g-dev libssl-dev
     libcpp-httplib-dev qtkeychain-qt6-dev libboost-dev libpq-dev
+    liborcus-dev libxlsxwriter-dev libreoffice-calc-nogui
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     fonts-wqy-microhei fonts-noto-cjk xvfb xauth unzip curl
     clang libclang-rt-14-dev clang-format

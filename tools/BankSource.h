@@ -34,6 +34,14 @@ struct ReadResult {
 // Reads a source file or folder.
 ReadResult read(const QString& sourcePath);
 
+// Where a source's document and pictures are: the file itself, or a folder's
+// "bank.json" and "images/" (empty when the folder has none).
+struct Location {
+    QString document;
+    QString imagesFolder;
+};
+Location locate(const QString& sourcePath);
+
 // Reads a document; imagesFolder, when not empty, is where its pictures are,
 // and every picture marker must name a file there.
 ReadResult parse(const QByteArray& json, const QString& imagesFolder = {});

@@ -15,7 +15,9 @@ const QString kCommands = QStringLiteral(
     "Builds, exports, synthesises and publishes question bank archives.\n"
     "Commands (each with its own --help):\n"
     "  build SOURCE OUT.zip      SOURCE: bank.json, or a folder with bank.json and images/\n"
-    "  export BANK.db OUT.json   the rows of a bank database as a source document\n"
+    "  check SOURCE              lists what is wrong with a source before it is built\n"
+    "  import SHEET OUT/         a spreadsheet (.xlsx, .ods, .csv) as a source folder\n"
+    "  export BANK.db OUT.json|OUT.xlsx   a bank database as a source document or spreadsheet\n"
     "  synth OUT.zip|OUT.db      a generated bank of a chosen size\n"
     "  publish ARCHIVE --data DIR …   adds or replaces one subject of a service\n"
     "The bank passphrase is the configured one (ORVANE_BANK_PASSPHRASE overrides it).");
@@ -115,8 +117,25 @@ Parsed BankToolOptions::parse(const QStringList& arguments)
     } else if (command == u"export") {
         options.command = Command::Export;
         describe(parser, command,
-                 QStringLiteral("Writes the rows of a bank database as a source document."),
-                 {{"BANK.db", "the bank database"}, {"OUT.json", "the source document"}});
+                 QStringLiteral("Writes the rows of a bank database as a source document, or as "
+                                "the spreadsheet import reads when OUT ends in .xlsx."),
+                 {{"BANK.db", "the bank database"},
+                  {"OUT", "OUT.json for the source document, OUT.xlsx for the spreadsheet"}});
+    } else if (command == u"import") {
+        options.command = Command::Import;
+        describe(parser, command,
+                 QStringLiteral("Writes a source folder from a spreadsheet of questions, one row a "
+                                "question, with the pictures of the images/ folder beside it. "
+                                "Lists every row it could not take; exit status 1 when there "
+                                "was one."),
+                 {{"SHEET", "questions.xlsx, .ods or .csv (UTF-8 or GB18030)"},
+                  {"OUT", "a new folder for bank.json and images/"}});
+    } else if (command == u"check") {
+        options.command = Command::Check;
+        describe(parser, command,
+                 QStringLiteral("Lists the errors (which stop build) and warnings of a source; "
+                                "exit status 1 when there is an error."),
+                 {{"SOURCE", "bank.json, or a folder with bank.json and images/"}});
     } else if (command == u"synth") {
         options.command = Command::Synth;
         describe(parser, command, QStringLiteral("Generates a bank of a chosen size."),
@@ -131,8 +150,9 @@ Parsed BankToolOptions::parse(const QStringList& arguments)
     } else {
         known = false;
         parser.setApplicationDescription(kCommands);
-        parser.addPositionalArgument(QStringLiteral("command"),
-                                     QStringLiteral("build, export, synth or publish"));
+        parser.addPositionalArgument(
+            QStringLiteral("command"),
+            QStringLiteral("build, check, import, export, synth or publish"));
     }
 
     if (!parser.parse(arguments))
@@ -152,10 +172,15 @@ Parsed BankToolOptions::parse(const QStringList& arguments)
     switch (options.command) {
     case Command::Build:
     case Command::Export:
+    case Command::Import:
         if (const auto words = operands(parser, 2, error)) {
             options.input = words->at(0);
             options.output = words->at(1);
         }
+        break;
+    case Command::Check:
+        if (const auto words = operands(parser, 1, error))
+            options.input = words->at(0);
         break;
     case Command::Synth:
         if (const auto words = operands(parser, 1, error))

@@ -11,7 +11,7 @@
 // and bad line can be tried without touching a bank.
 class BankToolOptions {
 public:
-    enum class Command { Build, Export, Synth, Publish };
+    enum class Command { Build, Export, Import, Check, Synth, Publish };
     enum class Outcome { Run, Help, Version, Error };
     struct Parsed;
 
@@ -19,8 +19,12 @@ public:
     static Parsed parse(const QStringList& arguments);
 
     Command command = Command::Build;
-    QString input;  // build: the source; export: the database; publish: the archive
-    QString output; // build, synth: the archive (or, for synth, a .db); export: the JSON
+    // build, check: the source; export: the database; import: the spreadsheet;
+    // publish: the archive
+    QString input;
+    // build, synth: the archive (or, for synth, a .db); export: the JSON or
+    // .xlsx; import: the source folder
+    QString output;
     SyntheticBankOptions synth;
     BankSchema::Layout layout; // synth
     struct Publication {

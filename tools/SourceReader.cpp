@@ -314,16 +314,18 @@ ReadResult parse(const QByteArray& json, const QString& imagesFolder)
     }
 }
 
+Location locate(const QString& sourcePath)
+{
+    if (!QFileInfo(sourcePath).isDir())
+        return {sourcePath, QString()};
+    const QString images = QDir(sourcePath).filePath(QStringLiteral("images"));
+    return {QDir(sourcePath).filePath(QStringLiteral("bank.json")),
+            QFileInfo(images).isDir() ? images : QString()};
+}
+
 ReadResult read(const QString& sourcePath)
 {
-    const QFileInfo info(sourcePath);
-    QString documentPath = sourcePath;
-    QString imagesFolder;
-    if (info.isDir()) {
-        documentPath = QDir(sourcePath).filePath(QStringLiteral("bank.json"));
-        const QString images = QDir(sourcePath).filePath(QStringLiteral("images"));
-        imagesFolder = QFileInfo(images).isDir() ? images : QString();
-    }
+    const auto [documentPath, imagesFolder] = locate(sourcePath);
     QFile file(documentPath);
     if (!file.open(QIODevice::ReadOnly))
         return {std::nullopt,

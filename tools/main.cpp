@@ -1,10 +1,14 @@
-// orvane-bank: builds, exports, synthesises and publishes question bank archives.
+// orvane-bank: checks, builds, imports, exports, synthesises and publishes question banks.
 #include "server/PublishedCatalogue.h"
 #include "tools/BankArchive.h"
+#include "tools/BankCheck.h"
 #include "tools/BankDatabase.h"
 #include "tools/BankSource.h"
 #include "tools/BankToolOptions.h"
+#include "tools/SourceFolder.h"
 #include "tools/SyntheticBank.h"
+#include "tools/sheet/SpreadsheetExport.h"
+#include "tools/sheet/SpreadsheetImport.h"
 #include "workspace/Configuration.h"
 
 #include <QCoreApplication>
@@ -25,8 +29,37 @@ int fail(const QString& message)
     return 1;
 }
 
+// Lists the check's findings on stream; false when there is an error.
+bool listFindings(const BankCheck::SourceResult& checked, QTextStream& stream)
+{
+    for (const BankCheck::Finding& finding : checked.findings)
+        stream << BankCheck::describe(finding) << Qt::endl;
+    return BankCheck::errorCount(checked.findings) == 0;
+}
+
+int check(const BankToolOptions& options)
+{
+    const BankCheck::SourceResult checked = BankCheck::checkSource(options.input);
+    if (!checked.error.isEmpty())
+        return fail(checked.error);
+    QTextStream out(stdout);
+    const bool clean = listFindings(checked, out);
+    const qsizetype errors = BankCheck::errorCount(checked.findings);
+    out << QStringLiteral("检查完毕：%1 个错误，%2 个提醒")
+               .arg(errors)
+               .arg(qsizetype(checked.findings.size()) - errors)
+        << Qt::endl;
+    return clean ? 0 : 1;
+}
+
 int build(const BankToolOptions& options)
 {
+    const BankCheck::SourceResult checked = BankCheck::checkSource(options.input);
+    if (!checked.error.isEmpty())
+        return fail(checked.error);
+    if (!listFindings(checked, err()))
+        return fail(QStringLiteral("%1 个错误，没有生成题库（orvane-bank check 列出全部问题）")
+                        .arg(BankCheck::errorCount(checked.findings)));
     const BankSource::ReadResult source = BankSource::read(options.input);
     if (!source.content)
         return fail(source.error);
@@ -47,6 +80,12 @@ int exportBank(const BankToolOptions& options)
     if (!bank.content)
         return fail(bank.error);
     QStringList warnings;
+    if (options.output.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)) {
+        const QString error = SpreadsheetExport::write(*bank.content, options.output, &warnings);
+        for (const QString& warning : warnings)
+            err() << "orvane-bank: warning: " << warning << Qt::endl;
+        return error.isEmpty() ? 0 : fail(error);
+    }
     const QByteArray document = BankSource::write(*bank.content, &warnings);
     for (const QString& warning : warnings)
         err() << "orvane-bank: warning: " << warning << Qt::endl;
@@ -54,6 +93,26 @@ int exportBank(const BankToolOptions& options)
     if (!out.open(QIODevice::WriteOnly) || out.write(document) != document.size() || !out.commit())
         return fail(QStringLiteral("cannot write %1").arg(options.output));
     return 0;
+}
+
+int importSheet(const BankToolOptions& options)
+{
+    const SpreadsheetImport::Result imported = SpreadsheetImport::importFile(options.input);
+    QTextStream out(stdout);
+    for (const QString& line : imported.report.lines())
+        out << line << Qt::endl;
+    if (!imported.content)
+        return 1;
+    const QString error = SourceFolder::write(*imported.content, options.output);
+    if (!error.isEmpty())
+        return fail(error);
+    out << QStringLiteral("导入 %1 道题（%2 个章节）到 %3；%4 行没有导入")
+               .arg(imported.content->questions.size())
+               .arg(imported.content->chapters.size())
+               .arg(options.output)
+               .arg(imported.report.refusedRows())
+        << Qt::endl;
+    return imported.report.anyRefused() ? 1 : 0;
 }
 
 int synth(const BankToolOptions& options)
@@ -94,6 +153,8 @@ int main(int argc, char** argv)
     switch (parsed.options.command) {
     case BankToolOptions::Command::Build: return build(parsed.options);
     case BankToolOptions::Command::Export: return exportBank(parsed.options);
+    case BankToolOptions::Command::Import: return importSheet(parsed.options);
+    case BankToolOptions::Command::Check: return check(parsed.options);
     case BankToolOptions::Command::Synth: return synth(parsed.options);
     case BankToolOptions::Command::Publish: return publish(parsed.options);
     }

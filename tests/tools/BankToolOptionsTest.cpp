@@ -32,6 +32,18 @@ TEST(BankToolOptionsTest, EachCommandReadsItsArgumentsAndOptions)
     EXPECT_EQ(exported.options.input, u"MedicalDB.db");
     EXPECT_EQ(exported.options.output, u"bank.json");
 
+    const BankToolOptions::Parsed imported =
+        BankToolOptions::parse(line({"import", "题库.xlsx", "source"}));
+    ASSERT_EQ(imported.outcome, Outcome::Run) << imported.text.toStdString();
+    EXPECT_EQ(imported.options.command, Command::Import);
+    EXPECT_EQ(imported.options.input, QStringLiteral("题库.xlsx"));
+    EXPECT_EQ(imported.options.output, u"source");
+
+    const BankToolOptions::Parsed checked = BankToolOptions::parse(line({"check", "source"}));
+    ASSERT_EQ(checked.outcome, Outcome::Run) << checked.text.toStdString();
+    EXPECT_EQ(checked.options.command, Command::Check);
+    EXPECT_EQ(checked.options.input, u"source");
+
     const BankToolOptions::Parsed plain = BankToolOptions::parse(line({"synth", "big.zip"}));
     ASSERT_EQ(plain.outcome, Outcome::Run) << plain.text.toStdString();
     EXPECT_EQ(plain.options.synth.questions, SyntheticBankOptions{}.questions);
@@ -85,6 +97,8 @@ TEST(BankToolOptionsTest, BadLinesFailSayingWhy)
         {"unknown_command", line({"make", "a", "b"}), "Unknown command 'make'"},
         {"build_one_argument", line({"build", "src"}), "build needs 2 arguments"},
         {"export_three_arguments", line({"export", "a", "b", "c"}), "Unexpected argument 'c'"},
+        {"import_without_folder", line({"import", "q.xlsx"}), "import needs 2 arguments"},
+        {"check_two_sources", line({"check", "a", "b"}), "Unexpected argument 'b'"},
         {"synth_no_output", line({"synth", "--questions", "5"}), "synth needs 1 arguments"},
         {"synth_missing_value", line({"synth", "o.zip", "--chapters"}),
          "Missing value after '--chapters'"},
@@ -116,6 +130,8 @@ TEST(BankToolOptionsTest, HelpAndVersion)
         const char* says;
     } cases[] = {
         {"help", line({"--help"}), Outcome::Help, "publish"},
+        {"help_names_import_and_check", line({"--help"}), Outcome::Help, "import SHEET OUT/"},
+        {"help_of_import", line({"import", "--help"}), Outcome::Help, "GB18030"},
         {"help_of_a_command", line({"synth", "--help"}), Outcome::Help, "--no-indexes"},
         {"help_of_publish", line({"publish", "-h"}), Outcome::Help, "--profession"},
         {"version", line({"--version"}), Outcome::Version, "orvane-bank "},

@@ -1,0 +1,138 @@
+#include "tests/tools/ZipEntries.h"
+#include "tools/BankDatabase.h"
+#include "tools/BankSource.h"
+#include "tools/sheet/SpreadsheetImport.h"
+#include "workspace/Configuration.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kDemoBank = QStringLiteral(ORVANE_DEMO_BANK);
+
+struct ToolRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+ToolRun bankTool(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(ORVANE_BANK_EXE), arguments);
+    process.waitForFinished(120000);
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+class SpreadsheetRoundTripTest : public ::testing::Test {
+protected:
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    void copyDemoPictures(const QString& folder)
+    {
+        QDir().mkpath(folder);
+        const QDir demo(kDemoBank + QStringLiteral("/images"));
+        for (const QString& name : demo.entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(demo.filePath(name), QDir(folder).filePath(name)));
+    }
+
+    void writeFile(const QString& name, const QByteArray& bytes)
+    {
+        QFile file(path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(SpreadsheetRoundTripTest, ExportImportBuildGivesTheSameBank)
+{
+    const BankSource::ReadResult demo = BankSource::read(kDemoBank);
+    ASSERT_TRUE(demo.content);
+    const QString first = path(QStringLiteral("first.db"));
+    ASSERT_EQ(BankDatabase::write(*demo.content, first, Configuration::bankPassphrase()),
+              QString());
+
+    QDir().mkpath(path(QStringLiteral("sheet")));
+    const ToolRun exported =
+        bankTool({QStringLiteral("export"), first, path(QStringLiteral("sheet/bank.xlsx"))});
+    ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
+    copyDemoPictures(path(QStringLiteral("sheet/images")));
+    const ToolRun imported =
+        bankTool({QStringLiteral("import"), path(QStringLiteral("sheet/bank.xlsx")),
+                  path(QStringLiteral("source"))});
+    ASSERT_EQ(imported.exitCode, 0) << imported.out.toStdString() << imported.err.toStdString();
+    const ToolRun built = bankTool({QStringLiteral("build"), path(QStringLiteral("source")),
+                                    path(QStringLiteral("again.zip"))});
+    ASSERT_EQ(built.exitCode, 0) << built.err.toStdString();
+
+    const QMap<QString, QByteArray> archive = zipEntries(path(QStringLiteral("again.zip")));
+    QFile again(path(QStringLiteral("again.db")));
+    ASSERT_TRUE(again.open(QIODevice::WriteOnly));
+    again.write(archive.value(QStringLiteral("MedicalDB.db")));
+    again.close();
+    const BankDatabase::ReadResult before =
+        BankDatabase::read(first, Configuration::bankPassphrase());
+    const BankDatabase::ReadResult after =
+        BankDatabase::read(again.fileName(), Configuration::bankPassphrase());
+    ASSERT_TRUE(before.content && after.content) << after.error.toStdString();
+    EXPECT_EQ(BankSource::write(*after.content), BankSource::write(*before.content));
+    EXPECT_EQ(after.content->questions.size(), demo.content->questions.size());
+
+    QFile images(path(QStringLiteral("images.zip")));
+    ASSERT_TRUE(images.open(QIODevice::WriteOnly));
+    images.write(archive.value(QStringLiteral("images.zip")));
+    images.close();
+    EXPECT_EQ(zipEntries(images.fileName()).keys(),
+              (QStringList{QStringLiteral("images/shetai.png"), QStringLiteral("images/taiji.png"),
+                           QStringLiteral("images/wuxing.png")}));
+}
+
+TEST_F(SpreadsheetRoundTripTest, DemoSpreadsheetIsTheDemoBank)
+{
+    const SpreadsheetImport::Result sheet =
+        SpreadsheetImport::importFile(kDemoBank + QStringLiteral("/bank.xlsx"));
+    ASSERT_TRUE(sheet.content) << sheet.report.lines().join(u'\n').toStdString();
+    EXPECT_FALSE(sheet.report.anyRefused()) << sheet.report.lines().join(u'\n').toStdString();
+    const BankSource::ReadResult demo = BankSource::read(kDemoBank);
+    ASSERT_TRUE(demo.content);
+    EXPECT_EQ(BankSource::write(*sheet.content), BankSource::write(*demo.content))
+        << "regenerate demo/bank/bank.xlsx with orvane-bank export";
+    EXPECT_EQ(sheet.content->images.size(), demo.content->images.size());
+}
+
+TEST_F(SpreadsheetRoundTripTest, ImportSaysWhatItRefusedInItsReportAndExitStatus)
+{
+    writeFile(QStringLiteral("q.csv"), "题型,章节,题干,A,B,答案\n"
+                                       "A1型题,总论,问一,甲,乙,B\n"
+                                       "A1型题,总论,问二,甲,乙,C\n");
+    const ToolRun refused = bankTool(
+        {QStringLiteral("import"), path(QStringLiteral("q.csv")), path(QStringLiteral("partly"))});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.out.contains(QStringLiteral("第3行“答案”列：答案“C”里的C没有对应的选项")))
+        << refused.out.toStdString();
+    EXPECT_TRUE(refused.out.contains(QStringLiteral("导入 1 道题"))) << refused.out.toStdString();
+    const BankSource::ReadResult partly = BankSource::read(path(QStringLiteral("partly")));
+    ASSERT_TRUE(partly.content);
+    EXPECT_EQ(partly.content->questions.size(), 1u);
+
+    writeFile(QStringLiteral("ok.csv"), "题型,章节,题干,A,B,答案\nA1型题,总论,问一,甲,乙,B\n");
+    const ToolRun clean = bankTool(
+        {QStringLiteral("import"), path(QStringLiteral("ok.csv")), path(QStringLiteral("clean"))});
+    EXPECT_EQ(clean.exitCode, 0) << clean.out.toStdString();
+
+    const ToolRun again = bankTool(
+        {QStringLiteral("import"), path(QStringLiteral("ok.csv")), path(QStringLiteral("clean"))});
+    EXPECT_NE(again.exitCode, 0) << "an earlier source is never overwritten";
+    EXPECT_TRUE(again.err.contains(QStringLiteral("not an empty folder")));
+}
+
+} // namespace
