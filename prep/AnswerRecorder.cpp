@@ -8,8 +8,13 @@
 
 AnswerRecorder::AnswerRecorder(ExamModel& model, StoreSource store, SubjectSource subject,
                                QObject* parent)
-    : QObject(parent), m_store(std::move(store)), m_subject(std::move(subject)), m_log([this] {
+    : QObject(parent), m_store(std::move(store)), m_subject(std::move(subject)),
+      m_log([this](const Result<>& written) {
           // Posted to the recorder's thread; dropped if it has gone by then.
+          if (!written)
+              QMetaObject::invokeMethod(
+                  this, [this, message = written.message()] { emit answersNotWritten(message); },
+                  Qt::QueuedConnection);
           QMetaObject::invokeMethod(this, &AnswerRecorder::answersWritten, Qt::QueuedConnection);
       })
 {

@@ -116,8 +116,6 @@ void StudyReportViewController::load()
         return;
     const QDate today = PrepClock::today();
     showProgress();
-    // A closed bank is reopened here: the reading thread uses what is open.
-    DAO().databaseQueue();
     QThreadPool::globalInstance()->start(
         [store, subject, today, self = QPointer<StudyReportViewController>(this)] {
             DAO dao;
