@@ -15,9 +15,11 @@ void enter(const QString& account, const QString& password, CredentialStore& cre
     model.setUserName(account);
     // The bank open now may be another user's current one. This user's is
     // opened here, on the main thread, so that work on other threads finds
-    // it open; a bank not yet downloaded is reported where it is needed.
+    // it open; a bank not yet installed is left alone (opening would make an
+    // empty file in its place) and reported where it is needed.
     DatabaseManager::currentManager().closeDataBase();
-    DatabaseManager::currentManager().openDataBase();
+    if (model.hasDB())
+        DatabaseManager::currentManager().openDataBase();
     credentials.save(account, password);
     if (AppDelegate* app = AppDelegate::currentAppDelegate()) {
         app->applyDisplaySettings(model.dbModel().displaySettings());

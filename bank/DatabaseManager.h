@@ -39,6 +39,8 @@ public:
     // the next open replaces it.
     void closeDataBase();
     bool isDatabaseOpened() const;
+    // The queue as it is, for the bank's own query objects; the layers above
+    // go through DAO's named operations.
     std::shared_ptr<DatabaseQueue> databaseQueue() const;
     QString dataBasePath() const;
     // Whether the caller runs on the thread that made the manager.

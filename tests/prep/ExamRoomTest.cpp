@@ -188,7 +188,10 @@ TEST_F(ExamRoomBankTest, AHandedInPaperIsMarkedStoredInTheBankAndInTheStore)
     std::optional<PaperRecord> handed;
     HandInWriter writer([this]() -> DatabaseManager& { return *m_manager; });
     PaperMarking::handIn(paper, sitting, writer, store, &context,
-                         [&](const PaperRecord& record, const Result<>&) { handed = record; });
+                         [&](const PaperRecord& record, const Result<>& stored) {
+                             handed = record;
+                             EXPECT_TRUE(stored) << stored.message().toStdString();
+                         });
     for (int wait = 0; wait < 500 && !handed; ++wait)
         QTest::qWait(10);
     ASSERT_TRUE(handed);

@@ -275,10 +275,11 @@ TEST_F(ReviewTabTest, ARefusedAnswerLogIsToldOnTheScreen)
 TEST_F(ReviewTabTest, AReviewScheduleThatCannotBeTidiedIsToldOnTheScreen)
 {
     ASSERT_TRUE(
-        ReviewSchedule::record(*m_store, {{kNow.addDays(-2), subject(), QStringLiteral("99"),
+        ReviewSchedule::record(*m_store, {{kNow.addDays(-10), subject(), QStringLiteral("99"),
                                            QStringLiteral("A"), AnswerRecord::Verdict::Wrong}}));
     refuseInStore(QStringLiteral("reviewCard"), QStringLiteral("delete"));
     openPrepTab();
+    m_home->prepPage()->reload(); // the card was made after the page was shown
     EXPECT_EQ(reviewButton()->text(), QStringLiteral("今日待复习 1 题"));
     tap(reviewButton());
     QCoreApplication::processEvents();
