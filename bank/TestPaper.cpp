@@ -1,4 +1,5 @@
-// The DAO's mock paper draw.
+// The DAO's mock paper draw, and what the exam room reads of the bank to
+// compose a default paper and to tally a handed-in one by chapter.
 #include "bank/DAO.h"
 
 #include "bank/QuestionRows.h"

@@ -149,12 +149,11 @@ TEST_P(ChapterQueriesTest, StatusesAsNumbersAgreeEverywhere)
     wrong.sort();
     EXPECT_EQ(wrong, (QStringList{QStringLiteral("200"), QStringLiteral("201"),
                                   QStringLiteral("205"), QStringLiteral("207")}));
-    for (const QuestionPtr& question : dao.getCategoryTip(QStringLiteral("2"))) {
-        if (question->medicalId == u"205")
-            EXPECT_EQ(question->iStatus, AnswerCardState::Wrong);
-        if (question->medicalId == u"206")
-            EXPECT_EQ(question->iStatus, AnswerCardState::Right);
-    }
+    QHash<QString, AnswerCardState> card;
+    for (const QuestionPtr& question : dao.getCategoryTip(QStringLiteral("2")))
+        card.insert(question->medicalId, question->iStatus);
+    EXPECT_EQ(card.value(QStringLiteral("205")), AnswerCardState::Wrong);
+    EXPECT_EQ(card.value(QStringLiteral("206")), AnswerCardState::Right);
 }
 
 TEST_P(ChapterQueriesTest, SettingsLists)

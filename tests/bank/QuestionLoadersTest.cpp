@@ -344,6 +344,8 @@ TEST_P(QuestionLoadersTest, WritesToABankThatCannotBeOpenedSaySo)
     DAO dao(missing);
     auto question = std::make_shared<Question>();
     question->medicalId = QStringLiteral("100");
+    EXPECT_EQ(dao.collect(question).message(), QStringLiteral("取消收藏没有保存，请稍后再试"));
+    question->isCollect = true;
     EXPECT_EQ(dao.collect(question).message(), QStringLiteral("收藏没有保存，请稍后再试"));
     EXPECT_EQ(dao.note(question).message(), QStringLiteral("笔记没有保存，请稍后再试"));
     EXPECT_EQ(dao.storeVerdicts({{QStringLiteral("100"), QStringLiteral("A"), true}}).message(),
