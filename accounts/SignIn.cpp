@@ -13,9 +13,13 @@ void enter(const QString& account, const QString& password, CredentialStore& cre
 {
     ExamModel& model = ExamModel::shareModel();
     model.setUserName(account);
-    // The bank open now may be another user's current one: the next use
-    // opens this user's.
+    // The bank open now may be another user's current one. This user's is
+    // opened here, on the main thread, so that work on other threads finds
+    // it open; a bank not yet installed is left alone (opening would make an
+    // empty file in its place) and reported where it is needed.
     DatabaseManager::currentManager().closeDataBase();
+    if (model.hasDB())
+        DatabaseManager::currentManager().openDataBase();
     credentials.save(account, password);
     if (AppDelegate* app = AppDelegate::currentAppDelegate()) {
         app->applyDisplaySettings(model.dbModel().displaySettings());

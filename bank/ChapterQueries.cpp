@@ -8,6 +8,7 @@
 #include "bank/DAO.h"
 
 #include "bank/QuestionRows.h"
+#include "bank/UserStatus.h"
 #include "records/DisplayGroups.h"
 
 #include <algorithm>
@@ -71,16 +72,17 @@ void DAO::countEach(const QList<CategoryDTOPtr>& chapters, const QString& sql, i
 void DAO::getNumber(const QList<CategoryDTOPtr>& chapters, PracticeMode mode)
 {
     if (mode == PracticeMode::LearningRecord) {
-        countEach(chapters,
-                  QStringLiteral(
-                      "select * from (select count(a.queId)totalnum from tQue a,tCateList b "
-                      "where a.cateListId = b.cateListId and cateId = ? )a,(select "
-                      "count(a.queId)currentAmount from tQue a,tCateList b where a.cateListId "
-                      "= b.cateListId and b.cateId = ? and cast(a.userStatus as integer) != 0 )b "),
-                  2, [](CategoryDTO& chapter, const ResultSet& row) {
-                      chapter.qAmount = row.stringForColumn(QStringLiteral("totalnum"));
-                      chapter.currentAmount = row.stringForColumn(QStringLiteral("currentAmount"));
-                  });
+        countEach(
+            chapters,
+            QStringLiteral("select * from (select count(a.queId)totalnum from tQue a,tCateList b "
+                           "where a.cateListId = b.cateListId and cateId = ? )a,(select "
+                           "count(a.queId)currentAmount from tQue a,tCateList b where a.cateListId "
+                           "= b.cateListId and b.cateId = ? and %1 )b ")
+                .arg(UserStatus::isDone(QStringLiteral("a.userStatus"))),
+            2, [](CategoryDTO& chapter, const ResultSet& row) {
+                chapter.qAmount = row.stringForColumn(QStringLiteral("totalnum"));
+                chapter.currentAmount = row.stringForColumn(QStringLiteral("currentAmount"));
+            });
         return;
     }
     countEach(
@@ -115,7 +117,8 @@ void DAO::errorNumber(const QList<CategoryDTOPtr>& chapters)
     countEach(
         chapters,
         QStringLiteral("select count(*) totalnum from tQue  c, tCateList a where a.cateListId = "
-                       "c.cateListId and a.cateId = ? and c.userStatus = '1' "),
+                       "c.cateListId and a.cateId = ? and %1 ")
+            .arg(UserStatus::isWrong(QStringLiteral("c.userStatus"))),
         1, fillTotal);
 }
 
@@ -134,10 +137,12 @@ void DAO::getRecord(const QList<CategoryDTOPtr>& chapters)
               QStringLiteral(
                   "select *from (select count(a.queId)totalcount from tQue a,tCate b,tCateList "
                   "c where b.cateId = c.cateId and c.cateListId = a.cateListId and "
-                  "cast(a.userStatus as integer) != 0 and b.cateId = ? )a ,(select "
+                  "%1 and b.cateId = ? )a ,(select "
                   "count(a.queId)errorcount "
                   "from tQue a,tCate b,tCateList c where b.cateId = c.cateId and c.cateListId "
-                  "= a.cateListId and a.userStatus = '1' and b.cateId = ? )"),
+                  "= a.cateListId and %2 and b.cateId = ? )")
+                  .arg(UserStatus::isDone(QStringLiteral("a.userStatus")),
+                       UserStatus::isWrong(QStringLiteral("a.userStatus"))),
               2, [](CategoryDTO& chapter, const ResultSet& row) {
                   const QString errors = row.stringForColumn(QStringLiteral("errorcount"));
                   const QString done = row.stringForColumn(QStringLiteral("totalcount"));
@@ -161,10 +166,8 @@ QList<QuestionPtr> DAO::getCategoryTip(const QString& chapterId)
         while (rows->next()) {
             QuestionPtr question = QuestionRows::fromJoinedRow(*rows, true);
             question->medicalId = rows->stringForColumnIndex(0);
-            const QString status = rows->stringForColumn(QStringLiteral("userStatus"));
-            question->iStatus = status == u"1"   ? AnswerCardState::Wrong
-                                : status == u"2" ? AnswerCardState::Right
-                                                 : AnswerCardState::NotDone;
+            question->iStatus =
+                UserStatus::stateOf(rows->stringForColumn(QStringLiteral("userStatus")));
             questions.append(question);
         }
         rows->close();

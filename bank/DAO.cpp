@@ -29,6 +29,14 @@ void DAO::createTablesNeeded(DatabaseManager& manager)
     });
 }
 
+Result<> DAO::openBank()
+{
+    const std::shared_ptr<DatabaseQueue> queue = databaseQueue();
+    if (queue && queue->runWithConnection([](SqlConnection&) {}))
+        return {};
+    return Failure{DatabaseManager::cannotOpenMessage()};
+}
+
 bool DAO::bankReadable()
 {
     const std::shared_ptr<DatabaseQueue> queue = databaseQueue();

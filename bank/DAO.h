@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bank/DatabaseManager.h"
+#include "platform/core/Result.h"
 #include "records/CategoryDTO.h"
 #include "records/CategoryType.h"
 #include "records/PracticeMode.h"
@@ -9,6 +10,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +26,21 @@ struct GuideSection {
     QString content;
 };
 
+// One question type of a bank: how many questions and question groups it has.
+struct TypeCount {
+    QString typeId;
+    int questions = 0;
+    int groups = 0;
+
+    bool operator==(const TypeCount&) const = default;
+};
+
+// The chapter a question group belongs to.
+struct GroupChapter {
+    QString id;
+    QString name;
+};
+
 // The query object: made for one bank call, used once and dropped. Every
 // operation runs in one unit of work on the bank's queue; a bank that cannot
 // be opened or read gives empty lists and leaves records as they were.
@@ -31,14 +48,9 @@ class DAO {
 public:
     explicit DAO(DatabaseManager& manager = DatabaseManager::currentManager());
 
-    // The queue to run on. A closed manager is reopened first, and a
-    // successful reopen makes sure the application's own tables exist. Only
-    // on the manager's own thread: on a background thread (a run loading, a
-    // paper being stored) a closed bank stays closed and the work does nothing.
-    std::shared_ptr<DatabaseQueue> databaseQueue();
-
-    static void createTablesNeeded(DatabaseManager& manager);
-
+    // Reopens a closed bank (on the manager's own thread) and waits until its
+    // connection takes work; the failure says in words that it cannot be opened.
+    Result<> openBank();
     // Whether the bank opens with the passphrase and holds its questions: a
     // damaged or foreign file at the bank's path does not.
     bool bankReadable();
@@ -56,9 +68,11 @@ public:
     QList<QuestionPtr> randomQuestion();
 
     // --- Progress written back --------------------------------------------
+    // Every write says what the bank did not take, in words a screen can show.
+
     // Refreshes favourite flag and note of the question (or of its children).
     void getHistoryInfo(const QuestionPtr& question);
-    void resultUpdateQ(const QuestionPtr& question, bool right);
+    Result<> resultUpdateQ(const QuestionPtr& question, bool right);
 
     // One verdict of the practice engine, copied out of its record so that it
     // can be stored from any thread.
@@ -73,16 +87,23 @@ public:
     // Stores verdicts and answers in one transaction. The favourite flag is
     // left as the bank holds it, and a verdict without an answer never
     // replaces one the bank already holds: a glance at a question must not
-    // undo the candidate's earlier answer. False when nothing was stored.
-    bool storeVerdicts(const QList<Verdict>& verdicts, Unanswered unanswered = Unanswered::Mark);
+    // undo the candidate's earlier answer. A row the bank refuses does not
+    // cost the others their place; the failure counts the rows not stored.
+    Result<> storeVerdicts(const QList<Verdict>& verdicts,
+                           Unanswered unanswered = Unanswered::Mark);
     // A question being shown: refreshes its favourite flag and note now, and
     // stores its verdict as storeVerdicts does on the bank's writer thread,
     // so that a page turn never waits for the disk. Any later work on the
-    // bank waits for that verdict.
-    void markAndRefresh(const QuestionPtr& question, bool right,
-                        Unanswered unanswered = Unanswered::Mark);
-    void collect(const QuestionPtr& question);
-    void note(const QuestionPtr& question);
+    // bank waits for that verdict. stored, when given, runs on the writer
+    // thread with the verdict's result; a failure returned here means the
+    // verdict was not even queued.
+    using StoredCallback = std::function<void(const Result<>&)>;
+    Result<> markAndRefresh(const QuestionPtr& question, bool right,
+                            Unanswered unanswered = Unanswered::Mark, StoredCallback stored = {});
+    // The question's favourite flag (or its children's), all or none.
+    Result<> collect(const QuestionPtr& question);
+    // The question's note (or its children's), all or none.
+    Result<> note(const QuestionPtr& question);
 
     // --- Chapters, counts, guide ------------------------------------------
     QList<CategoryDTOPtr> getCategoryWithID(const QString& parentId);
@@ -114,8 +135,22 @@ public:
     // not "0".
     QList<QuestionPtr> getTestQ(const QMap<QString, QString>& chapterSettings,
                                 const QMap<QString, QString>& typeSettings);
+    // Every question type with its questions and question groups, by type id.
+    QList<TypeCount> typeCounts();
+    // Every chapter id that holds a question group.
+    QStringList groupChapterIds();
+    // The chapter (id and name) of each question group asked for, by group
+    // id; a group the bank does not hold is left out.
+    QHash<QString, GroupChapter> chaptersOfGroups(const QSet<QString>& groupIds);
 
 private:
+    // The queue to run on. A closed manager is reopened first, and a
+    // successful reopen makes sure the application's own tables exist. Only
+    // on the manager's own thread: on a background thread (a run loading, a
+    // paper being stored) a closed bank stays closed and the work does nothing.
+    std::shared_ptr<DatabaseQueue> databaseQueue();
+    static void createTablesNeeded(DatabaseManager& manager);
+
     // Type names already read in the current unit of work, by type id.
     using TypeNames = QHash<QString, QString>;
 
@@ -125,8 +160,9 @@ private:
     void forEachRow(const QString& sql, const SqlArguments& arguments,
                     const std::function<void(const ResultSet&)>& readRow);
     // The records a write or refresh applies to (a group record's children, or
-    // the record itself), in one transaction; stops when work returns false.
-    void forEachTarget(const QuestionPtr& question,
+    // the record itself), in one transaction; stops and rolls back when work
+    // returns false. True when every record's work was committed.
+    bool forEachTarget(const QuestionPtr& question,
                        const std::function<bool(SqlConnection&, Question&)>& work);
 
     enum class ListKind { Favourites, Wrong, Notes, Random };

@@ -48,7 +48,7 @@ QString DatabaseManager::dataBasePath() const
     return m_pathProvider ? m_pathProvider() : QString();
 }
 
-bool DatabaseManager::openDataBase()
+Result<> DatabaseManager::openDataBase()
 {
     const QString path = dataBasePath();
     std::shared_ptr<DatabaseQueue> queue;
@@ -78,7 +78,14 @@ bool DatabaseManager::openDataBase()
     std::lock_guard lock(m_mutex);
     m_queue = queue;
     m_opened = queue != nullptr;
-    return m_opened;
+    if (m_opened)
+        return {};
+    return Failure{path.isEmpty() ? QStringLiteral("请先选择科目") : cannotOpenMessage()};
+}
+
+QString DatabaseManager::cannotOpenMessage()
+{
+    return QStringLiteral("题库无法打开，请重新选择科目并下载题库");
 }
 
 void DatabaseManager::closeDataBase()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bank/DatabaseQueue.h"
+#include "platform/core/Result.h"
 #include "workspace/Configuration.h"
 
 #include <QByteArray>
@@ -26,17 +27,20 @@ public:
     static DatabaseManager& currentManager();
     static void setCurrentPathProvider(PathProvider pathProvider);
 
-    // Replaces the queue with one on dataBasePath(); false, with no queue, when
-    // the file cannot be opened or keyed. The first open of a bank in the
-    // process derives its key (about 0.1 s) and adds the loaders' missing
-    // indexes: that happens on a thread of its own, and this call returns at
-    // once with a queue whose first unit of work waits for the connection
-    // (a key that does not fit then leaves that queue refusing all work).
-    bool openDataBase();
+    // Replaces the queue with one on dataBasePath(); a failure, with no queue,
+    // when no bank is current or the file cannot be opened or keyed. The first open of a bank in
+    // the process derives its key (about 0.1 s) and adds the loaders' missing indexes: that happens
+    // on a thread of its own, and this call returns at once with a queue whose first unit of work
+    // waits for the connection (a key that does not fit then leaves that queue refusing all work).
+    Result<> openDataBase();
+    // What the user is told of a bank that cannot be opened or read.
+    static QString cannotOpenMessage();
     // Closes the queue's connection when open. The closed queue stays until
     // the next open replaces it.
     void closeDataBase();
     bool isDatabaseOpened() const;
+    // The queue as it is, for the bank's own query objects; the layers above
+    // go through DAO's named operations.
     std::shared_ptr<DatabaseQueue> databaseQueue() const;
     QString dataBasePath() const;
     // Whether the caller runs on the thread that made the manager.

@@ -136,7 +136,7 @@ bool DatabaseQueue::transaction(const TransactionWork& work)
     return ran && committed;
 }
 
-bool DatabaseQueue::runInTransactionLater(TransactionWork work)
+bool DatabaseQueue::runInTransactionLater(TransactionWork work, Done done)
 {
     static std::once_flag waitAtExit;
     // Registered after the crypto library's own exit handler, so it runs before it.
@@ -144,7 +144,7 @@ bool DatabaseQueue::runInTransactionLater(TransactionWork work)
     std::lock_guard lock(m_writerMutex);
     if (m_closed)
         return false;
-    m_writes.push_back(std::move(work));
+    m_writes.push_back({std::move(work), std::move(done)});
     if (!m_writerRunning) {
         if (m_writer.joinable())
             m_writer.join(); // finished: it cleared m_writerRunning as it left
@@ -158,9 +158,11 @@ void DatabaseQueue::writeInOrder()
 {
     std::unique_lock lock(m_writerMutex);
     while (!m_writes.empty()) {
-        const TransactionWork work = m_writes.front();
+        const LaterWrite write = m_writes.front();
         lock.unlock();
-        transaction(work);
+        const bool committed = transaction(write.work);
+        if (write.done)
+            write.done(committed);
         lock.lock();
         m_writes.pop_front();
         m_writerChanged.notify_all();

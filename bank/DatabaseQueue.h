@@ -43,8 +43,10 @@ public:
     // cannot commit (it is rolled back), or when the work asked for a rollback.
     bool runInTransaction(const TransactionWork& work);
     // Runs the work in a transaction on the writer thread and returns at once;
-    // false, without running it, when the queue is closed.
-    bool runInTransactionLater(TransactionWork work);
+    // false, without running it, when the queue is closed. done, when given,
+    // is told on the writer thread whether the transaction was committed.
+    using Done = std::function<void(bool committed)>;
+    bool runInTransactionLater(TransactionWork work, Done done = {});
 
     // Closes the connection once the work left to the writer is done; later
     // units of work are refused.
@@ -67,7 +69,11 @@ private:
 
     std::mutex m_writerMutex;
     std::condition_variable m_writerChanged;
-    std::deque<TransactionWork> m_writes; // the front one is running
+    struct LaterWrite {
+        TransactionWork work;
+        Done done;
+    };
+    std::deque<LaterWrite> m_writes; // the front one is running
     bool m_closed = false;
     bool m_writerRunning = false;
     std::thread m_writer; // the one running, or the last one, finished

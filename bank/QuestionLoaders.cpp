@@ -2,6 +2,7 @@
 #include "bank/DAO.h"
 
 #include "bank/QuestionRows.h"
+#include "bank/UserStatus.h"
 #include "records/QuestionType.h"
 
 void DAO::withQuestionConnection(const std::function<void(SqlConnection&, TypeNames&)>& work)
@@ -85,9 +86,10 @@ QList<QuestionPtr> DAO::getErrorQuestion(const QString& chapterId)
     return loadList(
         ListKind::Wrong,
         QStringLiteral("select a.queTypeId,a.publicQueText,d.* from (select b.* from tQue b "
-                       "where b.userStatus = ?) d, tCateList a where a.cateListId = "
-                       "d.cateListId and a.cateId = ?"),
-        {QStringLiteral("1"), chapterId});
+                       "where %1) d, tCateList a where a.cateListId = "
+                       "d.cateListId and a.cateId = ?")
+            .arg(UserStatus::isWrong(QStringLiteral("b.userStatus"))),
+        {chapterId});
 }
 
 QList<QuestionPtr> DAO::getNote(const QString& chapterId)
@@ -119,18 +121,20 @@ QString flag(bool on)
 
 } // namespace
 
-void DAO::forEachTarget(const QuestionPtr& question,
+bool DAO::forEachTarget(const QuestionPtr& question,
                         const std::function<bool(SqlConnection&, Question&)>& work)
 {
     const std::shared_ptr<DatabaseQueue> queue = databaseQueue();
     if (!queue || !question)
-        return;
+        return false;
     const QList<QuestionPtr> targets =
         question->childQArray.isEmpty() ? QList<QuestionPtr>{question} : question->childQArray;
-    queue->runInTransaction([&](SqlConnection& db, bool&) {
+    return queue->runInTransaction([&](SqlConnection& db, bool& rollback) {
         for (const QuestionPtr& target : targets) {
-            if (!work(db, *target))
+            if (!work(db, *target)) {
+                rollback = true;
                 return;
+            }
         }
     });
 }
@@ -157,25 +161,43 @@ bool answered(const std::optional<QString>& answer)
     return answer && !answer->isEmpty();
 }
 
-QString statusText(bool right)
-{
-    return right ? QStringLiteral("2") : QStringLiteral("1");
-}
-
-// Stores one verdict; without an answer only over a row that holds none yet
-// (publishers' banks may hold the status as text or as a number), or not at all.
+// Stores one verdict; without an answer only over a row that holds none yet,
+// or not at all. False when the bank refuses the row.
 bool writeVerdict(SqlConnection& db, const DAO::Verdict& verdict, DAO::Unanswered unanswered)
 {
     if (answered(verdict.answer))
         return db.executeUpdate(
             QStringLiteral("update tQue set userStatus = ?,userAnswer = ? where queId = ?"),
-            {statusText(verdict.right), *verdict.answer, verdict.questionId});
+            {UserStatus::textFor(verdict.right), *verdict.answer, verdict.questionId});
     if (unanswered == DAO::Unanswered::Leave)
         return true;
     return db.executeUpdate(
-        QStringLiteral("update tQue set userStatus = ?,userAnswer = ? where queId = ? and "
-                       "(userStatus is null or cast(userStatus as integer) not in (1, 2))"),
-        {statusText(verdict.right), verdict.answer.value_or(QString()), verdict.questionId});
+        QStringLiteral("update tQue set userStatus = ?,userAnswer = ? where queId = ? and %1")
+            .arg(UserStatus::isNotMarked(QStringLiteral("userStatus"))),
+        {UserStatus::textFor(verdict.right), verdict.answer.value_or(QString()),
+         verdict.questionId});
+}
+
+// Writes every verdict it can; the number of rows the bank refused.
+int writeVerdicts(SqlConnection& db, const QList<DAO::Verdict>& verdicts,
+                  DAO::Unanswered unanswered)
+{
+    int refused = 0;
+    for (const DAO::Verdict& verdict : verdicts) {
+        if (!writeVerdict(db, verdict, unanswered))
+            ++refused;
+    }
+    return refused;
+}
+
+// committed: the transaction went through (else nothing of it was kept).
+Result<> verdictsStored(bool committed, int refused)
+{
+    if (!committed)
+        return Failure{QStringLiteral("题库无法写入，答题结果没有保存")};
+    if (refused > 0)
+        return Failure{QStringLiteral("有%1道题的答题结果没有保存").arg(refused)};
+    return {};
 }
 
 } // namespace
@@ -186,11 +208,12 @@ void DAO::getHistoryInfo(const QuestionPtr& question)
                   [](SqlConnection& db, Question& target) { return refreshHistory(db, target); });
 }
 
-void DAO::markAndRefresh(const QuestionPtr& question, bool right, Unanswered unanswered)
+Result<> DAO::markAndRefresh(const QuestionPtr& question, bool right, Unanswered unanswered,
+                             StoredCallback stored)
 {
     const std::shared_ptr<DatabaseQueue> queue = databaseQueue();
     if (!queue || !question)
-        return;
+        return verdictsStored(false, 0);
     getHistoryInfo(question);
     const QList<QuestionPtr> targets =
         question->childQArray.isEmpty() ? QList<QuestionPtr>{question} : question->childQArray;
@@ -198,53 +221,71 @@ void DAO::markAndRefresh(const QuestionPtr& question, bool right, Unanswered una
     verdicts.reserve(targets.size());
     for (const QuestionPtr& target : targets)
         verdicts.append({target->medicalId, target->currentAnswer, right});
-    queue->runInTransactionLater([verdicts, unanswered](SqlConnection& db, bool&) {
-        for (const Verdict& verdict : verdicts)
-            writeVerdict(db, verdict, unanswered);
-    });
+    // The refused count is the writer's own; the result is known once the commit is.
+    auto refused = std::make_shared<int>(0);
+    const bool queued = queue->runInTransactionLater(
+        [verdicts, unanswered, refused](SqlConnection& db, bool&) {
+            *refused = writeVerdicts(db, verdicts, unanswered);
+        },
+        [refused, stored = std::move(stored)](bool committed) {
+            if (stored)
+                stored(verdictsStored(committed, *refused));
+        });
+    return verdictsStored(queued, 0);
 }
 
-bool DAO::storeVerdicts(const QList<Verdict>& verdicts, Unanswered unanswered)
+Result<> DAO::storeVerdicts(const QList<Verdict>& verdicts, Unanswered unanswered)
 {
     const std::shared_ptr<DatabaseQueue> queue = databaseQueue();
-    if (!queue)
-        return false;
-    return queue->runInTransaction([&](SqlConnection& db, bool&) {
-        for (const Verdict& verdict : verdicts)
-            writeVerdict(db, verdict, unanswered);
+    int refused = 0;
+    const bool committed = queue && queue->runInTransaction([&](SqlConnection& db, bool&) {
+        refused = writeVerdicts(db, verdicts, unanswered);
     });
+    return verdictsStored(committed, refused);
 }
 
-void DAO::resultUpdateQ(const QuestionPtr& question, bool right)
+Result<> DAO::resultUpdateQ(const QuestionPtr& question, bool right)
 {
-    forEachTarget(question, [right](SqlConnection& db, Question& target) {
-        db.executeUpdate(
+    const bool stored = forEachTarget(question, [right](SqlConnection& db, Question& target) {
+        return db.executeUpdate(
             QStringLiteral(
                 "update tQue set userStatus = ?,userAnswer = ? ,userFav = ? where queId = ?"),
-            {right ? QStringLiteral("2") : QStringLiteral("1"),
-             target.currentAnswer.value_or(QString()), flag(target.isCollect), target.medicalId});
-        return true;
+            {UserStatus::textFor(right), target.currentAnswer.value_or(QString()),
+             flag(target.isCollect), target.medicalId});
     });
+    return verdictsStored(stored, 0);
 }
 
-void DAO::collect(const QuestionPtr& question)
+Result<> DAO::collect(const QuestionPtr& question)
 {
     const bool favourite = question ? question->isCollect : false;
-    forEachTarget(question, [favourite](SqlConnection& db, Question& target) {
-        target.isCollect = favourite;
-        db.executeUpdate(QStringLiteral("update tQue set userFav = ? where queId = ?"),
-                         {flag(favourite), target.medicalId});
-        return true;
+    // The children take the flag only once the bank has it.
+    QList<Question*> written;
+    const bool stored = forEachTarget(question, [&](SqlConnection& db, Question& target) {
+        written.append(&target);
+        return db.executeUpdate(QStringLiteral("update tQue set userFav = ? where queId = ?"),
+                                {flag(favourite), target.medicalId});
     });
+    if (!stored)
+        return Failure{favourite ? QStringLiteral("收藏没有保存，请稍后再试")
+                                 : QStringLiteral("取消收藏没有保存，请稍后再试")};
+    for (Question* target : std::as_const(written))
+        target->isCollect = favourite;
+    return {};
 }
 
-void DAO::note(const QuestionPtr& question)
+Result<> DAO::note(const QuestionPtr& question)
 {
     const QString note = question ? question->noteStr : QString();
-    forEachTarget(question, [&note](SqlConnection& db, Question& target) {
-        target.noteStr = note;
-        db.executeUpdate(QStringLiteral("update tQue set userNote = ? where queId = ?"),
-                         {note, target.medicalId});
-        return true;
+    QList<Question*> written;
+    const bool stored = forEachTarget(question, [&](SqlConnection& db, Question& target) {
+        written.append(&target);
+        return db.executeUpdate(QStringLiteral("update tQue set userNote = ? where queId = ?"),
+                                {note, target.medicalId});
     });
+    if (!stored)
+        return Failure{QStringLiteral("笔记没有保存，请稍后再试")};
+    for (Question* target : std::as_const(written))
+        target->noteStr = note;
+    return {};
 }

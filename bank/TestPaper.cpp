@@ -1,4 +1,5 @@
-// The DAO's mock paper draw.
+// The DAO's mock paper draw, and what the exam room reads of the bank to
+// compose a default paper and to tally a handed-in one by chapter.
 #include "bank/DAO.h"
 
 #include "bank/QuestionRows.h"
@@ -93,4 +94,48 @@ QList<QuestionPtr> DAO::getTestQ(const QMap<QString, QString>& chapterSettings,
         }
     });
     return paper;
+}
+
+QList<TypeCount> DAO::typeCounts()
+{
+    QList<TypeCount> counts;
+    forEachRow(QStringLiteral("select b.queTypeId as typeId, count(a.queId) as questions,"
+                              " count(distinct b.cateListId) as groups from tCateList b"
+                              " join tQue a on a.cateListId = b.cateListId"
+                              " group by b.queTypeId order by b.queTypeId"),
+               {}, [&](const ResultSet& row) {
+                   counts.append({row.stringForColumn(QStringLiteral("typeId")),
+                                  int(row.integerForColumnIndex(1)),
+                                  int(row.integerForColumnIndex(2))});
+               });
+    return counts;
+}
+
+QStringList DAO::groupChapterIds()
+{
+    QStringList ids;
+    forEachRow(QStringLiteral("select distinct cateId from tCateList"), {},
+               [&](const ResultSet& row) { ids.append(row.stringForColumnIndex(0)); });
+    return ids;
+}
+
+QHash<QString, GroupChapter> DAO::chaptersOfGroups(const QSet<QString>& groupIds)
+{
+    QHash<QString, GroupChapter> chapters;
+    const std::shared_ptr<DatabaseQueue> queue = databaseQueue();
+    if (!queue)
+        return chapters;
+    queue->runWithConnection([&](SqlConnection& db) {
+        for (const QString& group : groupIds) {
+            std::optional<ResultSet> rows = db.executeQuery(
+                QStringLiteral("select b.cateId as chapterId, c.cateName as chapterName"
+                               " from tCateList b left join tCate c on c.cateId = b.cateId"
+                               " where b.cateListId = ?"),
+                {group});
+            if (rows && rows->next())
+                chapters.insert(group, {rows->stringForColumn(QStringLiteral("chapterId")),
+                                        rows->stringForColumn(QStringLiteral("chapterName"))});
+        }
+    });
+    return chapters;
 }

@@ -65,7 +65,7 @@ void settle(Fixture& f, AnswerRecorder* recorder)
 {
     if (recorder)
         recorder->waitForWritten();
-    DAO(*f.manager).databaseQueue()->runWithConnection([](SqlConnection&) {});
+    DAO(*f.manager).openBank();
 }
 
 void turnPages(benchmark::State& state, Fixture& f, AnswerRecorder* recorder)

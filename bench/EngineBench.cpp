@@ -207,7 +207,7 @@ void BM_HandIn200(benchmark::State& state)
     for (auto _ : state) {
         QEventLoop loop;
         QObject context;
-        f.model->handPaper(&context, [&loop] { loop.quit(); });
+        f.model->handPaper(&context, [&loop](const Result<>&) { loop.quit(); });
         loop.exec();
         benchmark::DoNotOptimize(f.model->cdQNumber());
     }

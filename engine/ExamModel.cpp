@@ -37,13 +37,12 @@ struct ExamModel::LoadRequest {
 ExamModel::ExamModel(ManagerSource manager, QString documentsFolder, QString cachesFolder,
                      QObject* parent)
     : QObject(parent), m_manager(std::move(manager)), m_documentsFolder(std::move(documentsFolder)),
-      m_cachesFolder(std::move(cachesFolder))
+      m_cachesFolder(std::move(cachesFolder)), m_handInWriter(m_manager)
 {
     // One loading thread, kept for the model's life: a fresh thread per run
     // pays again for the per-thread set-up of the crypto library.
     m_loader.setMaxThreadCount(1);
     m_loader.setExpiryTimeout(-1);
-    m_writer.setMaxThreadCount(1);
 }
 
 ExamModel::~ExamModel()
@@ -53,7 +52,7 @@ ExamModel::~ExamModel()
     m_loader.clear();
     m_handOverGate->release();
     m_loader.waitForDone();
-    m_writer.waitForDone();
+    m_handInWriter.waitForDone();
 }
 
 ExamModel& ExamModel::shareModel()
@@ -127,7 +126,7 @@ QList<QuestionPtr> ExamModel::getQuestion(int startPosition)
 {
     m_currentIndex = 0;
     // A paper still being stored finishes on the connection it began on.
-    m_writer.waitForDone();
+    m_handInWriter.waitForDone();
     DatabaseManager& manager = m_manager();
     manager.closeDataBase();
     manager.openDataBase();
@@ -223,7 +222,17 @@ QuestionPtr ExamModel::getNextQuestion()
     DAO dao(m_manager());
     if (m_questionModel != PracticeMode::RandomPractice && !awaitsVerdict(*question)) {
         const bool right = isAnswerRight(*question);
-        dao.markAndRefresh(question, right, unansweredPolicy());
+        // The write finishes on the bank's writer thread; its failure comes back here.
+        const Result<> queued =
+            dao.markAndRefresh(question, right, unansweredPolicy(),
+                               [this, toModel = MainThreadReceiver(this)](const Result<>& stored) {
+                                   if (!stored)
+                                       toModel.post([this, message = stored.message()] {
+                                           emit verdictNotStored(message);
+                                       });
+                               });
+        if (!queued)
+            emit verdictNotStored(queued.message());
         question->isAnswerRight = right;
     } else {
         dao.getHistoryInfo(question);
@@ -248,25 +257,27 @@ QuestionPtr ExamModel::currentQuestion() const
     return m_questionArray.at(m_currentIndex - 1);
 }
 
-void ExamModel::checkQuestion(const QuestionPtr& question)
+Result<> ExamModel::checkQuestion(const QuestionPtr& question)
 {
     if (!question || awaitsVerdict(*question))
-        return;
+        return {};
     // Favourite changes are written at once, so the bank's flag is kept as it is.
     const bool right = isAnswerRight(*question);
-    DAO(m_manager())
-        .storeVerdicts({{question->medicalId, question->currentAnswer, right}}, unansweredPolicy());
+    Result<> stored = DAO(m_manager())
+                          .storeVerdicts({{question->medicalId, question->currentAnswer, right}},
+                                         unansweredPolicy());
     question->isAnswerRight = right;
     emit answersConfirmed({confirmedAnswer(*question)});
+    return stored;
 }
 
-void ExamModel::judgeQuestion(const QuestionPtr& question, bool right)
+Result<> ExamModel::judgeQuestion(const QuestionPtr& question, bool right)
 {
     if (!question || markingKind(question->categoryTypeId) != MarkingKind::OwnVerdict ||
         question->ownVerdict)
-        return;
+        return {};
     question->ownVerdict = right;
-    checkQuestion(question);
+    return checkQuestion(question);
 }
 
 QList<DAO::Verdict> ExamModel::markPaper()
@@ -302,28 +313,20 @@ void ExamModel::reportHandedIn()
         emit answersConfirmed(answers);
 }
 
-void ExamModel::handPaper()
+Result<> ExamModel::handPaper()
 {
     const QList<DAO::Verdict> verdicts = markPaper();
     reportHandedIn();
-    if (!verdicts.isEmpty())
-        DAO(m_manager()).storeVerdicts(verdicts, unansweredPolicy());
+    if (verdicts.isEmpty())
+        return {};
+    return DAO(m_manager()).storeVerdicts(verdicts, unansweredPolicy());
 }
 
-void ExamModel::handPaper(QObject* context, std::function<void()> done)
+void ExamModel::handPaper(QObject* context, HandInWriter::Done done)
 {
     QList<DAO::Verdict> verdicts = markPaper();
     reportHandedIn();
-    m_writer.start([verdicts = std::move(verdicts), unanswered = unansweredPolicy(),
-                    managerSource = m_manager, toContext = MainThreadReceiver(context),
-                    done = std::move(done)] {
-        if (!verdicts.isEmpty())
-            DAO(managerSource()).storeVerdicts(verdicts, unanswered);
-        toContext.post([done] {
-            if (done)
-                done();
-        });
-    });
+    m_handInWriter.store(std::move(verdicts), unansweredPolicy(), {}, context, std::move(done));
 }
 
 QString ExamModel::kaoResult() const
@@ -333,14 +336,14 @@ QString ExamModel::kaoResult() const
         .arg(m_cdQNumber);
 }
 
-void ExamModel::collect(const QuestionPtr& question)
+Result<> ExamModel::collect(const QuestionPtr& question)
 {
-    DAO(m_manager()).collect(question);
+    return DAO(m_manager()).collect(question);
 }
 
-void ExamModel::saveNote(const QuestionPtr& question)
+Result<> ExamModel::saveNote(const QuestionPtr& question)
 {
-    DAO(m_manager()).note(question);
+    return DAO(m_manager()).note(question);
 }
 
 void ExamModel::saveStudyRecord()

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "bank/DAO.h"
+#include "engine/HandInWriter.h"
+#include "platform/core/Result.h"
 #include "records/PracticeMode.h"
 #include "records/Question.h"
 #include "workspace/BankLocation.h"
@@ -98,22 +100,25 @@ public:
 
     // Marks a confirmed answer and stores the verdict; a written answer is
     // marked only once its candidate has judged it.
-    void checkQuestion(const QuestionPtr& question);
+    Result<> checkQuestion(const QuestionPtr& question);
     // The candidate's own verdict on a written answer, taken once: stored
     // and reported like a marked choice.
-    void judgeQuestion(const QuestionPtr& question, bool right);
+    Result<> judgeQuestion(const QuestionPtr& question, bool right);
     // Marks the whole paper and counts its objective questions and wrong
     // answers; every verdict is stored in one transaction.
-    void handPaper();
-    // The same, with the verdicts stored on a background thread; done runs on
+    Result<> handPaper();
+    // The same, with the verdicts stored by the hand-in writer; done runs on
     // the main thread afterwards, unless context has gone by then.
-    void handPaper(QObject* context, std::function<void()> done);
+    void handPaper(QObject* context, HandInWriter::Done done);
+    // The one writer of handed-in papers, the exam room's included.
+    HandInWriter& handInWriter() { return m_handInWriter; }
     QString kaoResult() const;
     // How questions left unanswered are marked in the bank, as the user chose.
     DAO::Unanswered unansweredPolicy();
 
-    void collect(const QuestionPtr& question);
-    void saveNote(const QuestionPtr& question);
+    // The question's favourite flag as its isCollect now holds it.
+    Result<> collect(const QuestionPtr& question);
+    Result<> saveNote(const QuestionPtr& question);
     // Remembers the position in the chapter (chapter practice and learning record).
     void saveStudyRecord();
     QList<GuideSection> getExamGuideList();
@@ -124,6 +129,9 @@ signals:
     // Answers confirmed on the practice screen, or handed in with a mock paper
     // and not confirmed before; never a question merely shown. Main thread.
     void answersConfirmed(const QList<ConfirmedAnswer>& answers);
+    // The verdict of a question shown, stored as the page turned, was not
+    // saved; the message says so in words. Main thread.
+    void verdictNotStored(const QString& message);
 
 private:
     struct LoadRequest;
@@ -151,8 +159,7 @@ private:
     QString m_userName;
 
     QThreadPool m_loader;
-    // Stores handed-in papers; never cleared, so a paper is always stored.
-    QThreadPool m_writer;
+    HandInWriter m_handInWriter;
     quint64 m_run = 0; // the newest run; only its list is stored
     bool m_loading = false;
     std::shared_ptr<std::atomic<bool>> m_closing = std::make_shared<std::atomic<bool>>(false);

@@ -2,7 +2,7 @@
 
 #include "prep/ReviewSchedule.h"
 
-AnswerLog::AnswerLog(std::function<void()> written) : m_written(std::move(written))
+AnswerLog::AnswerLog(Written written) : m_written(std::move(written))
 {
     // One writer keeps the rows in the order they were confirmed.
     m_writer.setMaxThreadCount(1);
@@ -41,8 +41,11 @@ void AnswerLog::writePending()
         batches.swap(m_pending);
         m_queued = false;
     }
-    for (const Batch& batch : std::as_const(batches))
-        ReviewSchedule::record(*batch.store, batch.rows);
+    Result<> written;
+    for (const Batch& batch : std::as_const(batches)) {
+        if (Result<> recorded = ReviewSchedule::record(*batch.store, batch.rows); !recorded)
+            written = std::move(recorded);
+    }
     if (m_written)
-        m_written();
+        m_written(written);
 }

@@ -16,8 +16,10 @@
 // never waits on SQLite.
 class AnswerLog {
 public:
-    // written runs on the writing thread after each write.
-    explicit AnswerLog(std::function<void()> written = {});
+    // written runs on the writing thread after each write, with what the
+    // store did not take.
+    using Written = std::function<void(const Result<>&)>;
+    explicit AnswerLog(Written written = {});
     // Writes whatever is still pending.
     ~AnswerLog();
     AnswerLog(const AnswerLog&) = delete;
@@ -39,6 +41,6 @@ private:
     QMutex m_mutex;
     QList<Batch> m_pending;
     bool m_queued = false;
-    std::function<void()> m_written;
+    Written m_written;
     QThreadPool m_writer;
 };

@@ -10,8 +10,11 @@
 AnswerRecorder::AnswerRecorder(ExamModel& model, StoreSource store, SubjectSource subject,
                                QObject* parent)
     : QObject(parent), m_store(std::move(store)), m_subject(std::move(subject)),
-      m_log([toRecorder = MainThreadReceiver(this), this] {
+      m_log([toRecorder = MainThreadReceiver(this), this](const Result<>& written) {
           // From the log's writer; dropped if the recorder has gone by then.
+          if (!written)
+              toRecorder.post(
+                  [this, message = written.message()] { emit answersNotWritten(message); });
           toRecorder.post([this] { emit answersWritten(); });
       })
 {

@@ -32,6 +32,8 @@ public:
 signals:
     // Answers reached the store, so the review schedule may have moved.
     void answersWritten();
+    // Answers did not reach the store; the message says so in words.
+    void answersNotWritten(const QString& message);
 
 private:
     void record(const QList<ConfirmedAnswer>& answers);

@@ -1,6 +1,5 @@
 #include "prep/MockPaper.h"
 
-#include "bank/DatabaseQueue.h"
 #include "records/DisplayGroups.h"
 #include "records/QuestionType.h"
 
@@ -57,38 +56,18 @@ StringDictionary defaultTypeSettings(const QList<TypeStock>& stock, int total)
 QList<TypeStock> objectiveStock(DAO& dao)
 {
     QList<TypeStock> stock;
-    const std::shared_ptr<DatabaseQueue> queue = dao.databaseQueue();
-    if (!queue)
-        return stock;
-    queue->runWithConnection([&](SqlConnection& db) {
-        std::optional<ResultSet> rows = db.executeQuery(
-            QStringLiteral("select b.queTypeId as typeId, count(a.queId) as questions,"
-                           " count(distinct b.cateListId) as groups from tCateList b"
-                           " join tQue a on a.cateListId = b.cateListId"
-                           " group by b.queTypeId order by b.queTypeId"));
-        while (rows && rows->next()) {
-            const QString typeId = rows->stringForColumn(QStringLiteral("typeId"));
-            if (!questionTypeTraits(typeId).objective)
-                continue;
-            stock.append({typeId, rows->stringForColumn(QStringLiteral("questions")).toInt(),
-                          rows->stringForColumn(QStringLiteral("groups")).toInt()});
-        }
-    });
+    for (const TypeCount& type : dao.typeCounts()) {
+        if (questionTypeTraits(type.typeId).objective)
+            stock.append(type);
+    }
     return stock;
 }
 
 StringDictionary allChapters(DAO& dao)
 {
     StringDictionary chapters;
-    const std::shared_ptr<DatabaseQueue> queue = dao.databaseQueue();
-    if (!queue)
-        return chapters;
-    queue->runWithConnection([&](SqlConnection& db) {
-        std::optional<ResultSet> rows =
-            db.executeQuery(QStringLiteral("select distinct cateId from tCateList"));
-        while (rows && rows->next())
-            chapters.insert(rows->stringForColumnIndex(0), QStringLiteral("1"));
-    });
+    for (const QString& id : dao.groupChapterIds())
+        chapters.insert(id, QStringLiteral("1"));
     return chapters;
 }
 

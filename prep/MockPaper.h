@@ -13,14 +13,9 @@ namespace MockPaper {
 
 inline constexpr int kDefaultQuestions = 100;
 
-// One objective question type as the bank holds it.
-struct TypeStock {
-    QString typeId;
-    int questions = 0;
-    int groups = 0; // question groups; a shared-stem type is drawn by the group
-
-    bool operator==(const TypeStock&) const = default;
-};
+// One objective question type as the bank holds it; a shared-stem type is
+// drawn by the group.
+using TypeStock = TypeCount;
 
 // The type settings of the default paper: every objective type in the
 // proportion the bank holds it (largest remainders first), total questions in

@@ -1,13 +1,11 @@
 #include "prep/PaperMarking.h"
 
-#include "bank/DatabaseQueue.h"
-#include "platform/core/MainThread.h"
 #include "prep/ReviewSchedule.h"
 #include "records/AnswerFormat.h"
 #include "records/QuestionType.h"
 
 #include <QSet>
-#include <QThreadPool>
+#include <QStringList>
 
 namespace PaperMarking {
 namespace {
@@ -30,12 +28,21 @@ void count(QList<PaperPart>& parts, const PaperPart& part, const Question& quest
         ++it->wrong;
 }
 
-QThreadPool& writer()
+// The user's store could not be opened: the paper lives only in the bank's verdicts.
+const QString kNotKept = QStringLiteral("学习记录无法打开，这次交卷的成绩没有保存");
+
+// The record into the store (its new id into record) and the answered
+// questions into the answer log and the review schedule.
+Result<> storeRecord(UserStore& store, PaperRecord& record, const QList<AnswerRecord>& answers)
 {
-    // Never cleared: a handed-in paper is always stored.
-    static QThreadPool pool;
-    pool.setMaxThreadCount(1);
-    return pool;
+    QStringList notStored;
+    if (const Result<qint64> added = store.addPaper(record))
+        record.id = added.value();
+    else
+        notStored.append(added.message());
+    if (const Result<> logged = ReviewSchedule::record(store, answers); !logged)
+        notStored.append(logged.message());
+    return notStored.isEmpty() ? Result<>() : Result<>(Failure{notStored.join(u'\n')});
 }
 
 } // namespace
@@ -65,21 +72,9 @@ QHash<QString, PaperPart> chaptersOfGroups(DAO& dao, const QList<QuestionPtr>& p
     QSet<QString> groups;
     for (const QuestionPtr& question : paper)
         groups.insert(question->subCategory);
-    const std::shared_ptr<DatabaseQueue> queue = dao.databaseQueue();
-    if (!queue)
-        return chapters;
-    queue->runWithConnection([&](SqlConnection& db) {
-        for (const QString& group : std::as_const(groups)) {
-            std::optional<ResultSet> rows = db.executeQuery(
-                QStringLiteral("select b.cateId as chapterId, c.cateName as chapterName"
-                               " from tCateList b left join tCate c on c.cateId = b.cateId"
-                               " where b.cateListId = ?"),
-                {group});
-            if (rows && rows->next())
-                chapters.insert(group, {rows->stringForColumn(QStringLiteral("chapterId")),
-                                        rows->stringForColumn(QStringLiteral("chapterName"))});
-        }
-    });
+    const QHash<QString, GroupChapter> found = dao.chaptersOfGroups(groups);
+    for (auto it = found.cbegin(); it != found.cend(); ++it)
+        chapters.insert(it.key(), {it->id, it->name});
     return chapters;
 }
 
@@ -138,33 +133,31 @@ QList<AnswerRecord> answerRecords(const QList<QuestionPtr>& paper, const Sitting
     return rows;
 }
 
-void handIn(const QList<QuestionPtr>& paper, const Sitting& sitting, DatabaseManager& manager,
+void handIn(const QList<QuestionPtr>& paper, const Sitting& sitting, HandInWriter& writer,
             std::shared_ptr<UserStore> store, QObject* context,
-            std::function<void(const PaperRecord&)> done)
+            std::function<void(const PaperRecord&, const Result<>&)> done)
 {
-    // The screen's questions get their verdicts now; the thread works on copies.
+    // The screen's questions get their verdicts now; the writer works on copies.
     QList<QuestionPtr> copies;
     copies.reserve(paper.size());
     for (const QuestionPtr& question : paper) {
         question->isAnswerRight = answered(*question) && isAnswerRight(*question);
         copies.append(std::make_shared<Question>(*question));
     }
-    writer().start([copies = std::move(copies), sitting, &manager, store = std::move(store),
-                    toContext = MainThreadReceiver(context), done = std::move(done)] {
-        DAO dao(manager);
-        PaperRecord record = mark(copies, chaptersOfGroups(dao, copies), sitting);
-        const QList<DAO::Verdict> stored = verdicts(copies);
-        if (!stored.isEmpty())
-            dao.storeVerdicts(stored, sitting.unanswered);
-        if (store) {
-            record.id = store->addPaper(record).value_or(0);
-            ReviewSchedule::record(*store, answerRecords(copies, sitting));
-        }
-        toContext.post([done, record] {
+    auto record = std::make_shared<PaperRecord>();
+    const QList<DAO::Verdict> stored = verdicts(copies);
+    writer.store(
+        stored, sitting.unanswered,
+        [copies = std::move(copies), sitting, store = std::move(store), record](DAO& dao) {
+            *record = mark(copies, chaptersOfGroups(dao, copies), sitting);
+            return store ? storeRecord(*store, *record, answerRecords(copies, sitting))
+                         : Result<>(Failure{kNotKept});
+        },
+        context,
+        [record, done = std::move(done)](const Result<>& result) {
             if (done)
-                done(record);
+                done(*record, result);
         });
-    });
 }
 
 } // namespace PaperMarking

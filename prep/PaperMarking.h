@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bank/DAO.h"
+#include "engine/HandInWriter.h"
 #include "prep/PaperRecord.h"
 #include "prep/UserStore.h"
 #include "records/Question.h"
@@ -53,13 +54,14 @@ QList<DAO::Verdict> verdicts(const QList<QuestionPtr>& paper);
 // The answered questions of a marked paper as rows of the answer log.
 QList<AnswerRecord> answerRecords(const QList<QuestionPtr>& paper, const Sitting& sitting);
 
-// Marks the paper's questions, then, on a background thread, tallies it and
-// stores its verdicts in the bank (one transaction), its record in the store
-// and its answered questions in the answer log and the review schedule;
-// done runs on the main thread afterwards with the stored record (id 0 when
-// the store could not take it), unless context has gone by then.
-void handIn(const QList<QuestionPtr>& paper, const Sitting& sitting, DatabaseManager& manager,
+// Marks the paper's questions, then, through the hand-in writer, tallies it
+// and stores its verdicts in the bank (one transaction), its record in the
+// store and its answered questions in the answer log and the review
+// schedule; done runs on the main thread afterwards with the stored record
+// (id 0 when the store could not take it) and what was not stored, unless
+// context has gone by then.
+void handIn(const QList<QuestionPtr>& paper, const Sitting& sitting, HandInWriter& writer,
             std::shared_ptr<UserStore> store, QObject* context,
-            std::function<void(const PaperRecord&)> done);
+            std::function<void(const PaperRecord&, const Result<>&)> done);
 
 } // namespace PaperMarking

@@ -23,7 +23,7 @@ std::optional<ReviewCard> next(const std::optional<ReviewCard>& card, const Answ
     return moved;
 }
 
-bool record(UserStore& store, const QList<AnswerRecord>& answers)
+Result<> record(UserStore& store, const QList<AnswerRecord>& answers)
 {
     return store.recordAnswers(answers, &next);
 }
@@ -33,8 +33,8 @@ QStringList due(UserStore& store, const QString& subject, const QDate& day)
     return store.dueQuestionIds(subject, day);
 }
 
-void dropMissing(UserStore& store, const QString& subject, const QStringList& ids,
-                 const QList<QuestionPtr>& found)
+Result<> dropMissing(UserStore& store, const QString& subject, const QStringList& ids,
+                     const QList<QuestionPtr>& found)
 {
     QSet<QString> held;
     for (const QuestionPtr& question : found)
@@ -44,8 +44,9 @@ void dropMissing(UserStore& store, const QString& subject, const QStringList& id
         if (!held.contains(id))
             missing.append(id);
     }
-    if (!missing.isEmpty())
-        store.removeReviewCards(subject, missing);
+    if (missing.isEmpty())
+        return {};
+    return store.removeReviewCards(subject, missing);
 }
 
 } // namespace ReviewSchedule

@@ -24,14 +24,14 @@ constexpr int kRightToMaster = 3;
 std::optional<ReviewCard> next(const std::optional<ReviewCard>& card, const AnswerRecord& answer);
 
 // Logs the answers and moves their cards, in one transaction.
-bool record(UserStore& store, const QList<AnswerRecord>& answers);
+Result<> record(UserStore& store, const QList<AnswerRecord>& answers);
 
 // The subject's questions due on or before day, earliest first.
 QStringList due(UserStore& store, const QString& subject, const QDate& day);
 
 // The questions of ids the bank handed back (found); the ids it no longer
 // holds leave the schedule.
-void dropMissing(UserStore& store, const QString& subject, const QStringList& ids,
-                 const QList<QuestionPtr>& found);
+Result<> dropMissing(UserStore& store, const QString& subject, const QStringList& ids,
+                     const QList<QuestionPtr>& found);
 
 } // namespace ReviewSchedule

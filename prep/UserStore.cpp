@@ -157,6 +157,13 @@ bool UserStore::inTransaction(const std::function<bool()>& work)
     return false;
 }
 
+Result<> UserStore::saved(bool written, const QString& notSaved)
+{
+    if (written)
+        return {};
+    return Failure{notSaved};
+}
+
 bool UserStore::migrate()
 {
     const int found = firstValue(*m_db, QStringLiteral("pragma user_version")).toInt();
@@ -192,10 +199,10 @@ std::optional<QDate> UserStore::examDate(const QString& subject)
     return day.isValid() ? std::optional<QDate>(day) : std::nullopt;
 }
 
-bool UserStore::setExamDate(const QString& subject, const QDate& day)
+Result<> UserStore::setExamDate(const QString& subject, const QDate& day)
 {
     QMutexLocker lock(&m_mutex);
-    return inTransaction([&] {
+    const bool written = inTransaction([&] {
         if (!day.isValid())
             return m_db->executeUpdate(QStringLiteral("delete from examDate where subject = ?"),
                                        {subject});
@@ -203,6 +210,7 @@ bool UserStore::setExamDate(const QString& subject, const QDate& day)
             QStringLiteral("insert or replace into examDate (subject, day) values (?, ?)"),
             {subject, day.toString(Qt::ISODate)});
     });
+    return saved(written, QStringLiteral("考试日期没有保存，请稍后再试"));
 }
 
 ExamRoomSettings UserStore::examRoomSettings(const QString& subject)
@@ -218,18 +226,19 @@ ExamRoomSettings UserStore::examRoomSettings(const QString& subject)
     return settings;
 }
 
-bool UserStore::setExamRoomSettings(const QString& subject, const ExamRoomSettings& settings)
+Result<> UserStore::setExamRoomSettings(const QString& subject, const ExamRoomSettings& settings)
 {
     QMutexLocker lock(&m_mutex);
-    return inTransaction([&] {
+    const bool written = inTransaction([&] {
         return m_db->executeUpdate(
             QStringLiteral("insert or replace into examRoom (subject, minutes, passPercent)"
                            " values (?, ?, ?)"),
             {subject, qint64(settings.minutes), qint64(settings.passPercent)});
     });
+    return saved(written, QStringLiteral("考试时长和及格线没有保存，请稍后再试"));
 }
 
-std::optional<qint64> UserStore::addPaper(const PaperRecord& paper)
+Result<qint64> UserStore::addPaper(const PaperRecord& paper)
 {
     QMutexLocker lock(&m_mutex);
     qint64 id = 0;
@@ -267,7 +276,9 @@ std::optional<qint64> UserStore::addPaper(const PaperRecord& paper)
                writeParts(QStringLiteral("paperType"), QStringLiteral("typeId"),
                           QStringLiteral("typeName"), paper.types);
     });
-    return stored ? std::optional<qint64>(id) : std::nullopt;
+    if (!stored)
+        return Failure{QStringLiteral("这次交卷的成绩没有保存")};
+    return id;
 }
 
 QList<PaperPart> UserStore::parts(const QString& table, qint64 paperId)

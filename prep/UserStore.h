@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bank/SqlValue.h"
+#include "platform/core/Result.h"
 #include "prep/PaperRecord.h"
 #include "prep/ReviewRecords.h"
 #include "prep/StudyTallies.h"
@@ -45,6 +46,7 @@ struct ExamRoomSettings {
 // review schedule). The schema carries a version and is brought up
 // to date by ordered migrations when opened; every write is one transaction, so a kill at any
 // moment loses at most the write under way. Foreign keys are enforced.
+// Every write says, in words a screen can show, what it did not save.
 // Safe to use from any thread: calls are serialised.
 class UserStore {
 public:
@@ -66,23 +68,23 @@ public:
 
     std::optional<QDate> examDate(const QString& subject);
     // An invalid date clears the subject's date.
-    bool setExamDate(const QString& subject, const QDate& day);
+    Result<> setExamDate(const QString& subject, const QDate& day);
 
     // The subject's settings; the defaults while none are saved.
     ExamRoomSettings examRoomSettings(const QString& subject);
-    bool setExamRoomSettings(const QString& subject, const ExamRoomSettings& settings);
+    Result<> setExamRoomSettings(const QString& subject, const ExamRoomSettings& settings);
 
     // The subject's paper under way (one at most); starting one replaces any other.
     std::optional<OpenPaper> openPaper(const QString& subject);
-    bool startPaper(const OpenPaper& paper);
+    Result<> startPaper(const OpenPaper& paper);
     // Answers by position on the subject's open paper.
-    bool saveAnswers(const QString& subject,
-                     const QList<std::pair<int, std::optional<QString>>>& answers);
+    Result<> saveAnswers(const QString& subject,
+                         const QList<std::pair<int, std::optional<QString>>>& answers);
 
     // Stores the paper with its chapter and type tallies and closes the
     // subject's open paper, in one transaction: a paper is handed in once.
-    // Its new id, or nothing when the write failed (then nothing changed).
-    std::optional<qint64> addPaper(const PaperRecord& paper);
+    // Its new id, or the failure when the write failed (then nothing changed).
+    Result<qint64> addPaper(const PaperRecord& paper);
     // The subject's papers, newest first, at most limit of them.
     QList<PaperRecord> papers(const QString& subject, int limit = -1);
     std::optional<PaperRecord> paper(qint64 id);
@@ -93,7 +95,7 @@ public:
                                                                const AnswerRecord&)>;
     // Appends the answers to the log and moves each question's review card by
     // step, in order, in one transaction.
-    bool recordAnswers(const QList<AnswerRecord>& answers, const ReviewStep& step);
+    Result<> recordAnswers(const QList<AnswerRecord>& answers, const ReviewStep& step);
     // The subject's logged answers, oldest first.
     QList<AnswerRecord> answerLog(const QString& subject);
     // The subject's answers per calendar day they were given on, oldest first.
@@ -105,12 +107,14 @@ public:
     QList<ReviewCard> dueCards(const QString& subject, const QDate& day);
     // The questions of those cards, in the same order, without reading the cards.
     QStringList dueQuestionIds(const QString& subject, const QDate& day);
-    bool removeReviewCards(const QString& subject, const QStringList& questionIds);
+    Result<> removeReviewCards(const QString& subject, const QStringList& questionIds);
 
 private:
     explicit UserStore(std::unique_ptr<SqlConnection> db);
     // Runs work in one transaction: committed when it returns true, else rolled back.
     bool inTransaction(const std::function<bool()>& work);
+    // A write's result: nothing, or notSaved as the failure's words.
+    static Result<> saved(bool written, const QString& notSaved);
     bool migrate();
     QList<PaperPart> parts(const QString& table, qint64 paperId);
     QList<PaperRecord> readPapers(const QString& condition, const SqlArguments& arguments);

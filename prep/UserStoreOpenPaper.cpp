@@ -44,10 +44,10 @@ std::optional<OpenPaper> UserStore::openPaper(const QString& subject)
     return paper;
 }
 
-bool UserStore::startPaper(const OpenPaper& paper)
+Result<> UserStore::startPaper(const OpenPaper& paper)
 {
     QMutexLocker lock(&m_mutex);
-    return inTransaction([&] {
+    const bool written = inTransaction([&] {
         if (!m_db->executeUpdate(QStringLiteral("delete from openPaper where subject = ?"),
                                  {paper.subject}) ||
             !m_db->executeUpdate(QStringLiteral("insert into openPaper (subject, started,"
@@ -65,13 +65,14 @@ bool UserStore::startPaper(const OpenPaper& paper)
         }
         return true;
     });
+    return saved(written, QStringLiteral("试卷没有保存：离开考场后将无法继续这份试卷"));
 }
 
-bool UserStore::saveAnswers(const QString& subject,
-                            const QList<std::pair<int, std::optional<QString>>>& answers)
+Result<> UserStore::saveAnswers(const QString& subject,
+                                const QList<std::pair<int, std::optional<QString>>>& answers)
 {
     QMutexLocker lock(&m_mutex);
-    return inTransaction([&] {
+    const bool written = inTransaction([&] {
         for (const auto& [position, answer] : answers) {
             if (!m_db->executeUpdate(QStringLiteral("update openPaperQuestion set answer = ?"
                                                     " where subject = ? and position = ?"),
@@ -80,4 +81,5 @@ bool UserStore::saveAnswers(const QString& subject,
         }
         return true;
     });
+    return saved(written, QStringLiteral("答案没有保存：离开考场后将无法找回"));
 }

@@ -42,10 +42,10 @@ QString realText(double value)
 
 } // namespace
 
-bool UserStore::recordAnswers(const QList<AnswerRecord>& answers, const ReviewStep& step)
+Result<> UserStore::recordAnswers(const QList<AnswerRecord>& answers, const ReviewStep& step)
 {
     QMutexLocker lock(&m_mutex);
-    return inTransaction([&] {
+    const bool logged = inTransaction([&] {
         for (const AnswerRecord& answer : answers) {
             // A null text binds as NULL: no answer stays apart from an empty one.
             const QString answerText =
@@ -73,6 +73,9 @@ bool UserStore::recordAnswers(const QList<AnswerRecord>& answers, const ReviewSt
         }
         return true;
     });
+    return saved(
+        logged,
+        QStringLiteral("%1道题的答题记录没有保存，错题复习计划也没有更新").arg(answers.size()));
 }
 
 QList<AnswerRecord> UserStore::answerLog(const QString& subject)
@@ -122,10 +125,10 @@ QStringList UserStore::dueQuestionIds(const QString& subject, const QDate& day)
     return ids;
 }
 
-bool UserStore::removeReviewCards(const QString& subject, const QStringList& questionIds)
+Result<> UserStore::removeReviewCards(const QString& subject, const QStringList& questionIds)
 {
     QMutexLocker lock(&m_mutex);
-    return inTransaction([&] {
+    const bool removed = inTransaction([&] {
         for (const QString& id : questionIds) {
             if (!m_db->executeUpdate(
                     QStringLiteral("delete from reviewCard where subject = ? and questionId = ?"),
@@ -134,6 +137,7 @@ bool UserStore::removeReviewCards(const QString& subject, const QStringList& que
         }
         return true;
     });
+    return saved(removed, QStringLiteral("错题复习计划没有更新，请稍后再试"));
 }
 
 std::optional<ReviewCard> UserStore::readReviewCard(const QString& subject,

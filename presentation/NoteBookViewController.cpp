@@ -136,8 +136,15 @@ void NoteBookViewController::textViewDidChange()
 void NoteBookViewController::submit()
 {
     if (m_question) {
-        m_question->noteStr = noteTextView()->toPlainText();
-        ExamModel::shareModel().saveNote(m_question);
+        // The record keeps the note it had until the bank has the new one.
+        const QuestionPtr edited = std::make_shared<Question>(*m_question);
+        edited->noteStr = noteTextView()->toPlainText();
+        // A group's children are shared with the record: their notes move only once stored.
+        if (const Result<> stored = ExamModel::shareModel().saveNote(edited); !stored) {
+            AlertView::showNotice(stored.message(), view()->window());
+            return;
+        }
+        m_question->noteStr = edited->noteStr;
     }
     AlertView* saved = AlertView::showNotice(QStringLiteral("保存成功"), view()->window());
     saved->onDismissed([screen = QPointer<NoteBookViewController>(this)](int) {

@@ -1,6 +1,7 @@
 #include "presentation/QuestionBaseView.h"
 
 #include "engine/ExamModel.h"
+#include "platform/AlertView.h"
 #include "platform/Geometry.h"
 #include "platform/TextMeasure.h"
 #include "presentation/DSURLView.h"
@@ -174,8 +175,11 @@ void QuestionBaseView::okBtnAction()
 {
     if (!m_question || m_question->isShowAnswer)
         return;
-    ExamModel::shareModel().checkQuestion(m_question);
+    const Result<> stored = ExamModel::shareModel().checkQuestion(m_question);
     showAnswer(m_question);
     m_question->isShowAnswer = true;
     emit sureAnswer(m_question, answerLab()->height() + noticeLab()->height() + 10);
+    // The verdict is shown either way; the candidate learns it was not kept.
+    if (!stored)
+        AlertView::showNotice(stored.message(), window());
 }

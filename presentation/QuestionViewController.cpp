@@ -37,6 +37,10 @@ QuestionViewController::QuestionViewController(QObject* parent)
       m_getOver(!model().isLoading())
 {
     connect(&model(), &ExamModel::over, this, &QuestionViewController::refreshView);
+    connect(&model(), &ExamModel::verdictNotStored, this, [this](const QString& message) {
+        if (ownsRun() && view())
+            showAlert(QStringLiteral("提示"), message);
+    });
 }
 
 bool QuestionViewController::ownsRun() const
@@ -282,11 +286,12 @@ void QuestionViewController::handIn()
 {
     m_handingIn = true;
     showProgress();
-    model().handPaper(this, [this] {
+    model().handPaper(this, [this](const Result<>& stored) {
         m_handingIn = false;
         hideProgress();
         takeKeyboard();
-        showAlert(QStringLiteral("考试结果"), model().kaoResult());
+        showAlert(QStringLiteral("考试结果"),
+                  stored ? model().kaoResult() : model().kaoResult() + u'\n' + stored.message());
     });
 }
 
@@ -356,7 +361,12 @@ void QuestionViewController::collectBtnAction()
     ImageButton* button = collectBtn();
     button->setSelected(!button->isSelected());
     question->isCollect = button->isSelected();
-    model().collect(question);
+    // The star shows what the bank holds: a refused write puts it back.
+    if (const Result<> stored = model().collect(question); !stored) {
+        question->isCollect = !question->isCollect;
+        button->setSelected(question->isCollect);
+        showAlert(QStringLiteral("提示"), stored.message());
+    }
 }
 
 void QuestionViewController::recordBtnAction()

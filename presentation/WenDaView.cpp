@@ -1,6 +1,7 @@
 #include "presentation/WenDaView.h"
 
 #include "engine/ExamModel.h"
+#include "platform/AlertView.h"
 #include "platform/Geometry.h"
 #include "presentation/DSURLView.h"
 #include "shell/Theme.h"
@@ -105,7 +106,9 @@ void WenDaView::judge(bool right)
     const QuestionPtr question = myQuestion();
     if (!question || !question->isShowAnswer || question->ownVerdict)
         return;
-    ExamModel::shareModel().judgeQuestion(question, right);
+    const Result<> stored = ExamModel::shareModel().judgeQuestion(question, right);
     showAnswer(question);
     emit sureAnswer(question, answerLab()->height() + noticeLab()->height() + 10);
+    if (!stored)
+        AlertView::showNotice(stored.message(), window());
 }

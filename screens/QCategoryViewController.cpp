@@ -41,10 +41,9 @@ void QCategoryViewController::viewDidLoad()
     if (m_dataSource.isEmpty())
         return;
     // A bank that cannot be read leaves the list usable, empty of counts, and says so.
-    const std::shared_ptr<DatabaseQueue> queue = DAO().databaseQueue();
-    if (!queue || !queue->runWithConnection([](SqlConnection&) {})) {
+    if (const Result<> opened = DAO().openBank(); !opened) {
         m_unreadable = true;
-        AlertView::showNotice(QStringLiteral("题库无法打开，请重新选择科目并下载题库"));
+        AlertView::showNotice(opened.message());
         return;
     }
     // The first chapter decides whether this is a level of parents.

@@ -1,6 +1,7 @@
 #include "prep/screens/MockExamStartViewController.h"
 
 #include "engine/ExamModel.h"
+#include "platform/AlertView.h"
 #include "platform/NavigationController.h"
 #include "platform/core/MainThread.h"
 #include "prep/CurrentUserStore.h"
@@ -156,8 +157,6 @@ void MockExamStartViewController::drawPaper()
     showProgress();
     const MockPaper::SavedSettings saved =
         MockPaper::savedSettings(ExamModel::shareModel().dbModel());
-    // A closed bank is reopened here: the drawing thread uses what is open.
-    DAO().databaseQueue();
     runThenOnMainThread(
         this,
         [saved] {
@@ -179,8 +178,10 @@ void MockExamStartViewController::changeSettings(int minutes, int passPercent)
 {
     m_settings.minutes = std::clamp(minutes, kMinuteStep, 300);
     m_settings.passPercent = std::clamp(passPercent, kPercentStep, 100);
-    if (m_store)
-        m_store->setExamRoomSettings(m_subject, m_settings);
+    if (m_store) {
+        if (const Result<> saved = m_store->setExamRoomSettings(m_subject, m_settings); !saved)
+            AlertView::showNotice(saved.message(), view()->window());
+    }
     showSummary();
 }
 
@@ -207,17 +208,22 @@ void MockExamStartViewController::start()
     sitting.timeLimit = m_settings.minutes * 60;
     sitting.passPercent = m_settings.passPercent;
     const QDateTime started = PrepClock::now();
+    Result<> kept = Failure{QStringLiteral("学习记录无法打开：离开考场后将无法继续这份试卷")};
     if (m_store) {
         OpenPaper underWay{m_subject, started, sitting.timeLimit, sitting.passPercent, {}, {}};
         for (const QuestionPtr& question : std::as_const(m_paper)) {
             underWay.questionIds.append(question->medicalId);
             underWay.answers.append(std::nullopt);
         }
-        m_store->startPaper(underWay);
+        kept = m_store->startPaper(underWay);
     }
     auto* exam =
         new TimedExamViewController(m_paper, ExamTimer(started, sitting.timeLimit), sitting);
+    QWidget* window = view()->window();
     // The start screen gives way to the paper: leaving the paper returns to the 备考 page.
     navigation->popViewController();
     navigation->pushViewController(exam, true);
+    // The paper can still be sat and handed in; only resuming it later is lost.
+    if (!kept)
+        AlertView::showNotice(kept.message(), window);
 }

@@ -1,5 +1,6 @@
 #include "prep/screens/PrepPage.h"
 
+#include "platform/AlertView.h"
 #include "platform/Background.h"
 #include "prep/AnswerRecorder.h"
 #include "prep/CurrentUserStore.h"
@@ -97,6 +98,9 @@ PrepPage::PrepPage(QWidget* parent) : QWidget(parent)
     // Answers written after the page appeared may bring questions due today.
     connect(&AnswerRecorder::install(), &AnswerRecorder::answersWritten, this,
             &PrepPage::showDueCount);
+    // The page lives as long as the home screen, whatever screen is on top.
+    connect(&AnswerRecorder::install(), &AnswerRecorder::answersNotWritten, this,
+            [this](const QString& message) { AlertView::showNotice(message, window()); });
 
     m_report = new QPushButton(QStringLiteral("学习报告"), this);
     m_report->setObjectName(QStringLiteral("reportButton"));
@@ -216,8 +220,12 @@ void PrepPage::storeExamDate(const QDate& day)
 {
     const std::shared_ptr<UserStore> store = CurrentUserStore::get();
     const QString subject = CurrentUserStore::subject();
-    if (store && !subject.isEmpty() && store->setExamDate(subject, day)) {
-        reload();
-        emit examDateChanged();
+    if (!store || subject.isEmpty())
+        return;
+    if (const Result<> saved = store->setExamDate(subject, day); !saved) {
+        AlertView::showNotice(saved.message(), window());
+        return;
     }
+    reload();
+    emit examDateChanged();
 }

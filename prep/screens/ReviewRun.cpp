@@ -1,6 +1,8 @@
 #include "prep/screens/ReviewRun.h"
 
 #include "bank/DAO.h"
+#include "platform/AlertView.h"
+#include "platform/NavigationController.h"
 #include "prep/CurrentUserStore.h"
 #include "prep/PrepClock.h"
 #include "prep/ReviewSchedule.h"
@@ -19,7 +21,10 @@ QuestionViewController* open(NavigationController* navigation)
     if (ids.isEmpty())
         return nullptr;
     const QList<QuestionPtr> questions = DAO().getQuestionBySearchResult(ids);
-    ReviewSchedule::dropMissing(*store, subject, ids, questions);
+    // The review goes on without the questions the bank lost; only the schedule is stale.
+    if (const Result<> dropped = ReviewSchedule::dropMissing(*store, subject, ids, questions);
+        !dropped)
+        AlertView::showNotice(dropped.message(), navigation->window());
     if (questions.isEmpty())
         return nullptr;
     // A review asks again: the bank's last answer is not shown as given.

@@ -114,8 +114,6 @@ void StudyReportViewController::load()
         return;
     const QDate today = PrepClock::today();
     showProgress();
-    // A closed bank is reopened here: the reading thread uses what is open.
-    DAO().databaseQueue();
     runThenOnMainThread(
         this,
         [store, subject, today] {

@@ -1,6 +1,5 @@
 #include "prep/screens/TimedExamViewController.h"
 
-#include "bank/DatabaseManager.h"
 #include "engine/ExamModel.h"
 #include "platform/AlertView.h"
 #include "platform/NavigationController.h"
@@ -172,7 +171,14 @@ void TimedExamViewController::persistAnswers()
         if (m_paper.at(i)->currentAnswer != m_persisted.at(i))
             changed.append({int(i), m_paper.at(i)->currentAnswer});
     }
-    if (changed.isEmpty() || !m_store || !m_store->saveAnswers(m_sitting.subject, changed))
+    if (changed.isEmpty() || !m_store)
+        return;
+    // Tried again at every tick; the candidate hears of it once per failing spell.
+    const Result<> saved = m_store->saveAnswers(m_sitting.subject, changed);
+    if (!saved && !m_savingFails)
+        AlertView::showNotice(saved.message(), view()->window());
+    m_savingFails = !saved;
+    if (!saved)
         return;
     for (const auto& [position, answer] : std::as_const(changed))
         m_persisted[position] = answer;
@@ -263,14 +269,17 @@ void TimedExamViewController::handIn()
     sitting.handedIn = PrepClock::now();
     sitting.timeUsed = m_timer.used(sitting.handedIn);
     sitting.unanswered = ExamModel::shareModel().unansweredPolicy();
-    PaperMarking::handIn(m_paper, sitting, DatabaseManager::currentManager(), m_store, this,
-                         [this](const PaperRecord& record) {
+    PaperMarking::handIn(m_paper, sitting, ExamModel::shareModel().handInWriter(), m_store, this,
+                         [this](const PaperRecord& record, const Result<>& stored) {
                              hideProgress();
                              NavigationController* navigation = navigationController();
                              if (!navigation)
                                  return;
+                             QWidget* window = view()->window();
                              auto* report = new PaperReportViewController(record, m_paper);
                              navigation->popViewController();
                              navigation->pushViewController(report, true);
+                             if (!stored)
+                                 AlertView::showNotice(stored.message(), window);
                          });
 }

@@ -78,6 +78,7 @@ private:
     int m_lastRemaining;
     std::shared_ptr<UserStore> m_store;
     QList<std::optional<QString>> m_persisted;
+    bool m_savingFails = false;
     QTimer m_ticker;
     QPointer<QLabel> m_number;
     QPointer<QLabel> m_countdown;

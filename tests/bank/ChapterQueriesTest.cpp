@@ -128,6 +128,34 @@ TEST_P(ChapterQueriesTest, AnswerCardMarksStatesInOrdOrderAndNumbersGroups)
     EXPECT_EQ(card[0]->answerArray.size(), 3);
 }
 
+// A status stored as a number (1) or as a real's text ("2.0") reads as the
+// same verdict in the counts, the wrong-question list and the answer card.
+TEST_P(ChapterQueriesTest, StatusesAsNumbersAgreeEverywhere)
+{
+    exec(QStringLiteral("update tQue set userStatus = 1 where queId = '205'"));
+    exec(QStringLiteral("update tQue set userStatus = 2.0 where queId = '206'"));
+    DAO dao(*m_manager);
+    const QList<CategoryDTOPtr> list = chapters({"2"});
+    dao.getRecord(list);
+    EXPECT_EQ(list[0]->ydNumber, u"9");
+    EXPECT_EQ(list[0]->cdNumber, u"4");
+    dao.getNumber(list, PracticeMode::LearningRecord);
+    EXPECT_EQ(list[0]->currentAmount, u"9");
+    dao.errorNumber(list);
+    EXPECT_EQ(list[0]->qAmount, u"4");
+    QStringList wrong;
+    for (const QuestionPtr& question : dao.getErrorQuestion(QStringLiteral("2")))
+        wrong.append(question->medicalId);
+    wrong.sort();
+    EXPECT_EQ(wrong, (QStringList{QStringLiteral("200"), QStringLiteral("201"),
+                                  QStringLiteral("205"), QStringLiteral("207")}));
+    QHash<QString, AnswerCardState> card;
+    for (const QuestionPtr& question : dao.getCategoryTip(QStringLiteral("2")))
+        card.insert(question->medicalId, question->iStatus);
+    EXPECT_EQ(card.value(QStringLiteral("205")), AnswerCardState::Wrong);
+    EXPECT_EQ(card.value(QStringLiteral("206")), AnswerCardState::Right);
+}
+
 TEST_P(ChapterQueriesTest, SettingsLists)
 {
     const QList<CategoryTypePtr> types = DAO(*m_manager).categoryType();

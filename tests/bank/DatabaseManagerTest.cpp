@@ -147,8 +147,8 @@ TEST_F(DatabaseManagerTest, MissingFileInAnExistingFolderIsCreatedEmpty)
     const QString path = m_dir.filePath(QStringLiteral("MedicalDB.db"));
     DatabaseManager manager = managerFor(path);
     ASSERT_TRUE(manager.openDataBase());
-    DAO dao(manager);
-    auto queue = dao.databaseQueue();
+    ASSERT_TRUE(DAO(manager).openBank());
+    auto queue = manager.databaseQueue();
     ASSERT_TRUE(queue);
     EXPECT_EQ(countRows(*queue, QStringLiteral("select count(*) from tQue")), -1)
         << "no table, no result";
@@ -168,8 +168,10 @@ TEST_F(DatabaseManagerTest, MissingFolderLeavesTheManagerClosedAndDaosEmptyHande
     EXPECT_FALSE(manager.openDataBase());
     EXPECT_FALSE(manager.isDatabaseOpened());
     EXPECT_FALSE(manager.databaseQueue());
-    DAO dao(manager);
-    EXPECT_FALSE(dao.databaseQueue()) << "the DAO retries the open, which fails again";
+    const Result<> reopened = DAO(manager).openBank();
+    EXPECT_FALSE(reopened) << "the DAO retries the open, which fails again";
+    EXPECT_EQ(reopened.message(), DatabaseManager::cannotOpenMessage());
+    EXPECT_FALSE(manager.databaseQueue());
     EXPECT_FALSE(QFileInfo::exists(m_dir.filePath(QStringLiteral("no"))));
 }
 
@@ -187,8 +189,8 @@ TEST_F(DatabaseManagerTest, ReopenThroughADaoCreatesUserinfoOnce)
     for (int round = 0; round < 2; ++round) {
         manager.closeDataBase();
         EXPECT_FALSE(manager.isDatabaseOpened());
-        DAO dao(manager);
-        auto queue = dao.databaseQueue();
+        ASSERT_TRUE(DAO(manager).openBank());
+        auto queue = manager.databaseQueue();
         ASSERT_TRUE(queue);
         EXPECT_TRUE(manager.isDatabaseOpened());
         EXPECT_EQ(countRows(*queue, userinfo), 1);

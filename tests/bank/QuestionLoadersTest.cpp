@@ -1,7 +1,11 @@
 #include "bank/DAO.h"
+#include "bank/UserStatus.h"
 #include "tests/support/TestBank.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <future>
 
 namespace {
 
@@ -236,14 +240,119 @@ TEST_P(QuestionLoadersTest, APaperKeepsTheRowsThatCanBeWritten)
     const QList<DAO::Verdict> paper = {{QStringLiteral("100"), QStringLiteral("B"), true},
                                        {QStringLiteral("120"), std::nullopt, false},
                                        {QStringLiteral("121"), QStringLiteral("A"), false}};
-    // A row the bank refuses changes nothing; the rest of the paper is stored.
+    // A row the bank refuses changes nothing; the rest of the paper is stored,
+    // and the result says that one question's verdict was not.
     exec(QStringLiteral("create trigger refuse before update on tQue when new.queId = '120' "
                         "begin select raise(abort, 'refused'); end"));
-    EXPECT_TRUE(DAO(*m_manager).storeVerdicts(paper));
+    const Result<> stored = DAO(*m_manager).storeVerdicts(paper);
+    EXPECT_FALSE(stored);
+    EXPECT_EQ(stored.message(), QStringLiteral("有1道题的答题结果没有保存"));
     EXPECT_EQ(exec(QStringLiteral("select group_concat(ifnull(cast(userStatus as text), '0') || "
                                   "ifnull(userAnswer, '-'), ' ') from (select * from tQue where "
                                   "queId in ('100', '120', '121') order by queId)")),
               QStringLiteral("2B 0- 1A"));
+}
+
+// Each write of the user's progress, against a bank whose trigger refuses
+// one of the group's two rows: nothing of the write stays, the records keep
+// what they held, and the result says in words what was not saved.
+struct RefusedWriteCase {
+    const char* name;
+    std::function<Result<>(DAO&, const QuestionPtr&)> write;
+    QString message;
+};
+
+TEST_P(QuestionLoadersTest, ARefusedWriteIsReportedAndLeavesNothingHalfDone)
+{
+    exec(QStringLiteral("create trigger refuse before update on tQue when new.queId = '121' "
+                        "begin select raise(abort, 'refused'); end"));
+    const RefusedWriteCase cases[] = {
+        {"favourite",
+         [](DAO& dao, const QuestionPtr& group) {
+             group->isCollect = true;
+             return dao.collect(group);
+         },
+         QStringLiteral("收藏没有保存，请稍后再试")},
+        {"note",
+         [](DAO& dao, const QuestionPtr& group) {
+             group->noteStr = QStringLiteral("组笔记");
+             return dao.note(group);
+         },
+         QStringLiteral("笔记没有保存，请稍后再试")},
+        {"marking",
+         [](DAO& dao, const QuestionPtr& group) { return dao.resultUpdateQ(group, true); },
+         QStringLiteral("题库无法写入，答题结果没有保存")},
+        {"verdicts",
+         [](DAO& dao, const QuestionPtr& group) {
+             return dao.storeVerdicts(
+                 {{group->childQArray[0]->medicalId, QStringLiteral("A"), true},
+                  {group->childQArray[1]->medicalId, QStringLiteral("B"), true}});
+         },
+         QStringLiteral("有1道题的答题结果没有保存")},
+    };
+    for (const RefusedWriteCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto group = std::make_shared<Question>();
+        for (const char* id : {"120", "121"}) {
+            auto child = std::make_shared<Question>();
+            child->medicalId = QString::fromLatin1(id);
+            group->childQArray.append(child);
+        }
+        DAO dao(*m_manager);
+        const Result<> stored = c.write(dao, group);
+        EXPECT_FALSE(stored);
+        EXPECT_EQ(stored.message(), c.message);
+        EXPECT_FALSE(group->childQArray[0]->isCollect);
+        EXPECT_TRUE(group->childQArray[0]->noteStr.isNull());
+        EXPECT_EQ(exec(QStringLiteral("select count(*) from tQue where queId = '121' and "
+                                      "(userFav = '1' or length(userNote) > 0 or userStatus "
+                                      "is not null)")),
+                  u"0");
+    }
+    // A verdict written where the bank takes it is kept (the paper case);
+    // favourites and notes are all or none, so neither child has one.
+    EXPECT_EQ(exec(QStringLiteral("select count(*) from tQue where userFav = '1' or "
+                                  "length(userNote) > 0")),
+              u"0");
+}
+
+TEST_P(QuestionLoadersTest, AVerdictRefusedOnThePageTurnComesBackToTheCaller)
+{
+    exec(QStringLiteral("create trigger refuse before update on tQue when new.queId = '100' "
+                        "begin select raise(abort, 'refused'); end"));
+    auto question = std::make_shared<Question>();
+    question->medicalId = QStringLiteral("100");
+    question->currentAnswer = QStringLiteral("B");
+    std::promise<Result<>> later;
+    const Result<> queued =
+        DAO(*m_manager)
+            .markAndRefresh(question, true, DAO::Unanswered::Mark,
+                            [&later](const Result<>& stored) { later.set_value(stored); });
+    EXPECT_TRUE(queued) << "queued on the writer thread";
+    const Result<> stored = later.get_future().get();
+    EXPECT_FALSE(stored);
+    EXPECT_EQ(stored.message(), QStringLiteral("有1道题的答题结果没有保存"));
+    EXPECT_EQ(exec(QStringLiteral("select userStatus is null from tQue where queId = '100'")),
+              u"1");
+}
+
+TEST_P(QuestionLoadersTest, WritesToABankThatCannotBeOpenedSaySo)
+{
+    DatabaseManager missing([path = m_dir.filePath(QStringLiteral("no/such.db"))] { return path; },
+                            TestBank::passphrase());
+    EXPECT_EQ(missing.openDataBase().message(), DatabaseManager::cannotOpenMessage());
+    DAO dao(missing);
+    auto question = std::make_shared<Question>();
+    question->medicalId = QStringLiteral("100");
+    EXPECT_EQ(dao.collect(question).message(), QStringLiteral("取消收藏没有保存，请稍后再试"));
+    question->isCollect = true;
+    EXPECT_EQ(dao.collect(question).message(), QStringLiteral("收藏没有保存，请稍后再试"));
+    EXPECT_EQ(dao.note(question).message(), QStringLiteral("笔记没有保存，请稍后再试"));
+    EXPECT_EQ(dao.storeVerdicts({{QStringLiteral("100"), QStringLiteral("A"), true}}).message(),
+              QStringLiteral("题库无法写入，答题结果没有保存"));
+    EXPECT_EQ(dao.markAndRefresh(question, true).message(),
+              QStringLiteral("题库无法写入，答题结果没有保存"));
+    EXPECT_EQ(dao.openBank().message(), DatabaseManager::cannotOpenMessage());
 }
 
 TEST_P(QuestionLoadersTest, WritesOnAGroupRecordReachEveryChild)
@@ -292,6 +401,27 @@ TEST_P(QuestionLoadersTest, AnUnreadableBankGivesEmptyLists)
     EXPECT_TRUE(chapter->currentAmount.isEmpty());
     dao.getRecord({chapter});
     EXPECT_EQ(chapter->ydNumber, u"0");
+}
+
+TEST(UserStatusTest, StoredTextOrNumberReadsAsItsState)
+{
+    const struct {
+        QString stored;
+        AnswerCardState state;
+    } rows[] = {
+        {QStringLiteral("1"), AnswerCardState::Wrong},
+        {QStringLiteral("2"), AnswerCardState::Right},
+        {QStringLiteral("2.0"), AnswerCardState::Right},
+        {QStringLiteral(" 1"), AnswerCardState::Wrong},
+        {QStringLiteral("0"), AnswerCardState::NotDone},
+        {QString(), AnswerCardState::NotDone},
+        {QStringLiteral("3"), AnswerCardState::NotDone},
+        {QStringLiteral("x"), AnswerCardState::NotDone},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(UserStatus::stateOf(row.stored), row.state) << row.stored.toStdString();
+    EXPECT_EQ(UserStatus::stateOf(UserStatus::textFor(true)), AnswerCardState::Right);
+    EXPECT_EQ(UserStatus::stateOf(UserStatus::textFor(false)), AnswerCardState::Wrong);
 }
 
 INSTANTIATE_TEST_SUITE_P(Flavours, QuestionLoadersTest, ::testing::ValuesIn(TestBank::flavours()),

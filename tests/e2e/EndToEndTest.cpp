@@ -215,7 +215,8 @@ protected:
     QString bankValue(const QString& sql) const
     {
         QString value;
-        if (auto queue = DAO().databaseQueue()) {
+        DAO().openBank();
+        if (auto queue = DatabaseManager::currentManager().databaseQueue()) {
             queue->runWithConnection([&](SqlConnection& db) {
                 std::optional<ResultSet> rows = db.executeQuery(sql);
                 if (rows && rows->next())

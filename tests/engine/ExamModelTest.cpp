@@ -66,7 +66,8 @@ protected:
     QString exec(const QString& sql)
     {
         QString value;
-        DAO(*m_manager).databaseQueue()->runWithConnection([&](SqlConnection& db) {
+        DAO(*m_manager).openBank();
+        m_manager->databaseQueue()->runWithConnection([&](SqlConnection& db) {
             std::optional<ResultSet> rows = db.executeQuery(sql);
             if (rows && rows->next())
                 value = rows->stringForColumnIndex(0);
@@ -288,7 +289,7 @@ TEST_F(ExamModelTest, AnsweredOnlyLeavesUnansweredQuestionsUnmarked)
         if (background) {
             QObject context;
             bool done = false;
-            m_model->handPaper(&context, [&done] { done = true; });
+            m_model->handPaper(&context, [&done](const Result<>&) { done = true; });
             ASSERT_TRUE(QTest::qWaitFor([&done] { return done; }, 10000));
         } else {
             m_model->handPaper();
@@ -311,7 +312,7 @@ TEST_F(ExamModelTest, APaperHandedInInTheBackgroundIsStoredBeforeTheCallback)
     QObject context;
     int calls = 0;
     QString storedWhenCalled;
-    m_model->handPaper(&context, [&] {
+    m_model->handPaper(&context, [&](const Result<>&) {
         ++calls;
         EXPECT_EQ(QThread::currentThread(), context.thread());
         storedWhenCalled = exec(QStringLiteral("select count(*) from tQue where userStatus = '2'"));
@@ -325,7 +326,7 @@ TEST_F(ExamModelTest, APaperHandedInInTheBackgroundIsStoredBeforeTheCallback)
     exec(QStringLiteral("update tQue set userStatus = null, userAnswer = null"));
     auto gone = std::make_unique<QObject>();
     bool calledGone = false;
-    m_model->handPaper(gone.get(), [&] { calledGone = true; });
+    m_model->handPaper(gone.get(), [&](const Result<>&) { calledGone = true; });
     gone.reset();
     m_model.reset(); // waits for the store
     EXPECT_FALSE(calledGone);
@@ -417,7 +418,7 @@ TEST_F(ExamModelTest, BackgroundLoadNeverSeesHalfATransaction)
         int writes = 0;
         while (over.isEmpty()) {
             const QString answer = writes++ % 2 ? QStringLiteral("B") : QStringLiteral("C");
-            DAO(*m_manager).databaseQueue()->runInTransaction([&](SqlConnection& db, bool&) {
+            m_manager->databaseQueue()->runInTransaction([&](SqlConnection& db, bool&) {
                 for (int id = 1; id <= 10; ++id)
                     db.executeUpdate(
                         QStringLiteral("update tQue set userAnswer = ? where queId = ?"),
@@ -529,6 +530,49 @@ TEST_F(ExamModelTest, AWrittenAnswerTakesTheCandidatesVerdictOnce)
     run(PracticeMode::WrongQuestions, 1, QStringLiteral("1"));
     ASSERT_EQ(m_model->questionArray().size(), 1);
     EXPECT_EQ(m_model->questionArray().first()->medicalId, u"1");
+}
+
+} // namespace
+
+namespace {
+
+// Every write the practice engine makes, against a bank that refuses the
+// second question's row: each says in words what was not saved.
+TEST_F(ExamModelTest, ARefusedWriteIsReportedByEveryWriter)
+{
+    installBank(tenQuestions());
+    run(PracticeMode::ChapterPractice);
+    ASSERT_EQ(m_model->questionArray().size(), 10);
+    exec(QStringLiteral("create trigger refuse before update on tQue when new.queId = '2' "
+                        "begin select raise(abort, 'refused'); end"));
+    const QuestionPtr refused = m_model->questionArray().at(1);
+    refused->currentAnswer = QStringLiteral("A");
+    const QString verdictLost = QStringLiteral("有1道题的答题结果没有保存");
+
+    EXPECT_EQ(m_model->checkQuestion(refused).message(), verdictLost);
+    refused->isCollect = true;
+    EXPECT_EQ(m_model->collect(refused).message(), QStringLiteral("收藏没有保存，请稍后再试"));
+    refused->noteStr = QStringLiteral("笔记");
+    EXPECT_EQ(m_model->saveNote(refused).message(), QStringLiteral("笔记没有保存，请稍后再试"));
+    EXPECT_EQ(exec(QStringLiteral("select count(*) from tQue where queId = '2' and (userFav = "
+                                  "'1' or length(userNote) > 0 or userStatus is not null)")),
+              u"0");
+
+    // The page turn stores its verdict later; the failure comes back as a signal.
+    QSignalSpy lost(m_model.get(), &ExamModel::verdictNotStored);
+    m_model->setCurrentIndex(1);
+    ASSERT_EQ(m_model->getNextQuestion(), refused);
+    ASSERT_TRUE(lost.wait(10000));
+    EXPECT_EQ(lost.first().first().toString(), verdictLost);
+
+    EXPECT_EQ(m_model->handPaper().message(), verdictLost);
+    QObject context;
+    std::optional<Result<>> handedIn;
+    m_model->handPaper(&context, [&](const Result<>& stored) { handedIn = stored; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handedIn.has_value(); }, 10000));
+    EXPECT_EQ(handedIn->message(), verdictLost);
+    EXPECT_EQ(exec(QStringLiteral("select count(*) from tQue where userStatus is not null")), u"9")
+        << "the rest of the paper is stored";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The 全真模考 models: the default paper, marking and storing a handed-in
 // paper, and the paper's clock.
 #include "bank/DatabaseManager.h"
+#include "bank/SqlConnection.h"
 #include "prep/ExamTimer.h"
 #include "prep/MockPaper.h"
 #include "prep/PaperMarking.h"
@@ -185,8 +186,12 @@ TEST_F(ExamRoomBankTest, AHandedInPaperIsMarkedStoredInTheBankAndInTheStore)
     sitting.timeUsed = 412;
     QObject context;
     std::optional<PaperRecord> handed;
-    PaperMarking::handIn(paper, sitting, *m_manager, store, &context,
-                         [&](const PaperRecord& record) { handed = record; });
+    HandInWriter writer([this]() -> DatabaseManager& { return *m_manager; });
+    PaperMarking::handIn(paper, sitting, writer, store, &context,
+                         [&](const PaperRecord& record, const Result<>& stored) {
+                             handed = record;
+                             EXPECT_TRUE(stored) << stored.message().toStdString();
+                         });
     for (int wait = 0; wait < 500 && !handed; ++wait)
         QTest::qWait(10);
     ASSERT_TRUE(handed);
@@ -242,11 +247,52 @@ TEST_F(ExamRoomBankTest, AnsweredOnlyLeavesBlankQuestionsOfAPaperUnmarked)
     sitting.unanswered = DAO::Unanswered::Leave;
     QObject context;
     std::optional<PaperRecord> handed;
-    PaperMarking::handIn(paper, sitting, *m_manager, nullptr, &context,
-                         [&](const PaperRecord& record) { handed = record; });
+    HandInWriter writer([this]() -> DatabaseManager& { return *m_manager; });
+    PaperMarking::handIn(paper, sitting, writer, nullptr, &context,
+                         [&](const PaperRecord& record, const Result<>&) { handed = record; });
     ASSERT_TRUE(QTest::qWaitFor([&handed] { return handed.has_value(); }, 10000));
     EXPECT_EQ(handed->unanswered, 7);
     EXPECT_EQ(exec(QStringLiteral("select count(*) from tQue where userStatus is not null")), u"1");
+}
+
+// A hand-in the bank and the store both refuse in part: the report's
+// record comes back, with each thing not saved in words.
+TEST_F(ExamRoomBankTest, ARefusedHandInSaysWhatWasNotSaved)
+{
+    QList<QuestionPtr> paper = newUsersPaper();
+    ASSERT_FALSE(paper.isEmpty());
+    for (const QuestionPtr& question : paper)
+        question->currentAnswer = QStringLiteral("A");
+    exec(QStringLiteral("create trigger refuse before update on tQue when new.queId = '%1' "
+                        "begin select raise(abort, 'refused'); end")
+             .arg(paper.first()->medicalId));
+    QTemporaryDir documents;
+    const QString storePath = documents.filePath(QStringLiteral("s.sqlite"));
+    std::shared_ptr<UserStore> store = UserStore::open(storePath);
+    ASSERT_TRUE(store);
+    {
+        std::unique_ptr<SqlConnection> db = SqlConnection::open(storePath, {});
+        ASSERT_TRUE(db && db->executeUpdate(QStringLiteral(
+                              "create trigger refuse before insert on paper begin select "
+                              "raise(abort, 'refused'); end")));
+    }
+    PaperMarking::Sitting sitting;
+    sitting.subject = QStringLiteral("zy");
+    sitting.handedIn = QDateTime(QDate(2026, 12, 13), QTime(11, 0), Qt::UTC);
+    QObject context;
+    std::optional<std::pair<PaperRecord, Result<>>> handed;
+    HandInWriter writer([this]() -> DatabaseManager& { return *m_manager; });
+    PaperMarking::handIn(
+        paper, sitting, writer, store, &context,
+        [&](const PaperRecord& record, const Result<>& stored) { handed.emplace(record, stored); });
+    ASSERT_TRUE(QTest::qWaitFor([&handed] { return handed.has_value(); }, 10000));
+    EXPECT_EQ(handed->first.questions, paper.size()) << "the report is still shown";
+    EXPECT_EQ(handed->first.id, 0);
+    EXPECT_EQ(handed->second.message(),
+              QStringLiteral("有1道题的答题结果没有保存\n这次交卷的成绩没有保存"));
+    EXPECT_TRUE(store->papers(sitting.subject).isEmpty());
+    EXPECT_EQ(store->answerLog(sitting.subject).size(), paper.size())
+        << "the answer log is written apart from the paper";
 }
 
 } // namespace

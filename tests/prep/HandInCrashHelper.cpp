@@ -46,6 +46,7 @@ int main(int argc, char** argv)
     std::printf("ready\n");
     std::fflush(stdout);
     QObject screen; // stands for the timed screen the result goes back to
+    HandInWriter writer([&manager]() -> DatabaseManager& { return manager; });
     for (int round = 0;; ++round) {
         DAO dao(manager);
         const QList<QuestionPtr> paper = MockPaper::draw(dao, MockPaper::settingsFor({}, dao));
@@ -72,8 +73,8 @@ int main(int argc, char** argv)
             return 1;
         QEventLoop handedIn;
         qint64 id = 0;
-        PaperMarking::handIn(paper, sitting, manager, store, &screen,
-                             [&](const PaperRecord& record) {
+        PaperMarking::handIn(paper, sitting, writer, store, &screen,
+                             [&](const PaperRecord& record, const Result<>&) {
                                  id = record.id;
                                  handedIn.quit();
                              });

@@ -382,4 +382,51 @@ TEST_F(PrepExamTest, AtNightTheExamRoomsScreensAreDark)
     m_app.setIsNightOn(false);
 }
 
+// The store refuses the exam room's settings and the paper under way: the
+// paper can still be sat, and the candidate knows it cannot be resumed.
+TEST_F(PrepExamTest, StartSettingsAndAPaperTheStoreRefusesAreTold)
+{
+    refuseInStore(QStringLiteral("examRoom"), QStringLiteral("insert"));
+    refuseInStore(QStringLiteral("openPaper"), QStringLiteral("insert"));
+    MockExamStartViewController* start = openStart();
+    ASSERT_TRUE(start);
+    tap(start->moreMinutesButton());
+    EXPECT_EQ(alertMessage(), QStringLiteral("考试时长和及格线没有保存，请稍后再试"));
+    pressAlertButton(0);
+    EXPECT_EQ(m_store->examRoomSettings(subject()), ExamRoomSettings());
+
+    tap(start->startButton());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(qobject_cast<TimedExamViewController*>(top()));
+    EXPECT_EQ(alertMessage(), QStringLiteral("试卷没有保存：离开考场后将无法继续这份试卷"));
+    EXPECT_FALSE(m_store->openPaper(subject()));
+}
+
+// The store refuses the answers and then the handed-in paper: the answers'
+// loss is told once, and the report comes with what was not saved.
+TEST_F(PrepExamTest, AnswersAndAHandInTheStoreRefusesAreTold)
+{
+    TimedExamViewController* exam = startExam();
+    ASSERT_TRUE(exam);
+    refuseInStore(QStringLiteral("openPaperQuestion"), QStringLiteral("update"));
+    refuseInStore(QStringLiteral("paper"), QStringLiteral("insert"));
+    choose(exam, shown(exam)->answer);
+    exam->tick();
+    EXPECT_EQ(alertMessage(), QStringLiteral("答案没有保存：离开考场后将无法找回"));
+    exam->tick();
+    EXPECT_EQ(AlertView::visibleAlerts(window()).size(), 1) << "told once, not at every tick";
+    pressAlertButton(0);
+
+    tap(exam->handInButton());
+    pressAlertButton(1); // hand in with questions unanswered
+    QPointer<PaperReportViewController> report;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (report = qobject_cast<PaperReportViewController*>(top())) != nullptr; },
+        10000));
+    EXPECT_EQ(report->scoreLabel()->text(), QStringLiteral("1分 / 8分"));
+    EXPECT_EQ(alertMessage(), QStringLiteral("这次交卷的成绩没有保存"));
+    screenshot(QStringLiteral("refused-hand-in.png"));
+    EXPECT_TRUE(m_store->papers(subject()).isEmpty());
+}
+
 } // namespace

@@ -2,7 +2,9 @@
 
 // The home screen of a signed-in user on a small bank, with the exam room's
 // clock fixed; presses go to points of the window.
+#include "bank/DAO.h"
 #include "bank/DatabaseManager.h"
+#include "bank/DatabaseQueue.h"
 #include "engine/ExamModel.h"
 #include "platform/AlertView.h"
 #include "platform/Animations.h"
@@ -16,6 +18,7 @@
 #include "shell/AppDelegate.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestBank.h"
+#include "workspace/AppFolders.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -111,6 +114,32 @@ protected:
         ASSERT_EQ(m_home->scrollView()->contentOffset(), QPoint(640, 0));
     }
     void screenshot(const QString& name) const { Screenshot::save(window(), name); }
+
+    // A trigger that refuses a change ("insert", "update", "delete") of a
+    // table of the bank or of the user's store, as a damaged page or a full
+    // disk would; condition narrows it to some rows.
+    static QString refusal(const QString& table, const QString& change, const QString& condition)
+    {
+        static int made = 0;
+        return QStringLiteral("create trigger refuse%1 before %2 on %3 %4 begin select "
+                              "raise(abort, 'refused'); end")
+            .arg(QString::number(++made), change, table,
+                 condition.isEmpty() ? QString() : QStringLiteral("when ") + condition);
+    }
+    void refuseInBank(const QString& table, const QString& change, const QString& condition = {})
+    {
+        ASSERT_TRUE(DAO().openBank());
+        bool made = false;
+        DatabaseManager::currentManager().databaseQueue()->runWithConnection(
+            [&](SqlConnection& db) { made = db.executeUpdate(refusal(table, change, condition)); });
+        ASSERT_TRUE(made);
+    }
+    void refuseInStore(const QString& table, const QString& change)
+    {
+        std::unique_ptr<SqlConnection> db = SqlConnection::open(
+            UserStore::filePath(AppFolders::documents(), ExamModel::shareModel().userName()), {});
+        ASSERT_TRUE(db && db->executeUpdate(refusal(table, change, {})));
+    }
 
     AppDelegate m_app;
     MainViewController* m_home = nullptr;

@@ -141,4 +141,21 @@ TEST_F(PrepTabTest, TheLastPapersAreListedNewestFirst)
     screenshot(QStringLiteral("prep-page-history.png"));
 }
 
+TEST_F(PrepTabTest, AnExamDateTheStoreRefusesIsToldAndNotShown)
+{
+    refuseInStore(QStringLiteral("examDate"), QStringLiteral("insert"));
+    openPrepTab();
+    PrepPage* page = m_home->prepPage();
+    tap(page->setDateButton());
+    ExamDatePicker* picker = page->datePicker();
+    ASSERT_TRUE(picker);
+    key(Qt::Key_Down);
+    tap(picker->confirmButton());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(alertMessage(), QStringLiteral("考试日期没有保存，请稍后再试"));
+    EXPECT_EQ(page->countdownLabel()->text(), ExamCountdown::invitation());
+    EXPECT_TRUE(page->examDateLabel()->text().isEmpty());
+    EXPECT_FALSE(m_store->examDate(subject()));
+}
+
 } // namespace

@@ -1,6 +1,8 @@
 #include "prep/ReviewSchedule.h"
+#include "bank/SqlConnection.h"
 #include "prep/AnswerLog.h"
 
+#include <QMutex>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -142,7 +144,7 @@ TEST_F(ReviewScheduleTest, TheWriterKeepsTheOrderOfManyAppends)
     ASSERT_TRUE(shared);
     int written = 0;
     {
-        AnswerLog log([&written] { ++written; });
+        AnswerLog log([&written](const Result<>&) { ++written; });
         for (int i = 0; i < 200; ++i)
             log.append(shared, {answer(QString::number(i), Verdict::Wrong, kMonday.addSecs(i))});
         log.waitForWritten();
@@ -154,6 +156,33 @@ TEST_F(ReviewScheduleTest, TheWriterKeepsTheOrderOfManyAppends)
     EXPECT_GE(written, 1);
     EXPECT_LE(written, 200) << "rows that gather go down together";
     EXPECT_EQ(ReviewSchedule::due(*shared, kSubject, kMonday.date().addDays(1)).size(), 200);
+}
+
+TEST_F(ReviewScheduleTest, TheWriterTellsItsListenerWhatTheStoreRefused)
+{
+    std::shared_ptr<UserStore> shared = std::move(store);
+    ASSERT_TRUE(shared);
+    {
+        std::unique_ptr<SqlConnection> db =
+            SqlConnection::open(UserStore::filePath(dir.path(), QStringLiteral("candidate")), {});
+        ASSERT_TRUE(db && db->executeUpdate(QStringLiteral(
+                              "create trigger refuse before insert on answerLog begin select "
+                              "raise(abort, 'refused'); end")));
+    }
+    QMutex mutex;
+    QStringList told;
+    {
+        AnswerLog log([&](const Result<>& written) {
+            QMutexLocker lock(&mutex);
+            told.append(written.message());
+        });
+        log.append(shared, {answer(QStringLiteral("1"), Verdict::Wrong, kMonday),
+                            answer(QStringLiteral("2"), Verdict::Right, kMonday)});
+        log.waitForWritten();
+    }
+    EXPECT_EQ(told, QStringList{QStringLiteral("2道题的答题记录没有保存，错题复习计划也没有更新")});
+    EXPECT_TRUE(shared->answerLog(kSubject).isEmpty());
+    EXPECT_FALSE(shared->reviewCard(kSubject, QStringLiteral("1")));
 }
 
 } // namespace

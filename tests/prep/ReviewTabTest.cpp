@@ -5,6 +5,7 @@
 #include "prep/AnswerRecorder.h"
 #include "prep/ReviewSchedule.h"
 #include "presentation/NormalSelectView.h"
+#include "presentation/NoteBookViewController.h"
 #include "presentation/PracticeLauncher.h"
 #include "presentation/QuestionViewController.h"
 #include "shell/Theme.h"
@@ -169,7 +170,8 @@ TEST_F(ReviewTabTest, TheReviewRunOpensTheDueQuestionsTheBankStillHolds)
     EXPECT_EQ(reviewButton()->text(), QStringLiteral("今日待复习 3 题"));
 
     // A bank upgrade dropped question 4.
-    DAO().databaseQueue()->runWithConnection([](SqlConnection& db) {
+    DAO().openBank();
+    DatabaseManager::currentManager().databaseQueue()->runWithConnection([](SqlConnection& db) {
         db.executeUpdate(QStringLiteral("delete from tQue where queId = 4"));
     });
     QuestionViewController* screen = openReview();
@@ -213,6 +215,76 @@ TEST_F(ReviewTabTest, AtNightTheReviewRowAndRunAreDark)
     screenshot(QStringLiteral("prep-review-run-night.png"));
     backHome();
     m_app.setIsNightOn(false);
+}
+
+// The bank refuses every change of question 1: the page turn, the star, the
+// confirmed answer and the note each say so on the screen, and nothing
+// shows as saved.
+TEST_F(ReviewTabTest, ThePracticeScreenSaysWhatTheBankDidNotSave)
+{
+    refuseInBank(QStringLiteral("tQue"), QStringLiteral("update"),
+                 QStringLiteral("new.queId = '1'"));
+    QuestionViewController* screen = practiseChapter();
+    ASSERT_TRUE(screen);
+    ASSERT_EQ(shownId(screen), u"1");
+    const QString verdictLost = QStringLiteral("有1道题的答题结果没有保存");
+    // Marked as it was shown; the write's answer comes back from the bank's writer.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alertMessage() == verdictLost; }, 10000))
+        << alertMessage().toStdString();
+    pressAlertButton(0);
+
+    tap(screen->collectBtn());
+    EXPECT_EQ(alertMessage(), QStringLiteral("收藏没有保存，请稍后再试"));
+    pressAlertButton(0);
+    EXPECT_FALSE(screen->collectBtn()->isSelected()) << "the star shows what the bank holds";
+    EXPECT_FALSE(screen->shownQuestion()->isCollect);
+
+    answer(screen, 1);
+    EXPECT_EQ(alertMessage(), verdictLost);
+    pressAlertButton(0);
+
+    tap(screen->recordBtn());
+    QCoreApplication::processEvents();
+    auto* editor = qobject_cast<NoteBookViewController*>(top());
+    ASSERT_TRUE(editor);
+    editor->noteTextView()->setPlainText(QStringLiteral("阴阳互根"));
+    tap(editor->submitBtn());
+    EXPECT_EQ(alertMessage(), QStringLiteral("笔记没有保存，请稍后再试"));
+    screenshot(QStringLiteral("refused-note.png"));
+    pressAlertButton(0);
+    EXPECT_EQ(top(), editor) << "the editor stays, with the note still in it";
+    EXPECT_TRUE(screen->shownQuestion()->noteStr.isEmpty());
+}
+
+// The user's store refuses the answer log: wherever the candidate is, the
+// window says that the answers (and the review schedule) were not saved.
+TEST_F(ReviewTabTest, ARefusedAnswerLogIsToldOnTheScreen)
+{
+    refuseInStore(QStringLiteral("answerLog"), QStringLiteral("insert"));
+    QuestionViewController* screen = practiseChapter();
+    ASSERT_TRUE(screen);
+    answer(screen, 0);
+    EXPECT_TRUE(logged().isEmpty());
+    const QString lost = QStringLiteral("1道题的答题记录没有保存，错题复习计划也没有更新");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alertMessage() == lost; }, 10000))
+        << alertMessage().toStdString();
+}
+
+// A question the bank lost leaves the schedule as the run opens; a store
+// that refuses that says so.
+TEST_F(ReviewTabTest, AReviewScheduleThatCannotBeTidiedIsToldOnTheScreen)
+{
+    ASSERT_TRUE(
+        ReviewSchedule::record(*m_store, {{kNow.addDays(-10), subject(), QStringLiteral("99"),
+                                           QStringLiteral("A"), AnswerRecord::Verdict::Wrong}}));
+    refuseInStore(QStringLiteral("reviewCard"), QStringLiteral("delete"));
+    openPrepTab();
+    m_home->prepPage()->reload(); // the card was made after the page was shown
+    EXPECT_EQ(reviewButton()->text(), QStringLiteral("今日待复习 1 题"));
+    tap(reviewButton());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(alertMessage(), QStringLiteral("错题复习计划没有更新，请稍后再试"));
+    EXPECT_TRUE(m_store->reviewCard(subject(), QStringLiteral("99")));
 }
 
 } // namespace

@@ -45,10 +45,10 @@ int main(int argc, char** argv)
         if (!store->startPaper(underWay) ||
             !store->saveAnswers(paper.subject, {{0, QStringLiteral("B")}}))
             return 1;
-        const std::optional<qint64> id = store->addPaper(paper);
+        const Result<qint64> id = store->addPaper(paper);
         if (!id)
             return 1;
-        std::printf("stored %lld\n", static_cast<long long>(*id));
+        std::printf("stored %lld\n", static_cast<long long>(id.value()));
         std::fflush(stdout);
         store->setExamDate(QStringLiteral("zy_zyys"), QDate(2027, 1, 1).addDays(round % 300));
     }

@@ -1,11 +1,14 @@
 #include "prep/UserStore.h"
 #include "bank/SqlConnection.h"
+#include "prep/ReviewSchedule.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -225,3 +228,90 @@ TEST_F(UserStoreTest, ThePaperUnderWayKeepsItsAnswersUntilItIsHandedIn)
 }
 
 } // namespace
+
+namespace {
+
+// Every table of the store refuses inserts, updates and deletes, as a full
+// disk or a damaged page would.
+void refuseEveryWrite(const QString& path)
+{
+    std::unique_ptr<SqlConnection> db = SqlConnection::open(path, {});
+    ASSERT_TRUE(db);
+    for (const char* table : {"examDate", "examRoom", "openPaper", "openPaperQuestion", "paper",
+                              "answerLog", "reviewCard"}) {
+        for (const char* change : {"insert", "update", "delete"}) {
+            ASSERT_TRUE(db->executeUpdate(
+                QStringLiteral("create trigger refuse_%1_%2 before %2 on %1 begin select "
+                               "raise(abort, 'refused'); end")
+                    .arg(QLatin1String(table), QLatin1String(change))));
+        }
+    }
+}
+
+} // namespace
+
+// Each writer of the store, refused: the result says in words what was not
+// saved, and what the store held before is still there.
+TEST_F(UserStoreTest, ARefusedWriteSaysWhatWasNotSaved)
+{
+    const QString subject = QStringLiteral("zy_zyys");
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    std::unique_ptr<UserStore> store = UserStore::open(path);
+    ASSERT_TRUE(store);
+    ASSERT_TRUE(store->setExamDate(subject, QDate(2027, 8, 20)));
+    ASSERT_TRUE(store->startPaper({subject, now, 600, 60, {QStringLiteral("1")}, {std::nullopt}}));
+    const AnswerRecord wrong{now, subject, QStringLiteral("7"), QStringLiteral("A"),
+                             AnswerRecord::Verdict::Wrong};
+    ASSERT_TRUE(store->recordAnswers({wrong}, &ReviewSchedule::next));
+    refuseEveryWrite(path);
+
+    const struct {
+        const char* writer;
+        std::function<Result<>()> write;
+        QString message;
+    } rows[] = {
+        {"exam date", [&] { return store->setExamDate(subject, QDate(2027, 9, 1)); },
+         QStringLiteral("考试日期没有保存，请稍后再试")},
+        {"exam room settings",
+         [&] {
+             return store->setExamRoomSettings(subject, {120, 70});
+         },
+         QStringLiteral("考试时长和及格线没有保存，请稍后再试")},
+        {"paper under way",
+         [&] {
+             return store->startPaper(
+                 {subject, now, 60, 60, {QStringLiteral("2")}, {std::nullopt}});
+         },
+         QStringLiteral("试卷没有保存：离开考场后将无法继续这份试卷")},
+        {"answers",
+         [&] {
+             return store->saveAnswers(subject, {{0, QStringLiteral("B")}});
+         },
+         QStringLiteral("答案没有保存：离开考场后将无法找回")},
+        {"handed-in paper",
+         [&] {
+             const Result<qint64> added = store->addPaper(samplePaper(subject, now, 3));
+             return added ? Result<>() : Result<>(Failure{added.message()});
+         },
+         QStringLiteral("这次交卷的成绩没有保存")},
+        {"answer log", [&] { return ReviewSchedule::record(*store, {wrong}); },
+         QStringLiteral("1道题的答题记录没有保存，错题复习计划也没有更新")},
+        {"review schedule",
+         [&] { return store->removeReviewCards(subject, {QStringLiteral("7")}); },
+         QStringLiteral("错题复习计划没有更新，请稍后再试")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.writer);
+        const Result<> written = row.write();
+        EXPECT_FALSE(written);
+        EXPECT_EQ(written.message(), row.message);
+    }
+    EXPECT_EQ(store->examDate(subject), QDate(2027, 8, 20));
+    EXPECT_EQ(store->examRoomSettings(subject), ExamRoomSettings());
+    ASSERT_TRUE(store->openPaper(subject));
+    EXPECT_EQ(store->openPaper(subject)->questionIds, QStringList{QStringLiteral("1")});
+    EXPECT_EQ(store->openPaper(subject)->answers.value(0), std::nullopt);
+    EXPECT_TRUE(store->papers(subject).isEmpty());
+    EXPECT_EQ(store->answerLog(subject).size(), 1);
+    EXPECT_TRUE(store->reviewCard(subject, QStringLiteral("7")));
+}

@@ -42,21 +42,20 @@ void PracticeScreenTest::install(const BankContent& content)
 
 void PracticeScreenTest::exec(const QString& sql)
 {
-    DAO(DatabaseManager::currentManager())
-        .databaseQueue()
-        ->runWithConnection([&](SqlConnection& db) { db.executeUpdate(sql); });
+    DAO().openBank();
+    DatabaseManager::currentManager().databaseQueue()->runWithConnection(
+        [&](SqlConnection& db) { db.executeUpdate(sql); });
 }
 
 QString PracticeScreenTest::value(const QString& sql)
 {
     QString out;
-    DAO(DatabaseManager::currentManager())
-        .databaseQueue()
-        ->runWithConnection([&](SqlConnection& db) {
-            std::optional<ResultSet> rows = db.executeQuery(sql);
-            if (rows && rows->next())
-                out = rows->stringForColumnIndex(0);
-        });
+    DAO().openBank();
+    DatabaseManager::currentManager().databaseQueue()->runWithConnection([&](SqlConnection& db) {
+        std::optional<ResultSet> rows = db.executeQuery(sql);
+        if (rows && rows->next())
+            out = rows->stringForColumnIndex(0);
+    });
     return out;
 }
 

@@ -288,6 +288,29 @@ TEST_F(PracticeRunsTest, AMockPaperLocksConfirmedAnswersAndIsHandedInUnderTheOve
     EXPECT_EQ(alertCount(), 1) << "keys never hand the paper in again";
 }
 
+// A bank that refuses the handed-in verdicts: the totals come with the words
+// that say the verdicts were not saved.
+TEST_F(PracticeRunsTest, AMockPaperTheBankRefusesSaysSoWithItsTotals)
+{
+    freshBank(choiceChapter(1, 4));
+    ExamModel& model = ExamModel::shareModel();
+    model.dbModel().saveTypeSet({{QStringLiteral("1"), QStringLiteral("2")}});
+    model.dbModel().saveCategorySet({{QStringLiteral("2"), QStringLiteral("1")}});
+    QuestionViewController* screen = practise(PracticeMode::MockExam);
+    for (int question = 0; question < 2; ++question) {
+        tap(screen->qView()->choiceView()->selectCtrl()->selectArray.value(0));
+        if (question == 1)
+            exec(QStringLiteral("create trigger refuse before update on tQue begin select "
+                                "raise(abort, 'refused'); end"));
+        tap(screen->nextBtn());
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alertCount() > 0; }, 10000));
+    EXPECT_EQ(alertMessage(), QStringLiteral("考试结果如下：一共2道选择题，答错2道\n"
+                                             "有2道题的答题结果没有保存"));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from tQue where userAnswer is not null")),
+              u"0");
+}
+
 TEST_F(PracticeRunsTest, AnEmptyMockPaperLeavesAnEmptyScreen)
 {
     freshBank(choiceChapter(1, 4));

@@ -83,7 +83,9 @@ protected:
     }
     void exec(const QString& sql)
     {
-        DAO().databaseQueue()->runWithConnection([&](SqlConnection& db) { db.executeUpdate(sql); });
+        DAO().openBank();
+        DatabaseManager::currentManager().databaseQueue()->runWithConnection(
+            [&](SqlConnection& db) { db.executeUpdate(sql); });
     }
     QString alertMessage() const
     {

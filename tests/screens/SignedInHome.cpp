@@ -125,7 +125,9 @@ void SignedInHome::installSubject(const BankContent& content, const QString& fol
 
 void SignedInHome::exec(const QString& sql)
 {
-    DAO().databaseQueue()->runWithConnection([&](SqlConnection& db) { db.executeUpdate(sql); });
+    DAO().openBank();
+    DatabaseManager::currentManager().databaseQueue()->runWithConnection(
+        [&](SqlConnection& db) { db.executeUpdate(sql); });
 }
 
 void SignedInHome::press(QWidget* control)
