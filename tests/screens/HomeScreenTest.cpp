@@ -14,6 +14,7 @@
 #include "screens/ApplicationSettingViewController.h"
 #include "screens/CategorySetViewController.h"
 #include "screens/CategoryTipCell.h"
+#include "screens/ExamGuideContentViewController.h"
 #include "screens/ExamGuideViewController.h"
 #include "screens/ExamHelperViewController.h"
 #include "screens/LearningRecordCell.h"
