@@ -87,7 +87,7 @@ void LoginViewController::endEditing()
 void LoginViewController::loginBtnAction()
 {
     const QString account = nameTF()->text();
-    if (!AccountRequests::validateChineseName(account)) {
+    if (!AccountRequests::isAsciiWord(account)) {
         AlertView::showNotice(QStringLiteral("用户名只能是数字字母下划线！"));
         return;
     }

@@ -137,7 +137,7 @@ QWidget* RegisterViewController::viewForFooter(TableView*, int section)
 void RegisterViewController::submit()
 {
     const QString account = userTextFld()->text();
-    if (!AccountRequests::validateChineseName(account)) {
+    if (!AccountRequests::isAsciiWord(account)) {
         AlertView::showNotice(QStringLiteral("用户名只能是数字字母下划线！"));
         return;
     }
