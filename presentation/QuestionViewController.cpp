@@ -15,7 +15,6 @@
 #include "presentation/WenDaView.h"
 #include "records/AnswerFormat.h"
 #include "shell/KeyboardFollower.h"
-#include "shell/PubliceHelper.h"
 #include "shell/Theme.h"
 
 #include <cmath>
