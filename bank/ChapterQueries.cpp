@@ -78,8 +78,9 @@ void DAO::getNumber(const QList<CategoryDTOPtr>& chapters, PracticeMode mode)
                       "count(a.queId)currentAmount from tQue a,tCateList b where a.cateListId "
                       "= b.cateListId and b.cateId = ? and cast(a.userStatus as integer) != 0 )b "),
                   2, [](CategoryDTO& chapter, const ResultSet& row) {
-                      chapter.qAmount = row.stringForColumn(QStringLiteral("totalnum"));
-                      chapter.currentAmount = row.stringForColumn(QStringLiteral("currentAmount"));
+                      chapter.qAmount = int(row.integerForColumn(QStringLiteral("totalnum")));
+                      chapter.currentAmount =
+                          int(row.integerForColumn(QStringLiteral("currentAmount")));
                   });
         return;
     }
@@ -88,7 +89,7 @@ void DAO::getNumber(const QList<CategoryDTOPtr>& chapters, PracticeMode mode)
         QStringLiteral("select count(a.queId)totalnum from tQue a,tCateList b where a.cateListId "
                        "= b.cateListId and cateId = ? "),
         1, [](CategoryDTO& chapter, const ResultSet& row) {
-            chapter.qAmount = row.stringForColumn(QStringLiteral("totalnum"));
+            chapter.qAmount = int(row.integerForColumn(QStringLiteral("totalnum")));
         });
 }
 
@@ -96,7 +97,7 @@ namespace {
 
 void fillTotal(CategoryDTO& chapter, const ResultSet& row)
 {
-    chapter.qAmount = row.stringForColumn(QStringLiteral("totalnum"));
+    chapter.qAmount = int(row.integerForColumn(QStringLiteral("totalnum")));
 }
 
 } // namespace
@@ -139,12 +140,8 @@ void DAO::getRecord(const QList<CategoryDTOPtr>& chapters)
                   "from tQue a,tCate b,tCateList c where b.cateId = c.cateId and c.cateListId "
                   "= a.cateListId and a.userStatus = '1' and b.cateId = ? )"),
               2, [](CategoryDTO& chapter, const ResultSet& row) {
-                  const QString errors = row.stringForColumn(QStringLiteral("errorcount"));
-                  const QString done = row.stringForColumn(QStringLiteral("totalcount"));
-                  if (!errors.isEmpty())
-                      chapter.cdNumber = errors;
-                  if (!done.isEmpty())
-                      chapter.ydNumber = done;
+                  chapter.cdNumber = int(row.integerForColumn(QStringLiteral("errorcount")));
+                  chapter.ydNumber = int(row.integerForColumn(QStringLiteral("totalcount")));
               });
 }
 
@@ -198,7 +195,7 @@ QList<CategoryDTOPtr> DAO::getAllCategory()
                               "d.cateListId  and e.cateId = a.cateId group by a.cateId "),
                {}, [&](const ResultSet& row) {
                    CategoryDTOPtr chapter = chapterFromRow(row);
-                   chapter->qAmount = row.stringForColumn(QStringLiteral("amount"));
+                   chapter->qAmount = int(row.integerForColumn(QStringLiteral("amount")));
                    chapters.append(chapter);
                });
     return chapters;

@@ -130,6 +130,6 @@ void SearchViewController::didSelectRow(TableView* table, int section, int row)
     if (QCategoryViewController::pushChildren(navigation, *chapter, PracticeMode::ChapterPractice))
         return;
     PracticeLauncher::openRun(navigation, PracticeMode::ChapterPractice, chapter->categoryName,
-                              chapter->currentAmount.toInt(),
+                              chapter->currentAmount.value_or(0),
                               {chapter->categoryId, chapter->categoryName});
 }

@@ -485,7 +485,7 @@ TEST_F(HomeScreenTest, ABankThatCannotBeOpenedLeavesTheListUsable)
     EXPECT_TRUE(alertMessage().startsWith(QStringLiteral("提示|题库无法打开")))
         << alertMessage().toStdString();
     pressAlertButton(0);
-    EXPECT_TRUE(chapter->qAmount.isEmpty());
+    EXPECT_FALSE(chapter->qAmount.has_value());
 }
 
 TEST_F(HomeScreenTest, EachTabPressedAtItsPointShowsItsPage)
