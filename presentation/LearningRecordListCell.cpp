@@ -1,5 +1,6 @@
 #include "presentation/LearningRecordListCell.h"
 
+#include "platform/TextStyle.h"
 #include "records/AnswerFormat.h"
 #include "shell/Theme.h"
 
@@ -12,9 +13,7 @@ constexpr int kMaxTextHeight = 300;
 
 QFont listFont()
 {
-    QFont font;
-    font.setPixelSize(15);
-    return font;
+    return TextStyles::font(TextStyle::Row);
 }
 
 QString titleOf(const QuestionPtr& question)

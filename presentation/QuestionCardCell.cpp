@@ -3,6 +3,7 @@
 #include "platform/Background.h"
 #include "platform/Geometry.h"
 #include "platform/ImageCache.h"
+#include "platform/TextStyle.h"
 #include "presentation/DSURLView.h"
 #include "shell/Theme.h"
 
@@ -13,9 +14,7 @@ QuestionCardCell::QuestionCardCell(QWidget* parent)
 {
     Geometry::place(m_backImgView, QRectF(0.5, 0, 6, 59));
     m_questionNameLbl->setGeometry(16, 20, 280, 20);
-    QFont font = m_questionNameLbl->font();
-    font.setPixelSize(16);
-    m_questionNameLbl->setFont(font);
+    TextStyles::apply(m_questionNameLbl, TextStyle::Callout);
     m_rightImgView->setGeometry(300, 22, 6, 11);
     m_rightImgView->setScaledContents(true);
     m_rightImgView->setPixmap(ImageCache::named(QStringLiteral("arrow_right_gray.png")));

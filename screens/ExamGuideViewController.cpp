@@ -34,7 +34,7 @@ void ExamGuideViewController::viewDidAppear()
 TableViewCell* ExamGuideViewController::cellForRow(TableView* table, int, int row)
 {
     return PlainRows::titleRow(table, QStringLiteral("ExamGuideIdentifier"), m_guide.at(row).title,
-                               40, 15);
+                               40, TextStyle::Row);
 }
 
 void ExamGuideViewController::didSelectRow(TableView* table, int section, int row)

@@ -1,6 +1,7 @@
 #include "screens/LearningRecordCell.h"
 
 #include "platform/ImageCache.h"
+#include "platform/TextStyle.h"
 #include "shell/Theme.h"
 
 LearningRecordCell::LearningRecordCell(QWidget* parent)
@@ -30,9 +31,7 @@ QLabel* LearningRecordCell::setLabelsPropetry(const QRect& frame, const QString&
     auto* label = new QLabel(text, contentView());
     label->setGeometry(frame);
     label->setAlignment(Qt::AlignCenter);
-    QFont font = label->font();
-    font.setPixelSize(15);
-    label->setFont(font);
+    TextStyles::apply(label, TextStyle::Row);
     label->setStyleSheet(Theme::textStyle(Theme::current().primaryText) +
                          QStringLiteral(" background: transparent;"));
     return label;

@@ -195,7 +195,7 @@ SegmentBar::Look tabBarLook()
     const Palette& colours = current();
     // By night the tabs stand on the page itself: the picture is a white strip.
     return {nightOn() ? QPixmap() : ImageCache::named(QStringLiteral("button_02.png")),
-            15,
+            TextStyle::Row,
             colours.tabTitle,
             colours.selectedTabTitle,
             colours.separator,
