@@ -136,6 +136,7 @@ Palette makeNight()
     night.unansweredText = hex(0xFFFFFF);
     night.rightChoice = hex(0x1F5A36);
     night.wrongChoice = hex(0x7D2A24);
+    night.derivesWidgetPalette = true;
     return withSharedRoles(night);
 }
 
