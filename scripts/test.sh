@@ -47,9 +47,11 @@ done
 echo "== thread sanitizer (clang)"
 # The libraries with threads of their own: the service's I/O threads and
 # worker pool (run as a child server too), the engine's background loading,
-# the bank's database queue, the exam room's hand-in writer. Only their test
+# the bank's database queue, the exam room's hand-in writer, the streaming
+# extractor's unpacking thread, the offline verifier's pool. Only their test
 # executables are built; ctest runs them by label.
-tsan_tests=(server_test service_load_test engine_test bank_test prep_test)
+tsan_tests=(server_test service_load_test engine_test bank_test prep_test catalogue_test
+    workspace_test)
 cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
     -DORVANE_WERROR=ON -DORVANE_TSAN=ON
 cmake --build "$tsan" --parallel "$jobs" --target "${tsan_tests[@]}"
