@@ -2,7 +2,6 @@
 
 #include "platform/ImageCache.h"
 #include "platform/TextStyle.h"
-#include "shell/Theme.h"
 
 LearningRecordCell::LearningRecordCell(QWidget* parent)
     : TableViewCell(QStringLiteral("recordCell"), parent)
@@ -31,9 +30,7 @@ QLabel* LearningRecordCell::setLabelsPropetry(const QRect& frame, const QString&
     auto* label = new QLabel(text, contentView());
     label->setGeometry(frame);
     label->setAlignment(Qt::AlignCenter);
-    TextStyles::apply(label, TextStyle::Row);
-    label->setStyleSheet(Theme::textStyle(Theme::current().primaryText) +
-                         QStringLiteral(" background: transparent;"));
+    TextStyles::apply(label, TextStyle::Row); // in the palette's text colour
     return label;
 }
 

@@ -16,9 +16,7 @@ TableViewCell* titleRow(TableView* table, const QString& identifier, const QStri
     auto* label = new QLabel(title, cell->contentView());
     label->setObjectName(QStringLiteral("titleLabel"));
     label->setGeometry(15, 0, 290, height);
-    TextStyles::apply(label, style);
-    label->setStyleSheet(Theme::textStyle(Theme::current().primaryText) +
-                         QStringLiteral(" background: transparent;"));
+    TextStyles::apply(label, style); // in the palette's text colour, by day and by night
     label->show();
     return cell;
 }

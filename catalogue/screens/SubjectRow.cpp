@@ -3,7 +3,6 @@
 #include "platform/ImageCache.h"
 #include "platform/TextStyle.h"
 #include "shell/BaseViewController.h"
-#include "shell/Theme.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -26,9 +25,7 @@ TableViewCell* fill(TableView* table, const QString& iconStem, const QString& te
     icon->setPixmap(ImageCache::named(iconStem + QStringLiteral(".png")));
     auto* label = new QLabel(text, cell->contentView());
     label->setGeometry(70, 18, 240, 24);
-    TextStyles::apply(label, style);
-    label->setStyleSheet(QStringLiteral("background: transparent; color: %1;")
-                             .arg(Theme::css(Theme::current().primaryText)));
+    TextStyles::apply(label, style); // in the palette's text colour
     if (arrow) {
         auto* next = new QLabel(cell->contentView());
         next->setGeometry(300, 27, 6, 11);
