@@ -1,12 +1,13 @@
 #pragma once
 
+#include "presentation/DSURLView.h"
+
 #include <QAbstractButton>
 #include <QPointer>
 #include <QString>
 
 #include <functional>
 
-class DSURLView;
 class QLabel;
 
 // One option row: the tick mark, the option text and a separator under it.
