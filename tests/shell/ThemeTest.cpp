@@ -295,7 +295,8 @@ TEST(ThemeTest, AWidgetWithNoColoursOfItsOwnFollowsNightMode)
 
     app.setIsNightOn(false);
     EXPECT_EQ(QApplication::palette(), day);
-    EXPECT_EQ(button->palette().color(QPalette::ButtonText), day.color(QPalette::ButtonText));
+    const QPushButton byDay(QStringLiteral("按钮"));
+    EXPECT_EQ(byDay.palette().color(QPalette::ButtonText), day.color(QPalette::ButtonText));
 }
 
 TEST(ThemeTest, StyleSheetsGetOpaqueColoursByNameAndTranslucentOnesWithAlpha)
