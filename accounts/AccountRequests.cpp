@@ -33,12 +33,12 @@ std::optional<QString> strictUtf8(const QByteArray& body)
 
 } // namespace
 
-bool validateChineseName(const QString& account)
+bool isAsciiWord(const QString& text)
 {
     // Anchored to the whole text: "^…$" would also take a name ending in a newline.
     static const QRegularExpression pattern(
         QRegularExpression::anchoredPattern(QStringLiteral("[0-9a-zA-Z_]+")));
-    return !account.isEmpty() && pattern.match(account).hasMatch();
+    return !text.isEmpty() && pattern.match(text).hasMatch();
 }
 
 QUrl loginUrl(const QString& serviceUrl, const QString& account, const QString& passwordDigest)

@@ -7,8 +7,9 @@
 // The account service's two requests and the rules for reading their replies.
 namespace AccountRequests {
 
-// Account names are digits, Latin letters and the underscore, at least one.
-bool validateChineseName(const QString& account);
+// Whether the text is digits, Latin letters and the underscore, at least one:
+// the account names the service takes.
+bool isAsciiWord(const QString& text);
 
 // "/mobile/register.php?command=login&account=…&md5=…". Every value is
 // percent-encoded, so "&" or "=" in a value cannot change the request.

@@ -2,6 +2,7 @@
 
 #include "platform/ImageCache.h"
 #include "platform/TableView.h"
+#include "platform/TextStyle.h"
 #include "shell/Theme.h"
 
 #include <QApplication>
@@ -15,9 +16,7 @@ QLineEdit* makeField(const QString& placeholder, bool secure, QWidget* owner)
     field->hide();
     field->setGeometry(50, 15, 250, 35);
     field->setPlaceholderText(placeholder);
-    QFont font = field->font();
-    font.setPixelSize(15);
-    field->setFont(font);
+    TextStyles::apply(field, TextStyle::Row);
     // Palettes, not style sheets, on the login screen: the first style sheet
     // costs the first window about a millisecond, and its images load every
     // image plugin.
@@ -58,7 +57,7 @@ ImageButton* makeOrangeButton(const QString& title, const QRect& frame, QWidget*
     button->setBackgroundImage(ImageCache::named(QStringLiteral("button_orange_click.png")),
                                ImageButton::State::Pressed);
     button->setTitleColour(Theme::current().buttonTitle);
-    button->setTitleFontSize(17);
+    button->setTitleStyle(TextStyle::Title);
     return button;
 }
 

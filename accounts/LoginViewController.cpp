@@ -6,6 +6,7 @@
 #include "accounts/SignIn.h"
 #include "platform/AlertView.h"
 #include "platform/NavigationController.h"
+#include "platform/TextStyle.h"
 #include "shell/Theme.h"
 #include "workspace/Configuration.h"
 #include "workspace/Digest.h"
@@ -73,7 +74,7 @@ QWidget* LoginViewController::viewForFooter(TableView*, int)
     m_regiestBtn->setText(QStringLiteral("免费注册"));
     m_regiestBtn->setGeometry(220, 60, 100, 40);
     m_regiestBtn->setTitleColour(Theme::current().linkText);
-    m_regiestBtn->setTitleFontSize(14);
+    m_regiestBtn->setTitleStyle(TextStyle::Body);
     connect(m_regiestBtn, &QAbstractButton::clicked, this, &LoginViewController::registerAction);
     return footer;
 }
@@ -87,7 +88,7 @@ void LoginViewController::endEditing()
 void LoginViewController::loginBtnAction()
 {
     const QString account = nameTF()->text();
-    if (!AccountRequests::validateChineseName(account)) {
+    if (!AccountRequests::isAsciiWord(account)) {
         AlertView::showNotice(QStringLiteral("用户名只能是数字字母下划线！"));
         return;
     }

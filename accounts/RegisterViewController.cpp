@@ -4,6 +4,7 @@
 #include "accounts/FormWidgets.h"
 #include "accounts/SignIn.h"
 #include "platform/AlertView.h"
+#include "platform/TextStyle.h"
 #include "shell/KeyboardFollower.h"
 #include "shell/Theme.h"
 #include "workspace/Configuration.h"
@@ -117,7 +118,8 @@ QWidget* RegisterViewController::viewForHeader(TableView*, int section)
     header->resize(320, 50);
     auto* label = new QLabel(QStringLiteral("请输入个人信息，用于新用户注册"), header);
     label->setGeometry(15, 15, 290, 20);
-    label->setStyleSheet(QStringLiteral("background: transparent; color: %1; font-size: 14px;")
+    TextStyles::apply(label, TextStyle::Body);
+    label->setStyleSheet(QStringLiteral("background: transparent; color: %1;")
                              .arg(Theme::css(Theme::current().formText)));
     return header;
 }
@@ -137,7 +139,7 @@ QWidget* RegisterViewController::viewForFooter(TableView*, int section)
 void RegisterViewController::submit()
 {
     const QString account = userTextFld()->text();
-    if (!AccountRequests::validateChineseName(account)) {
+    if (!AccountRequests::isAsciiWord(account)) {
         AlertView::showNotice(QStringLiteral("用户名只能是数字字母下划线！"));
         return;
     }

@@ -80,8 +80,8 @@ void DAO::getNumber(const QList<CategoryDTOPtr>& chapters, PracticeMode mode)
                            "= b.cateListId and b.cateId = ? and %1 )b ")
                 .arg(UserStatus::isDone(QStringLiteral("a.userStatus"))),
             2, [](CategoryDTO& chapter, const ResultSet& row) {
-                chapter.qAmount = row.stringForColumn(QStringLiteral("totalnum"));
-                chapter.currentAmount = row.stringForColumn(QStringLiteral("currentAmount"));
+                chapter.qAmount = int(row.integerForColumn(QStringLiteral("totalnum")));
+                chapter.currentAmount = int(row.integerForColumn(QStringLiteral("currentAmount")));
             });
         return;
     }
@@ -90,7 +90,7 @@ void DAO::getNumber(const QList<CategoryDTOPtr>& chapters, PracticeMode mode)
         QStringLiteral("select count(a.queId)totalnum from tQue a,tCateList b where a.cateListId "
                        "= b.cateListId and cateId = ? "),
         1, [](CategoryDTO& chapter, const ResultSet& row) {
-            chapter.qAmount = row.stringForColumn(QStringLiteral("totalnum"));
+            chapter.qAmount = int(row.integerForColumn(QStringLiteral("totalnum")));
         });
 }
 
@@ -98,7 +98,7 @@ namespace {
 
 void fillTotal(CategoryDTO& chapter, const ResultSet& row)
 {
-    chapter.qAmount = row.stringForColumn(QStringLiteral("totalnum"));
+    chapter.qAmount = int(row.integerForColumn(QStringLiteral("totalnum")));
 }
 
 } // namespace
@@ -144,12 +144,8 @@ void DAO::getRecord(const QList<CategoryDTOPtr>& chapters)
                   .arg(UserStatus::isDone(QStringLiteral("a.userStatus")),
                        UserStatus::isWrong(QStringLiteral("a.userStatus"))),
               2, [](CategoryDTO& chapter, const ResultSet& row) {
-                  const QString errors = row.stringForColumn(QStringLiteral("errorcount"));
-                  const QString done = row.stringForColumn(QStringLiteral("totalcount"));
-                  if (!errors.isEmpty())
-                      chapter.cdNumber = errors;
-                  if (!done.isEmpty())
-                      chapter.ydNumber = done;
+                  chapter.cdNumber = int(row.integerForColumn(QStringLiteral("errorcount")));
+                  chapter.ydNumber = int(row.integerForColumn(QStringLiteral("totalcount")));
               });
 }
 
@@ -201,7 +197,7 @@ QList<CategoryDTOPtr> DAO::getAllCategory()
                               "d.cateListId  and e.cateId = a.cateId group by a.cateId "),
                {}, [&](const ResultSet& row) {
                    CategoryDTOPtr chapter = chapterFromRow(row);
-                   chapter->qAmount = row.stringForColumn(QStringLiteral("amount"));
+                   chapter->qAmount = int(row.integerForColumn(QStringLiteral("amount")));
                    chapters.append(chapter);
                });
     return chapters;

@@ -61,6 +61,11 @@ qint64 ResultSet::integerForColumnIndex(int index) const
     return sqlite3_column_int64(m_statement->handle, index);
 }
 
+qint64 ResultSet::integerForColumn(const QString& name) const
+{
+    return integerForColumnIndex(indexOf(name));
+}
+
 QString ResultSet::stringForColumn(const QString& name) const
 {
     return stringForColumnIndex(indexOf(name));

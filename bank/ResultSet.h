@@ -26,6 +26,7 @@ public:
     QString stringForColumnIndex(int index) const;
     // The column as an integer, as SQLite converts it; 0 for NULL and unknown columns.
     qint64 integerForColumnIndex(int index) const;
+    qint64 integerForColumn(const QString& name) const;
     bool columnIsNull(const QString& name) const;
     int columnCount() const;
     QString columnName(int index) const;

@@ -1,9 +1,9 @@
 #include "catalogue/CatalogueRecords.h"
 
+#include "records/DecimalText.h"
+
 #include <QRegularExpression>
 #include <QStringDecoder>
-
-#include <cmath>
 
 namespace {
 
@@ -12,15 +12,8 @@ QString text(const QJsonObject& node, const QString& key)
     const QJsonValue value = node.value(key);
     if (value.isString())
         return value.toString();
-    if (value.isDouble()) {
-        // Whole numbers read as integers; anything beyond 2^53 (or not whole)
-        // keeps its floating form instead of being forced into an integer.
-        const double number = value.toDouble();
-        constexpr double kExactIntegers = 9007199254740992.0;
-        if (std::abs(number) < kExactIntegers && number == std::trunc(number))
-            return QString::number(qint64(number));
-        return QString::number(number, 'g', 17);
-    }
+    if (value.isDouble())
+        return decimalText(value.toDouble());
     if (value.isBool())
         return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     return QString();

@@ -1,6 +1,7 @@
 #include "platform/AlertView.h"
 
 #include "platform/Appearance.h"
+#include "platform/TextStyle.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -43,14 +44,9 @@ AlertView::AlertView(const QString& title, const QString& message, const QString
         colours.setColor(QPalette::WindowText, look.alertText);
         label->setPalette(colours);
     }
-    QFont titleFont = m_title->font();
-    titleFont.setPixelSize(17);
-    titleFont.setBold(true);
-    m_title->setFont(titleFont);
+    TextStyles::apply(m_title, TextStyle::Title, TextWeight::Bold);
     m_title->setAlignment(Qt::AlignCenter);
-    QFont messageFont = m_message->font();
-    messageFont.setPixelSize(14);
-    m_message->setFont(messageFont);
+    TextStyles::apply(m_message, TextStyle::Body);
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);
 
@@ -65,8 +61,9 @@ AlertView::AlertView(const QString& title, const QString& message, const QString
         button->setFlat(true);
         button->setMinimumHeight(44);
         button->setFocusPolicy(Qt::NoFocus);
+        TextStyles::apply(button, TextStyle::Title);
         button->setStyleSheet(
-            QStringLiteral("color: %1; font-size: 17px; border: none; border-top: 1px solid %2;")
+            QStringLiteral("color: %1; border: none; border-top: 1px solid %2;")
                 .arg(look.alertButton.name().toUpper(), look.alertDivider.name().toUpper()));
         connect(button, &QPushButton::clicked, this, [this, i] { press(int(i)); });
         row->addWidget(button);

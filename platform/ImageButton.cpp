@@ -1,6 +1,7 @@
 #include "platform/ImageButton.h"
 
 #include "platform/ImageCache.h"
+#include "platform/TextStyle.h"
 
 #include <QPainter>
 
@@ -36,11 +37,9 @@ void ImageButton::setTitleColour(const QColor& colour, State state)
     update();
 }
 
-void ImageButton::setTitleFontSize(int pixels)
+void ImageButton::setTitleStyle(TextStyle style)
 {
-    QFont titleFont = font();
-    titleFont.setPixelSize(pixels);
-    setFont(titleFont);
+    TextStyles::apply(this, style);
 }
 
 void ImageButton::setSelected(bool selected)

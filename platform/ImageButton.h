@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/TextStyle.h"
+
 #include <QAbstractButton>
 #include <QColor>
 #include <QHash>
@@ -21,7 +23,7 @@ public:
     void setImageNamed(const QString& name, State state = State::Normal);
     void setBackgroundImage(const QPixmap& image, State state = State::Normal);
     void setTitleColour(const QColor& colour, State state = State::Normal);
-    void setTitleFontSize(int pixels);
+    void setTitleStyle(TextStyle style);
 
     bool isSelected() const { return m_selected; }
     void setSelected(bool selected);

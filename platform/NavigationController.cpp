@@ -5,6 +5,7 @@
 #include "platform/Geometry.h"
 #include "platform/ImageButton.h"
 #include "platform/ScrollView.h"
+#include "platform/TextStyle.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -21,17 +22,14 @@ NavigationController::NavigationController(ViewController* root, QWidget* parent
     connect(&AppearanceNotifier::instance(), &AppearanceNotifier::changed, this,
             [this] { setBarTintColor(Appearance::current().barTint); });
     m_titleLabel->setAlignment(Qt::AlignCenter);
-    QFont titleFont = m_titleLabel->font();
-    titleFont.setPixelSize(17);
-    titleFont.setBold(true);
-    m_titleLabel->setFont(titleFont);
+    TextStyles::apply(m_titleLabel, TextStyle::Title, TextWeight::Bold);
     // Palettes rather than style sheets: see FormWidgets.
     QPalette titleColours = m_titleLabel->palette();
     titleColours.setColor(QPalette::WindowText, Qt::white);
     m_titleLabel->setPalette(titleColours);
     m_backButton->setText(QStringLiteral("返回"));
     m_backButton->setTitleColour(Qt::white);
-    m_backButton->setTitleFontSize(16);
+    m_backButton->setTitleStyle(TextStyle::Callout);
     m_backButton->setGeometry(8, Geometry::kStatusBarHeight + 7, 60, 30);
     connect(m_backButton, &QAbstractButton::clicked, this, [this] { popViewController(true); });
     pushViewController(root);

@@ -47,7 +47,7 @@ SegmentBar::SegmentBar(const QStringList& titles, qreal pitch, int height, int i
 void SegmentBar::setLook(const Look& look)
 {
     for (ImageButton* tab : std::as_const(m_segments)) {
-        tab->setTitleFontSize(look.titlePixels);
+        tab->setTitleStyle(look.titleStyle);
         tab->setTitleColour(look.title);
         tab->setTitleColour(look.selectedTitle, ImageButton::State::Selected);
         tab->setBackgroundImage(look.background);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/TextStyle.h"
+
 #include <QColor>
 #include <QList>
 #include <QPixmap>
@@ -20,7 +22,7 @@ public:
 
     struct Look {
         QPixmap background;
-        int titlePixels = 15;
+        TextStyle titleStyle = TextStyle::Row;
         QColor title;
         QColor selectedTitle;
         QColor divider;

@@ -9,7 +9,6 @@ namespace {
 QTextOption::WrapMode wrapMode(TextMeasure::Wrap wrap)
 {
     switch (wrap) {
-    case TextMeasure::Wrap::Anywhere: return QTextOption::WrapAnywhere;
     case TextMeasure::Wrap::Never: return QTextOption::NoWrap;
     case TextMeasure::Wrap::WordBoundary: break;
     }

@@ -17,8 +17,6 @@ enum class Wrap {
     // never before a closing mark nor after an opening one, Latin words
     // whole), or anywhere when a word is wider than the line.
     WordBoundary,
-    // Between any two characters.
-    Anywhere,
     // One line, already broken by its owner.
     Never,
 };

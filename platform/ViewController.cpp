@@ -1,6 +1,6 @@
 #include "platform/ViewController.h"
 
-#include "platform/Window.h"
+#include "platform/ModalPresenter.h"
 
 ViewController::ViewController(QObject* parent) : QObject(parent) {}
 
@@ -62,12 +62,12 @@ void ViewController::setRightBarItem(QWidget* item)
 
 void ViewController::presentViewController(NavigationController* stack)
 {
-    if (auto* window = qobject_cast<Window*>(view()->window()))
+    if (auto* window = dynamic_cast<ModalPresenter*>(view()->window()))
         window->presentModal(stack);
 }
 
 void ViewController::dismissViewController()
 {
-    if (auto* window = qobject_cast<Window*>(view()->window()))
+    if (auto* window = dynamic_cast<ModalPresenter*>(view()->window()))
         window->dismissModal();
 }

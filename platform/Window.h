@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ModalPresenter.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -7,7 +9,7 @@ class NavigationController;
 
 // The application's single window, 320 × 568 points, showing one navigation
 // stack at a time.
-class Window : public QWidget {
+class Window : public QWidget, public ModalPresenter {
     Q_OBJECT
 
 public:
@@ -17,9 +19,8 @@ public:
     void setRootViewController(NavigationController* root);
     NavigationController* rootViewController() const;
 
-    // One stack shown over the root (a second replaces the first) and its closing.
-    void presentModal(NavigationController* stack);
-    void dismissModal();
+    void presentModal(NavigationController* stack) override;
+    void dismissModal() override;
     NavigationController* presentedViewController() const;
 
 protected:

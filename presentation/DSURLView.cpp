@@ -4,12 +4,11 @@
 #include "platform/Geometry.h"
 #include "platform/ImageCache.h"
 #include "platform/TextMeasure.h"
-#include "shell/AppDelegate.h"
+#include "presentation/TouchView.h"
 #include "shell/Theme.h"
 #include "workspace/RelativePath.h"
 
 #include <QDir>
-#include <QMouseEvent>
 
 #include <cmath>
 
@@ -39,15 +38,6 @@ bool isOpeningMark(QChar c)
 }
 
 } // namespace
-
-void TouchView::mouseReleaseEvent(QMouseEvent* event)
-{
-    QLabel::mouseReleaseEvent(event);
-    if (!rect().contains(event->position().toPoint()))
-        return;
-    if (AppDelegate* app = AppDelegate::currentAppDelegate())
-        app->showimage(pixmap());
-}
 
 DSURLView::DSURLView(QWidget* parent) : QWidget(parent)
 {

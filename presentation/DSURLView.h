@@ -2,7 +2,6 @@
 
 #include <QColor>
 #include <QFont>
-#include <QLabel>
 #include <QList>
 #include <QRectF>
 #include <QString>
@@ -20,18 +19,6 @@ struct DSStyleString {
     static constexpr int kPicture = 2;
     static constexpr int kText = 3;
     bool operator==(const DSStyleString&) const = default;
-};
-
-// A picture set into a question text; a tap shows it full screen.
-class TouchView : public QLabel {
-    Q_OBJECT
-
-public:
-    explicit TouchView(QWidget* parent) : QLabel(parent) {}
-    QString imgStr; // the picture file's full path; empty when the marker was refused
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
 // Lays out a question text with pictures at a width: the text is cut into

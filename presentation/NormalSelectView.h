@@ -1,33 +1,9 @@
 #pragma once
 
+#include "presentation/ChoiceView.h"
 #include "presentation/QuestionBaseView.h"
-#include "presentation/SelectView.h"
 
 #include <QPointer>
-
-// The option rows of a choice question, one under another.
-class ChoiceView : public QWidget {
-    Q_OBJECT
-
-public:
-    explicit ChoiceView(QWidget* parent);
-
-    SelectCtrl* selectCtrl() { return m_selectCtrl; }
-    // Makes one row per option, ticking those in the question's answer; the rows' total height.
-    qreal initQuestion(const QuestionPtr& question);
-    void touchSelect(SelectView* row);
-    // Marks the right options and the wrong picks of a confirmed answer.
-    void showMarks(const Question& question);
-    // Taps leave a confirmed answer as it is.
-    void setLocksConfirmedAnswers(bool locks) { m_locksConfirmed = locks; }
-
-private:
-    bool isLocked() const;
-
-    SelectCtrl* m_selectCtrl;
-    QuestionPtr m_question;
-    bool m_locksConfirmed = false;
-};
 
 // Single and multiple choice questions.
 class NormalSelectView : public QuestionBaseView {

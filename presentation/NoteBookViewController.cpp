@@ -3,6 +3,7 @@
 #include "engine/ExamModel.h"
 #include "platform/AlertView.h"
 #include "platform/NavigationController.h"
+#include "platform/TextStyle.h"
 #include "shell/Theme.h"
 
 #include <QEvent>
@@ -12,13 +13,6 @@
 namespace {
 
 constexpr int kTextWidth = 290;
-
-QFont systemFont(int pixels)
-{
-    QFont font;
-    font.setPixelSize(pixels);
-    return font;
-}
 
 } // namespace
 
@@ -32,7 +26,7 @@ TextLabel* NoteBookViewController::noteLabel()
     if (!m_noteLabel) {
         m_noteLabel = new TextLabel(view());
         m_noteLabel->setObjectName(QStringLiteral("noteLabel"));
-        m_noteLabel->setFont(systemFont(14));
+        m_noteLabel->setFont(TextStyles::font(TextStyle::Body));
         m_noteLabel->setTextColour(Theme::day().primaryText);
         m_noteLabel->hide();
     }
@@ -113,10 +107,10 @@ QWidget* NoteBookViewController::viewForFooter(TableView* table, int)
     m_submitBtn->setFocusPolicy(Qt::TabFocus);
     m_submitBtn->setObjectName(QStringLiteral("submitBtn"));
     m_submitBtn->setGeometry(15, 15, 290, 40);
+    TextStyles::apply(m_submitBtn, TextStyle::Title);
     m_submitBtn->setStyleSheet(
         QStringLiteral(
-            "QPushButton { border-image: url(:/images/button_orange_normal.png); color: %1; "
-            "font-size: 17px; }"
+            "QPushButton { border-image: url(:/images/button_orange_normal.png); color: %1; }"
             "QPushButton:pressed { border-image: url(:/images/button_orange_click.png); }")
             .arg(Theme::css(Theme::day().buttonTitle)));
     connect(m_submitBtn, &QPushButton::clicked, this, &NoteBookViewController::submit);

@@ -4,6 +4,7 @@
 #include "platform/AlertView.h"
 #include "platform/Geometry.h"
 #include "platform/TextMeasure.h"
+#include "platform/TextStyle.h"
 #include "presentation/DSURLView.h"
 #include "shell/Theme.h"
 
@@ -50,10 +51,11 @@ QPushButton* QuestionBaseView::okBtn()
         m_okBtn->setFocusPolicy(Qt::TabFocus);
         m_okBtn->setObjectName(QStringLiteral("okBtn"));
         m_okBtn->setFocusPolicy(Qt::TabFocus); // a tap leaves no focus for Space to confirm again
+        TextStyles::apply(m_okBtn, TextStyle::Row);
         const Palette& colours = Theme::current();
         m_okBtn->setStyleSheet(
-            QStringLiteral("QPushButton { color: %1; background: %2; border-radius: 4px; "
-                           "font-size: 15px; } QPushButton:pressed { background: %3; }")
+            QStringLiteral("QPushButton { color: %1; background: %2; border-radius: 4px; }"
+                           " QPushButton:pressed { background: %3; }")
                 .arg(Theme::css(colours.buttonTitle), Theme::css(colours.confirm),
                      Theme::css(colours.confirmHeld)));
         connect(m_okBtn, &QPushButton::clicked, this, &QuestionBaseView::okBtnAction);

@@ -2,13 +2,11 @@
 
 #include "bank/DAO.h"
 #include "platform/Background.h"
-#include "platform/Geometry.h"
 #include "platform/ImageButton.h"
-#include "platform/ImageCache.h"
 #include "platform/NavigationController.h"
 #include "platform/SegmentBar.h"
-#include "presentation/DSURLView.h"
 #include "presentation/PracticeLauncher.h"
+#include "presentation/QuestionCardCell.h"
 #include "shell/Theme.h"
 
 namespace {
@@ -24,57 +22,6 @@ int filterIndex(CardFilter filter)
 }
 
 } // namespace
-
-QuestionCardCell::QuestionCardCell(QWidget* parent)
-    : TableViewCell(QStringLiteral("cellIdentifier"), parent),
-      m_backImgView(new QWidget(contentView())), m_questionNameLbl(new QLabel(contentView())),
-      m_rightImgView(new QLabel(contentView()))
-{
-    Geometry::place(m_backImgView, QRectF(0.5, 0, 6, 59));
-    m_questionNameLbl->setGeometry(16, 20, 280, 20);
-    QFont font = m_questionNameLbl->font();
-    font.setPixelSize(16);
-    m_questionNameLbl->setFont(font);
-    m_rightImgView->setGeometry(300, 22, 6, 11);
-    m_rightImgView->setScaledContents(true);
-    m_rightImgView->setPixmap(ImageCache::named(QStringLiteral("arrow_right_gray.png")));
-}
-
-void QuestionCardCell::setQuestionDto(const QuestionPtr& question)
-{
-    // One line before the arrow: the words without their picture markers,
-    // cut with "…" where they run out of room.
-    QString name = QStringLiteral("%1,%2").arg(question->medicalId,
-                                               DSURLView::plainText(question->subQuestionText));
-    name.remove(u'\r').remove(u'\n');
-    m_questionNameLbl->setText(m_questionNameLbl->fontMetrics().elidedText(
-        name, Qt::ElideRight, m_questionNameLbl->width()));
-    const Palette& colours = Theme::day();
-    QColor text;
-    QColor bar;
-    switch (question->iStatus) {
-    case AnswerCardState::Wrong:
-        text = colours.wrongAnswerText;
-        bar = colours.wrongAnswer;
-        break;
-    case AnswerCardState::Right:
-        text = colours.rightAnswerText;
-        bar = colours.rightAnswer;
-        break;
-    case AnswerCardState::NotDone:
-        text = colours.unansweredText;
-        bar = colours.unanswered;
-        break;
-    }
-    m_questionNameLbl->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent;").arg(Theme::css(text)));
-    Background::fill(m_backImgView, bar);
-}
-
-QColor QuestionCardCell::barColour() const
-{
-    return m_backImgView->palette().color(QPalette::Window);
-}
 
 QuestionCardViewController::QuestionCardViewController(QObject* parent) : BaseViewController(parent)
 {

@@ -4,30 +4,11 @@
 #include "records/Question.h"
 #include "shell/BaseViewController.h"
 
-#include <QLabel>
 #include <QPointer>
 
 class ImageButton;
 class NavigationController;
 class SegmentBar;
-
-// One question of the answer card: a coloured bar for its state, its id and
-// sub-question text, an arrow.
-class QuestionCardCell : public TableViewCell {
-    Q_OBJECT
-
-public:
-    explicit QuestionCardCell(QWidget* parent);
-
-    void setQuestionDto(const QuestionPtr& question);
-    QLabel* questionNameLbl() const { return m_questionNameLbl; }
-    QColor barColour() const;
-
-private:
-    QWidget* m_backImgView;
-    QLabel* m_questionNameLbl;
-    QLabel* m_rightImgView;
-};
 
 // The answer card's three lists, in the order of its filter bar. Each value
 // is its filter button's tag.

@@ -7,6 +7,7 @@
 #include "platform/ImageButton.h"
 #include "platform/NavigationController.h"
 #include "platform/Snapshot.h"
+#include "platform/TextStyle.h"
 #include "presentation/NormalSelectView.h"
 #include "presentation/NoteBookViewController.h"
 #include "presentation/QuestionCardViewController.h"
@@ -14,7 +15,6 @@
 #include "presentation/WenDaView.h"
 #include "records/AnswerFormat.h"
 #include "shell/KeyboardFollower.h"
-#include "shell/PubliceHelper.h"
 #include "shell/Theme.h"
 
 #include <cmath>
@@ -155,7 +155,7 @@ ImageButton* QuestionViewController::nextBtn()
         m_nextBtn = new ImageButton(btnView());
         m_nextBtn->setObjectName(QStringLiteral("nextBtn"));
         m_nextBtn->setGeometry(165, 5, 145, 50);
-        m_nextBtn->setTitleFontSize(15);
+        m_nextBtn->setTitleStyle(TextStyle::Row);
         setHandInLook(false);
         connect(m_nextBtn, &ImageButton::clicked, this, &QuestionViewController::nextBtnAction);
     }

@@ -1,15 +1,13 @@
 #pragma once
 
+#include "presentation/DSURLView.h"
+
 #include <QAbstractButton>
-#include <QButtonGroup>
-#include <QList>
-#include <QObject>
 #include <QPointer>
 #include <QString>
 
 #include <functional>
 
-class DSURLView;
 class QLabel;
 
 // One option row: the tick mark, the option text and a separator under it.
@@ -53,28 +51,4 @@ private:
     QWidget* m_lineView;
     qreal m_rowHeight = 0;
     Mark m_mark = Mark::None;
-};
-
-// The selection rules of one question's option rows and the answer they
-// make: a single choice keeps one row ticked (an exclusive button group), a
-// multiple choice toggles each row on its own.
-class SelectCtrl : public QObject {
-    Q_OBJECT
-
-public:
-    explicit SelectCtrl(QObject* parent);
-
-    int selectType = 1;
-    QList<QPointer<SelectView>> selectArray;
-
-    // Takes the rows of a new question, in order, in place of the old ones.
-    void setRows(const QList<SelectView*>& rows);
-    // The answer after a tap on a row: the ticked letters in row order, joined by ",".
-    QString touchView(SelectView* row) const;
-
-signals:
-    void rowTapped(SelectView* row);
-
-private:
-    QButtonGroup* m_group;
 };

@@ -3,15 +3,16 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 // A chapter with the counts one query filled in.
 struct CategoryDTO {
     bool bSelect = false;
     QString categoryName;
     QString categoryId;
-    QString qAmount = QStringLiteral("");
-    QString currentAmount = QStringLiteral("");
-    QString ydNumber = QStringLiteral("0");
-    QString cdNumber = QStringLiteral("0");
+    std::optional<int> qAmount;       // questions counted; none until counted
+    std::optional<int> currentAmount; // questions done, or where study stopped; none until read
+    int ydNumber = 0;                 // questions answered
+    int cdNumber = 0;                 // of those, answered wrong
 };
 using CategoryDTOPtr = std::shared_ptr<CategoryDTO>;

@@ -1,5 +1,8 @@
 #include "records/DecimalText.h"
 
+#include <QLocale>
+
+#include <cmath>
 #include <limits>
 
 qint64 integerValue(const QString& text)
@@ -27,4 +30,12 @@ qint64 integerValue(const QString& text)
         value = value * 10 + digit;
     }
     return negative ? -value : value;
+}
+
+QString decimalText(double number)
+{
+    constexpr double kExactIntegers = 9007199254740992.0; // 2^53
+    if (std::abs(number) < kExactIntegers && number == std::trunc(number))
+        return QString::number(qint64(number));
+    return QString::number(number, 'g', QLocale::FloatingPointShortest);
 }

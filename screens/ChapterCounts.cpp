@@ -29,9 +29,8 @@ QList<CategoryDTOPtr> read(const QList<CategoryDTOPtr>& chapters, PracticeMode m
     }
     if (mode != PracticeMode::Statistics) {
         for (const CategoryDTOPtr& chapter : std::as_const(counted)) {
-            if (chapter->qAmount.isEmpty())
-                chapter->qAmount =
-                    QString::number(DAO().getQWithCategoryId(chapter->categoryId, mode).size());
+            if (!chapter->qAmount)
+                chapter->qAmount = int(DAO().getQWithCategoryId(chapter->categoryId, mode).size());
         }
     }
     return counted;

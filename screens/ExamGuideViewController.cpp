@@ -2,15 +2,8 @@
 
 #include "platform/AlertView.h"
 #include "platform/NavigationController.h"
+#include "screens/ExamGuideContentViewController.h"
 #include "screens/PlainRows.h"
-
-#include <cmath>
-
-namespace {
-
-constexpr int kTextWidth = 290;
-
-} // namespace
 
 ExamGuideViewController::ExamGuideViewController(QObject* parent) : BaseViewController(parent)
 {
@@ -41,7 +34,7 @@ void ExamGuideViewController::viewDidAppear()
 TableViewCell* ExamGuideViewController::cellForRow(TableView* table, int, int row)
 {
     return PlainRows::titleRow(table, QStringLiteral("ExamGuideIdentifier"), m_guide.at(row).title,
-                               40, 15);
+                               40, TextStyle::Row);
 }
 
 void ExamGuideViewController::didSelectRow(TableView* table, int section, int row)
@@ -50,22 +43,4 @@ void ExamGuideViewController::didSelectRow(TableView* table, int section, int ro
     auto* page = new ExamGuideContentViewController(m_guide.at(row).content);
     page->setTitle(m_guide.at(row).title);
     navigationController()->pushViewController(page, true);
-}
-
-ExamGuideContentViewController::ExamGuideContentViewController(QString content, QObject* parent)
-    : BaseViewController(parent), m_contentStr(std::move(content))
-{
-}
-
-// Measured by the label that draws it, so its last line is never lost.
-void ExamGuideContentViewController::viewDidLoad()
-{
-    QFont font;
-    font.setPixelSize(15);
-    m_contentLabel = new TextLabel(m_contentStr, scrollView()->contentView());
-    m_contentLabel->setObjectName(QStringLiteral("contentLabel"));
-    m_contentLabel->setFont(font);
-    const int height = int(std::ceil(m_contentLabel->sizeThatFits(kTextWidth).height()));
-    m_contentLabel->setGeometry(15, 15, kTextWidth, height);
-    scrollView()->setContentSize(QSize(320, 15 + height + 15));
 }

@@ -2,11 +2,7 @@
 
 #include "bank/DAO.h"
 #include "platform/TableView.h"
-#include "platform/TextMeasure.h"
 #include "shell/BaseViewController.h"
-
-#include <QLabel>
-#include <QPointer>
 
 // The titles of the current bank's exam guide; a title opens its text.
 class ExamGuideViewController : public BaseViewController, private TableViewDataSource {
@@ -30,20 +26,4 @@ private:
 
     QList<GuideSection> m_guide;
     bool m_noticeShown = false;
-};
-
-// One guide text, whole: the page scrolls when it is long.
-class ExamGuideContentViewController : public BaseViewController {
-    Q_OBJECT
-
-public:
-    explicit ExamGuideContentViewController(QString content, QObject* parent = nullptr);
-    TextLabel* contentLabel() const { return m_contentLabel; }
-
-protected:
-    void viewDidLoad() override;
-
-private:
-    QString m_contentStr;
-    QPointer<TextLabel> m_contentLabel;
 };

@@ -1,5 +1,6 @@
 #include "screens/ExamHelperViewController.h"
 
+#include "platform/TextStyle.h"
 #include "shell/Theme.h"
 
 #include "platform/ImageCache.h"
@@ -13,8 +14,8 @@ QTextEdit* ExamHelperViewController::readOnlyText(const QString& text)
     area->setPlainText(text);
     area->setReadOnly(true);
     area->setGeometry(QRect(QPoint(0, 0), view()->size()));
-    area->setStyleSheet(
-        QStringLiteral("QTextEdit { background: transparent; border: none; font-size: 15px; }"));
+    TextStyles::apply(area, TextStyle::Row);
+    area->setStyleSheet(QStringLiteral("QTextEdit { background: transparent; border: none; }"));
     // The page shows through, so the text takes the page's text colour.
     const auto paint = [area] {
         QPalette colours = area->palette();

@@ -3,6 +3,7 @@
 #include "engine/ExamModel.h"
 #include "platform/AlertView.h"
 #include "platform/NavigationController.h"
+#include "platform/TextStyle.h"
 #include "shell/Theme.h"
 
 ExamSettingsListController::ExamSettingsListController(QObject* parent) : BaseViewController(parent)
@@ -21,6 +22,7 @@ void ExamSettingsListController::viewDidLoad()
     m_nextBtn = new QPushButton(QStringLiteral("保存"), m_btnView);
     m_nextBtn->setObjectName(QStringLiteral("saveButton"));
     m_nextBtn->setGeometry(10, 0, 300, 44);
+    TextStyles::apply(m_nextBtn, TextStyle::Row);
     m_nextBtn->setFocusPolicy(Qt::TabFocus);
     paintSaveBar();
     connect(m_nextBtn, &QPushButton::clicked, this, &ExamSettingsListController::nextBtnAction);
@@ -38,7 +40,7 @@ void ExamSettingsListController::paintSaveBar()
     m_btnView->setAutoFillBackground(true);
     m_btnView->setPalette(QPalette(colours.background));
     m_nextBtn->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; font-size: 15px; background: %2; "
+        QStringLiteral("QPushButton { color: %1; background: %2; "
                        "border-radius: 5px; } QPushButton:pressed { background: %3; }")
             .arg(Theme::css(colours.buttonTitle), Theme::css(colours.formButton),
                  Theme::css(colours.barTintHeld)));

@@ -1,6 +1,7 @@
 #include "screens/InterfaceScaleRow.h"
 
 #include "platform/AlertView.h"
+#include "platform/TextStyle.h"
 #include "screens/PlainRows.h"
 #include "shell/InterfaceScale.h"
 #include "shell/Theme.h"
@@ -40,6 +41,7 @@ InterfaceScaleRow::InterfaceScaleRow(const QString& preferencesFile, QWidget* pa
     connect(m_largerBtn, &ImageButton::clicked, this, &InterfaceScaleRow::larger);
     m_noticeLbl = new QLabel(QStringLiteral("重新启动后生效"), this);
     m_noticeLbl->setGeometry(15, 40, 160, 16);
+    TextStyles::apply(m_noticeLbl, TextStyle::Caption);
     applyLook();
     showPercent(m_percent);
 }
@@ -48,7 +50,7 @@ void InterfaceScaleRow::applyLook()
 {
     PlainRows::paintStepper(m_smallerBtn, m_percentLbl, m_largerBtn);
     m_noticeLbl->setStyleSheet(Theme::textStyle(Theme::current().secondaryText) +
-                               QStringLiteral(" background: transparent; font-size: 11px;"));
+                               QStringLiteral(" background: transparent;"));
 }
 
 void InterfaceScaleRow::showPercent(int percent)

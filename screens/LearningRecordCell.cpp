@@ -1,7 +1,7 @@
 #include "screens/LearningRecordCell.h"
 
 #include "platform/ImageCache.h"
-#include "shell/Theme.h"
+#include "platform/TextStyle.h"
 
 LearningRecordCell::LearningRecordCell(QWidget* parent)
     : TableViewCell(QStringLiteral("recordCell"), parent)
@@ -30,22 +30,20 @@ QLabel* LearningRecordCell::setLabelsPropetry(const QRect& frame, const QString&
     auto* label = new QLabel(text, contentView());
     label->setGeometry(frame);
     label->setAlignment(Qt::AlignCenter);
-    QFont font = label->font();
-    font.setPixelSize(15);
-    label->setFont(font);
-    label->setStyleSheet(Theme::textStyle(Theme::current().primaryText) +
-                         QStringLiteral(" background: transparent;"));
+    TextStyles::apply(label, TextStyle::Row); // in the palette's text colour
     return label;
 }
 
 void LearningRecordCell::setItem(const CategoryDTO& chapter)
 {
-    const int practised = chapter.ydNumber.toInt();
-    const int correct = practised - chapter.cdNumber.toInt();
+    const int practised = chapter.ydNumber;
+    const int correct = practised - chapter.cdNumber;
+    // A chapter not counted yet shows no total.
+    const QString total = chapter.qAmount ? QString::number(*chapter.qAmount) : QString();
     m_nameLbl->setText(chapter.categoryName);
-    m_totalStrLbl->setText(chapter.qAmount);
-    m_practiceStrLbl->setText(chapter.ydNumber);
-    m_practisePercStrLbl->setText(QStringLiteral("%1/%2").arg(chapter.ydNumber, chapter.qAmount));
+    m_totalStrLbl->setText(total);
+    m_practiceStrLbl->setText(QString::number(practised));
+    m_practisePercStrLbl->setText(QStringLiteral("%1/%2").arg(practised).arg(total));
     m_trueCountStrLbl->setText(QString::number(correct));
-    m_trueCoPercStrLbl->setText(QStringLiteral("%1/%2").arg(correct).arg(chapter.ydNumber));
+    m_trueCoPercStrLbl->setText(QStringLiteral("%1/%2").arg(correct).arg(practised));
 }

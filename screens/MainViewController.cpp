@@ -12,6 +12,7 @@
 #include "platform/ImageButton.h"
 #include "platform/ImageCache.h"
 #include "platform/NavigationController.h"
+#include "platform/TextStyle.h"
 #include "platform/core/UpdateChecker.h"
 #include "prep/CurrentUserStore.h"
 #include "prep/screens/MockExamStartViewController.h"
@@ -128,12 +129,15 @@ void MainViewController::refreshTitle()
     constexpr int kSmallestFont = 10;
     auto* labels = new QWidget(view());
     labels->resize(kTitleWidth, 38);
-    const auto line = [labels](const QString& text, const QRect& frame, int size, bool bold) {
+    // Each line starts in its style and shrinks until it fits.
+    const auto line = [labels](const QString& text, const QRect& frame, TextStyle style,
+                               TextWeight weight) {
         auto* label = new QLabel(labels);
         label->setGeometry(frame);
         label->setAlignment(Qt::AlignCenter);
+        int size = TextStyles::pixels(style);
         QFont font = label->font();
-        font.setBold(bold);
+        font.setBold(weight == TextWeight::Bold);
         font.setPixelSize(size);
         while (size > kSmallestFont && QFontMetrics(font).horizontalAdvance(text) > frame.width())
             font.setPixelSize(--size);
@@ -150,8 +154,10 @@ void MainViewController::refreshTitle()
     const QString daysLeft = CurrentUserStore::daysLeft();
     if (!daysLeft.isEmpty())
         subjectLine += QStringLiteral("　") + daysLeft;
-    line(QStringLiteral("Orvane"), QRect(0, 0, kTitleWidth, 15), 17, true);
-    line(subjectLine, QRect(0, 15, kTitleWidth, 20), daysLeft.isEmpty() ? 13 : 12, false);
+    line(QStringLiteral("Orvane"), QRect(0, 0, kTitleWidth, 15), TextStyle::Title,
+         TextWeight::Bold);
+    line(subjectLine, QRect(0, 15, kTitleWidth, 20),
+         daysLeft.isEmpty() ? TextStyle::Subhead : TextStyle::Footnote, TextWeight::Regular);
     setTitleView(labels);
 }
 

@@ -6,7 +6,7 @@
 namespace PlainRows {
 
 TableViewCell* titleRow(TableView* table, const QString& identifier, const QString& title,
-                        int height, int fontPixels)
+                        int height, TextStyle style)
 {
     TableViewCell* cell = table->dequeueReusableCell(identifier);
     if (!cell)
@@ -16,11 +16,7 @@ TableViewCell* titleRow(TableView* table, const QString& identifier, const QStri
     auto* label = new QLabel(title, cell->contentView());
     label->setObjectName(QStringLiteral("titleLabel"));
     label->setGeometry(15, 0, 290, height);
-    QFont font = label->font();
-    font.setPixelSize(fontPixels);
-    label->setFont(font);
-    label->setStyleSheet(Theme::textStyle(Theme::current().primaryText) +
-                         QStringLiteral(" background: transparent;"));
+    TextStyles::apply(label, style); // in the palette's text colour, by day and by night
     label->show();
     return cell;
 }
@@ -33,8 +29,9 @@ void paintStepper(ImageButton* smaller, QLabel* value, ImageButton* larger)
     larger->setImageNamed(night ? QStringLiteral("productDetail_add_night.png")
                                 : QStringLiteral("productDetail_add_enabled.png"));
     const Palette& colours = Theme::current();
+    TextStyles::apply(value, TextStyle::Subhead);
     value->setStyleSheet(
-        QStringLiteral("background: transparent; border: 1px solid %1; font-size: 13px; %2")
+        QStringLiteral("background: transparent; border: 1px solid %1; %2")
             .arg(Theme::css(colours.frame), Theme::textStyle(colours.primaryText)));
 }
 

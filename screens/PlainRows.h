@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/TableView.h"
+#include "platform/TextStyle.h"
 
 #include <QLabel>
 
@@ -11,7 +12,7 @@ class ImageButton;
 namespace PlainRows {
 
 TableViewCell* titleRow(TableView* table, const QString& identifier, const QString& title,
-                        int height, int fontPixels = 16);
+                        int height, TextStyle style = TextStyle::Callout);
 
 // A −/value/+ stepper (font size, interface scale) in the current day or night look.
 void paintStepper(ImageButton* smaller, QLabel* value, ImageButton* larger);

@@ -129,11 +129,13 @@ TableViewCell* QCategoryViewController::cellForRow(TableView* table, int section
         cell->titleLab()->setText(chapter.categoryName);
         return cell;
     }
+    const int total = chapter.qAmount.value_or(0);
     cell->titleLab()->setText(
-        chapter.currentAmount.isEmpty()
-            ? QStringLiteral("%1(%2题)").arg(chapter.categoryName, chapter.qAmount)
-            : QStringLiteral("%1(%2-%3题)")
-                  .arg(chapter.categoryName, chapter.currentAmount, chapter.qAmount));
+        chapter.currentAmount ? QStringLiteral("%1(%2-%3题)")
+                                    .arg(chapter.categoryName)
+                                    .arg(*chapter.currentAmount)
+                                    .arg(total)
+                              : QStringLiteral("%1(%2题)").arg(chapter.categoryName).arg(total));
     return cell;
 }
 
@@ -164,16 +166,19 @@ void QCategoryViewController::didSelectRow(TableView* table, int section, int ro
     NavigationController* navigation = navigationController();
     if (!PracticeLauncher::canOpen(navigation) || pushChildren(navigation, *chapter, m_mode))
         return;
-    if (m_mode == PracticeMode::LearningRecord)
-        chapter->currentAmount = model().dbModel().categoryRecordId(chapter->categoryId);
-    const QString start =
-        m_mode == PracticeMode::Statistics ? chapter->ydNumber : chapter->currentAmount;
+    if (m_mode == PracticeMode::LearningRecord) {
+        const QString position = model().dbModel().categoryRecordId(chapter->categoryId);
+        chapter->currentAmount =
+            position.isEmpty() ? std::nullopt : std::optional<int>(position.toInt());
+    }
+    const int start =
+        m_mode == PracticeMode::Statistics ? chapter->ydNumber : chapter->currentAmount.value_or(0);
     const PracticeLauncher::Chapter run{chapter->categoryId, chapter->categoryName};
     if (m_mode != PracticeMode::Notes) {
-        PracticeLauncher::openRun(navigation, m_mode, chapter->categoryName, start.toInt(), run);
+        PracticeLauncher::openRun(navigation, m_mode, chapter->categoryName, start, run);
         return;
     }
-    if (!PracticeLauncher::startRun(navigation, m_mode, start.toInt(), run))
+    if (!PracticeLauncher::startRun(navigation, m_mode, start, run))
         return;
     auto* notes = new NoteBookListViewController;
     notes->setTitle(chapter->categoryName);

@@ -3,6 +3,7 @@
 #include "bank/DAO.h"
 #include "engine/ExamModel.h"
 #include "platform/NavigationController.h"
+#include "platform/TextStyle.h"
 #include "presentation/PracticeLauncher.h"
 #include "records/AnswerFormat.h"
 #include "records/DisplayGroups.h"
@@ -32,18 +33,21 @@ void SearchViewController::viewDidLoad()
     m_searchTextFld->setPlaceholderText(QStringLiteral("请输入搜索关键词"));
     m_searchTextFld->setClearButtonEnabled(true);
     m_searchTextFld->setFrame(false);
-    m_searchTextFld->setStyleSheet(QStringLiteral("background: transparent; font-size: 15px;"));
+    TextStyles::apply(m_searchTextFld, TextStyle::Row);
+    m_searchTextFld->setStyleSheet(QStringLiteral("background: transparent;"));
     connect(m_searchTextFld, &QLineEdit::returnPressed, this, &SearchViewController::searchAction);
     m_searchBtn = new QPushButton(QStringLiteral("搜索"), m_searchView);
     m_searchBtn->setFocusPolicy(Qt::TabFocus);
     m_searchBtn->setGeometry(264, 0, 60, 44);
     m_searchBtn->setFlat(true);
+    TextStyles::apply(m_searchBtn, TextStyle::Row);
     connect(m_searchBtn, &QPushButton::clicked, this, &SearchViewController::searchAction);
     // Without an installed bank there is nothing to search: the screen says so.
     m_noBank = new QLabel(QStringLiteral("请先选择科目并下载题库"), view());
     m_noBank->setObjectName(QStringLiteral("noBankLabel"));
     m_noBank->setAlignment(Qt::AlignCenter);
     m_noBank->setGeometry(0, 140, 320, 40);
+    TextStyles::apply(m_noBank, TextStyle::Row);
     paintSearchBar();
 }
 
@@ -63,10 +67,9 @@ void SearchViewController::paintSearchBar()
     if (Theme::nightOn())
         field.setColor(QPalette::PlaceholderText, colours.secondaryText);
     m_searchTextFld->setPalette(field);
-    m_searchBtn->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent; border: none; font-size: 15px;")
-            .arg(Theme::css(colours.primaryText)));
-    m_noBank->setStyleSheet(QStringLiteral("color: %1; font-size: 15px; background: transparent;")
+    m_searchBtn->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;")
+                                   .arg(Theme::css(colours.primaryText)));
+    m_noBank->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
                                 .arg(Theme::css(colours.secondaryText)));
 }
 
@@ -113,7 +116,7 @@ TableViewCell* SearchViewController::cellForRow(TableView* table, int, int row)
     const QString title = m_scope == SearchScope::Questions
                               ? deCode(m_questions.at(row)->subQuestionText)
                               : m_chapters.at(row)->categoryName;
-    return PlainRows::titleRow(table, QStringLiteral("cellIdentifier"), title, 50, 15);
+    return PlainRows::titleRow(table, QStringLiteral("cellIdentifier"), title, 50, TextStyle::Row);
 }
 
 void SearchViewController::didSelectRow(TableView* table, int section, int row)
@@ -130,6 +133,6 @@ void SearchViewController::didSelectRow(TableView* table, int section, int row)
     if (QCategoryViewController::pushChildren(navigation, *chapter, PracticeMode::ChapterPractice))
         return;
     PracticeLauncher::openRun(navigation, PracticeMode::ChapterPractice, chapter->categoryName,
-                              chapter->currentAmount.toInt(),
+                              chapter->currentAmount.value_or(0),
                               {chapter->categoryId, chapter->categoryName});
 }

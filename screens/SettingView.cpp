@@ -1,6 +1,7 @@
 #include "screens/SettingView.h"
 
 #include "platform/ImageCache.h"
+#include "platform/TextStyle.h"
 #include "shell/Theme.h"
 
 #include <QLabel>
@@ -41,11 +42,7 @@ TableViewCell* SettingView::cellForRow(TableView* table, int, int row)
     cell->clearContent();
     auto* title = new QLabel(m_entries.at(row).title, cell->contentView());
     title->setGeometry(15, 0, 270, 49);
-    QFont font = title->font();
-    font.setPixelSize(15);
-    title->setFont(font);
-    title->setStyleSheet(Theme::textStyle(Theme::current().primaryText) +
-                         QStringLiteral(" background: transparent;"));
+    TextStyles::apply(title, TextStyle::Row); // in the palette's text colour
     auto* arrow = new QLabel(cell->contentView());
     arrow->setGeometry(300, 17, 6, 11);
     arrow->setScaledContents(true);

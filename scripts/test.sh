@@ -47,10 +47,12 @@ done
 echo "== thread sanitizer (clang)"
 # The libraries with threads of their own: the service's I/O threads and
 # worker pool (run as a child server too), the engine's background loading,
-# the bank's database queue, the exam room's hand-in writer, and the hand-back
+# the bank's database queue, the exam room's hand-in writer, the streaming
+# extractor's unpacking thread, the offline verifier's pool, and the hand-back
 # to the main thread they share. Only their test executables are built; ctest
 # runs them by label.
-tsan_tests=(server_test service_load_test engine_test bank_test prep_test main_thread_test)
+tsan_tests=(server_test service_load_test engine_test bank_test prep_test catalogue_test
+    workspace_test main_thread_test)
 cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
     -DORVANE_WERROR=ON -DORVANE_TSAN=ON
 cmake --build "$tsan" --parallel "$jobs" --target "${tsan_tests[@]}"
@@ -58,11 +60,16 @@ cmake --build "$tsan" --parallel "$jobs" --target "${tsan_tests[@]}"
 # included: a race as a server shuts down fails no test, but fails this step.
 # halt_on_error ends a racing child server at once, so its test fails too.
 # The kill trials test crash safety, not threads, and take minutes here.
+# Two workspace tests are left out: QtKeychain's D-Bus thread and the global
+# thread pool's queue hand work over under QtCore's futex locks, which the
+# sanitizer cannot see, and their frames are QtCore's unnamed internals, so
+# no suppression can name them without hiding every race on a Qt thread.
 reports="$tsan/reports"
 rm -rf "$reports" && mkdir -p "$reports"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:log_path=$reports/tsan:suppressions=$root/scripts/tsan-suppressions.txt"
 if ! ctest --test-dir "$tsan" --output-on-failure --parallel "$jobs" --timeout 900 \
-    -L "^($(IFS='|'; echo "${tsan_tests[*]}"))\$" -E '^StoreCrashTest\.' ||
+    -L "^($(IFS='|'; echo "${tsan_tests[*]}"))\$" \
+    -E '^(StoreCrashTest\.|CredentialStoreTest\.DesktopKeychainWithoutASession|OfflineVerifierTest\.AnAccountSignedInBeforeIsChecked)' ||
     [ -n "$(ls -A "$reports")" ]; then
     cat "$reports"/* 2>/dev/null || true
     exit 1

@@ -136,6 +136,7 @@ Palette makeNight()
     night.unansweredText = hex(0xFFFFFF);
     night.rightChoice = hex(0x1F5A36);
     night.wrongChoice = hex(0x7D2A24);
+    night.derivesWidgetPalette = true;
     return withSharedRoles(night);
 }
 
@@ -195,7 +196,7 @@ SegmentBar::Look tabBarLook()
     const Palette& colours = current();
     // By night the tabs stand on the page itself: the picture is a white strip.
     return {nightOn() ? QPixmap() : ImageCache::named(QStringLiteral("button_02.png")),
-            15,
+            TextStyle::Row,
             colours.tabTitle,
             colours.selectedTabTitle,
             colours.separator,

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPalette>
 #include <QString>
 
 #include <functional>
@@ -91,6 +92,10 @@ struct Palette {
     QColor rightBlank;
     QColor wrongBlank;
     QColor fieldText;
+
+    // Whether the palette of widgets that name no colours is made from these
+    // roles (Theme::widgetPalette); otherwise the style's own palette stays.
+    bool derivesWidgetPalette = false;
 };
 
 namespace Theme {
@@ -107,6 +112,9 @@ bool nightOn();
 void applyLook(bool night);
 // Calls repaint, bound to context, each time night mode is turned on or off.
 void follow(QObject* context, std::function<void()> repaint);
+// The application palette under the colours: every role and group from the
+// theme's roles when they derive it, else the style's standard palette.
+QPalette widgetPalette(const Palette& colours, const QPalette& standard);
 
 // The question text's font, at the size chosen in the application settings.
 int questionFontPixels();

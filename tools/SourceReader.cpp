@@ -1,6 +1,7 @@
 #include "tools/BankSource.h"
 
 #include "records/AnswerFormat.h"
+#include "records/DecimalText.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -118,12 +119,8 @@ private:
         const QJsonValue value = parent.value(key);
         if (value.isString())
             return value.toString();
-        if (value.isDouble()) {
-            const double number = value.toDouble();
-            if (number == double(qint64(number)))
-                return QString::number(qint64(number));
-            return QString::number(number);
-        }
+        if (value.isDouble())
+            return decimalText(value.toDouble());
         if ((value.isUndefined() || value.isNull()) && !required)
             return QString();
         fail(join(at, key), required && (value.isUndefined() || value.isNull())
@@ -159,8 +156,7 @@ private:
     static void reserve(IdPool& pool, const QJsonObject& item)
     {
         const QJsonValue id = item.value(QStringLiteral("id"));
-        const QString value =
-            id.isDouble() ? QString::number(qint64(id.toDouble())) : id.toString();
+        const QString value = id.isDouble() ? decimalText(id.toDouble()) : id.toString();
         if (kInteger.match(value).hasMatch())
             pool.reserve(value);
     }

@@ -5,6 +5,7 @@
 #include "engine/ExamModel.h"
 #include "platform/AlertView.h"
 #include "platform/NavigationController.h"
+#include "platform/TextStyle.h"
 #include "shell/Theme.h"
 #include "workspace/Configuration.h"
 
@@ -127,15 +128,16 @@ QWidget* CategoryViewController::viewForHeader(TableView* table, int)
         QStringLiteral("background: %1;").arg(Theme::css(colours.noticeBackground)));
     auto* line = new QLabel(QStringLiteral("无法连接服务器，显示的是上次获取的科目列表"), notice);
     line->setGeometry(10, 0, 245, 44);
-    line->setStyleSheet(
-        QStringLiteral("color: %1; font-size: 11px;").arg(Theme::css(colours.noticeText)));
+    TextStyles::apply(line, TextStyle::Caption);
+    line->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(colours.noticeText)));
     m_retryBtn = new QPushButton(QStringLiteral("重试"), notice);
     m_retryBtn->setObjectName(QStringLiteral("retryButton"));
     m_retryBtn->setGeometry(258, 7, 54, 30);
     m_retryBtn->setFocusPolicy(Qt::TabFocus);
+    TextStyles::apply(m_retryBtn, TextStyle::Body);
     m_retryBtn->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 4px;"
-                       " font-size: 14px; }")
+        QStringLiteral(
+            "QPushButton { color: %1; background: %2; border: none; border-radius: 4px; }")
             .arg(Theme::css(colours.buttonTitle), Theme::css(colours.formButton)));
     connect(m_retryBtn, &QPushButton::clicked, this, &CategoryViewController::load);
     return notice;
@@ -144,7 +146,8 @@ QWidget* CategoryViewController::viewForHeader(TableView* table, int)
 TableViewCell* CategoryViewController::cellForRow(TableView* table, int, int row)
 {
     const Doctor& profession = *m_subjectList.at(row);
-    return SubjectRow::fill(table, profession.imgType, profession.doctoeName, 16, true);
+    return SubjectRow::fill(table, profession.imgType, profession.doctoeName, TextStyle::Callout,
+                            true);
 }
 
 void CategoryViewController::didSelectRow(TableView*, int, int row)

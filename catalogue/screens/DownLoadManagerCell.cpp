@@ -1,5 +1,7 @@
 #include "catalogue/screens/DownLoadManagerCell.h"
 
+#include "platform/TextStyle.h"
+
 DownLoadManagerCell::DownLoadManagerCell(QWidget* parent)
     : TableViewCell(QStringLiteral("evalutionListIdentifier"), parent)
 {
@@ -11,7 +13,8 @@ QLabel* DownLoadManagerCell::titleLabel()
     if (!m_titleLabel) {
         m_titleLabel = new QLabel(contentView());
         m_titleLabel->setGeometry(15, 10, 200, 20);
-        m_titleLabel->setStyleSheet(QStringLiteral("background: transparent; font-size: 15px;"));
+        TextStyles::apply(m_titleLabel, TextStyle::Row);
+        m_titleLabel->setStyleSheet(QStringLiteral("background: transparent;"));
     }
     return m_titleLabel;
 }
@@ -21,7 +24,8 @@ QLabel* DownLoadManagerCell::byetsLbl()
     if (!m_byetsLbl) {
         m_byetsLbl = new QLabel(contentView());
         m_byetsLbl->setGeometry(210, 25, 120, 30);
-        m_byetsLbl->setStyleSheet(QStringLiteral("background: transparent; font-size: 12px;"));
+        TextStyles::apply(m_byetsLbl, TextStyle::Footnote);
+        m_byetsLbl->setStyleSheet(QStringLiteral("background: transparent;"));
     }
     return m_byetsLbl;
 }

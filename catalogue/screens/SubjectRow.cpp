@@ -1,15 +1,15 @@
 #include "catalogue/screens/SubjectRow.h"
 
 #include "platform/ImageCache.h"
+#include "platform/TextStyle.h"
 #include "shell/BaseViewController.h"
-#include "shell/Theme.h"
 
 #include <QLabel>
 #include <QPushButton>
 
 namespace SubjectRow {
 
-TableViewCell* fill(TableView* table, const QString& iconStem, const QString& text, int fontSize,
+TableViewCell* fill(TableView* table, const QString& iconStem, const QString& text, TextStyle style,
                     bool arrow)
 {
     const QString identifier = QStringLiteral("evalutionListIdentifier");
@@ -25,9 +25,7 @@ TableViewCell* fill(TableView* table, const QString& iconStem, const QString& te
     icon->setPixmap(ImageCache::named(iconStem + QStringLiteral(".png")));
     auto* label = new QLabel(text, cell->contentView());
     label->setGeometry(70, 18, 240, 24);
-    label->setStyleSheet(QStringLiteral("background: transparent; color: %1; font-size: %2px;")
-                             .arg(Theme::css(Theme::current().primaryText))
-                             .arg(fontSize));
+    TextStyles::apply(label, style); // in the palette's text colour
     if (arrow) {
         auto* next = new QLabel(cell->contentView());
         next->setGeometry(300, 27, 6, 11);

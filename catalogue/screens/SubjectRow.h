@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/TableView.h"
+#include "platform/TextStyle.h"
 
 #include <QPushButton>
 #include <QString>
@@ -9,7 +10,7 @@
 // grey arrow when the row leads on. The row is emptied first.
 namespace SubjectRow {
 
-TableViewCell* fill(TableView* table, const QString& iconStem, const QString& text, int fontSize,
+TableViewCell* fill(TableView* table, const QString& iconStem, const QString& text, TextStyle style,
                     bool arrow);
 
 // The close button both selection screens carry: it closes the whole stack.

@@ -26,7 +26,7 @@ void ThirdCategoryViewController::viewDidLoad()
 TableViewCell* ThirdCategoryViewController::cellForRow(TableView* table, int, int row)
 {
     const KeMuDTO& subject = *m_thirdSubjList.at(row);
-    return SubjectRow::fill(table, subject.imgType, subject.subname, 15, false);
+    return SubjectRow::fill(table, subject.imgType, subject.subname, TextStyle::Row, false);
 }
 
 void ThirdCategoryViewController::didSelectRow(TableView*, int, int row)

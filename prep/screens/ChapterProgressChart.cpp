@@ -1,5 +1,7 @@
 #include "prep/screens/ChapterProgressChart.h"
 
+#include "platform/TextStyle.h"
+
 #include <QBarCategoryAxis>
 #include <QChart>
 #include <QHorizontalBarSeries>
@@ -37,8 +39,7 @@ ChapterProgressChart::ChapterProgressChart(QWidget* parent)
     auto* chart = new QChart;
     chart->setMargins(QMargins(2, 2, 8, 2));
     chart->setBackgroundRoundness(0);
-    QFont small = font();
-    small.setPixelSize(11);
+    const QFont small = TextStyles::font(TextStyle::Caption);
     chart->legend()->setAlignment(Qt::AlignTop);
     chart->legend()->setFont(small);
     m_bars->append(m_practised);

@@ -1,6 +1,7 @@
 #include "prep/screens/ExamDatePicker.h"
 
 #include "platform/Background.h"
+#include "platform/TextStyle.h"
 #include "shell/Theme.h"
 
 #include <QCalendarWidget>
@@ -14,9 +15,9 @@ QPushButton* sheetButton(const QString& title, const QRect& frame, QWidget* pare
     button->setFocusPolicy(Qt::TabFocus);
     button->setGeometry(frame);
     button->setFlat(true);
-    button->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; font-size: 16px; border: none; }")
-            .arg(Theme::css(Theme::current().accent)));
+    TextStyles::apply(button, TextStyle::Callout);
+    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; }")
+                              .arg(Theme::css(Theme::current().accent)));
     return button;
 }
 

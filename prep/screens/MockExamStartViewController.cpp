@@ -3,6 +3,7 @@
 #include "engine/ExamModel.h"
 #include "platform/AlertView.h"
 #include "platform/NavigationController.h"
+#include "platform/TextStyle.h"
 #include "platform/core/MainThread.h"
 #include "prep/CurrentUserStore.h"
 #include "prep/MockPaper.h"
@@ -15,18 +16,6 @@
 #include <algorithm>
 
 namespace {
-
-QLabel* textLabel(QWidget* parent, const QRect& frame, int pixels, bool bold = false)
-{
-    auto* label = new QLabel(parent);
-    label->setGeometry(frame);
-    label->setWordWrap(true);
-    QFont font = label->font();
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    label->setFont(font);
-    return label;
-}
 
 QPushButton* stepButton(const QString& title, const QRect& frame, QWidget* parent)
 {
@@ -87,18 +76,22 @@ void MockExamStartViewController::viewDidLoad()
     if (m_store)
         m_settings = m_store->examRoomSettings(m_subject);
     QWidget* page = scrollView()->contentView();
-    m_summary = textLabel(page, QRect(10, 20, 300, 50), 14, true);
+    m_summary = TextStyles::label(page, QRect(10, 20, 300, 50), TextStyle::Body, TextWeight::Bold);
     m_summary->setObjectName(QStringLiteral("paperSummary"));
-    m_source = textLabel(page, QRect(15, 72, 290, 40), 13);
+    m_summary->setWordWrap(true);
+    m_source = TextStyles::label(page, QRect(15, 72, 290, 40), TextStyle::Subhead);
+    m_source->setWordWrap(true);
 
-    textLabel(page, QRect(15, 130, 100, 36), 15)->setText(QStringLiteral("考试时长"));
+    TextStyles::label(page, QRect(15, 130, 100, 36), TextStyle::Row)
+        ->setText(QStringLiteral("考试时长"));
     m_fewerMinutes = stepButton(QStringLiteral("－"), QRect(150, 130, 40, 36), page);
-    m_minutes = textLabel(page, QRect(195, 130, 70, 36), 15);
+    m_minutes = TextStyles::label(page, QRect(195, 130, 70, 36), TextStyle::Row);
     m_minutes->setAlignment(Qt::AlignCenter);
     m_moreMinutes = stepButton(QStringLiteral("＋"), QRect(265, 130, 40, 36), page);
-    textLabel(page, QRect(15, 180, 100, 36), 15)->setText(QStringLiteral("及格线"));
+    TextStyles::label(page, QRect(15, 180, 100, 36), TextStyle::Row)
+        ->setText(QStringLiteral("及格线"));
     m_lowerPass = stepButton(QStringLiteral("－"), QRect(150, 180, 40, 36), page);
-    m_passPercent = textLabel(page, QRect(195, 180, 70, 36), 15);
+    m_passPercent = TextStyles::label(page, QRect(195, 180, 70, 36), TextStyle::Row);
     m_passPercent->setAlignment(Qt::AlignCenter);
     m_higherPass = stepButton(QStringLiteral("＋"), QRect(265, 180, 40, 36), page);
     connect(m_fewerMinutes, &QPushButton::clicked, this,
@@ -115,6 +108,7 @@ void MockExamStartViewController::viewDidLoad()
     m_start->setFocusPolicy(Qt::TabFocus);
     m_start->setObjectName(QStringLiteral("startExamButton"));
     m_start->setGeometry(15, 250, 290, 48);
+    TextStyles::apply(m_start, TextStyle::Headline);
     connect(m_start, &QPushButton::clicked, this, &MockExamStartViewController::start);
     m_start->setEnabled(false);
     m_summary->setText(QStringLiteral("正在组卷…"));
@@ -128,9 +122,8 @@ void MockExamStartViewController::viewWillAppear()
     Theme::paintScreen(this, colours);
     Theme::setTextColour(m_source, colours.secondaryText);
     m_start->setStyleSheet(
-        QStringLiteral(
-            "QPushButton { background: %1; color: %2; font-size: 18px; border-radius: 6px; }"
-            "QPushButton:disabled { background: %3; }")
+        QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 6px; }"
+                       "QPushButton:disabled { background: %3; }")
             .arg(Theme::css(colours.action), Theme::css(colours.buttonTitle),
                  Theme::css(colours.actionDisabled)));
 }

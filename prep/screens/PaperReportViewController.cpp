@@ -1,20 +1,10 @@
 #include "prep/screens/PaperReportViewController.h"
 
+#include "platform/TextStyle.h"
 #include "presentation/PracticeLauncher.h"
 #include "shell/Theme.h"
 
 namespace {
-
-QLabel* textLabel(QWidget* parent, const QRectF& frame, int pixels, bool bold = false)
-{
-    auto* label = new QLabel(parent);
-    label->setGeometry(frame.toRect());
-    QFont font = label->font();
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    label->setFont(font);
-    return label;
-}
 
 QString duration(int seconds)
 {
@@ -33,15 +23,16 @@ PaperReportViewController::PaperReportViewController(PaperRecord record, QList<Q
 void PaperReportViewController::viewDidLoad()
 {
     QWidget* page = scrollView()->contentView();
-    m_score = textLabel(page, QRectF(15, 15, 290, 44), 30, true);
+    m_score = TextStyles::label(page, QRect(15, 15, 290, 44), TextStyle::Score, TextWeight::Bold);
     m_score->setObjectName(QStringLiteral("scoreLabel"));
     m_score->setText(QStringLiteral("%1分 / %2分").arg(m_record.score).arg(m_record.fullScore));
-    m_verdict = textLabel(page, QRectF(15, 60, 290, 24), 16, true);
+    m_verdict =
+        TextStyles::label(page, QRect(15, 60, 290, 24), TextStyle::Callout, TextWeight::Bold);
     m_verdict->setText(
         QStringLiteral("%1（及格线%2分）")
             .arg(m_record.passed() ? QStringLiteral("及格") : QStringLiteral("未及格"))
             .arg(m_record.passLine));
-    m_counts = textLabel(page, QRectF(15, 88, 290, 22), 14);
+    m_counts = TextStyles::label(page, QRect(15, 88, 290, 22), TextStyle::Body);
     m_counts->setText(QStringLiteral("答对%1题 · 答错%2题 · 未答%3题 · 用时%4")
                           .arg(m_record.right)
                           .arg(m_record.wrong)
@@ -83,10 +74,11 @@ qreal PaperReportViewController::addTable(const QString& title, const QList<Pape
                                           qreal top)
 {
     QWidget* page = scrollView()->contentView();
-    textLabel(page, QRectF(15, top, 290, 26), 15, true)->setText(title);
+    TextStyles::label(page, QRectF(15, top, 290, 26).toRect(), TextStyle::Row, TextWeight::Bold)
+        ->setText(title);
     top += 28;
     for (const PaperPart& part : parts) {
-        QLabel* line = textLabel(page, QRectF(15, top, 290, 24), 14);
+        QLabel* line = TextStyles::label(page, QRectF(15, top, 290, 24).toRect(), TextStyle::Body);
         line->setText(QStringLiteral("%1　%2/%3")
                           .arg(part.name.isEmpty() ? QStringLiteral("未知") : part.name)
                           .arg(part.right)

@@ -2,6 +2,7 @@
 
 #include "platform/AlertView.h"
 #include "platform/Background.h"
+#include "platform/TextStyle.h"
 #include "prep/AnswerRecorder.h"
 #include "prep/CurrentUserStore.h"
 #include "prep/ExamCountdown.h"
@@ -15,21 +16,9 @@
 
 namespace {
 
-QLabel* label(QWidget* parent, const QRect& frame, int pixels, bool bold = false)
-{
-    auto* made = new QLabel(parent);
-    made->setGeometry(frame);
-    QFont font = made->font();
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    made->setFont(font);
-    return made;
-}
-
 QString buttonStyle(const Palette& colours)
 {
-    return QStringLiteral("QPushButton { background: %1; color: %2; font-size: 18px;"
-                          " border-radius: 6px; }"
+    return QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 6px; }"
                           "QPushButton:pressed { background: %3; }")
         .arg(Theme::css(colours.action), Theme::css(colours.buttonTitle),
              Theme::css(colours.actionHeld));
@@ -37,7 +26,7 @@ QString buttonStyle(const Palette& colours)
 
 QString rowStyle(const Palette& colours)
 {
-    return QStringLiteral("QPushButton { background: %1; color: %2; font-size: 13px; border: none;"
+    return QStringLiteral("QPushButton { background: %1; color: %2; border: none;"
                           " text-align: left; padding-left: 10px; }"
                           "QPushButton:pressed { background: %3; }")
         .arg(colours.background.name(), colours.bodyText.name(), colours.pressedBackground.name());
@@ -74,10 +63,12 @@ PrepPage::PrepPage(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("prepPage"));
     m_dateCard = new QWidget(this);
     m_dateCard->setGeometry(10, 12, 300, 76);
-    m_dateTitle = label(m_dateCard, QRect(12, 10, 80, 22), 15, true);
+    m_dateTitle =
+        TextStyles::label(m_dateCard, QRect(12, 10, 80, 22), TextStyle::Row, TextWeight::Bold);
     m_dateTitle->setText(QStringLiteral("考试日期"));
-    m_examDate = label(m_dateCard, QRect(92, 10, 140, 22), 14);
-    m_countdown = label(m_dateCard, QRect(12, 40, 276, 26), 17, true);
+    m_examDate = TextStyles::label(m_dateCard, QRect(92, 10, 140, 22), TextStyle::Body);
+    m_countdown =
+        TextStyles::label(m_dateCard, QRect(12, 40, 276, 26), TextStyle::Title, TextWeight::Bold);
     m_countdown->setObjectName(QStringLiteral("countdownLabel"));
     m_setDate = new QPushButton(QStringLiteral("设置"), m_dateCard);
     m_setDate->setFocusPolicy(Qt::TabFocus);
@@ -88,12 +79,14 @@ PrepPage::PrepPage(QWidget* parent) : QWidget(parent)
     m_mockExam->setFocusPolicy(Qt::TabFocus);
     m_mockExam->setObjectName(QStringLiteral("mockExamButton"));
     m_mockExam->setGeometry(10, 100, 300, 48);
+    TextStyles::apply(m_mockExam, TextStyle::Headline);
     connect(m_mockExam, &QPushButton::clicked, this, &PrepPage::mockExamRequested);
     m_review = new QPushButton(this);
     m_review->setFocusPolicy(Qt::TabFocus);
     m_review->setObjectName(QStringLiteral("reviewButton"));
     // The review and the report share a row.
     m_review->setGeometry(10, 154, 196, 36);
+    TextStyles::apply(m_review, TextStyle::Subhead);
     connect(m_review, &QPushButton::clicked, this, &PrepPage::reviewRequested);
     // Answers written after the page appeared may bring questions due today.
     connect(&AnswerRecorder::install(), &AnswerRecorder::answersWritten, this,
@@ -105,12 +98,14 @@ PrepPage::PrepPage(QWidget* parent) : QWidget(parent)
     m_report = new QPushButton(QStringLiteral("学习报告"), this);
     m_report->setObjectName(QStringLiteral("reportButton"));
     m_report->setGeometry(212, 154, 98, 36);
+    TextStyles::apply(m_report, TextStyle::Subhead);
     m_report->setFocusPolicy(Qt::TabFocus);
     connect(m_report, &QPushButton::clicked, this, &PrepPage::reportRequested);
 
-    m_historyTitle = label(this, QRect(14, 198, 200, 22), 15, true);
+    m_historyTitle =
+        TextStyles::label(this, QRect(14, 198, 200, 22), TextStyle::Row, TextWeight::Bold);
     m_historyTitle->setText(QStringLiteral("最近的试卷"));
-    m_emptyHistory = label(this, QRect(14, 226, 292, 40), 14);
+    m_emptyHistory = TextStyles::label(this, QRect(14, 226, 292, 40), TextStyle::Body);
     m_emptyHistory->setText(QStringLiteral("还没有交过试卷，做一套全真模考吧"));
     m_chart = new ScoreTrendChart(this);
     m_chart->setGeometry(10, 224, 300, 108);
@@ -119,6 +114,7 @@ PrepPage::PrepPage(QWidget* parent) : QWidget(parent)
         auto* line = new QPushButton(this);
         line->setFocusPolicy(Qt::TabFocus);
         line->setGeometry(10, 338 + row * 42, 300, 38);
+        TextStyles::apply(line, TextStyle::Subhead);
         line->hide();
         m_paperRows.append(line);
     }
@@ -166,10 +162,10 @@ void PrepPage::reload()
     m_setDate->setText(day ? QStringLiteral("修改") : QStringLiteral("设置"));
     m_countdown->setText(day ? ExamCountdown::daysLeft(day, PrepClock::today())
                              : ExamCountdown::invitation());
-    QFont font = m_countdown->font();
-    font.setPixelSize(day ? 17 : 13);
-    font.setBold(bool(day));
-    m_countdown->setFont(font);
+    if (day)
+        TextStyles::apply(m_countdown, TextStyle::Title, TextWeight::Bold);
+    else
+        TextStyles::apply(m_countdown, TextStyle::Subhead);
     Theme::setTextColour(m_countdown, day ? colours.alertText : colours.accent);
     showPapers(store->papers(subject, ScoreTrendChart::kShownPapers));
     showDueCount();

@@ -1,5 +1,6 @@
 #include "prep/screens/StudyDaysChart.h"
 
+#include "platform/TextStyle.h"
 #include "prep/StudyReport.h"
 
 #include <QBarCategoryAxis>
@@ -43,8 +44,7 @@ StudyDaysChart::StudyDaysChart(QWidget* parent)
     m_bars->attachAxis(m_count);
     m_accuracy->attachAxis(m_days);
     m_accuracy->attachAxis(percent);
-    QFont small = font();
-    small.setPixelSize(10);
+    const QFont small = TextStyles::font(TextStyle::Axis);
     for (QAbstractAxis* axis : chart->axes())
         axis->setLabelsFont(small);
     setChart(chart); // the view owns the chart

@@ -1,6 +1,7 @@
 #include "prep/screens/StudyReportViewController.h"
 
 #include "bank/DAO.h"
+#include "platform/TextStyle.h"
 #include "platform/core/MainThread.h"
 #include "prep/CurrentUserStore.h"
 #include "prep/PrepClock.h"
@@ -9,17 +10,6 @@
 #include "shell/Theme.h"
 
 namespace {
-
-QLabel* textLabel(QWidget* parent, const QRect& frame, int pixels, bool bold = false)
-{
-    auto* label = new QLabel(parent);
-    label->setGeometry(frame);
-    QFont font = label->font();
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    label->setFont(font);
-    return label;
-}
 
 // "共答题120道 正确率75% 学习12天"
 QString daysSummary(const QList<DayTally>& days)
@@ -48,27 +38,30 @@ StudyReportViewController::StudyReportViewController(QObject* parent) : BaseView
 void StudyReportViewController::viewDidLoad()
 {
     QWidget* page = scrollView()->contentView();
-    m_streak = textLabel(page, QRect(15, 12, 290, 26), 18, true);
+    m_streak =
+        TextStyles::label(page, QRect(15, 12, 290, 26), TextStyle::Headline, TextWeight::Bold);
     m_streak->setObjectName(QStringLiteral("streakLabel"));
-    m_target = textLabel(page, QRect(15, 42, 290, 40), 14);
+    m_target = TextStyles::label(page, QRect(15, 42, 290, 40), TextStyle::Body);
     m_target->setObjectName(QStringLiteral("targetLabel"));
     m_target->setWordWrap(true);
-    m_progress = textLabel(page, QRect(15, 84, 290, 22), 15, true);
+    m_progress = TextStyles::label(page, QRect(15, 84, 290, 22), TextStyle::Row, TextWeight::Bold);
     m_progress->setObjectName(QStringLiteral("progressLabel"));
-    m_daysTitle = textLabel(page, QRect(15, 116, 290, 22), 15, true);
+    m_daysTitle =
+        TextStyles::label(page, QRect(15, 116, 290, 22), TextStyle::Row, TextWeight::Bold);
     m_daysTitle->setText(QStringLiteral("近30天每日答题与正确率"));
-    m_daysSummary = textLabel(page, QRect(15, 140, 290, 20), 13);
+    m_daysSummary = TextStyles::label(page, QRect(15, 140, 290, 20), TextStyle::Subhead);
     m_daysSummary->setObjectName(QStringLiteral("daysSummaryLabel"));
     m_daysChart = new StudyDaysChart(page);
     m_daysChart->setGeometry(10, 164, 300, 150);
     // The chart's ends, as its own axis has no room for thirty dates.
-    m_firstDay = textLabel(page, QRect(15, 314, 140, 16), 11);
-    m_lastDay = textLabel(page, QRect(165, 314, 140, 16), 11);
+    m_firstDay = TextStyles::label(page, QRect(15, 314, 140, 16), TextStyle::Caption);
+    m_lastDay = TextStyles::label(page, QRect(165, 314, 140, 16), TextStyle::Caption);
     m_lastDay->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_chapterTitle = textLabel(page, QRect(15, 338, 290, 22), 15, true);
+    m_chapterTitle =
+        TextStyles::label(page, QRect(15, 338, 290, 22), TextStyle::Row, TextWeight::Bold);
     m_chapterTitle->setText(QStringLiteral("各章节已练与正确率"));
     m_chapterChart = new ChapterProgressChart(page);
-    m_missing = textLabel(page, QRect(15, 0, 290, 40), 13);
+    m_missing = TextStyles::label(page, QRect(15, 0, 290, 40), TextStyle::Subhead);
     m_missing->setObjectName(QStringLiteral("missingLabel"));
     m_missing->setWordWrap(true);
     m_missing->hide();

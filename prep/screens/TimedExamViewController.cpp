@@ -3,6 +3,7 @@
 #include "engine/ExamModel.h"
 #include "platform/AlertView.h"
 #include "platform/NavigationController.h"
+#include "platform/TextStyle.h"
 #include "prep/CurrentUserStore.h"
 #include "prep/PrepClock.h"
 #include "prep/screens/PaperReportViewController.h"
@@ -48,8 +49,9 @@ void TimedExamViewController::viewDidLoad()
     m_handIn->setObjectName(QStringLiteral("handInButton"));
     m_handIn->setGeometry(0, 0, 60, 38);
     m_handIn->setFlat(true);
-    m_handIn->setStyleSheet(QStringLiteral("color: %1; font-size: 16px; border: none;")
-                                .arg(Theme::css(Theme::day().barTitle)));
+    TextStyles::apply(m_handIn, TextStyle::Callout);
+    m_handIn->setStyleSheet(
+        QStringLiteral("color: %1; border: none;").arg(Theme::css(Theme::day().barTitle)));
     connect(m_handIn, &QPushButton::clicked, this, &TimedExamViewController::askHandIn);
     setRightBarItem(m_handIn);
 
@@ -61,10 +63,7 @@ void TimedExamViewController::viewDidLoad()
     m_countdown->setObjectName(QStringLiteral("countdownLabel"));
     m_countdown->setGeometry(210, 0, 100, kHeaderHeight);
     m_countdown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    QFont font = m_countdown->font();
-    font.setPixelSize(18);
-    font.setBold(true);
-    m_countdown->setFont(font);
+    TextStyles::apply(m_countdown, TextStyle::Headline, TextWeight::Bold);
 
     m_views = std::make_unique<QuestionViews>(scrollView()->contentView());
     m_bar = new QWidget(view());

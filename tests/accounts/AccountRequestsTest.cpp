@@ -78,10 +78,10 @@ TEST(RegisterReplyTest, TrueAnywhereInThatCase)
 TEST(AccountNameTest, DigitsLettersUnderscore)
 {
     for (const char* good : {"li_ming", "A1", "_"})
-        EXPECT_TRUE(AccountRequests::validateChineseName(QString::fromUtf8(good))) << good;
+        EXPECT_TRUE(AccountRequests::isAsciiWord(QString::fromUtf8(good))) << good;
     for (const char* bad : {"", "li ming", "li-ming", "李明", "a&b", "abc\n", "abc\r\n", "\nabc",
                             "ab\ncd", "abc\t", "../escaped", "a/b"})
-        EXPECT_FALSE(AccountRequests::validateChineseName(QString::fromUtf8(bad)))
+        EXPECT_FALSE(AccountRequests::isAsciiWord(QString::fromUtf8(bad)))
             << "name " << QString::fromUtf8(bad).toUtf8().toPercentEncoding().toStdString();
 }
 

@@ -82,29 +82,29 @@ TEST_P(ChapterQueriesTest, CountsOfTheChapterItselfOnly)
     DAO dao(*m_manager);
     const QList<CategoryDTOPtr> list = chapters({"2", "3", "4"});
     dao.getNumber(list, PracticeMode::LearningRecord);
-    EXPECT_EQ(list[0]->qAmount, u"10");
-    EXPECT_EQ(list[0]->currentAmount, u"7");
-    EXPECT_EQ(list[1]->qAmount, u"2") << "a sub-chapter counts its own questions";
-    EXPECT_EQ(list[1]->currentAmount, u"0") << "NULL status is not done";
-    EXPECT_EQ(list[2]->qAmount, u"0");
+    EXPECT_EQ(list[0]->qAmount, 10);
+    EXPECT_EQ(list[0]->currentAmount, 7);
+    EXPECT_EQ(list[1]->qAmount, 2) << "a sub-chapter counts its own questions";
+    EXPECT_EQ(list[1]->currentAmount, 0) << "NULL status is not done";
+    EXPECT_EQ(list[2]->qAmount, 0);
 
     const QList<CategoryDTOPtr> plain = chapters({"2"});
     dao.getNumber(plain, PracticeMode::ChapterPractice);
-    EXPECT_EQ(plain[0]->qAmount, u"10");
-    EXPECT_TRUE(plain[0]->currentAmount.isEmpty());
+    EXPECT_EQ(plain[0]->qAmount, 10);
+    EXPECT_FALSE(plain[0]->currentAmount.has_value());
 
     dao.getRecord(list);
-    EXPECT_EQ(list[0]->ydNumber, u"7");
-    EXPECT_EQ(list[0]->cdNumber, u"3");
+    EXPECT_EQ(list[0]->ydNumber, 7);
+    EXPECT_EQ(list[0]->cdNumber, 3);
 
     const struct {
         void (DAO::*count)(const QList<CategoryDTOPtr>&);
-        const char* expected;
-    } rows[] = {{&DAO::errorNumber, "3"}, {&DAO::collectNumber, "2"}, {&DAO::noteNumber, "1"}};
+        int expected;
+    } rows[] = {{&DAO::errorNumber, 3}, {&DAO::collectNumber, 2}, {&DAO::noteNumber, 1}};
     for (const auto& row : rows) {
         const QList<CategoryDTOPtr> one = chapters({"2"});
         (dao.*row.count)(one);
-        EXPECT_EQ(one[0]->qAmount, QString::fromLatin1(row.expected));
+        EXPECT_EQ(one[0]->qAmount, row.expected);
     }
 }
 
@@ -164,11 +164,10 @@ TEST_P(ChapterQueriesTest, SettingsLists)
     EXPECT_EQ(types[1]->typeName, QStringLiteral("A3型题"));
     EXPECT_EQ(types[1]->number, u"0");
 
-    QMap<QString, QString> amounts;
+    QMap<QString, int> amounts;
     for (const CategoryDTOPtr& chapter : DAO(*m_manager).getAllCategory())
-        amounts.insert(chapter->categoryId, chapter->qAmount);
-    EXPECT_EQ(amounts, (QMap<QString, QString>{{QStringLiteral("2"), QStringLiteral("10")},
-                                               {QStringLiteral("3"), QStringLiteral("2")}}));
+        amounts.insert(chapter->categoryId, chapter->qAmount.value_or(-1));
+    EXPECT_EQ(amounts, (QMap<QString, int>{{QStringLiteral("2"), 10}, {QStringLiteral("3"), 2}}));
 }
 
 TEST_P(ChapterQueriesTest, GuideKeepsOneEntryPerTitle)

@@ -397,10 +397,10 @@ TEST_P(QuestionLoadersTest, AnUnreadableBankGivesEmptyLists)
     auto chapter = std::make_shared<CategoryDTO>();
     chapter->categoryId = QStringLiteral("2");
     dao.getNumber({chapter}, PracticeMode::LearningRecord);
-    EXPECT_TRUE(chapter->qAmount.isEmpty());
-    EXPECT_TRUE(chapter->currentAmount.isEmpty());
+    EXPECT_FALSE(chapter->qAmount.has_value());
+    EXPECT_FALSE(chapter->currentAmount.has_value());
     dao.getRecord({chapter});
-    EXPECT_EQ(chapter->ydNumber, u"0");
+    EXPECT_EQ(chapter->ydNumber, 0);
 }
 
 TEST(UserStatusTest, StoredTextOrNumberReadsAsItsState)

@@ -123,8 +123,7 @@ TEST_F(SelectionScreensTest, AtNightTheCatalogueIsDark)
             name = label;
     }
     ASSERT_TRUE(name);
-    EXPECT_TRUE(name->styleSheet().contains(Theme::night().primaryText.name()))
-        << name->styleSheet().toStdString();
+    EXPECT_EQ(name->palette().color(QPalette::WindowText), Theme::night().primaryText);
     app.setIsNightOn(false);
 }
 

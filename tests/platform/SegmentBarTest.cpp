@@ -14,7 +14,7 @@ namespace {
 SegmentBar::Look look()
 {
     return {QPixmap(),
-            15,
+            TextStyle::Row,
             QColor(0x70, 0x70, 0x70),
             QColor(0x00, 0x5E, 0xBA),
             QColor(128, 128, 128, 128),

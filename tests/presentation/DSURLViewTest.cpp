@@ -1,4 +1,5 @@
 #include "presentation/DSURLView.h"
+#include "presentation/TouchView.h"
 #include "tests/support/LiteralBreaking.h"
 
 #include <QDir>

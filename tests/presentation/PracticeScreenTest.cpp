@@ -8,6 +8,7 @@
 #include "platform/Window.h"
 #include "presentation/NormalSelectView.h"
 #include "presentation/NoteBookViewController.h"
+#include "presentation/QuestionCardCell.h"
 #include "presentation/QuestionCardViewController.h"
 #include "presentation/QuestionViewController.h"
 #include "presentation/TiankongQView.h"

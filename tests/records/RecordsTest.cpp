@@ -148,6 +148,27 @@ TEST(DecimalTextTest, IntegerValueOfText)
     EXPECT_EQ(integerValue(QString()), 0);
 }
 
+// JSON numbers as the catalogue and the bank sources keep them.
+TEST(DecimalTextTest, JsonNumbersReadAsTheirDecimalText)
+{
+    const std::pair<double, const char*> rows[] = {
+        {0, "0"},
+        {3, "3"},
+        {-12, "-12"},
+        {1.2, "1.2"},
+        {0.1, "0.1"},
+        {-2.5, "-2.5"},
+        {9007199254740991.0, "9007199254740991"}, // 2^53 - 1, the last exact integer
+        // 2^53 and beyond: the shortest exact form.
+        {9007199254740992.0, "9007199254740992"},
+        {1e16, "1e+16"},
+        {1e-7, "1e-07"},
+        {1e20, "1e+20"},
+    };
+    for (const auto& [number, text] : rows)
+        EXPECT_EQ(decimalText(number), QLatin1String(text)) << text;
+}
+
 TEST(AnswerFormatTest, OptionLettersRunFromAToQ)
 {
     EXPECT_EQ(optionLetter(0), u"A");

@@ -14,6 +14,7 @@
 #include "screens/ApplicationSettingViewController.h"
 #include "screens/CategorySetViewController.h"
 #include "screens/CategoryTipCell.h"
+#include "screens/ExamGuideContentViewController.h"
 #include "screens/ExamGuideViewController.h"
 #include "screens/ExamHelperViewController.h"
 #include "screens/LearningRecordCell.h"
@@ -486,7 +487,7 @@ TEST_F(HomeScreenTest, ABankThatCannotBeOpenedLeavesTheListUsable)
     EXPECT_TRUE(alertMessage().startsWith(QStringLiteral("提示|题库无法打开")))
         << alertMessage().toStdString();
     pressAlertButton(0);
-    EXPECT_TRUE(chapter->qAmount.isEmpty());
+    EXPECT_FALSE(chapter->qAmount.has_value());
 }
 
 TEST_F(HomeScreenTest, EachTabPressedAtItsPointShowsItsPage)

@@ -1,8 +1,10 @@
 // Guide texts, the notes list and the note editor show every line of mixed
 // Chinese and Latin text: each label is as high as the layout it draws.
 #include "platform/TextMeasure.h"
+#include "presentation/LearningRecordListCell.h"
 #include "presentation/NoteBookListViewController.h"
 #include "presentation/NoteBookViewController.h"
+#include "screens/ExamGuideContentViewController.h"
 #include "screens/ExamGuideViewController.h"
 #include "screens/QCategoryViewController.h"
 #include "tests/screens/SweptHome.h"

@@ -5,6 +5,7 @@
 // of the window.
 #include "presentation/DSURLView.h"
 #include "presentation/QuestionBaseView.h"
+#include "presentation/QuestionCardCell.h"
 #include "presentation/QuestionCardViewController.h"
 #include "presentation/QuestionViewController.h"
 #include "screens/CategoryTipCell.h"

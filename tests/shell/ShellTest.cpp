@@ -9,7 +9,6 @@
 #include "shell/FrameHelpers.h"
 #include "shell/IndicatorView.h"
 #include "shell/KeyboardFollower.h"
-#include "shell/PubliceHelper.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/WindowPoints.h"
 
@@ -27,30 +26,6 @@
 #include <unistd.h>
 
 namespace {
-
-TEST(PubliceHelperTest, ColourFromHex)
-{
-    const QColor bar = PubliceHelper::colorWithRGBHex(0x0F47AC);
-    EXPECT_EQ(bar.red(), 15);
-    EXPECT_EQ(bar.green(), 71);
-    EXPECT_EQ(bar.blue(), 172);
-    EXPECT_EQ(bar.alpha(), 255);
-    EXPECT_EQ(PubliceHelper::colorWithRGBHex(0xF2F2F2), QColor(242, 242, 242));
-}
-
-TEST(PubliceHelperTest, TextSizeWrapsWithinTheBound)
-{
-    QFont font;
-    font.setPixelSize(15);
-    EXPECT_EQ(PubliceHelper::sizeWithString(QString(), QSize(290, 400), font), QSize(0, 0));
-    const QSize one = PubliceHelper::sizeWithString(QStringLiteral("阴阳"), QSize(290, 400), font);
-    const QSize many = PubliceHelper::sizeWithString(QString(200, u'阴'), QSize(290, 400), font);
-    EXPECT_GT(one.height(), 0);
-    EXPECT_LE(many.width(), 290);
-    EXPECT_GT(many.height(), 5 * one.height()) << "long text wraps between characters";
-    EXPECT_EQ(PubliceHelper::sizeWithString(QString(2000, u'阴'), QSize(290, 400), font).height(),
-              400);
-}
 
 TEST(FrameHelpersTest, BottomMovesKeepingSize)
 {

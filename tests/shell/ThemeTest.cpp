@@ -5,6 +5,9 @@
 #include "shell/AppDelegate.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -218,6 +221,82 @@ TEST(ThemeTest, NightModeRepaintsThePlatformLookAndTellsTheScreens)
                                       {look.alertBackdrop, standard.alertBackdrop}})
         EXPECT_EQ(now, before) << now.name(QColor::HexArgb).toStdString();
     EXPECT_NE(QApplication::palette().color(QPalette::WindowText), Theme::night().primaryText);
+}
+
+// By night every role of the widgets' palette comes from the theme and its
+// text reads against what it is drawn on, in the active and inactive window
+// alike; by day the style's own palette stays as it is.
+TEST(ThemeTest, TheWidgetPaletteIsTheThemesByNightAndTheStylesByDay)
+{
+    const QPalette standard = QApplication::palette();
+    EXPECT_EQ(Theme::widgetPalette(Theme::day(), standard), standard);
+
+    const Palette& night = Theme::night();
+    const QPalette palette = Theme::widgetPalette(night, standard);
+    const struct {
+        const char* what;
+        QPalette::ColorRole text;
+        QPalette::ColorRole background;
+        QColor expectedText;
+        QColor expectedBackground;
+    } rows[] = {
+        {"window", QPalette::WindowText, QPalette::Window, night.primaryText,
+         night.groupedBackground},
+        {"button", QPalette::ButtonText, QPalette::Button, night.primaryText,
+         night.pressedBackground},
+        {"field", QPalette::Text, QPalette::Base, night.fieldText, night.fieldBackground},
+        {"tool tip", QPalette::ToolTipText, QPalette::ToolTipBase, night.alertTitle,
+         night.alertBackground},
+        {"selection", QPalette::HighlightedText, QPalette::Highlight, night.buttonTitle,
+         night.action},
+        {"link", QPalette::Link, QPalette::Window, night.linkText, night.groupedBackground},
+        {"bright text", QPalette::BrightText, QPalette::Window, night.alertText,
+         night.groupedBackground},
+    };
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        for (const auto& row : rows) {
+            const QColor text = palette.color(group, row.text);
+            const QColor background = palette.color(group, row.background);
+            EXPECT_EQ(text, row.expectedText) << row.what;
+            EXPECT_EQ(background, row.expectedBackground) << row.what;
+            EXPECT_GE(contrast(text, background), 4.5) << row.what;
+        }
+    }
+    EXPECT_GE(contrast(palette.color(QPalette::PlaceholderText), night.fieldBackground), 3.0)
+        << "a field's hint reads on the light field";
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText}) {
+        const QColor disabled = palette.color(QPalette::Disabled, role);
+        EXPECT_NE(disabled, palette.color(QPalette::Active, role)) << "disabled text looks so";
+        EXPECT_GE(contrast(disabled, palette.color(QPalette::Disabled, QPalette::Window)), 2.0);
+    }
+}
+
+// A widget made while night mode is on, with no colours of its own, is
+// drawn in the night look; turning night mode off gives the day palette back.
+TEST(ThemeTest, AWidgetWithNoColoursOfItsOwnFollowsNightMode)
+{
+    const QPalette day = QApplication::palette();
+    AppDelegate app;
+    app.setIsNightOn(true);
+    QWidget page;
+    page.resize(200, 100);
+    page.setAutoFillBackground(true);
+    auto* button = new QPushButton(QStringLiteral("按钮"), &page);
+    auto* field = new QLineEdit(&page);
+    auto* box = new QCheckBox(QStringLiteral("选项"), &page);
+    const Palette& night = Theme::night();
+    EXPECT_EQ(page.palette().color(QPalette::Window), night.groupedBackground);
+    EXPECT_EQ(button->palette().color(QPalette::ButtonText), night.primaryText);
+    EXPECT_EQ(button->palette().color(QPalette::Button), night.pressedBackground);
+    EXPECT_EQ(box->palette().color(QPalette::WindowText), night.primaryText);
+    EXPECT_EQ(field->palette().color(QPalette::Base), night.fieldBackground);
+    EXPECT_EQ(field->palette().color(QPalette::Text), night.fieldText);
+    EXPECT_EQ(page.grab().toImage().pixelColor(199, 99), night.groupedBackground);
+
+    app.setIsNightOn(false);
+    EXPECT_EQ(QApplication::palette(), day);
+    const QPushButton byDay(QStringLiteral("按钮"));
+    EXPECT_EQ(byDay.palette().color(QPalette::ButtonText), day.color(QPalette::ButtonText));
 }
 
 TEST(ThemeTest, StyleSheetsGetOpaqueColoursByNameAndTranslucentOnesWithAlpha)

@@ -1,0 +1,71 @@
+#include "presentation/TianKView.h"
+
+#include "records/AnswerFormat.h"
+#include "records/BlankMarking.h"
+#include "shell/Theme.h"
+
+namespace {
+
+QString fieldStyle(const QColor& background)
+{
+    const Palette& colours = Theme::current();
+    return QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 5px; "
+                          "background: %2; color: %3; padding: 0 4px; }")
+        .arg(Theme::css(colours.fieldBorder), Theme::css(background),
+             Theme::css(colours.fieldText));
+}
+
+} // namespace
+
+void TianKView::initQuestion(const QuestionPtr& question)
+{
+    for (QLineEdit* field : std::as_const(m_fields)) {
+        field->hide();
+        field->deleteLater();
+    }
+    m_fields.clear();
+    m_question = question;
+    const QStringList blanks = BlankMarking::splitBlanks(question->answer);
+    const QStringList given = question->currentAnswer
+                                  ? BlankMarking::splitBlanks(*question->currentAnswer)
+                                  : QStringList();
+    const QFont font = parentWidget() ? parentWidget()->font() : QFont();
+    for (qsizetype i = 0; i < blanks.size(); ++i) {
+        auto* field = new QLineEdit(this);
+        // One field per blank, so the placeholder names the blank it takes.
+        field->setPlaceholderText(QStringLiteral("第%1个空格").arg(i + 1));
+        field->setFont(font);
+        field->setStyleSheet(fieldStyle(Theme::current().fieldBackground));
+        field->setText(given.value(i));
+        field->setGeometry(30, int(40 * i + 15), width() - 80, 30);
+        connect(field, &QLineEdit::returnPressed, field, &QWidget::clearFocus);
+        connect(field, &QLineEdit::textEdited, this, &TianKView::takeAnswer);
+        field->show();
+        m_fields.append(field);
+    }
+    if (question->isShowAnswer)
+        showMarks(*question);
+    resize(width(), int(40 * blanks.size() + 5));
+}
+
+void TianKView::takeAnswer()
+{
+    if (!m_question || m_question->isShowAnswer)
+        return;
+    QStringList typed;
+    for (const QLineEdit* field : std::as_const(m_fields))
+        typed.append(field->text());
+    m_question->currentAnswer = BlankMarking::joinBlanks(typed);
+}
+
+void TianKView::showMarks(const Question& question)
+{
+    const BlankMarking::Verdict verdict =
+        BlankMarking::mark(deCode(question.answer), question.currentAnswer.value_or(QString()));
+    const Palette& colours = Theme::current();
+    for (qsizetype i = 0; i < m_fields.size(); ++i) {
+        const bool right = i < verdict.blanks.size() && verdict.blanks.at(i).right;
+        m_fields.at(i)->setReadOnly(true);
+        m_fields.at(i)->setStyleSheet(fieldStyle(right ? colours.rightBlank : colours.wrongBlank));
+    }
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QLabel>
+#include <QString>
+
+// A picture set into a question text; a tap shows it full screen.
+class TouchView : public QLabel {
+    Q_OBJECT
+
+public:
+    explicit TouchView(QWidget* parent) : QLabel(parent) {}
+    QString imgStr; // the picture file's full path; empty when the marker was refused
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};
