@@ -29,7 +29,7 @@ struct GuideSection {
 // be opened or read gives empty lists and leaves records as they were.
 class DAO {
 public:
-    explicit DAO(DatabaseManager& manager = DatabaseManager::currentManager());
+    explicit DAO(DatabaseManager& manager);
 
     // The queue to run on. A closed manager is reopened first, and a
     // successful reopen makes sure the application's own tables exist. Only

@@ -11,8 +11,8 @@
 #include <mutex>
 #include <thread>
 
-// Holds the open bank and its database queue. The process has one
-// (currentManager); tests make their own.
+// Holds the open bank and its database queue. A signed-in session has one,
+// on the path of its current bank; tests make their own.
 class DatabaseManager {
 public:
     // Where the current bank's database file is; asked at every open.
@@ -20,11 +20,6 @@ public:
 
     DatabaseManager(PathProvider pathProvider, QByteArray passphrase,
                     int pageCacheKiB = Configuration::bankPageCacheKiB());
-
-    // The process-wide manager, made (and opened) on first use with the path
-    // provider registered at start-up and the configured bank passphrase.
-    static DatabaseManager& currentManager();
-    static void setCurrentPathProvider(PathProvider pathProvider);
 
     // Replaces the queue with one on dataBasePath(); false, with no queue, when
     // the file cannot be opened or keyed. The first open of a bank in the

@@ -3,7 +3,6 @@
 #include "bank/BankKeyCache.h"
 #include "bank/DatabaseManager.h"
 #include "platform/core/NotificationCenter.h"
-#include "workspace/AppFolders.h"
 #include "workspace/Configuration.h"
 
 #include <QCoreApplication>
@@ -33,11 +32,10 @@ DownLoadModel::~DownLoadModel()
     qDeleteAll(m_downLoadList);
 }
 
-DownLoadModel& DownLoadModel::shareModel()
+void DownLoadModel::forgetOpenBank(const DatabaseManager* bank)
 {
-    static DownLoadModel* model = new DownLoadModel(
-        AppFolders::caches(), Configuration::bankPassphrase(), &DatabaseManager::currentManager());
-    return *model;
+    if (m_bank == bank)
+        m_bank = nullptr;
 }
 
 bool DownLoadModel::isDownloading(const QString& title) const

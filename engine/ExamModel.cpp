@@ -3,7 +3,6 @@
 #include "records/AnswerFormat.h"
 #include "records/DisplayGroups.h"
 #include "records/QuestionType.h"
-#include "workspace/AppFolders.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -36,10 +35,8 @@ struct ExamModel::LoadRequest {
     StringDictionary typeSettings;
 };
 
-ExamModel::ExamModel(ManagerSource manager, QString documentsFolder, QString cachesFolder,
-                     QObject* parent)
-    : QObject(parent), m_manager(std::move(manager)), m_documentsFolder(std::move(documentsFolder)),
-      m_cachesFolder(std::move(cachesFolder))
+ExamModel::ExamModel(DatabaseManager& manager, DBPathModel& settings, QObject* parent)
+    : QObject(parent), m_manager(&manager), m_dbModel(settings)
 {
     // One loading thread, kept for the model's life: a fresh thread per run
     // pays again for the per-thread set-up of the crypto library.
@@ -58,71 +55,14 @@ ExamModel::~ExamModel()
     m_writer.waitForDone();
 }
 
-ExamModel& ExamModel::shareModel()
-{
-    static ExamModel* model = [] {
-        auto* made = new ExamModel(&DatabaseManager::currentManager, AppFolders::documents(),
-                                   AppFolders::caches());
-        DatabaseManager::setCurrentPathProvider([] { return shareModel().DBPath(); });
-        return made;
-    }();
-    return *model;
-}
-
-void ExamModel::setUserName(const QString& userName)
-{
-    m_userName = userName;
-    m_dbModel = std::make_unique<DBPathModel>(userName, m_documentsFolder);
-}
-
-DBPathModel& ExamModel::dbModel()
-{
-    if (!m_dbModel)
-        m_dbModel = std::make_unique<DBPathModel>(m_userName, m_documentsFolder);
-    return *m_dbModel;
-}
-
-std::optional<BankLocation> ExamModel::location()
-{
-    const std::optional<QString> folder = dbModel().currentPath();
-    if (!folder || folder->isEmpty())
-        return std::nullopt;
-    return BankLocation(m_cachesFolder, *folder);
-}
-
 DAO::Unanswered ExamModel::unansweredPolicy()
 {
-    return dbModel().answeredOnly() ? DAO::Unanswered::Leave : DAO::Unanswered::Mark;
+    return unansweredPolicy(m_dbModel);
 }
 
-QString ExamModel::downPath()
+DAO::Unanswered ExamModel::unansweredPolicy(DBPathModel& settings)
 {
-    const std::optional<BankLocation> bank = location();
-    return bank ? bank->downPath() : QString();
-}
-
-QString ExamModel::zipPath()
-{
-    const std::optional<BankLocation> bank = location();
-    return bank ? bank->zipPath() : QString();
-}
-
-QString ExamModel::DBPath()
-{
-    const std::optional<BankLocation> bank = location();
-    return bank ? bank->DBPath() : QString();
-}
-
-QString ExamModel::imgPath()
-{
-    const std::optional<BankLocation> bank = location();
-    return bank ? bank->imgPath() : QString();
-}
-
-bool ExamModel::hasDB()
-{
-    const std::optional<BankLocation> bank = location();
-    return bank && bank->hasDB();
+    return settings.answeredOnly() ? DAO::Unanswered::Leave : DAO::Unanswered::Mark;
 }
 
 QList<QuestionPtr> ExamModel::getQuestion(int startPosition)
@@ -130,16 +70,15 @@ QList<QuestionPtr> ExamModel::getQuestion(int startPosition)
     m_currentIndex = 0;
     // A paper still being stored finishes on the connection it began on.
     m_writer.waitForDone();
-    DatabaseManager& manager = m_manager();
-    manager.closeDataBase();
-    manager.openDataBase();
+    m_manager->closeDataBase();
+    m_manager->openDataBase();
 
     LoadRequest request;
     request.mode = m_questionModel;
     request.chapterId = m_categortID;
     if (request.mode == PracticeMode::MockExam) {
-        request.chapterSettings = dbModel().categoryDic().value_or(StringDictionary());
-        request.typeSettings = dbModel().typeSetDic().value_or(StringDictionary());
+        request.chapterSettings = m_dbModel.categoryDic().value_or(StringDictionary());
+        request.typeSettings = m_dbModel.typeSetDic().value_or(StringDictionary());
     }
 
     // A newer run makes every older one void: runs not yet started are
@@ -153,22 +92,22 @@ QList<QuestionPtr> ExamModel::getQuestion(int startPosition)
     // outlives any model, and checks that the model is still there; a model
     // going away opens the gate itself.
     QPointer<ExamModel> self(this);
-    m_loader.start([self, request, run, managerSource = m_manager, closing = m_closing,
-                    gate = m_handOverGate] {
-        if (closing->load())
-            return;
-        QList<QuestionPtr> questions = load(managerSource(), request);
-        numberDisplayGroups(questions);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, gate, run, questions = std::move(questions), mode = request.mode]() mutable {
-                if (self && self->m_run == run)
-                    self->handOver(std::move(questions), mode);
-                gate->release();
-            },
-            Qt::QueuedConnection);
-        gate->acquire();
-    });
+    m_loader.start(
+        [self, request, run, manager = m_manager, closing = m_closing, gate = m_handOverGate] {
+            if (closing->load())
+                return;
+            QList<QuestionPtr> questions = load(*manager, request);
+            numberDisplayGroups(questions);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, gate, run, questions = std::move(questions), mode = request.mode]() mutable {
+                    if (self && self->m_run == run)
+                        self->handOver(std::move(questions), mode);
+                    gate->release();
+                },
+                Qt::QueuedConnection);
+            gate->acquire();
+        });
 
     if (m_questionModel == PracticeMode::LearningRecord ||
         m_questionModel == PracticeMode::Statistics)
@@ -226,7 +165,7 @@ QuestionPtr ExamModel::getNextQuestion()
     // The question about to be shown is marked (except in random practice)
     // and refreshed from the bank in one unit of work.
     QuestionPtr question = m_questionArray.at(m_currentIndex);
-    DAO dao(m_manager());
+    DAO dao(*m_manager);
     if (m_questionModel != PracticeMode::RandomPractice && !awaitsVerdict(*question)) {
         const bool right = isAnswerRight(*question);
         dao.markAndRefresh(question, right, unansweredPolicy());
@@ -260,7 +199,7 @@ void ExamModel::checkQuestion(const QuestionPtr& question)
         return;
     // Favourite changes are written at once, so the bank's flag is kept as it is.
     const bool right = isAnswerRight(*question);
-    DAO(m_manager())
+    DAO(*m_manager)
         .storeVerdicts({{question->medicalId, question->currentAnswer, right}}, unansweredPolicy());
     question->isAnswerRight = right;
     emit answersConfirmed({confirmedAnswer(*question)});
@@ -313,7 +252,7 @@ void ExamModel::handPaper()
     const QList<DAO::Verdict> verdicts = markPaper();
     reportHandedIn();
     if (!verdicts.isEmpty())
-        DAO(m_manager()).storeVerdicts(verdicts, unansweredPolicy());
+        DAO(*m_manager).storeVerdicts(verdicts, unansweredPolicy());
 }
 
 void ExamModel::handPaper(QObject* context, std::function<void()> done)
@@ -321,10 +260,10 @@ void ExamModel::handPaper(QObject* context, std::function<void()> done)
     QList<DAO::Verdict> verdicts = markPaper();
     reportHandedIn();
     m_writer.start([verdicts = std::move(verdicts), unanswered = unansweredPolicy(),
-                    managerSource = m_manager, context = QPointer<QObject>(context),
+                    manager = m_manager, context = QPointer<QObject>(context),
                     done = std::move(done)] {
         if (!verdicts.isEmpty())
-            DAO(managerSource()).storeVerdicts(verdicts, unanswered);
+            DAO(*manager).storeVerdicts(verdicts, unanswered);
         // The application object outlives the model; the context may not.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
@@ -345,22 +284,22 @@ QString ExamModel::kaoResult() const
 
 void ExamModel::collect(const QuestionPtr& question)
 {
-    DAO(m_manager()).collect(question);
+    DAO(*m_manager).collect(question);
 }
 
 void ExamModel::saveNote(const QuestionPtr& question)
 {
-    DAO(m_manager()).note(question);
+    DAO(*m_manager).note(question);
 }
 
 void ExamModel::saveStudyRecord()
 {
     if (m_questionModel == PracticeMode::ChapterPractice ||
         m_questionModel == PracticeMode::LearningRecord)
-        dbModel().saveCategory(m_categortID, QString::number(m_currentIndex), m_categortName);
+        m_dbModel.saveCategory(m_categortID, QString::number(m_currentIndex), m_categortName);
 }
 
 QList<GuideSection> ExamModel::getExamGuideList()
 {
-    return DAO(m_manager()).getGuideArr();
+    return DAO(*m_manager).getGuideArr();
 }

@@ -1,28 +1,15 @@
 #include "prep/AnswerRecorder.h"
 
-#include "prep/CurrentUserStore.h"
 #include "prep/PrepClock.h"
 
-#include <QCoreApplication>
-#include <QPointer>
+#include <QMetaObject>
 
-AnswerRecorder::AnswerRecorder(ExamModel& model, StoreSource store, SubjectSource subject,
-                               QObject* parent)
+AnswerRecorder::AnswerRecorder(StoreSource store, SubjectSource subject, QObject* parent)
     : QObject(parent), m_store(std::move(store)), m_subject(std::move(subject)), m_log([this] {
           // Posted to the recorder's thread; dropped if it has gone by then.
           QMetaObject::invokeMethod(this, &AnswerRecorder::answersWritten, Qt::QueuedConnection);
       })
 {
-    connect(&model, &ExamModel::answersConfirmed, this, &AnswerRecorder::record);
-}
-
-AnswerRecorder& AnswerRecorder::install()
-{
-    static QPointer<AnswerRecorder> installed;
-    if (!installed)
-        installed = new AnswerRecorder(ExamModel::shareModel(), &CurrentUserStore::get,
-                                       &CurrentUserStore::subject, QCoreApplication::instance());
-    return *installed;
 }
 
 void AnswerRecorder::record(const QList<ConfirmedAnswer>& answers)

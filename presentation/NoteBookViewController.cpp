@@ -1,6 +1,5 @@
 #include "presentation/NoteBookViewController.h"
 
-#include "engine/ExamModel.h"
 #include "platform/AlertView.h"
 #include "platform/NavigationController.h"
 #include "shell/Theme.h"
@@ -22,7 +21,8 @@ QFont systemFont(int pixels)
 
 } // namespace
 
-NoteBookViewController::NoteBookViewController(QObject* parent) : BaseViewController(parent)
+NoteBookViewController::NoteBookViewController(ExamModel& run, QObject* parent)
+    : BaseViewController(parent), m_run(&run)
 {
     setUserTable(true);
 }
@@ -135,9 +135,9 @@ void NoteBookViewController::textViewDidChange()
 
 void NoteBookViewController::submit()
 {
-    if (m_question) {
+    if (m_question && m_run) {
         m_question->noteStr = noteTextView()->toPlainText();
-        ExamModel::shareModel().saveNote(m_question);
+        m_run->saveNote(m_question);
     }
     AlertView* saved = AlertView::showNotice(QStringLiteral("保存成功"), view()->window());
     saved->onDismissed([screen = QPointer<NoteBookViewController>(this)](int) {

@@ -1,6 +1,5 @@
 #include "presentation/QuestionBaseView.h"
 
-#include "engine/ExamModel.h"
 #include "platform/Geometry.h"
 #include "platform/TextMeasure.h"
 #include "presentation/DSURLView.h"
@@ -174,7 +173,8 @@ void QuestionBaseView::okBtnAction()
 {
     if (!m_question || m_question->isShowAnswer)
         return;
-    ExamModel::shareModel().checkQuestion(m_question);
+    if (m_run)
+        m_run->checkQuestion(m_question);
     showAnswer(m_question);
     m_question->isShowAnswer = true;
     emit sureAnswer(m_question, answerLab()->height() + noticeLab()->height() + 10);

@@ -1,6 +1,5 @@
 #include "presentation/QuestionViewController.h"
 
-#include "engine/ExamModel.h"
 #include "platform/AlertView.h"
 #include "platform/Animations.h"
 #include "platform/GestureRecognizer.h"
@@ -24,26 +23,18 @@ namespace {
 
 constexpr int kBarHeight = 60;
 
-ExamModel& model()
-{
-    return ExamModel::shareModel();
-}
-
 } // namespace
 
-// The run the model holds when the screen is made is the one it walks; its
-// list may already be there.
-QuestionViewController::QuestionViewController(QObject* parent)
-    : BaseViewController(parent), m_run(model().runId()), m_mode(model().questionModel()),
-      m_getOver(!model().isLoading())
+// The run's list may already be there.
+QuestionViewController::QuestionViewController(std::shared_ptr<Session> session,
+                                               std::unique_ptr<ExamModel> run, QObject* parent)
+    : BaseViewController(parent), m_session(std::move(session)), m_model(std::move(run)),
+      m_mode(m_model->questionModel()), m_getOver(!m_model->isLoading())
 {
-    connect(&model(), &ExamModel::over, this, &QuestionViewController::refreshView);
+    connect(m_model.get(), &ExamModel::over, this, &QuestionViewController::refreshView);
 }
 
-bool QuestionViewController::ownsRun() const
-{
-    return model().runId() == m_run;
-}
+QuestionViewController::~QuestionViewController() = default;
 
 bool QuestionViewController::canStep() const
 {
@@ -57,6 +48,7 @@ template <typename View> View* QuestionViewController::questionView(QPointer<Vie
         slot = new View(scrollView()->contentView());
         slot->hide();
         slot->setLocksConfirmedAnswers(m_mode == PracticeMode::MockExam);
+        slot->setRun(m_model.get());
         connect(slot, &QuestionBaseView::sureAnswer, this, &QuestionViewController::sureAnswer);
     }
     return slot;
@@ -188,6 +180,7 @@ void QuestionViewController::viewDidLoad()
     connect(left, &GestureRecognizer::recognized, this,
             &QuestionViewController::nextQuestionAnimation);
     KeyboardFollower::setup(scrollView());
+    view()->setProperty(DSURLView::kImagesFolderProperty, m_session->imgPath());
     view()->setFocusPolicy(Qt::ClickFocus); // a tap beside a text field gives the keys back
     view()->installEventFilter(new PracticeKeys(this));
     nextBtn();
@@ -195,9 +188,8 @@ void QuestionViewController::viewDidLoad()
     showProgress();
 }
 
-// The list arrived, or a ready-made list is about to appear. Another screen's
-// run is none of this screen's business; the first question waits until the
-// views are laid out at the screen's width.
+// The list arrived, or a ready-made list is about to appear. The first
+// question waits until the views are laid out at the screen's width.
 void QuestionViewController::refreshView()
 {
     if (!ownsRun())
@@ -384,7 +376,7 @@ void QuestionViewController::recordBtnAction()
     const QuestionPtr question = m_shown;
     if (!question || !canStep() || !navigationController())
         return;
-    auto* editor = new NoteBookViewController;
+    auto* editor = new NoteBookViewController(model());
     editor->setTitle(QStringLiteral("我的笔记"));
     editor->setQuestion(question);
     editor->setNoteStr(deCode(question->questionText));
@@ -396,7 +388,8 @@ void QuestionViewController::openAnswerCard()
     if (!canStep() || m_isSearch || m_mode != PracticeMode::ChapterPractice ||
         !navigationController())
         return;
-    QuestionCardViewController::openChapter(navigationController(), model().categortID());
+    QuestionCardViewController::openChapter(navigationController(), m_session,
+                                            model().categortID());
 }
 
 void QuestionViewController::sureAnswer(const QuestionPtr&, qreal)
@@ -476,6 +469,10 @@ void QuestionViewController::viewWillDisappear()
     // A position is worth keeping only once this screen's run has shown a question.
     if (m_shown && ownsRun())
         model().saveStudyRecord();
+    // Covered before its list came, the screen is left behind: it never
+    // hands out a question from under another screen.
+    if (!m_firstShown && !m_isSearch)
+        m_gaveUpRun = true;
     // The bar goes back to the other screens' colour: the day blue, or by
     // night the same slate as here.
     applyColours(Theme::nightOn());

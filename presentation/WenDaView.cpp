@@ -1,6 +1,5 @@
 #include "presentation/WenDaView.h"
 
-#include "engine/ExamModel.h"
 #include "platform/Geometry.h"
 #include "presentation/DSURLView.h"
 #include "shell/Theme.h"
@@ -105,7 +104,8 @@ void WenDaView::judge(bool right)
     const QuestionPtr question = myQuestion();
     if (!question || !question->isShowAnswer || question->ownVerdict)
         return;
-    ExamModel::shareModel().judgeQuestion(question, right);
+    if (run())
+        run()->judgeQuestion(question, right);
     showAnswer(question);
     emit sureAnswer(question, answerLab()->height() + noticeLab()->height() + 10);
 }

@@ -4,7 +4,8 @@
 
 namespace ChapterCounts {
 
-QList<CategoryDTOPtr> read(const QList<CategoryDTOPtr>& chapters, PracticeMode mode)
+QList<CategoryDTOPtr> read(DatabaseManager& bank, const QList<CategoryDTOPtr>& chapters,
+                           PracticeMode mode)
 {
     QList<CategoryDTOPtr> counted;
     counted.reserve(chapters.size());
@@ -14,7 +15,7 @@ QList<CategoryDTOPtr> read(const QList<CategoryDTOPtr>& chapters, PracticeMode m
         copy->categoryName = chapter->categoryName;
         counted.append(copy);
     }
-    DAO dao;
+    DAO dao(bank);
     switch (mode) {
     case PracticeMode::ChapterPractice:
     case PracticeMode::LearningRecord: dao.getNumber(counted, mode); break;
@@ -31,7 +32,7 @@ QList<CategoryDTOPtr> read(const QList<CategoryDTOPtr>& chapters, PracticeMode m
         for (const CategoryDTOPtr& chapter : std::as_const(counted)) {
             if (chapter->qAmount.isEmpty())
                 chapter->qAmount =
-                    QString::number(DAO().getQWithCategoryId(chapter->categoryId, mode).size());
+                    QString::number(DAO(bank).getQWithCategoryId(chapter->categoryId, mode).size());
         }
     }
     return counted;

@@ -2,7 +2,6 @@
 
 #include "bank/CategoryModel.h"
 #include "bank/DAO.h"
-#include "engine/ExamModel.h"
 #include "platform/AlertView.h"
 #include "platform/NavigationController.h"
 #include "presentation/NoteBookListViewController.h"
@@ -18,17 +17,9 @@
 
 #include <future>
 
-namespace {
-
-ExamModel& model()
-{
-    return ExamModel::shareModel();
-}
-
-} // namespace
-
-QCategoryViewController::QCategoryViewController(PracticeMode mode, QObject* parent)
-    : BaseViewController(parent), m_mode(mode)
+QCategoryViewController::QCategoryViewController(std::shared_ptr<Session> session,
+                                                 PracticeMode mode, QObject* parent)
+    : BaseViewController(parent), m_session(std::move(session)), m_mode(mode)
 {
     setUserTable(true);
 }
@@ -44,14 +35,16 @@ void QCategoryViewController::viewDidLoad()
     if (m_dataSource.isEmpty())
         return;
     // A bank that cannot be read leaves the list usable, empty of counts, and says so.
-    const std::shared_ptr<DatabaseQueue> queue = DAO().databaseQueue();
+    const std::shared_ptr<DatabaseQueue> queue = DAO(m_session->databaseManager()).databaseQueue();
     if (!queue || !queue->runWithConnection([](SqlConnection&) {})) {
         m_unreadable = true;
         AlertView::showNotice(QStringLiteral("题库无法打开，请重新选择科目并下载题库"));
         return;
     }
     // The first chapter decides whether this is a level of parents.
-    m_hasChild = !CategoryModel().getChild(m_dataSource.first()->categoryId).isEmpty();
+    m_hasChild = !CategoryModel(m_session->databaseManager())
+                      .getChild(m_dataSource.first()->categoryId)
+                      .isEmpty();
 }
 
 void QCategoryViewController::viewWillAppear()
@@ -72,8 +65,10 @@ void QCategoryViewController::reloadCounts()
     auto finished = std::make_shared<std::promise<QList<CategoryDTOPtr>>>();
     std::future<QList<CategoryDTOPtr>> counts = finished->get_future();
     QThreadPool::globalInstance()->start([self = QPointer<QCategoryViewController>(this), reading,
-                                          finished, chapters = m_dataSource, mode = m_mode] {
-        const QList<CategoryDTOPtr> counted = ChapterCounts::read(chapters, mode);
+                                          finished, chapters = m_dataSource, mode = m_mode,
+                                          session = m_session] {
+        const QList<CategoryDTOPtr> counted =
+            ChapterCounts::read(session->databaseManager(), chapters, mode);
         finished->set_value(counted);
         // Through the application object, which outlives the list.
         QMetaObject::invokeMethod(QCoreApplication::instance(), [self, reading, counted] {
@@ -145,16 +140,18 @@ TableViewCell* QCategoryViewController::cellForRow(TableView* table, int section
 
 void QCategoryViewController::gotoTip(const QString& chapterId)
 {
-    QuestionCardViewController::openChapter(navigationController(), chapterId);
+    QuestionCardViewController::openChapter(navigationController(), m_session, chapterId);
 }
 
 bool QCategoryViewController::pushChildren(NavigationController* navigation,
+                                           const std::shared_ptr<Session>& session,
                                            const CategoryDTO& chapter, PracticeMode mode)
 {
-    const QList<CategoryDTOPtr> children = CategoryModel().getChild(chapter.categoryId);
+    const QList<CategoryDTOPtr> children =
+        CategoryModel(session->databaseManager()).getChild(chapter.categoryId);
     if (children.isEmpty())
         return false;
-    auto* level = new QCategoryViewController(mode);
+    auto* level = new QCategoryViewController(session, mode);
     level->setTitle(chapter.categoryName);
     level->setDataSource(children);
     navigation->pushViewController(level, true);
@@ -168,20 +165,24 @@ void QCategoryViewController::didSelectRow(TableView* table, int section, int ro
     if (!chapter)
         return;
     NavigationController* navigation = navigationController();
-    if (!PracticeLauncher::canOpen(navigation) || pushChildren(navigation, *chapter, m_mode))
+    if (!PracticeLauncher::canOpen(navigation) ||
+        pushChildren(navigation, m_session, *chapter, m_mode))
         return;
     if (m_mode == PracticeMode::LearningRecord)
-        chapter->currentAmount = model().dbModel().categoryRecordId(chapter->categoryId);
+        chapter->currentAmount = m_session->dbModel().categoryRecordId(chapter->categoryId);
     const QString start =
         m_mode == PracticeMode::Statistics ? chapter->ydNumber : chapter->currentAmount;
     const PracticeLauncher::Chapter run{chapter->categoryId, chapter->categoryName};
     if (m_mode != PracticeMode::Notes) {
-        PracticeLauncher::openRun(navigation, m_mode, chapter->categoryName, start.toInt(), run);
+        PracticeLauncher::openRun(navigation, m_session, m_mode, chapter->categoryName,
+                                  start.toInt(), run);
         return;
     }
-    if (!PracticeLauncher::startRun(navigation, m_mode, start.toInt(), run))
+    std::unique_ptr<ExamModel> notesRun =
+        PracticeLauncher::startRun(navigation, *m_session, m_mode, start.toInt(), run);
+    if (!notesRun)
         return;
-    auto* notes = new NoteBookListViewController;
+    auto* notes = new NoteBookListViewController(m_session, std::move(notesRun));
     notes->setTitle(chapter->categoryName);
     navigation->pushViewController(notes, true);
 }

@@ -2,7 +2,6 @@
 
 #include "engine/ExamModel.h"
 #include "platform/NavigationController.h"
-#include "prep/CurrentUserStore.h"
 #include "prep/MockPaper.h"
 #include "prep/PaperMarking.h"
 #include "prep/PrepClock.h"
@@ -39,24 +38,26 @@ QPushButton* stepButton(const QString& title, const QRect& frame, QWidget* paren
 
 } // namespace
 
-MockExamStartViewController::MockExamStartViewController(QObject* parent)
-    : BaseViewController(parent)
+MockExamStartViewController::MockExamStartViewController(std::shared_ptr<Session> session,
+                                                         QObject* parent)
+    : BaseViewController(parent), m_session(std::move(session))
 {
     setTitle(QStringLiteral("全真模考"));
 }
 
-void MockExamStartViewController::open(NavigationController* navigation)
+void MockExamStartViewController::open(NavigationController* navigation,
+                                       const std::shared_ptr<Session>& session)
 {
-    const QString subject = CurrentUserStore::subject();
-    const std::shared_ptr<UserStore> store = CurrentUserStore::get();
+    const QString subject = session->subject();
+    const std::shared_ptr<UserStore> store = session->store();
     const std::optional<OpenPaper> underWay = store ? store->openPaper(subject) : std::nullopt;
     QList<QuestionPtr> paper;
     if (underWay)
-        paper = DAO().getQuestionBySearchResult(underWay->questionIds);
+        paper = DAO(session->databaseManager()).getQuestionBySearchResult(underWay->questionIds);
     // A paper whose questions the bank no longer holds all is dropped with
     // the next start, which replaces it.
     if (!underWay || paper.isEmpty() || paper.size() != underWay->questionIds.size()) {
-        navigation->pushViewController(new MockExamStartViewController, true);
+        navigation->pushViewController(new MockExamStartViewController(session), true);
         return;
     }
     for (qsizetype i = 0; i < paper.size(); ++i) {
@@ -69,22 +70,22 @@ void MockExamStartViewController::open(NavigationController* navigation)
     sitting.timeLimit = underWay->timeLimit;
     sitting.passPercent = underWay->passPercent;
     navigation->pushViewController(
-        new TimedExamViewController(paper, ExamTimer(underWay->started, underWay->timeLimit),
-                                    sitting),
+        new TimedExamViewController(session, paper,
+                                    ExamTimer(underWay->started, underWay->timeLimit), sitting),
         true);
 }
 
-bool MockExamStartViewController::paperUnderWay()
+bool MockExamStartViewController::paperUnderWay(Session& session)
 {
-    const std::shared_ptr<UserStore> store = CurrentUserStore::get();
-    const QString subject = CurrentUserStore::subject();
+    const std::shared_ptr<UserStore> store = session.store();
+    const QString subject = session.subject();
     return store && !subject.isEmpty() && store->openPaper(subject).has_value();
 }
 
 void MockExamStartViewController::viewDidLoad()
 {
-    m_subject = CurrentUserStore::subject();
-    m_store = CurrentUserStore::get();
+    m_subject = m_session->subject();
+    m_store = m_session->store();
     if (m_store)
         m_settings = m_store->examRoomSettings(m_subject);
     QWidget* page = scrollView()->contentView();
@@ -147,13 +148,12 @@ void MockExamStartViewController::viewWillDisappear()
 void MockExamStartViewController::drawPaper()
 {
     showProgress();
-    const MockPaper::SavedSettings saved =
-        MockPaper::savedSettings(ExamModel::shareModel().dbModel());
+    const MockPaper::SavedSettings saved = MockPaper::savedSettings(m_session->dbModel());
     // A closed bank is reopened here: the drawing thread uses what is open.
-    DAO().databaseQueue();
+    DAO(m_session->databaseManager()).databaseQueue();
     QThreadPool::globalInstance()->start(
-        [saved, self = QPointer<MockExamStartViewController>(this)] {
-            DAO dao;
+        [saved, session = m_session, self = QPointer<MockExamStartViewController>(this)] {
+            DAO dao(session->databaseManager());
             const MockPaper::Settings settings = MockPaper::settingsFor(saved, dao);
             QList<QuestionPtr> paper = MockPaper::draw(dao, settings);
             // The application object outlives the screen; the screen may be gone.
@@ -213,8 +213,8 @@ void MockExamStartViewController::start()
         }
         m_store->startPaper(underWay);
     }
-    auto* exam =
-        new TimedExamViewController(m_paper, ExamTimer(started, sitting.timeLimit), sitting);
+    auto* exam = new TimedExamViewController(m_session, m_paper,
+                                             ExamTimer(started, sitting.timeLimit), sitting);
     // The start screen gives way to the paper: leaving the paper returns to the 备考 page.
     navigation->popViewController();
     navigation->pushViewController(exam, true);

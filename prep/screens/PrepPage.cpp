@@ -1,8 +1,6 @@
 #include "prep/screens/PrepPage.h"
 
 #include "platform/Background.h"
-#include "prep/AnswerRecorder.h"
-#include "prep/CurrentUserStore.h"
 #include "prep/ExamCountdown.h"
 #include "prep/PrepClock.h"
 #include "prep/ReviewSchedule.h"
@@ -68,7 +66,8 @@ QString paperLine(const PaperRecord& paper)
 
 } // namespace
 
-PrepPage::PrepPage(QWidget* parent) : QWidget(parent)
+PrepPage::PrepPage(std::shared_ptr<Session> session, QWidget* parent)
+    : QWidget(parent), m_session(std::move(session))
 {
     setObjectName(QStringLiteral("prepPage"));
     m_dateCard = new QWidget(this);
@@ -95,7 +94,7 @@ PrepPage::PrepPage(QWidget* parent) : QWidget(parent)
     m_review->setGeometry(10, 154, 196, 36);
     connect(m_review, &QPushButton::clicked, this, &PrepPage::reviewRequested);
     // Answers written after the page appeared may bring questions due today.
-    connect(&AnswerRecorder::install(), &AnswerRecorder::answersWritten, this,
+    connect(&m_session->answerRecorder(), &AnswerRecorder::answersWritten, this,
             &PrepPage::showDueCount);
 
     m_report = new QPushButton(QStringLiteral("学习报告"), this);
@@ -144,8 +143,8 @@ void PrepPage::reload()
 {
     const Palette& colours = Theme::current();
     applyColours(colours);
-    const QString subject = CurrentUserStore::subject();
-    const std::shared_ptr<UserStore> store = CurrentUserStore::get();
+    const QString subject = m_session->subject();
+    const std::shared_ptr<UserStore> store = m_session->store();
     const bool usable = store && !subject.isEmpty();
     m_setDate->setEnabled(usable);
     m_mockExam->setEnabled(usable);
@@ -173,8 +172,8 @@ void PrepPage::reload()
 
 void PrepPage::showDueCount()
 {
-    const QString subject = CurrentUserStore::subject();
-    const std::shared_ptr<UserStore> store = CurrentUserStore::get();
+    const QString subject = m_session->subject();
+    const std::shared_ptr<UserStore> store = m_session->store();
     const qsizetype due = store && !subject.isEmpty()
                               ? ReviewSchedule::due(*store, subject, PrepClock::today()).size()
                               : 0;
@@ -203,8 +202,8 @@ void PrepPage::showPapers(const QList<PaperRecord>& papers)
 
 void PrepPage::openPicker()
 {
-    const std::shared_ptr<UserStore> store = CurrentUserStore::get();
-    const QString subject = CurrentUserStore::subject();
+    const std::shared_ptr<UserStore> store = m_session->store();
+    const QString subject = m_session->subject();
     if (!store || subject.isEmpty() || m_picker)
         return;
     m_picker =
@@ -214,8 +213,8 @@ void PrepPage::openPicker()
 
 void PrepPage::storeExamDate(const QDate& day)
 {
-    const std::shared_ptr<UserStore> store = CurrentUserStore::get();
-    const QString subject = CurrentUserStore::subject();
+    const std::shared_ptr<UserStore> store = m_session->store();
+    const QString subject = m_session->subject();
     if (store && !subject.isEmpty() && store->setExamDate(subject, day)) {
         reload();
         emit examDateChanged();

@@ -1,7 +1,6 @@
 #include "prep/screens/StudyReportViewController.h"
 
 #include "bank/DAO.h"
-#include "prep/CurrentUserStore.h"
 #include "prep/PrepClock.h"
 #include "prep/screens/ChapterProgressChart.h"
 #include "prep/screens/StudyDaysChart.h"
@@ -42,7 +41,9 @@ QString daysSummary(const QList<DayTally>& days)
 
 } // namespace
 
-StudyReportViewController::StudyReportViewController(QObject* parent) : BaseViewController(parent)
+StudyReportViewController::StudyReportViewController(std::shared_ptr<Session> session,
+                                                     QObject* parent)
+    : BaseViewController(parent), m_session(std::move(session))
 {
     setTitle(QStringLiteral("学习报告"));
 }
@@ -110,29 +111,29 @@ void StudyReportViewController::applyColours(const Palette& colours)
 // under the busy overlay, so the screen slides in without waiting.
 void StudyReportViewController::load()
 {
-    const std::shared_ptr<UserStore> store = CurrentUserStore::get();
-    const QString subject = CurrentUserStore::subject();
+    const std::shared_ptr<UserStore> store = m_session->store();
+    const QString subject = m_session->subject();
     if (!store || subject.isEmpty())
         return;
     const QDate today = PrepClock::today();
     showProgress();
     // A closed bank is reopened here: the reading thread uses what is open.
-    DAO().databaseQueue();
-    QThreadPool::globalInstance()->start(
-        [store, subject, today, self = QPointer<StudyReportViewController>(this)] {
-            DAO dao;
-            StudyReport report = StudyReportModel::load(*store, dao, subject, today);
-            // The application object outlives the screen; the screen may be gone.
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [self, report = std::move(report)] {
-                    if (!self)
-                        return;
-                    self->hideProgress();
-                    self->show(report);
-                },
-                Qt::QueuedConnection);
-        });
+    DAO(m_session->databaseManager()).databaseQueue();
+    QThreadPool::globalInstance()->start([store, subject, today, session = m_session,
+                                          self = QPointer<StudyReportViewController>(this)] {
+        DAO dao(session->databaseManager());
+        StudyReport report = StudyReportModel::load(*store, dao, subject, today);
+        // The application object outlives the screen; the screen may be gone.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, report = std::move(report)] {
+                if (!self)
+                    return;
+                self->hideProgress();
+                self->show(report);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void StudyReportViewController::show(const StudyReport& report)

@@ -5,6 +5,7 @@
 #include "prep/screens/ExamAnswerCard.h"
 #include "presentation/NormalSelectView.h"
 #include "records/Question.h"
+#include "session/Session.h"
 #include "shell/BaseViewController.h"
 
 #include <QLabel>
@@ -26,8 +27,9 @@ public:
     static constexpr int kTickMs = 1000;
     static const QString kLeaveMessage;
 
-    TimedExamViewController(QList<QuestionPtr> paper, ExamTimer timer,
-                            PaperMarking::Sitting sitting, QObject* parent = nullptr);
+    TimedExamViewController(std::shared_ptr<Session> session, QList<QuestionPtr> paper,
+                            ExamTimer timer, PaperMarking::Sitting sitting,
+                            QObject* parent = nullptr);
 
     QLabel* countdownLabel() const { return m_countdown; }
     QLabel* numberLabel() const { return m_number; }
@@ -66,6 +68,7 @@ private:
     PaperMarking::Sitting m_sitting;
     int m_index = 0;
     int m_lastRemaining;
+    std::shared_ptr<Session> m_session;
     std::shared_ptr<UserStore> m_store;
     QList<std::optional<QString>> m_persisted;
     QTimer m_ticker;

@@ -1,5 +1,5 @@
-#include "accounts/LoginViewController.h"
-#include "accounts/RegisterViewController.h"
+#include "accounts/screens/LoginViewController.h"
+#include "accounts/screens/RegisterViewController.h"
 #include "platform/AlertView.h"
 #include "platform/ImageButton.h"
 #include "platform/NavigationController.h"

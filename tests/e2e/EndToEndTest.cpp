@@ -1,7 +1,7 @@
 // The whole path as a candidate takes it, by clicks and typing only, against
 // a real service with the demo bank published.
-#include "accounts/LoginViewController.h"
-#include "accounts/RegisterViewController.h"
+#include "accounts/screens/LoginViewController.h"
+#include "accounts/screens/RegisterViewController.h"
 #include "bank/DAO.h"
 #include "catalogue/DownLoadModel.h"
 #include "catalogue/screens/CategoryViewController.h"

@@ -47,7 +47,7 @@ protected:
 
 TEST_F(DeadEndsTest, AFailedDownloadOffersToDownloadAgain)
 {
-    DownLoadModel& downloads = DownLoadModel::shareModel();
+    DownLoadModel& downloads = m_signIn->downloads();
     const QString title = QStringLiteral("针灸学（重试）");
     const auto entryOf = [&]() -> HttpManage* {
         for (HttpManage* entry : downloads.downLoadList()) {

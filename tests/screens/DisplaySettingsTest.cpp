@@ -1,6 +1,6 @@
 #include "tests/screens/SignedInHome.h"
 
-#include "accounts/SignIn.h"
+#include "accounts/screens/SignIn.h"
 #include "engine/ExamModel.h"
 #include "platform/NavigationController.h"
 #include "platform/Window.h"
@@ -23,7 +23,7 @@ protected:
     void SetUp() override
     {
         SignedInHome::SetUp();
-        m_user = ExamModel::shareModel().userName();
+        m_user = session().userName();
     }
 
     // Quits the running window and starts again on the same folders, showing the login screen.

@@ -97,7 +97,7 @@ TEST_F(ExamSettingsTest, CountFieldsTakeThreeDigitsOnly)
 TEST_F(ExamSettingsTest, StoredCountsThatAreNoCountsShowAndDrawAsZero)
 {
     installSubject(twoChapters(), QStringLiteral("exam_junk"));
-    DBPathModel& settings = ExamModel::shareModel().dbModel();
+    DBPathModel& settings = session().dbModel();
     settings.saveCategorySet(
         {{QStringLiteral("2"), QStringLiteral("1")}, {QStringLiteral("3"), QStringLiteral("1")}});
     settings.saveTypeSet(
@@ -122,7 +122,7 @@ TEST_F(ExamSettingsTest, StoredCountsThatAreNoCountsShowAndDrawAsZero)
 TEST_F(ExamSettingsTest, AChapterShownTickedIsDrawn)
 {
     installSubject(twoChapters(), QStringLiteral("exam_ticks"));
-    DBPathModel& settings = ExamModel::shareModel().dbModel();
+    DBPathModel& settings = session().dbModel();
     settings.saveCategorySet({{QStringLiteral("2"), QStringLiteral("0")}});
     settings.saveTypeSet({{QStringLiteral("1"), QStringLiteral("10")}});
     auto* chapters = openSettings<CategorySetViewController>(1);
@@ -150,7 +150,7 @@ TEST_F(ExamSettingsTest, SavingWithoutASubjectSaysSoAndWritesNothing)
             screenshot(QStringLiteral("exam-settings-no-subject.png"));
         pressAlertButton(0);
         EXPECT_EQ(top(), list) << "stays to let the user go and choose one";
-        EXPECT_FALSE(ExamModel::shareModel().dbModel().ksDic().contains(QStringLiteral("db")));
+        EXPECT_FALSE(session().dbModel().ksDic().contains(QStringLiteral("db")));
         backHome();
     }
 }

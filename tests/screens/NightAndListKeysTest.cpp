@@ -1,8 +1,8 @@
 // Night mode on every screen, turned on in 软件设置 while the home screen
 // stays open beneath, and the keys of a list: ↑/↓ move, Enter opens. All
 // through points and keys of the window.
-#include "accounts/LoginViewController.h"
-#include "accounts/RegisterViewController.h"
+#include "accounts/screens/LoginViewController.h"
+#include "accounts/screens/RegisterViewController.h"
 #include "platform/AlertView.h"
 #include "platform/NavigationController.h"
 #include "platform/Switch.h"

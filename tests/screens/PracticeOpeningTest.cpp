@@ -24,7 +24,8 @@ protected:
         install(twoChapters());
         auto* list = new QCategoryViewController(PracticeMode::ChapterPractice);
         list->setTitle(QStringLiteral("习题集"));
-        list->setDataSource(CategoryModel().getChild(QStringLiteral("1")));
+        list->setDataSource(
+            CategoryModel(session().databaseManager()).getChild(QStringLiteral("1")));
         m_stack->pushViewController(list);
         return list;
     }
