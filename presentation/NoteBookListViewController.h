@@ -39,6 +39,8 @@ public:
     ~NoteBookListViewController() override;
 
     const QList<QuestionPtr>& noteBookList() const { return m_noteBookList; }
+    // The notes run has handed over its list.
+    bool hasList() const { return m_getOver; }
     void refreshView();
     void viewWillAppear() override;
     void viewDidAppear() override;

@@ -29,9 +29,9 @@
 
 namespace {
 
-void damage(const QString& path)
+void damage(DatabaseManager& bank, const QString& path)
 {
-    session().databaseManager().closeDataBase();
+    bank.closeDataBase();
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(QByteArray(4096, 'x'));
@@ -61,9 +61,7 @@ TEST_F(CurrentBankTest, AnotherUserSignedInWorksOnTheirOwnBank)
     pressMenuRow(6); // 注销登录
     pressAlertButton(1);
     ASSERT_TRUE(window()->presentedViewController());
-    CredentialStore credentials(QDir(AppFolders::documents()).filePath(QStringLiteral("c.ini")),
-                                std::make_shared<MemorySecretStore>());
-    SignIn::complete(next, QStringLiteral("secret"), credentials);
+    m_signIn->signIn().complete({next, QStringLiteral("secret"), false});
     ASSERT_TRUE(home());
     EXPECT_EQ(home()->titleLabels()->findChildren<QLabel*>().last()->text(),
               QStringLiteral("当前科目：中药学"));
@@ -139,7 +137,7 @@ TEST_F(CurrentBankTest, CountsAreReadAgainWhenTheListComesBack)
 TEST_F(CurrentBankTest, ABankThatCannotBeOpenedIsReportedFromTheGrid)
 {
     installSubject(bankOf(QStringLiteral("丁"), 1, 2), QStringLiteral("damaged"));
-    damage(session().DBPath());
+    damage(session().databaseManager(), session().DBPath());
     for (const HomeFunction tag : kHomeFunctions) {
         pressGrid(tag);
         EXPECT_EQ(alertText(), QStringLiteral("提示|题库无法打开，请重新选择科目并下载题库"))
@@ -166,11 +164,12 @@ TEST_F(CurrentBankTest, ChoosingTheSubjectOfADamagedBankDownloadsItAgain)
 
     DownLoadModel downloads(AppFolders::caches(), Configuration::bankPassphrase(),
                             &session().databaseManager());
-    SubjectChooser chooser(ExamModel::shareModel(), session().databaseManager(), downloads);
+    SubjectChooser chooser(session().dbModel(), session().cachesFolder(),
+                           session().databaseManager(), downloads);
     chooser.chooseSubject(subject);
     EXPECT_TRUE(downloads.downLoadList().isEmpty()) << "a readable bank is simply switched to";
 
-    damage(session().DBPath());
+    damage(session().databaseManager(), session().DBPath());
     chooser.chooseSubject(subject);
     ASSERT_EQ(downloads.downLoadList().size(), 1);
     EXPECT_EQ(downloads.downLoadList().first()->titleStr, subject.subname);

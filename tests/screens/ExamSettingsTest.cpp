@@ -48,13 +48,13 @@ protected:
     QList<QuestionPtr> drawPaper()
     {
         backHome();
-        QSignalSpy over(&ExamModel::shareModel(), &ExamModel::over);
         pressGrid(HomeFunction::MockExam);
-        EXPECT_TRUE(over.count() > 0 || over.wait(10000));
+        auto* paper = qobject_cast<QuestionViewController*>(top());
+        EXPECT_TRUE(paper && waitUntil([paper] { return !paper->model().isLoading(); }));
         QCoreApplication::processEvents();
         if (!alertText().isEmpty())
             pressAlertButton(0); // the empty paper's alert
-        return ExamModel::shareModel().questionArray();
+        return paper ? paper->model().questionArray() : QList<QuestionPtr>();
     }
 };
 
@@ -84,12 +84,9 @@ TEST_F(ExamSettingsTest, CountFieldsTakeThreeDigitsOnly)
     press(types->nextBtn());
     EXPECT_EQ(alertText(), QStringLiteral("提示|保存成功"));
     pressAlertButton(0);
-    EXPECT_EQ(ExamModel::shareModel()
-                  .dbModel()
-                  .typeSetDic()
-                  .value_or(StringDictionary())
-                  .value(QStringLiteral("1")),
-              u"5");
+    EXPECT_EQ(
+        session().dbModel().typeSetDic().value_or(StringDictionary()).value(QStringLiteral("1")),
+        u"5");
 }
 
 // A hand-edited settings file: "-1" once drew every question of the type and

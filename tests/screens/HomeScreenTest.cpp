@@ -485,7 +485,8 @@ TEST_F(HomeScreenTest, ABankThatCannotBeOpenedLeavesTheListUsable)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(QByteArray(4096, 'x')); // damaged
     file.close();
-    auto* list = new QCategoryViewController(PracticeMode::ChapterPractice);
+    auto* list =
+        new QCategoryViewController(m_signIn->signIn().session(), PracticeMode::ChapterPractice);
     CategoryDTOPtr chapter = std::make_shared<CategoryDTO>();
     chapter->categoryId = QStringLiteral("2");
     chapter->categoryName = QStringLiteral("阴阳学说");

@@ -275,9 +275,9 @@ TEST_F(NightScreensTest, EveryScreenDrawsAtNight)
     auto credentials = std::make_shared<CredentialStore>(
         QDir(AppFolders::documents()).filePath(QStringLiteral("night.ini")),
         std::make_shared<MemorySecretStore>());
-    stack()->pushViewController(new LoginViewController(credentials));
+    stack()->pushViewController(new LoginViewController(m_signIn->signIn()));
     check("login"); // the white title on the orange button is the only white
-    stack()->pushViewController(new RegisterViewController(credentials));
+    stack()->pushViewController(new RegisterViewController(m_signIn->signIn()));
     check("register");
     backHome();
 
