@@ -54,14 +54,14 @@ protected:
     }
     QList<AnswerRecord> logged()
     {
-        AnswerRecorder::install().waitForWritten();
+        session().answerRecorder().waitForWritten();
         QCoreApplication::processEvents(); // the page hears that answers were written
         return m_store->answerLog(subject());
     }
     // Leaves the practice screen: the home screen appears again.
     void backHome()
     {
-        AnswerRecorder::install().waitForWritten();
+        session().answerRecorder().waitForWritten();
         window()->rootViewController()->popViewController();
         QCoreApplication::processEvents();
         ASSERT_EQ(top(), m_home);
@@ -169,13 +169,13 @@ TEST_F(ReviewTabTest, TheReviewRunOpensTheDueQuestionsTheBankStillHolds)
     EXPECT_EQ(reviewButton()->text(), QStringLiteral("今日待复习 3 题"));
 
     // A bank upgrade dropped question 4.
-    DAO().databaseQueue()->runWithConnection([](SqlConnection& db) {
+    DAO(session().databaseManager()).databaseQueue()->runWithConnection([](SqlConnection& db) {
         db.executeUpdate(QStringLiteral("delete from tQue where queId = 4"));
     });
     QuestionViewController* screen = openReview();
     ASSERT_TRUE(screen);
     QStringList ids;
-    for (const QuestionPtr& question : ExamModel::shareModel().questionArray())
+    for (const QuestionPtr& question : screen->model().questionArray())
         ids.append(question->medicalId);
     ids.sort();
     EXPECT_EQ(ids, (QStringList{QStringLiteral("1"), QStringLiteral("3")}));
