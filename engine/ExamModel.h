@@ -62,6 +62,8 @@ public:
     // favourites mode, the question at row (0-based) handed out first.
     void startReadyMadeRun(const QList<QuestionPtr>& questions, int row);
 
+    // The load held or being loaded now.
+    quint64 runId() const { return m_run; }
     // True from getQuestion() until its list is stored.
     bool isLoading() const { return m_loading; }
 

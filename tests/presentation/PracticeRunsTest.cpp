@@ -314,4 +314,34 @@ TEST_F(PracticeRunsTest, AnEmptyMockPaperLeavesAnEmptyScreen)
         EXPECT_FALSE(button->isVisible()) << button->text().toStdString();
 }
 
+// A practice screen opened over another walks its own run: coming back, the
+// first screen is where it was.
+TEST_F(PracticeRunsTest, AScreenOpenedOverAnotherLeavesItsRunAlone)
+{
+    freshBank(twoChapters());
+    QuestionViewController* first = PracticeLauncher::openRun(
+        m_stack, m_session, PracticeMode::ChapterPractice, QStringLiteral("阴阳"), 0,
+        {QStringLiteral("2"), QStringLiteral("阴阳")});
+    ASSERT_TRUE(listed(first));
+    walkTo(2);
+    ASSERT_EQ(shownId(first), u"2");
+
+    QuestionViewController* second = PracticeLauncher::openRun(
+        m_stack, m_session, PracticeMode::WrongQuestions, QStringLiteral("五行"), 0,
+        {QStringLiteral("3"), QStringLiteral("五行")});
+    ASSERT_TRUE(listed(second));
+    ASSERT_EQ(top(), second);
+    walkTo(2);
+    EXPECT_EQ(first->model().currentIndex(), 2);
+    EXPECT_EQ(first->model().categortID(), u"2");
+    EXPECT_EQ(first->model().questionModel(), PracticeMode::ChapterPractice);
+    EXPECT_EQ(first->model().questionArray().size(), 4);
+
+    tapBack();
+    ASSERT_EQ(top(), first);
+    EXPECT_EQ(shownId(first), u"2");
+    tap(first->nextBtn());
+    EXPECT_EQ(shownId(first), u"3") << "it steps on through its own chapter";
+}
+
 } // namespace

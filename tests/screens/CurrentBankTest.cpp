@@ -177,3 +177,33 @@ TEST_F(CurrentBankTest, ChoosingTheSubjectOfADamagedBankDownloadsItAgain)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CurrentBankTest, SigningOutEndsTheSessionAndTheNextUserGetsTheirOwn)
+{
+    installSubject(bankOf(QStringLiteral("丙"), 1, 3), QStringLiteral("users_out"));
+    ASSERT_TRUE(openChapters(HomeFunction::ChapterPractice));
+    backHome();
+    const std::shared_ptr<Session> first = m_signIn->signIn().session();
+    ASSERT_TRUE(first->databaseManager().isDatabaseOpened());
+    std::weak_ptr<UserStore> store = first->store();
+    ASSERT_FALSE(store.expired());
+
+    pressMenuRow(6); // 注销登录
+    pressAlertButton(1);
+    ASSERT_TRUE(window()->presentedViewController()) << "the login screen";
+    EXPECT_TRUE(first->isEnded());
+    EXPECT_FALSE(first->databaseManager().isDatabaseOpened());
+    EXPECT_TRUE(store.expired()) << "the store's file is closed";
+
+    m_signIn->as(QStringLiteral("users_after"));
+    ASSERT_TRUE(home());
+    EXPECT_NE(m_signIn->signIn().session(), first);
+    EXPECT_EQ(session().userName(), u"users_after");
+    EXPECT_FALSE(session().dbModel().currentPath().has_value()) << "no subject of the first user";
+    EXPECT_EQ(home()->titleLabels()->findChildren<QLabel*>().last()->text(),
+              QStringLiteral("暂未选择科目"));
+}
+
+} // namespace
