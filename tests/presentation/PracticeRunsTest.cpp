@@ -327,7 +327,7 @@ TEST_F(PracticeRunsTest, AScreenOpenedOverAnotherLeavesItsRunAlone)
     ASSERT_EQ(shownId(first), u"2");
 
     QuestionViewController* second = PracticeLauncher::openRun(
-        m_stack, m_session, PracticeMode::WrongQuestions, QStringLiteral("五行"), 0,
+        m_stack, m_session, PracticeMode::ChapterPractice, QStringLiteral("五行"), 0,
         {QStringLiteral("3"), QStringLiteral("五行")});
     ASSERT_TRUE(listed(second));
     ASSERT_EQ(top(), second);
