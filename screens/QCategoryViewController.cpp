@@ -66,15 +66,17 @@ void QCategoryViewController::reloadCounts()
     std::future<QList<CategoryDTOPtr>> counts = finished->get_future();
     QThreadPool::globalInstance()->start([self = QPointer<QCategoryViewController>(this), reading,
                                           finished, chapters = m_dataSource, mode = m_mode,
-                                          session = m_session] {
+                                          session = m_session]() mutable {
         const QList<CategoryDTOPtr> counted =
             ChapterCounts::read(session->databaseManager(), chapters, mode);
         finished->set_value(counted);
-        // Through the application object, which outlives the list.
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, reading, counted] {
-            if (self)
-                self->showCounts(reading, counted);
-        });
+        // Through the application object, which outlives the list; the
+        // session, a QObject, is let go on the main thread.
+        QMetaObject::invokeMethod(QCoreApplication::instance(),
+                                  [self, reading, counted, session = std::move(session)] {
+                                      if (self)
+                                          self->showCounts(reading, counted);
+                                  });
     });
     if (counts.wait_for(kFrame) == std::future_status::ready)
         showCounts(reading, counts.get());

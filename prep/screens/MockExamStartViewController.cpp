@@ -152,14 +152,16 @@ void MockExamStartViewController::drawPaper()
     // A closed bank is reopened here: the drawing thread uses what is open.
     DAO(m_session->databaseManager()).databaseQueue();
     QThreadPool::globalInstance()->start(
-        [saved, session = m_session, self = QPointer<MockExamStartViewController>(this)] {
+        [saved, session = m_session, self = QPointer<MockExamStartViewController>(this)]() mutable {
             DAO dao(session->databaseManager());
             const MockPaper::Settings settings = MockPaper::settingsFor(saved, dao);
             QList<QuestionPtr> paper = MockPaper::draw(dao, settings);
             // The application object outlives the screen; the screen may be gone.
+            // The session, a QObject, is let go on the main thread.
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
-                [self, paper = std::move(paper), fromSaved = settings.saved] {
+                [self, paper = std::move(paper), fromSaved = settings.saved,
+                 session = std::move(session)] {
                     if (!self)
                         return;
                     self->m_paper = paper;

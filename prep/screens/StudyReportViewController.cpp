@@ -119,21 +119,23 @@ void StudyReportViewController::load()
     showProgress();
     // A closed bank is reopened here: the reading thread uses what is open.
     DAO(m_session->databaseManager()).databaseQueue();
-    QThreadPool::globalInstance()->start([store, subject, today, session = m_session,
-                                          self = QPointer<StudyReportViewController>(this)] {
-        DAO dao(session->databaseManager());
-        StudyReport report = StudyReportModel::load(*store, dao, subject, today);
-        // The application object outlives the screen; the screen may be gone.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, report = std::move(report)] {
-                if (!self)
-                    return;
-                self->hideProgress();
-                self->show(report);
-            },
-            Qt::QueuedConnection);
-    });
+    QThreadPool::globalInstance()->start(
+        [store, subject, today, session = m_session,
+         self = QPointer<StudyReportViewController>(this)]() mutable {
+            DAO dao(session->databaseManager());
+            StudyReport report = StudyReportModel::load(*store, dao, subject, today);
+            // The application object outlives the screen; the screen may be gone.
+            // The session, a QObject, is let go on the main thread.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, report = std::move(report), session = std::move(session)] {
+                    if (!self)
+                        return;
+                    self->hideProgress();
+                    self->show(report);
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 void StudyReportViewController::show(const StudyReport& report)
