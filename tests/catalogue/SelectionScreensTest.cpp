@@ -138,7 +138,7 @@ TEST_F(SelectionScreensTest, ChoosingASubjectStartsItsDownloadWhichTheDownloadsS
     ASSERT_TRUE(professions);
     EXPECT_EQ(professions->title(), QStringLiteral("科目选择"));
     ASSERT_EQ(professions->subjectList().size(), 2);
-    EXPECT_TRUE(m_session->.dbModel()
+    EXPECT_TRUE(m_session->dbModel()
                     .ksDic()
                     .value(QStringLiteral("jsonString"))
                     .toString()

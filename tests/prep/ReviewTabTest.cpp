@@ -27,9 +27,9 @@ protected:
 
     QuestionViewController* practiseChapter()
     {
-        auto* screen =
-            PracticeLauncher::openRun(window()->rootViewController(), PracticeMode::ChapterPractice,
-                                      QStringLiteral("习题集"), 0, {QStringLiteral("2"), {}});
+        auto* screen = PracticeLauncher::openRun(
+            window()->rootViewController(), m_signIn->signIn().session(),
+            PracticeMode::ChapterPractice, QStringLiteral("习题集"), 0, {QStringLiteral("2"), {}});
         EXPECT_TRUE(screen);
         if (screen)
             waitForQuestion(screen);

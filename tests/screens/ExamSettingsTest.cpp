@@ -2,10 +2,12 @@
 
 #include "engine/ExamModel.h"
 #include "platform/NavigationController.h"
+#include "presentation/QuestionViewController.h"
 #include "screens/CategorySetViewController.h"
 #include "screens/SettingViewController.h"
 #include "screens/TypeSetCell.h"
 #include "screens/TypeSettingViewController.h"
+#include "tests/support/ServerProcess.h"
 #include "tests/support/TestBank.h"
 
 #include <QLineEdit>
