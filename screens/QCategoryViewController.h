@@ -10,9 +10,8 @@ class NavigationController;
 
 // The chapters of the current bank, one level of the tree at a time, with
 // counts by practice mode (exercise sets, favourites, wrong questions, notes,
-// learning record, statistics); a chapter starts its practice. The list keeps
-// the mode it was opened for: runs other screens start in the shared model
-// never change what it shows.
+// learning record, statistics); a chapter starts its practice, a run of its
+// own on the list's session. The list keeps the mode it was opened for.
 class QCategoryViewController : public BaseViewController, private TableViewDataSource {
     Q_OBJECT
 
