@@ -1,15 +1,14 @@
 // Orvane: hands control to the application loop with the shell's delegate.
-#include "accounts/LoginViewController.h"
-#include "accounts/SignIn.h"
+#include "accounts/screens/SignIn.h"
 #include "catalogue/BankInstaller.h"
-#include "engine/ExamModel.h"
+#include "catalogue/DownLoadModel.h"
 #include "platform/InterfaceFont.h"
-#include "prep/AnswerRecorder.h"
 #include "screens/MainViewController.h"
 #include "shell/AppDelegate.h"
 #include "shell/FirstPaint.h"
 #include "shell/InterfaceScale.h"
 #include "workspace/AppFolders.h"
+#include "workspace/Configuration.h"
 #include "workspace/DBPathModel.h"
 
 #include <QApplication>
@@ -33,13 +32,19 @@ int main(int argc, char** argv)
     // before anything opens a bank.
     BankInstaller::recoverAll(AppFolders::caches());
     DBPathModel::removeStaleTemporaries(AppFolders::documents());
-    ExamModel::shareModel();   // makes the bank store follow the current user's bank
-    AnswerRecorder::install(); // confirmed answers go to the user's answer log
 
+    // The bank downloads belong to the device: they go on across sign-ins.
+    DownLoadModel downloads(AppFolders::caches(), Configuration::bankPassphrase());
     AppDelegate delegate;
-    const std::shared_ptr<CredentialStore> credentials = SignIn::defaultCredentialStore();
-    delegate.setLoginScreenFactory([credentials] { return new LoginViewController(credentials); });
-    delegate.setHomeScreenFactory([] { return new MainViewController; });
+    SignIn signIn(delegate,
+                  {AppFolders::documents(), AppFolders::caches(), Configuration::bankPassphrase(),
+                   &downloads},
+                  std::make_unique<AccountClient>(Configuration::accountServiceUrl(),
+                                                  Configuration::requestTimeoutMs(),
+                                                  SignIn::defaultCredentialStore()),
+                  [&delegate](const std::shared_ptr<Session>& session) {
+                      return new MainViewController(session, delegate);
+                  });
     // For measuring start-up: end once the first window has been painted.
     if (QApplication::arguments().contains(QStringLiteral("--exit-after-first-paint")))
         FirstPaint::quitAfterFirstPaint();

@@ -8,7 +8,7 @@
 // Walks the chapter tree of the current bank; an empty list of children marks a leaf.
 class CategoryModel {
 public:
-    explicit CategoryModel(DatabaseManager& manager = DatabaseManager::currentManager());
+    explicit CategoryModel(DatabaseManager& manager);
 
     QList<CategoryDTOPtr> firstCategory();
     QList<CategoryDTOPtr> getChild(const QString& chapterId);

@@ -46,7 +46,7 @@ struct GroupChapter {
 // be opened or read gives empty lists and leaves records as they were.
 class DAO {
 public:
-    explicit DAO(DatabaseManager& manager = DatabaseManager::currentManager());
+    explicit DAO(DatabaseManager& manager);
 
     // Reopens a closed bank (on the manager's own thread) and waits until its
     // connection takes work; the failure says in words that it cannot be opened.

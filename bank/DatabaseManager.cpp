@@ -7,40 +7,10 @@
 
 Q_LOGGING_CATEGORY(lcManager, "orvane.bank")
 
-namespace {
-
-std::mutex g_providerMutex;
-DatabaseManager::PathProvider g_currentPathProvider;
-
-QString currentPath()
-{
-    std::lock_guard lock(g_providerMutex);
-    return g_currentPathProvider ? g_currentPathProvider() : QString();
-}
-
-} // namespace
-
 DatabaseManager::DatabaseManager(PathProvider pathProvider, QByteArray passphrase, int pageCacheKiB)
     : m_pathProvider(std::move(pathProvider)),
       m_passphrase(std::move(passphrase)), m_options{pageCacheKiB}
 {
-}
-
-void DatabaseManager::setCurrentPathProvider(PathProvider pathProvider)
-{
-    std::lock_guard lock(g_providerMutex);
-    g_currentPathProvider = std::move(pathProvider);
-}
-
-DatabaseManager& DatabaseManager::currentManager()
-{
-    // A function-local static is made once, under the runtime's own lock.
-    static DatabaseManager* manager = [] {
-        auto* made = new DatabaseManager(&currentPath, Configuration::bankPassphrase());
-        made->openDataBase();
-        return made;
-    }();
-    return *manager;
 }
 
 QString DatabaseManager::dataBasePath() const

@@ -12,8 +12,8 @@
 #include <mutex>
 #include <thread>
 
-// Holds the open bank and its database queue. The process has one
-// (currentManager); tests make their own.
+// Holds the open bank and its database queue. A signed-in session has one,
+// on the path of its current bank; tests make their own.
 class DatabaseManager {
 public:
     // Where the current bank's database file is; asked at every open.
@@ -22,16 +22,12 @@ public:
     DatabaseManager(PathProvider pathProvider, QByteArray passphrase,
                     int pageCacheKiB = Configuration::bankPageCacheKiB());
 
-    // The process-wide manager, made (and opened) on first use with the path
-    // provider registered at start-up and the configured bank passphrase.
-    static DatabaseManager& currentManager();
-    static void setCurrentPathProvider(PathProvider pathProvider);
-
     // Replaces the queue with one on dataBasePath(); a failure, with no queue,
-    // when no bank is current or the file cannot be opened or keyed. The first open of a bank in
-    // the process derives its key (about 0.1 s) and adds the loaders' missing indexes: that happens
-    // on a thread of its own, and this call returns at once with a queue whose first unit of work
-    // waits for the connection (a key that does not fit then leaves that queue refusing all work).
+    // when no bank is current or the file cannot be opened or keyed. The first
+    // open of a bank in the process derives its key (about 0.1 s) and adds the
+    // loaders' missing indexes: that happens on a thread of its own, and this
+    // call returns at once with a queue whose first unit of work waits for the
+    // connection (a key that does not fit then leaves that queue refusing all work).
     Result<> openDataBase();
     // What the user is told of a bank that cannot be opened or read.
     static QString cannotOpenMessage();

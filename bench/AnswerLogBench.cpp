@@ -85,9 +85,10 @@ void BM_PageTurnWithAnswerLog(benchmark::State& state)
 {
     Fixture& f = fixture();
     std::shared_ptr<UserStore> store = f.store;
-    auto recorder = std::make_unique<AnswerRecorder>(
-        *f.model, [store] { return store; }, [] { return SyntheticBankFixture::folder(); },
-        nullptr);
+    auto recorder = std::make_unique<AnswerRecorder>([store] { return store; },
+                                                     [] { return SyntheticBankFixture::folder(); });
+    QObject::connect(f.model.get(), &ExamModel::answersConfirmed, recorder.get(),
+                     &AnswerRecorder::record);
     turnPages(state, f, recorder.get());
     // Outside the timing: the rows reach the store before the next benchmark.
     recorder->waitForWritten();

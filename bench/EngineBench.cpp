@@ -71,7 +71,7 @@ BENCHMARK(BM_RunStartToOver)->Unit(benchmark::kMillisecond);
 void BM_RunStartBaseline_ReopenAndPlainJoin(benchmark::State& state)
 {
     Fixture& f = fixture();
-    const QString path = f.model->DBPath();
+    const QString path = f.dbPath;
     const QByteArray key = BankKeyCache::keyFor(path, Configuration::bankPassphrase());
     const SqlArguments chapter{f.chapterIds.at(250)};
     for (auto _ : state) {
@@ -160,7 +160,7 @@ BENCHMARK(BM_ReopenBank)->Unit(benchmark::kMillisecond);
 void BM_ReopenBaseline_PassphraseOpen(benchmark::State& state)
 {
     Fixture& f = fixture();
-    const QString path = f.model->DBPath();
+    const QString path = f.dbPath;
     for (auto _ : state) {
         std::unique_ptr<SqlConnection> db =
             SqlConnection::open(path, Configuration::bankPassphrase());

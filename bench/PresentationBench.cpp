@@ -11,9 +11,11 @@
 #include "platform/Window.h"
 #include "presentation/DSURLView.h"
 #include "presentation/QuestionViewController.h"
+#include "session/Session.h"
 #include "shell/AppDelegate.h"
 #include "tests/support/LiteralBreaking.h"
 #include "tools/BankDatabase.h"
+#include "workspace/AppFolders.h"
 #include "workspace/Configuration.h"
 
 #include <QApplication>
@@ -90,10 +92,11 @@ struct Practice {
     Practice()
     {
         Animations::setInstant(true);
-        ExamModel& model = ExamModel::shareModel();
-        model.setUserName(QStringLiteral("bench"));
-        model.dbModel().saveCurrentDBPath(QStringLiteral("bench_bank"));
-        QDir().mkpath(QFileInfo(model.DBPath()).absolutePath());
+        session = std::make_shared<Session>(
+            QStringLiteral("bench"), Session::Device{AppFolders::documents(), AppFolders::caches(),
+                                                     Configuration::bankPassphrase(), nullptr});
+        session->dbModel().saveCurrentDBPath(QStringLiteral("bench_bank"));
+        QDir().mkpath(QFileInfo(session->DBPath()).absolutePath());
         BankContent bank;
         bank.types.push_back({QStringLiteral("1"), QStringLiteral("A1型题")});
         bank.chapters.push_back(
@@ -109,16 +112,18 @@ struct Practice {
                 bank.options.push_back({id, QString(QChar(u'A' + o)),
                                         QStringLiteral("选项内容较长的一个备选答案 %1").arg(o)});
         }
-        QFile::remove(model.DBPath());
+        QFile::remove(session->DBPath());
         const QString error =
-            BankDatabase::write(bank, model.DBPath(), Configuration::bankPassphrase());
+            BankDatabase::write(bank, session->DBPath(), Configuration::bankPassphrase());
         if (!error.isEmpty())
             qFatal("cannot write the bank: %s", qPrintable(error));
-        DatabaseManager::currentManager().closeDataBase();
-        DatabaseManager::currentManager().openDataBase();
+        session->databaseManager().closeDataBase();
+        session->databaseManager().openDataBase();
+        std::unique_ptr<ExamModel> run = session->makeRun();
+        ExamModel& model = *run;
         model.setQuestionModel(PracticeMode::RandomPractice); // nothing is marked on the way
         model.setCategortID(QStringLiteral("1"));
-        screen = new QuestionViewController;
+        screen = new QuestionViewController(session, std::move(run));
         window.setRootViewController(new NavigationController(screen));
         window.show();
         QEventLoop loop;
@@ -129,6 +134,7 @@ struct Practice {
         model.setQuestionModel(PracticeMode::RandomPractice);
     }
     AppDelegate app;
+    std::shared_ptr<Session> session;
     Window window;
     QuestionViewController* screen;
 };
@@ -145,7 +151,7 @@ void BM_NextQuestion(benchmark::State& state)
     for (auto _ : state) {
         if (!p.screen->nextBtnAction()) {
             state.PauseTiming();
-            ExamModel::shareModel().setCurrentIndex(0);
+            p.screen->model().setCurrentIndex(0);
             state.ResumeTiming();
         }
     }

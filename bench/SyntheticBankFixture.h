@@ -2,6 +2,7 @@
 
 #include "bank/DatabaseManager.h"
 #include "engine/ExamModel.h"
+#include "workspace/DBPathModel.h"
 
 #include <QTemporaryDir>
 
@@ -18,6 +19,8 @@ struct SyntheticBankFixture {
     static QString folder() { return QStringLiteral("synth_bank"); }
 
     QTemporaryDir dir;
+    std::unique_ptr<DBPathModel> settings;
+    QString dbPath;
     std::unique_ptr<DatabaseManager> manager;
     std::unique_ptr<ExamModel> model;
 };

@@ -4,7 +4,6 @@
 #include "bank/DatabaseManager.h"
 #include "platform/core/MainThread.h"
 #include "platform/core/NotificationCenter.h"
-#include "workspace/AppFolders.h"
 #include "workspace/Configuration.h"
 
 #include <QDir>
@@ -33,11 +32,10 @@ DownLoadModel::~DownLoadModel()
     qDeleteAll(m_downLoadList);
 }
 
-DownLoadModel& DownLoadModel::shareModel()
+void DownLoadModel::forgetOpenBank(const DatabaseManager* bank)
 {
-    static DownLoadModel* model = new DownLoadModel(
-        AppFolders::caches(), Configuration::bankPassphrase(), &DatabaseManager::currentManager());
-    return *model;
+    if (m_bank == bank)
+        m_bank = nullptr;
 }
 
 bool DownLoadModel::isDownloading(const QString& title) const

@@ -30,8 +30,10 @@ public:
                   ExtractionLimits limits = archiveLimits());
     ~DownLoadModel() override;
 
-    // The process-wide list, on the application's caches folder.
-    static DownLoadModel& shareModel();
+    // The bank a signed-in session has open, closed while its files are
+    // replaced; forgetting it leaves a newer session's bank in place.
+    void setOpenBank(DatabaseManager* bank) { m_bank = bank; }
+    void forgetOpenBank(const DatabaseManager* bank);
 
     const QList<HttpManage*>& downLoadList() const { return m_downLoadList; }
 

@@ -3,13 +3,16 @@
 #include "bank/DAO.h"
 #include "catalogue/BankInstaller.h"
 #include "platform/core/VersionText.h"
+#include "workspace/BankLocation.h"
 
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcChoose, "orvane.catalogue")
 
-SubjectChooser::SubjectChooser(ExamModel& model, DatabaseManager& manager, DownLoadModel& downloads)
-    : m_model(model), m_manager(manager), m_downloads(downloads)
+SubjectChooser::SubjectChooser(DBPathModel& settings, QString cachesFolder,
+                               DatabaseManager& manager, DownLoadModel& downloads)
+    : m_settings(settings), m_cachesFolder(std::move(cachesFolder)), m_manager(manager),
+      m_downloads(downloads)
 {
 }
 
@@ -27,10 +30,10 @@ Result<> SubjectChooser::chooseSubject(const KeMuDTO& subject)
         qCWarning(lcChoose) << "refused folder name" << folder;
         return Failure{};
     }
-    DBPathModel& settings = m_model.dbModel();
+    DBPathModel& settings = m_settings;
+    const BankLocation bank(m_cachesFolder, folder);
     // The version the bank on disk was installed as: its stamp, else what was recorded.
-    QString installed =
-        BankInstaller::installedVersion(BankLocation(m_model.cachesFolder(), folder).downPath());
+    QString installed = BankInstaller::installedVersion(bank.downPath());
     if (installed.isEmpty())
         installed = settings.dbVersion(folder).value_or(QString());
 
@@ -44,7 +47,7 @@ Result<> SubjectChooser::chooseSubject(const KeMuDTO& subject)
     // An odd version in the catalogue or on disk is never taken for a newer bank.
     const bool upgrade = VersionText::isNewer(subject.ver, installed);
     // A bank file that cannot be read is downloaded again; installing keeps it aside.
-    if (!subject.ver.isNull() && m_model.hasDB() && !upgrade && DAO(m_manager).bankReadable()) {
+    if (!subject.ver.isNull() && bank.hasDB() && !upgrade && DAO(m_manager).bankReadable()) {
         m_manager.closeDataBase();
         m_manager.openDataBase();
         return {};

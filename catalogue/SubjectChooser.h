@@ -3,8 +3,8 @@
 #include "bank/DatabaseManager.h"
 #include "catalogue/CatalogueRecords.h"
 #include "catalogue/DownLoadModel.h"
-#include "engine/ExamModel.h"
 #include "platform/core/Result.h"
+#include "workspace/DBPathModel.h"
 
 // Choosing a subject: it is recorded in the user's settings as the current
 // bank, the bank store switches to it, and its bank is downloaded when it is
@@ -12,7 +12,8 @@
 // installed one.
 class SubjectChooser {
 public:
-    SubjectChooser(ExamModel& model, DatabaseManager& manager, DownLoadModel& downloads);
+    SubjectChooser(DBPathModel& settings, QString cachesFolder, DatabaseManager& manager,
+                   DownLoadModel& downloads);
 
     // Fails, with words to show, when the subject's download cannot start.
     Result<> chooseSubject(const KeMuDTO& subject);
@@ -21,7 +22,8 @@ public:
     static bool isSafeFolderName(const QString& folderName);
 
 private:
-    ExamModel& m_model;
+    DBPathModel& m_settings;
+    QString m_cachesFolder;
     DatabaseManager& m_manager;
     DownLoadModel& m_downloads;
 };

@@ -4,7 +4,6 @@
 #include "records/AnswerFormat.h"
 #include "records/DisplayGroups.h"
 #include "records/QuestionType.h"
-#include "workspace/AppFolders.h"
 
 namespace {
 
@@ -34,10 +33,8 @@ struct ExamModel::LoadRequest {
     StringDictionary typeSettings;
 };
 
-ExamModel::ExamModel(ManagerSource manager, QString documentsFolder, QString cachesFolder,
-                     QObject* parent)
-    : QObject(parent), m_manager(std::move(manager)), m_documentsFolder(std::move(documentsFolder)),
-      m_cachesFolder(std::move(cachesFolder)), m_handInWriter(m_manager)
+ExamModel::ExamModel(DatabaseManager& manager, DBPathModel& settings, QObject* parent)
+    : QObject(parent), m_manager(&manager), m_dbModel(settings), m_handInWriter(manager)
 {
     // One loading thread, kept for the model's life: a fresh thread per run
     // pays again for the per-thread set-up of the crypto library.
@@ -55,71 +52,14 @@ ExamModel::~ExamModel()
     m_handInWriter.waitForDone();
 }
 
-ExamModel& ExamModel::shareModel()
-{
-    static ExamModel* model = [] {
-        auto* made = new ExamModel(&DatabaseManager::currentManager, AppFolders::documents(),
-                                   AppFolders::caches());
-        DatabaseManager::setCurrentPathProvider([] { return shareModel().DBPath(); });
-        return made;
-    }();
-    return *model;
-}
-
-void ExamModel::setUserName(const QString& userName)
-{
-    m_userName = userName;
-    m_dbModel = std::make_unique<DBPathModel>(userName, m_documentsFolder);
-}
-
-DBPathModel& ExamModel::dbModel()
-{
-    if (!m_dbModel)
-        m_dbModel = std::make_unique<DBPathModel>(m_userName, m_documentsFolder);
-    return *m_dbModel;
-}
-
-std::optional<BankLocation> ExamModel::location()
-{
-    const std::optional<QString> folder = dbModel().currentPath();
-    if (!folder || folder->isEmpty())
-        return std::nullopt;
-    return BankLocation(m_cachesFolder, *folder);
-}
-
 DAO::Unanswered ExamModel::unansweredPolicy()
 {
-    return dbModel().answeredOnly() ? DAO::Unanswered::Leave : DAO::Unanswered::Mark;
+    return unansweredPolicy(m_dbModel);
 }
 
-QString ExamModel::downPath()
+DAO::Unanswered ExamModel::unansweredPolicy(DBPathModel& settings)
 {
-    const std::optional<BankLocation> bank = location();
-    return bank ? bank->downPath() : QString();
-}
-
-QString ExamModel::zipPath()
-{
-    const std::optional<BankLocation> bank = location();
-    return bank ? bank->zipPath() : QString();
-}
-
-QString ExamModel::DBPath()
-{
-    const std::optional<BankLocation> bank = location();
-    return bank ? bank->DBPath() : QString();
-}
-
-QString ExamModel::imgPath()
-{
-    const std::optional<BankLocation> bank = location();
-    return bank ? bank->imgPath() : QString();
-}
-
-bool ExamModel::hasDB()
-{
-    const std::optional<BankLocation> bank = location();
-    return bank && bank->hasDB();
+    return settings.answeredOnly() ? DAO::Unanswered::Leave : DAO::Unanswered::Mark;
 }
 
 QList<QuestionPtr> ExamModel::getQuestion(int startPosition)
@@ -127,16 +67,15 @@ QList<QuestionPtr> ExamModel::getQuestion(int startPosition)
     m_currentIndex = 0;
     // A paper still being stored finishes on the connection it began on.
     m_handInWriter.waitForDone();
-    DatabaseManager& manager = m_manager();
-    manager.closeDataBase();
-    manager.openDataBase();
+    m_manager->closeDataBase();
+    m_manager->openDataBase();
 
     LoadRequest request;
     request.mode = m_questionModel;
     request.chapterId = m_categortID;
     if (request.mode == PracticeMode::MockExam) {
-        request.chapterSettings = dbModel().categoryDic().value_or(StringDictionary());
-        request.typeSettings = dbModel().typeSetDic().value_or(StringDictionary());
+        request.chapterSettings = m_dbModel.categoryDic().value_or(StringDictionary());
+        request.typeSettings = m_dbModel.typeSetDic().value_or(StringDictionary());
     }
 
     // A newer run makes every older one void: runs not yet started are
@@ -148,11 +87,11 @@ QList<QuestionPtr> ExamModel::getQuestion(int startPosition)
     // The loading thread hands its list to the main thread and waits until it
     // is stored; a model going away opens the gate itself. Only the hand-over,
     // on the main thread and while the model exists, uses the model.
-    m_loader.start([toModel = MainThreadReceiver(this), request, run, managerSource = m_manager,
+    m_loader.start([toModel = MainThreadReceiver(this), request, run, manager = m_manager,
                     closing = m_closing, gate = m_handOverGate, this] {
         if (closing->load())
             return;
-        QList<QuestionPtr> questions = load(managerSource(), request);
+        QList<QuestionPtr> questions = load(*manager, request);
         numberDisplayGroups(questions);
         toModel.post(
             [this, gate, run, questions = std::move(questions), mode = request.mode]() mutable {
@@ -219,7 +158,7 @@ QuestionPtr ExamModel::getNextQuestion()
     // The question about to be shown is marked (except in random practice)
     // and refreshed from the bank in one unit of work.
     QuestionPtr question = m_questionArray.at(m_currentIndex);
-    DAO dao(m_manager());
+    DAO dao(*m_manager);
     if (m_questionModel != PracticeMode::RandomPractice && !awaitsVerdict(*question)) {
         const bool right = isAnswerRight(*question);
         // The write finishes on the bank's writer thread; its failure comes back here.
@@ -263,7 +202,7 @@ Result<> ExamModel::checkQuestion(const QuestionPtr& question)
         return {};
     // Favourite changes are written at once, so the bank's flag is kept as it is.
     const bool right = isAnswerRight(*question);
-    Result<> stored = DAO(m_manager())
+    Result<> stored = DAO(*m_manager)
                           .storeVerdicts({{question->medicalId, question->currentAnswer, right}},
                                          unansweredPolicy());
     question->isAnswerRight = right;
@@ -319,7 +258,7 @@ Result<> ExamModel::handPaper()
     reportHandedIn();
     if (verdicts.isEmpty())
         return {};
-    return DAO(m_manager()).storeVerdicts(verdicts, unansweredPolicy());
+    return DAO(*m_manager).storeVerdicts(verdicts, unansweredPolicy());
 }
 
 void ExamModel::handPaper(QObject* context, HandInWriter::Done done)
@@ -338,22 +277,22 @@ QString ExamModel::kaoResult() const
 
 Result<> ExamModel::collect(const QuestionPtr& question)
 {
-    return DAO(m_manager()).collect(question);
+    return DAO(*m_manager).collect(question);
 }
 
 Result<> ExamModel::saveNote(const QuestionPtr& question)
 {
-    return DAO(m_manager()).note(question);
+    return DAO(*m_manager).note(question);
 }
 
 void ExamModel::saveStudyRecord()
 {
     if (m_questionModel == PracticeMode::ChapterPractice ||
         m_questionModel == PracticeMode::LearningRecord)
-        dbModel().saveCategory(m_categortID, QString::number(m_currentIndex), m_categortName);
+        m_dbModel.saveCategory(m_categortID, QString::number(m_currentIndex), m_categortName);
 }
 
 QList<GuideSection> ExamModel::getExamGuideList()
 {
-    return DAO(m_manager()).getGuideArr();
+    return DAO(*m_manager).getGuideArr();
 }

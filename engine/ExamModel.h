@@ -5,7 +5,6 @@
 #include "platform/core/Result.h"
 #include "records/PracticeMode.h"
 #include "records/Question.h"
-#include "workspace/BankLocation.h"
 #include "workspace/DBPathModel.h"
 
 #include <QList>
@@ -26,41 +25,20 @@ struct ConfirmedAnswer {
     std::optional<bool> right; // nothing for a type that is never marked
 };
 
-// The practice engine: one run at a time, loaded on a background thread,
-// handed out question by question, marked into the bank. Also the owner of
-// the signed-in user's settings file and of the current bank's paths.
-// Everything but the background load and the storing of a handed-in paper
-// runs on the main thread.
+// The practice engine: one run, loaded on a background thread, handed out
+// question by question, marked into the bank. Each practice screen owns one;
+// the signed-in user's settings file and bank manager are lent to it by the
+// session it was made for, and outlive it. Everything but the background
+// load and the storing of a handed-in paper runs on the main thread.
 //
-// Each run has an id. Starting a run, or handing over a ready-made list,
-// makes every earlier run void: its list is never stored, and a screen that
-// remembers the id of the run it walks can tell that the model now holds
-// somebody else's run.
+// Each load has an id. Starting a load, or handing over a ready-made list,
+// makes every earlier one void: its list is never stored.
 class ExamModel : public QObject {
     Q_OBJECT
 
 public:
-    using ManagerSource = std::function<DatabaseManager&()>;
-
-    ExamModel(ManagerSource manager, QString documentsFolder, QString cachesFolder,
-              QObject* parent = nullptr);
+    ExamModel(DatabaseManager& manager, DBPathModel& settings, QObject* parent = nullptr);
     ~ExamModel() override;
-
-    // The process-wide model on the application's folders and bank manager.
-    // Making it registers its DBPath as the bank manager's current path.
-    static ExamModel& shareModel();
-
-    void setUserName(const QString& userName);
-    QString userName() const { return m_userName; }
-    DBPathModel& dbModel();
-
-    // Paths of the current bank; empty while no bank folder is current.
-    QString downPath();
-    QString zipPath();
-    QString DBPath();
-    QString imgPath();
-    bool hasDB();
-    QString cachesFolder() const { return m_cachesFolder; }
 
     const QList<QuestionPtr>& questionArray() const { return m_questionArray; }
     // A list set directly is a run of its own: it supersedes any run still loading.
@@ -86,7 +64,7 @@ public:
     // favourites mode, the question at row (0-based) handed out first.
     void startReadyMadeRun(const QList<QuestionPtr>& questions, int row);
 
-    // The run held or being loaded now.
+    // The load held or being loaded now.
     quint64 runId() const { return m_run; }
     // True from getQuestion() until its list is stored.
     bool isLoading() const { return m_loading; }
@@ -110,11 +88,10 @@ public:
     // The same, with the verdicts stored by the hand-in writer; done runs on
     // the main thread afterwards, unless context has gone by then.
     void handPaper(QObject* context, HandInWriter::Done done);
-    // The one writer of handed-in papers, the exam room's included.
-    HandInWriter& handInWriter() { return m_handInWriter; }
     QString kaoResult() const;
     // How questions left unanswered are marked in the bank, as the user chose.
     DAO::Unanswered unansweredPolicy();
+    static DAO::Unanswered unansweredPolicy(DBPathModel& settings);
 
     // The question's favourite flag as its isCollect now holds it.
     Result<> collect(const QuestionPtr& question);
@@ -142,12 +119,9 @@ private:
     QList<DAO::Verdict> markPaper();
     // Tells listeners of the paper's answered questions not confirmed one by one.
     void reportHandedIn();
-    std::optional<BankLocation> location();
 
-    ManagerSource m_manager;
-    QString m_documentsFolder;
-    QString m_cachesFolder;
-    std::unique_ptr<DBPathModel> m_dbModel;
+    DatabaseManager* m_manager;
+    DBPathModel& m_dbModel;
 
     QList<QuestionPtr> m_questionArray;
     int m_currentIndex = 0;
@@ -156,7 +130,6 @@ private:
     QString m_categortName;
     int m_allQNumber = 0;
     int m_cdQNumber = 0;
-    QString m_userName;
 
     QThreadPool m_loader;
     HandInWriter m_handInWriter;

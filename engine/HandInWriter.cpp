@@ -4,7 +4,7 @@
 
 #include <QStringList>
 
-HandInWriter::HandInWriter(ManagerSource manager) : m_manager(std::move(manager))
+HandInWriter::HandInWriter(DatabaseManager& manager) : m_manager(&manager)
 {
     m_pool.setMaxThreadCount(1);
 }
@@ -18,9 +18,9 @@ void HandInWriter::store(QList<DAO::Verdict> verdicts, DAO::Unanswered unanswere
                          QObject* context, Done done)
 {
     m_pool.start([verdicts = std::move(verdicts), unanswered, extra = std::move(extra),
-                  managerSource = m_manager, toContext = MainThreadReceiver(context),
+                  manager = m_manager, toContext = MainThreadReceiver(context),
                   done = std::move(done)] {
-        DAO dao(managerSource());
+        DAO dao(*manager);
         QStringList notStored;
         if (!verdicts.isEmpty()) {
             if (const Result<> stored = dao.storeVerdicts(verdicts, unanswered); !stored)

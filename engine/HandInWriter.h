@@ -15,13 +15,12 @@
 // the exam room's timed paper both go through it.
 class HandInWriter {
 public:
-    using ManagerSource = std::function<DatabaseManager&()>;
     // What a paper stores beside its verdicts (the exam room's record); runs
     // on the writing thread after the verdicts, whether they were stored or not.
     using Extra = std::function<Result<>(DAO&)>;
     using Done = std::function<void(const Result<>&)>;
 
-    explicit HandInWriter(ManagerSource manager);
+    explicit HandInWriter(DatabaseManager& manager);
     ~HandInWriter();
     HandInWriter(const HandInWriter&) = delete;
     HandInWriter& operator=(const HandInWriter&) = delete;
@@ -35,6 +34,6 @@ public:
     void waitForDone();
 
 private:
-    ManagerSource m_manager;
+    DatabaseManager* m_manager;
     QThreadPool m_pool;
 };

@@ -1,14 +1,9 @@
 #include "prep/AnswerRecorder.h"
 
 #include "platform/core/MainThread.h"
-#include "prep/CurrentUserStore.h"
 #include "prep/PrepClock.h"
 
-#include <QCoreApplication>
-#include <QPointer>
-
-AnswerRecorder::AnswerRecorder(ExamModel& model, StoreSource store, SubjectSource subject,
-                               QObject* parent)
+AnswerRecorder::AnswerRecorder(StoreSource store, SubjectSource subject, QObject* parent)
     : QObject(parent), m_store(std::move(store)), m_subject(std::move(subject)),
       m_log([toRecorder = MainThreadReceiver(this), this](const Result<>& written) {
           // From the log's writer; dropped if the recorder has gone by then.
@@ -18,16 +13,6 @@ AnswerRecorder::AnswerRecorder(ExamModel& model, StoreSource store, SubjectSourc
           toRecorder.post([this] { emit answersWritten(); });
       })
 {
-    connect(&model, &ExamModel::answersConfirmed, this, &AnswerRecorder::record);
-}
-
-AnswerRecorder& AnswerRecorder::install()
-{
-    static QPointer<AnswerRecorder> installed;
-    if (!installed)
-        installed = new AnswerRecorder(ExamModel::shareModel(), &CurrentUserStore::get,
-                                       &CurrentUserStore::subject, QCoreApplication::instance());
-    return *installed;
 }
 
 void AnswerRecorder::record(const QList<ConfirmedAnswer>& answers)

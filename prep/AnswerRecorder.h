@@ -9,10 +9,9 @@
 #include <functional>
 #include <memory>
 
-// Listens to the practice model and logs every confirmed answer, with the
-// moment (PrepClock) and the subject, into the signed-in user's store, which
-// moves the review schedule too. Answers with no store or no subject are
-// not logged.
+// Logs every answer confirmed in the signed-in user's practice runs, with the
+// moment (PrepClock) and the subject, into the user's store, which moves the
+// review schedule too. Answers with no store or no subject are not logged.
 class AnswerRecorder : public QObject {
     Q_OBJECT
 
@@ -20,11 +19,10 @@ public:
     using StoreSource = std::function<std::shared_ptr<UserStore>()>;
     using SubjectSource = std::function<QString()>;
 
-    AnswerRecorder(ExamModel& model, StoreSource store, SubjectSource subject, QObject* parent);
+    AnswerRecorder(StoreSource store, SubjectSource subject, QObject* parent = nullptr);
 
-    // The process's recorder, on the shared model and the current user's store,
-    // owned by the application object; made on the first call. Main thread.
-    static AnswerRecorder& install();
+    // A run's confirmed answers (ExamModel::answersConfirmed). Main thread.
+    void record(const QList<ConfirmedAnswer>& answers);
 
     // Blocks until every answer logged so far is written.
     void waitForWritten() { m_log.waitForWritten(); }
@@ -36,8 +34,6 @@ signals:
     void answersNotWritten(const QString& message);
 
 private:
-    void record(const QList<ConfirmedAnswer>& answers);
-
     StoreSource m_store;
     SubjectSource m_subject;
     AnswerLog m_log;

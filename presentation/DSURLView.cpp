@@ -1,6 +1,5 @@
 #include "presentation/DSURLView.h"
 
-#include "engine/ExamModel.h"
 #include "platform/Geometry.h"
 #include "platform/ImageCache.h"
 #include "platform/TextMeasure.h"
@@ -43,7 +42,18 @@ DSURLView::DSURLView(QWidget* parent) : QWidget(parent)
 {
     m_font.setPixelSize(Theme::questionFontPixels());
     m_colour = Theme::current().questionText;
-    m_imagesFolder = ExamModel::shareModel().imgPath();
+}
+
+QString DSURLView::imagesFolder() const
+{
+    if (!m_imagesFolder.isEmpty())
+        return m_imagesFolder;
+    for (const QWidget* above = parentWidget(); above; above = above->parentWidget()) {
+        const QVariant folder = above->property(kImagesFolderProperty);
+        if (folder.isValid())
+            return folder.toString();
+    }
+    return {};
 }
 
 QList<DSStyleString> DSURLView::splitStringByUrl(const QString& text)
@@ -220,8 +230,9 @@ void DSURLView::placePicture(const QString& marker, qreal x)
     const QString name = marker.mid(1, marker.size() - 2);
     // A marker that would read outside the bank's images folder shows nothing, as a missing file
     // does.
-    if (RelativePath::staysInside(name) && !m_imagesFolder.isEmpty()) {
-        picture->imgStr = QStringLiteral("%1/%2").arg(m_imagesFolder, name);
+    const QString folder = imagesFolder();
+    if (RelativePath::staysInside(name) && !folder.isEmpty()) {
+        picture->imgStr = QStringLiteral("%1/%2").arg(folder, name);
         picture->setPixmap(ImageCache::fromFile(picture->imgStr));
     }
     picture->setScaledContents(true);

@@ -46,11 +46,17 @@ public:
     qreal frameWidth = 0;
     QString sourceText;
 
+    // The widget property naming the pictures folder of the texts inside it:
+    // a screen sets it on its view to the images of the bank it shows.
+    static constexpr char kImagesFolderProperty[] = "orvaneImagesFolder";
+
     // The font, colour and pictures folder in use; by default the
-    // application's question font and night setting and the current bank's images.
+    // application's question font and night setting, and the pictures folder
+    // the nearest enclosing widget names.
     void setTextFont(const QFont& font) { m_font = font; }
     void setTextColour(const QColor& colour) { m_colour = colour; }
     void setImagesFolder(const QString& folder) { m_imagesFolder = folder; }
+    QString imagesFolder() const;
 
     static QList<DSStyleString> splitStringByUrl(const QString& text);
     // The text without its picture markers.

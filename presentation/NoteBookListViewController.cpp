@@ -4,12 +4,17 @@
 #include "presentation/LearningRecordListCell.h"
 #include "presentation/PracticeLauncher.h"
 
-NoteBookListViewController::NoteBookListViewController(QObject* parent) : BaseViewController(parent)
+NoteBookListViewController::NoteBookListViewController(std::shared_ptr<Session> session,
+                                                       std::unique_ptr<ExamModel> run,
+                                                       QObject* parent)
+    : BaseViewController(parent), m_session(std::move(session)), m_run(std::move(run)),
+      m_getOver(!m_run->isLoading())
 {
     setUserTable(true);
-    connect(&ExamModel::shareModel(), &ExamModel::over, this,
-            &NoteBookListViewController::refreshView);
+    connect(m_run.get(), &ExamModel::over, this, &NoteBookListViewController::refreshView);
 }
+
+NoteBookListViewController::~NoteBookListViewController() = default;
 
 void NoteBookListViewController::viewDidLoad()
 {
@@ -33,7 +38,7 @@ void NoteBookListViewController::viewDidAppear()
 void NoteBookListViewController::refreshView()
 {
     m_getOver = true;
-    m_noteBookList = ExamModel::shareModel().questionArray();
+    m_noteBookList = m_run->questionArray();
     tableView()->reloadData();
     hideProgress();
 }
@@ -59,5 +64,5 @@ void NoteBookListViewController::didSelectRow(TableView* table, int section, int
     if (row < 0 || row >= m_noteBookList.size())
         return;
     // As the answer card does: the practice screen on a ready-made list.
-    PracticeLauncher::openList(navigationController(), m_noteBookList, row, title());
+    PracticeLauncher::openList(navigationController(), m_session, m_noteBookList, row, title());
 }

@@ -1,6 +1,5 @@
 #include "presentation/NoteBookViewController.h"
 
-#include "engine/ExamModel.h"
 #include "platform/AlertView.h"
 #include "platform/NavigationController.h"
 #include "platform/TextStyle.h"
@@ -16,7 +15,8 @@ constexpr int kTextWidth = 290;
 
 } // namespace
 
-NoteBookViewController::NoteBookViewController(QObject* parent) : BaseViewController(parent)
+NoteBookViewController::NoteBookViewController(ExamModel& run, QObject* parent)
+    : BaseViewController(parent), m_run(&run)
 {
     setUserTable(true);
 }
@@ -129,12 +129,12 @@ void NoteBookViewController::textViewDidChange()
 
 void NoteBookViewController::submit()
 {
-    if (m_question) {
+    if (m_question && m_run) {
         // The record keeps the note it had until the bank has the new one.
         const QuestionPtr edited = std::make_shared<Question>(*m_question);
         edited->noteStr = noteTextView()->toPlainText();
         // A group's children are shared with the record: their notes move only once stored.
-        if (const Result<> stored = ExamModel::shareModel().saveNote(edited); !stored) {
+        if (const Result<> stored = m_run->saveNote(edited); !stored) {
             AlertView::showNotice(stored.message(), view()->window());
             return;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ExamModel.h"
 #include "platform/TableView.h"
 #include "platform/TextMeasure.h"
 #include "records/Question.h"
@@ -17,7 +18,8 @@ class NoteBookViewController : public BaseViewController, private TableViewDataS
 public:
     static constexpr int kNoteLimit = 200;
 
-    explicit NoteBookViewController(QObject* parent = nullptr);
+    // Notes are saved through run, the practice model whose question is annotated.
+    explicit NoteBookViewController(ExamModel& run, QObject* parent = nullptr);
 
     // The question the note belongs to; set before the screen is shown.
     void setQuestion(const QuestionPtr& question) { m_question = question; }
@@ -35,6 +37,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QPointer<ExamModel> m_run;
     int numberOfRows(TableView*, int) override { return 2; }
     TableViewCell* cellForRow(TableView* table, int section, int row) override;
     int heightForRow(TableView*, int, int row) override;

@@ -1,6 +1,5 @@
 #include "presentation/QuestionBaseView.h"
 
-#include "engine/ExamModel.h"
 #include "platform/AlertView.h"
 #include "platform/Geometry.h"
 #include "platform/TextMeasure.h"
@@ -177,7 +176,7 @@ void QuestionBaseView::okBtnAction()
 {
     if (!m_question || m_question->isShowAnswer)
         return;
-    const Result<> stored = ExamModel::shareModel().checkQuestion(m_question);
+    const Result<> stored = m_run ? m_run->checkQuestion(m_question) : Result<>();
     showAnswer(m_question);
     m_question->isShowAnswer = true;
     emit sureAnswer(m_question, answerLab()->height() + noticeLab()->height() + 10);

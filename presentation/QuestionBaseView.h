@@ -4,6 +4,8 @@
 #include "presentation/DSURLView.h"
 #include "records/Question.h"
 
+#include "engine/ExamModel.h"
+
 #include <QFont>
 #include <QPointer>
 #include <QPushButton>
@@ -32,6 +34,8 @@ public:
     // In a mock paper a confirmed answer is final: its choices stay as they were.
     void setLocksConfirmedAnswers(bool locks) { m_locksConfirmed = locks; }
     bool locksConfirmedAnswers() const { return m_locksConfirmed; }
+    // The run whose questions the view shows: confirmed answers are marked in it.
+    void setRun(ExamModel* run) { m_run = run; }
 
     void okBtnAction();
 
@@ -55,8 +59,10 @@ protected:
     QFont questionFont() const;
     QColor textColour() const;
     void setViewHeight(qreal height);
+    ExamModel* run() const { return m_run; }
 
 private:
+    QPointer<ExamModel> m_run;
     QuestionPtr m_question;
     QPointer<DSURLView> m_questionLab;
     QPointer<DSURLView> m_promptLab;

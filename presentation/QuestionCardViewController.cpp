@@ -23,18 +23,22 @@ int filterIndex(CardFilter filter)
 
 } // namespace
 
-QuestionCardViewController::QuestionCardViewController(QObject* parent) : BaseViewController(parent)
+QuestionCardViewController::QuestionCardViewController(std::shared_ptr<Session> session,
+                                                       QObject* parent)
+    : BaseViewController(parent), m_session(std::move(session))
 {
     setUserTable(true);
     setAutomaticallyAdjustsScrollViewInsets(false);
 }
 
 QuestionCardViewController*
-QuestionCardViewController::openChapter(NavigationController* navigation, const QString& chapterId)
+QuestionCardViewController::openChapter(NavigationController* navigation,
+                                        const std::shared_ptr<Session>& session,
+                                        const QString& chapterId)
 {
-    auto* card = new QuestionCardViewController;
+    auto* card = new QuestionCardViewController(session);
     card->setTitle(QStringLiteral("题卡"));
-    card->setQuestionList(DAO().getCategoryTip(chapterId));
+    card->setQuestionList(DAO(session->databaseManager()).getCategoryTip(chapterId));
     navigation->pushViewController(card, true);
     return card;
 }
@@ -51,6 +55,7 @@ QWidget* QuestionCardViewController::btnClickedImg() const
 
 void QuestionCardViewController::viewDidLoad()
 {
+    view()->setProperty(DSURLView::kImagesFolderProperty, m_session->imgPath());
     // The lists keep the states of the moment the card opened.
     m_sourceList = m_questionList;
     for (const QuestionPtr& question : std::as_const(m_questionList)) {
@@ -113,5 +118,6 @@ TableViewCell* QuestionCardViewController::cellForRow(TableView* table, int, int
 void QuestionCardViewController::didSelectRow(TableView* table, int section, int row)
 {
     table->deselectRow(section, row, true);
-    PracticeLauncher::openList(navigationController(), m_sourceList, row, QStringLiteral("题卡"));
+    PracticeLauncher::openList(navigationController(), m_session, m_sourceList, row,
+                               QStringLiteral("题卡"));
 }

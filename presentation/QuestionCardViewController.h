@@ -2,6 +2,7 @@
 
 #include "platform/TableView.h"
 #include "records/Question.h"
+#include "session/Session.h"
 #include "shell/BaseViewController.h"
 
 #include <QPointer>
@@ -20,10 +21,12 @@ class QuestionCardViewController : public BaseViewController, private TableViewD
     Q_OBJECT
 
 public:
-    explicit QuestionCardViewController(QObject* parent = nullptr);
+    explicit QuestionCardViewController(std::shared_ptr<Session> session,
+                                        QObject* parent = nullptr);
 
     // Pushes the card "题卡" of a chapter, its questions as the bank holds them now.
     static QuestionCardViewController* openChapter(NavigationController* navigation,
+                                                   const std::shared_ptr<Session>& session,
                                                    const QString& chapterId);
 
     void setQuestionList(const QList<QuestionPtr>& questions) { m_questionList = questions; }
@@ -49,6 +52,7 @@ private:
     QList<QuestionPtr> m_questionList;
     QList<QuestionPtr> m_cdList;
     QList<QuestionPtr> m_wdList;
+    std::shared_ptr<Session> m_session;
     QList<QuestionPtr> m_sourceList;
     QPointer<QWidget> m_btnView;
     QPointer<SegmentBar> m_filters;

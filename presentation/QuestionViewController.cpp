@@ -1,6 +1,5 @@
 #include "presentation/QuestionViewController.h"
 
-#include "engine/ExamModel.h"
 #include "platform/AlertView.h"
 #include "platform/Animations.h"
 #include "platform/GestureRecognizer.h"
@@ -23,30 +22,22 @@ namespace {
 
 constexpr int kBarHeight = 60;
 
-ExamModel& model()
-{
-    return ExamModel::shareModel();
-}
-
 } // namespace
 
-// The run the model holds when the screen is made is the one it walks; its
-// list may already be there.
-QuestionViewController::QuestionViewController(QObject* parent)
-    : BaseViewController(parent), m_run(model().runId()), m_mode(model().questionModel()),
-      m_getOver(!model().isLoading())
+// The run's list may already be there.
+QuestionViewController::QuestionViewController(std::shared_ptr<Session> session,
+                                               std::unique_ptr<ExamModel> run, QObject* parent)
+    : BaseViewController(parent), m_session(std::move(session)), m_model(std::move(run)),
+      m_mode(m_model->questionModel()), m_getOver(!m_model->isLoading())
 {
-    connect(&model(), &ExamModel::over, this, &QuestionViewController::refreshView);
-    connect(&model(), &ExamModel::verdictNotStored, this, [this](const QString& message) {
+    connect(m_model.get(), &ExamModel::over, this, &QuestionViewController::refreshView);
+    connect(m_model.get(), &ExamModel::verdictNotStored, this, [this](const QString& message) {
         if (ownsRun() && view())
             showAlert(QStringLiteral("提示"), message);
     });
 }
 
-bool QuestionViewController::ownsRun() const
-{
-    return model().runId() == m_run;
-}
+QuestionViewController::~QuestionViewController() = default;
 
 bool QuestionViewController::canStep() const
 {
@@ -60,6 +51,7 @@ QuestionViews* QuestionViewController::questionViews()
         m_views = std::make_unique<QuestionViews>(
             scrollView()->contentView(), [this](QuestionBaseView* view) {
                 view->setLocksConfirmedAnswers(m_mode == PracticeMode::MockExam);
+                view->setRun(m_model.get());
                 connect(view, &QuestionBaseView::sureAnswer, this,
                         &QuestionViewController::sureAnswer);
             });
@@ -192,6 +184,7 @@ void QuestionViewController::viewDidLoad()
     connect(left, &GestureRecognizer::recognized, this,
             &QuestionViewController::nextQuestionAnimation);
     KeyboardFollower::setup(scrollView());
+    view()->setProperty(DSURLView::kImagesFolderProperty, m_session->imgPath());
     view()->setFocusPolicy(Qt::ClickFocus); // a tap beside a text field gives the keys back
     view()->installEventFilter(new PracticeKeys(this, this));
     nextBtn();
@@ -199,9 +192,8 @@ void QuestionViewController::viewDidLoad()
     showProgress();
 }
 
-// The list arrived, or a ready-made list is about to appear. Another screen's
-// run is none of this screen's business; the first question waits until the
-// views are laid out at the screen's width.
+// The list arrived, or a ready-made list is about to appear. The first
+// question waits until the views are laid out at the screen's width.
 void QuestionViewController::refreshView()
 {
     if (!ownsRun())
@@ -374,7 +366,7 @@ void QuestionViewController::recordBtnAction()
     const QuestionPtr question = m_shown;
     if (!question || !canStep() || !navigationController())
         return;
-    auto* editor = new NoteBookViewController;
+    auto* editor = new NoteBookViewController(model());
     editor->setTitle(QStringLiteral("我的笔记"));
     editor->setQuestion(question);
     editor->setNoteStr(deCode(question->questionText));
@@ -386,7 +378,8 @@ void QuestionViewController::openAnswerCard()
     if (!canStep() || m_isSearch || m_mode != PracticeMode::ChapterPractice ||
         !navigationController())
         return;
-    QuestionCardViewController::openChapter(navigationController(), model().categortID());
+    QuestionCardViewController::openChapter(navigationController(), m_session,
+                                            model().categortID());
 }
 
 void QuestionViewController::sureAnswer(const QuestionPtr&, qreal)
@@ -464,6 +457,10 @@ void QuestionViewController::viewWillDisappear()
     // A position is worth keeping only once this screen's run has shown a question.
     if (m_shown && ownsRun())
         model().saveStudyRecord();
+    // Covered before its list came, the screen is left behind: it never
+    // hands out a question from under another screen.
+    if (!m_firstShown && !m_isSearch)
+        m_gaveUpRun = true;
     // The bar goes back to the other screens' colour: the day blue, or by
     // night the same slate as here.
     applyColours(Theme::nightOn());

@@ -6,6 +6,7 @@
 #include "presentation/QuestionViews.h"
 #include "records/PracticeMode.h"
 #include "records/Question.h"
+#include "session/Session.h"
 #include "shell/BaseViewController.h"
 
 #include <QLabel>
@@ -19,15 +20,22 @@ class NormalSelectView;
 class TiankongQView;
 class WenDaView;
 
-// The practice screen: one question at a time from the shared practice
-// model, steps by buttons and swipes, favourite and note buttons, and in the
-// mock examination the hand-in of the paper. It waits for the model's "over"
-// unless it is handed a ready-made list (isSearch).
+// The practice screen: one question at a time from the practice model it
+// owns (its run: nothing else starts, steps or changes it), steps by buttons
+// and swipes, favourite and note buttons, and in the mock examination the
+// hand-in of the paper. It waits for the model's "over" unless it is handed a
+// ready-made list (isSearch).
 class QuestionViewController : public BaseViewController, public QuestionPage {
     Q_OBJECT
 
 public:
-    explicit QuestionViewController(QObject* parent = nullptr);
+    // run has been started (or handed its list) for this screen.
+    QuestionViewController(std::shared_ptr<Session> session, std::unique_ptr<ExamModel> run,
+                           QObject* parent = nullptr);
+    ~QuestionViewController() override;
+
+    // The run this screen walks.
+    ExamModel& model() const { return *m_model; }
 
     void setIsSearch(bool search) { m_isSearch = search; }
     bool isSearch() const { return m_isSearch; }
@@ -82,8 +90,9 @@ protected:
     void viewDidLoad() override;
 
 private:
-    // The model still holds the run this screen was opened on.
-    bool ownsRun() const;
+    // The screen walks its run: one covered or left before its first
+    // question was shown gives its run up and stays empty.
+    bool ownsRun() const { return !m_gaveUpRun; }
     // Steps, the favourite and the note act only on this screen's own run,
     // once its first question is out and while no paper is being handed in.
     bool canStep() const;
@@ -107,7 +116,8 @@ private:
     QPointer<ImageButton> m_preBtn;
     QPointer<ImageButton> m_nextBtn;
     QPointer<QLabel> m_cropImgView;
-    const quint64 m_run;
+    std::shared_ptr<Session> m_session;
+    std::unique_ptr<ExamModel> m_model;
     const PracticeMode m_mode;
     bool m_getOver;
     QuestionPtr m_shown;
@@ -115,4 +125,5 @@ private:
     bool m_laidOut = false;
     bool m_firstShown = false;
     bool m_handingIn = false;
+    bool m_gaveUpRun = false;
 };

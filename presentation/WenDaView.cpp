@@ -1,6 +1,5 @@
 #include "presentation/WenDaView.h"
 
-#include "engine/ExamModel.h"
 #include "platform/AlertView.h"
 #include "platform/Geometry.h"
 #include "presentation/DSURLView.h"
@@ -106,7 +105,7 @@ void WenDaView::judge(bool right)
     const QuestionPtr question = myQuestion();
     if (!question || !question->isShowAnswer || question->ownVerdict)
         return;
-    const Result<> stored = ExamModel::shareModel().judgeQuestion(question, right);
+    const Result<> stored = run() ? run()->judgeQuestion(question, right) : Result<>();
     showAnswer(question);
     emit sureAnswer(question, answerLab()->height() + noticeLab()->height() + 10);
     if (!stored)

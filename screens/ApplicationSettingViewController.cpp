@@ -1,6 +1,5 @@
 #include "screens/ApplicationSettingViewController.h"
 
-#include "engine/ExamModel.h"
 #include "platform/AlertView.h"
 #include "platform/ImageButton.h"
 #include "platform/Switch.h"
@@ -9,16 +8,17 @@
 #include "shell/Theme.h"
 #include "workspace/AppFolders.h"
 
-ApplicationSettingViewController::ApplicationSettingViewController(QObject* parent)
-    : BaseViewController(parent)
+ApplicationSettingViewController::ApplicationSettingViewController(std::shared_ptr<Session> session,
+                                                                   AppDelegate& app,
+                                                                   QObject* parent)
+    : BaseViewController(parent), m_session(std::move(session)), m_app(app)
 {
     setUserTable(true);
 }
 
 void ApplicationSettingViewController::viewDidLoad()
 {
-    AppDelegate* app = AppDelegate::currentAppDelegate();
-    m_fontInt = app ? app->commonFontSize() : float(DisplaySettings::kDefaultFontSize);
+    m_fontInt = m_app.commonFontSize();
     QWidget* owner = view();
     m_delBtn = new ImageButton(owner);
     m_delBtn->setObjectName(QStringLiteral("delBtn"));
@@ -34,11 +34,11 @@ void ApplicationSettingViewController::viewDidLoad()
     PlainRows::paintStepper(m_delBtn, m_countFontLbl, m_addBtn);
     m_modeSwitch = new Switch(owner);
     m_modeSwitch->move(240, 15);
-    m_modeSwitch->setOn(app && app->isNightOn());
+    m_modeSwitch->setOn(m_app.isNightOn());
     connect(m_modeSwitch, &Switch::toggled, this, &ApplicationSettingViewController::switchAction);
     m_answeredOnlySwitch = new Switch(owner);
     m_answeredOnlySwitch->move(240, 15);
-    m_answeredOnlySwitch->setOn(ExamModel::shareModel().dbModel().answeredOnly());
+    m_answeredOnlySwitch->setOn(m_session->dbModel().answeredOnly());
     connect(m_answeredOnlySwitch, &Switch::toggled, this,
             &ApplicationSettingViewController::answeredOnlyAction);
     m_scaleRow = new InterfaceScaleRow(AppFolders::preferencesFile(), owner);
@@ -82,9 +82,8 @@ void ApplicationSettingViewController::step(int by)
     const int size = m_countFontLbl->text().toInt() + by;
     m_countFontLbl->setText(QString::number(size));
     m_fontInt = float(size);
-    if (AppDelegate* app = AppDelegate::currentAppDelegate())
-        app->setCommonFontSize(m_fontInt);
-    ExamModel::shareModel().dbModel().saveFontSize(size);
+    m_app.setCommonFontSize(m_fontInt);
+    m_session->dbModel().saveFontSize(size);
 }
 
 void ApplicationSettingViewController::addAction()
@@ -107,12 +106,11 @@ void ApplicationSettingViewController::deleteAction()
 
 void ApplicationSettingViewController::switchAction(bool on)
 {
-    if (AppDelegate* app = AppDelegate::currentAppDelegate())
-        app->setIsNightOn(on);
-    ExamModel::shareModel().dbModel().saveNightOn(on);
+    m_app.setIsNightOn(on);
+    m_session->dbModel().saveNightOn(on);
 }
 
 void ApplicationSettingViewController::answeredOnlyAction(bool on)
 {
-    ExamModel::shareModel().dbModel().saveAnsweredOnly(on);
+    m_session->dbModel().saveAnsweredOnly(on);
 }

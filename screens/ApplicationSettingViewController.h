@@ -4,6 +4,8 @@
 #include "platform/Switch.h"
 #include "platform/TableView.h"
 #include "screens/InterfaceScaleRow.h"
+#include "session/Session.h"
+#include "shell/AppDelegate.h"
 #include "shell/BaseViewController.h"
 
 #include <QLabel>
@@ -11,13 +13,14 @@
 
 // Font size of question texts (10 to 20), night mode, and whether only
 // answered questions are marked: each change goes to the application context
-// (the practice model for the last) and into the signed-in user's settings
-// file. And 界面缩放, kept for the whole application and applied at the next start.
+// (all but the last) and into the signed-in user's settings file. And 界面缩放, kept for the whole
+// application and applied at the next start.
 class ApplicationSettingViewController : public BaseViewController, private TableViewDataSource {
     Q_OBJECT
 
 public:
-    explicit ApplicationSettingViewController(QObject* parent = nullptr);
+    ApplicationSettingViewController(std::shared_ptr<Session> session, AppDelegate& app,
+                                     QObject* parent = nullptr);
 
     QLabel* countFontLbl() const { return m_countFontLbl; }
     ImageButton* delBtn() const { return m_delBtn; }
@@ -49,4 +52,6 @@ private:
     QPointer<Switch> m_modeSwitch;
     QPointer<Switch> m_answeredOnlySwitch;
     QPointer<InterfaceScaleRow> m_scaleRow;
+    std::shared_ptr<Session> m_session;
+    AppDelegate& m_app;
 };

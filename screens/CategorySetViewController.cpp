@@ -5,8 +5,9 @@
 #include "workspace/DBPathModel.h"
 #include "workspace/PaperSettings.h"
 
-CategorySetViewController::CategorySetViewController(QObject* parent)
-    : ExamSettingsListController(parent)
+CategorySetViewController::CategorySetViewController(std::shared_ptr<Session> session,
+                                                     QObject* parent)
+    : ExamSettingsListController(std::move(session), parent)
 {
     setTitle(QStringLiteral("章节设置"));
 }
@@ -14,7 +15,7 @@ CategorySetViewController::CategorySetViewController(QObject* parent)
 void CategorySetViewController::viewDidLoad()
 {
     ExamSettingsListController::viewDidLoad();
-    m_dataSource = DAO().getAllCategory();
+    m_dataSource = DAO(bank()).getAllCategory();
     // Ticked as the paper draw reads the selection: once any was saved, a
     // chapter it does not name (new to the bank) is ticked and drawn.
     const std::optional<StringDictionary> stored = settings().categoryDic();

@@ -10,7 +10,7 @@ class CategorySetViewController : public ExamSettingsListController {
     Q_OBJECT
 
 public:
-    explicit CategorySetViewController(QObject* parent = nullptr);
+    explicit CategorySetViewController(std::shared_ptr<Session> session, QObject* parent = nullptr);
     const QList<CategoryDTOPtr>& dataSource() const { return m_dataSource; }
 
 protected:

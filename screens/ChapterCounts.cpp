@@ -4,7 +4,8 @@
 
 namespace ChapterCounts {
 
-QList<CategoryDTOPtr> read(const QList<CategoryDTOPtr>& chapters, PracticeMode mode)
+QList<CategoryDTOPtr> read(DatabaseManager& bank, const QList<CategoryDTOPtr>& chapters,
+                           PracticeMode mode)
 {
     QList<CategoryDTOPtr> counted;
     counted.reserve(chapters.size());
@@ -14,7 +15,7 @@ QList<CategoryDTOPtr> read(const QList<CategoryDTOPtr>& chapters, PracticeMode m
         copy->categoryName = chapter->categoryName;
         counted.append(copy);
     }
-    DAO dao;
+    DAO dao(bank);
     switch (mode) {
     case PracticeMode::ChapterPractice:
     case PracticeMode::LearningRecord: dao.getNumber(counted, mode); break;
@@ -30,7 +31,8 @@ QList<CategoryDTOPtr> read(const QList<CategoryDTOPtr>& chapters, PracticeMode m
     if (mode != PracticeMode::Statistics) {
         for (const CategoryDTOPtr& chapter : std::as_const(counted)) {
             if (!chapter->qAmount)
-                chapter->qAmount = int(DAO().getQWithCategoryId(chapter->categoryId, mode).size());
+                chapter->qAmount =
+                    int(DAO(bank).getQWithCategoryId(chapter->categoryId, mode).size());
         }
     }
     return counted;

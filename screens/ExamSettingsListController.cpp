@@ -1,19 +1,15 @@
 #include "screens/ExamSettingsListController.h"
 
-#include "engine/ExamModel.h"
 #include "platform/AlertView.h"
 #include "platform/NavigationController.h"
 #include "platform/TextStyle.h"
 #include "shell/Theme.h"
 
-ExamSettingsListController::ExamSettingsListController(QObject* parent) : BaseViewController(parent)
+ExamSettingsListController::ExamSettingsListController(std::shared_ptr<Session> session,
+                                                       QObject* parent)
+    : BaseViewController(parent), m_session(std::move(session))
 {
     setUserTable(true);
-}
-
-DBPathModel& ExamSettingsListController::settings()
-{
-    return ExamModel::shareModel().dbModel();
 }
 
 void ExamSettingsListController::viewDidLoad()

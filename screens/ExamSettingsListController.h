@@ -1,12 +1,11 @@
 #pragma once
 
 #include "platform/TableView.h"
+#include "session/Session.h"
 #include "shell/BaseViewController.h"
 
 #include <QPointer>
 #include <QPushButton>
-
-class DBPathModel;
 
 // The base of the two exam-settings lists: a list over a "保存" bar; saving
 // shows "保存成功" and returns to the menu once it is dismissed.
@@ -14,7 +13,8 @@ class ExamSettingsListController : public BaseViewController, protected TableVie
     Q_OBJECT
 
 public:
-    explicit ExamSettingsListController(QObject* parent = nullptr);
+    explicit ExamSettingsListController(std::shared_ptr<Session> session,
+                                        QObject* parent = nullptr);
 
     QPushButton* nextBtn() const { return m_nextBtn; }
     void nextBtnAction();
@@ -24,11 +24,14 @@ protected:
     void viewDidLoad() override;
     void themeChanged() override;
     virtual void save() = 0;
-    // The current user's settings file, where the lists are saved.
-    static DBPathModel& settings();
+    // The signed-in user's settings file, where the lists are saved.
+    DBPathModel& settings() { return m_session->dbModel(); }
+    // The bank the lists are read from.
+    DatabaseManager& bank() { return m_session->databaseManager(); }
 
 private:
     void paintSaveBar();
     QPointer<QWidget> m_btnView;
     QPointer<QPushButton> m_nextBtn;
+    std::shared_ptr<Session> m_session;
 };

@@ -2,11 +2,9 @@
 
 #include "bank/CategoryModel.h"
 #include "bank/DAO.h"
-#include "bank/DatabaseManager.h"
 #include "catalogue/DownLoadModel.h"
 #include "catalogue/screens/CategoryViewController.h"
 #include "catalogue/screens/DownLoadManagerViewController.h"
-#include "engine/ExamModel.h"
 #include "platform/AlertView.h"
 #include "platform/Background.h"
 #include "platform/ImageButton.h"
@@ -14,7 +12,8 @@
 #include "platform/NavigationController.h"
 #include "platform/TextStyle.h"
 #include "platform/core/UpdateChecker.h"
-#include "prep/CurrentUserStore.h"
+#include "prep/ExamCountdown.h"
+#include "prep/PrepClock.h"
 #include "prep/screens/MockExamStartViewController.h"
 #include "prep/screens/PaperReportViewController.h"
 #include "prep/screens/PrepPage.h"
@@ -45,14 +44,11 @@ constexpr qreal kTabWidth = 320.0 / kPages;
 const char* const kGridPictures[] = {"12.png", "3.png", "1.png",  "6.png", "10.png",
                                      "9.png",  "7.png", "11.png", "8.png"};
 
-ExamModel& model()
-{
-    return ExamModel::shareModel();
-}
-
 } // namespace
 
-MainViewController::MainViewController(QObject* parent) : BaseViewController(parent)
+MainViewController::MainViewController(std::shared_ptr<Session> session, AppDelegate& app,
+                                       QObject* parent)
+    : BaseViewController(parent), m_session(std::move(session)), m_app(app)
 {
     setTitle(QStringLiteral("Orvane"));
     setShowBackBtn(false);
@@ -98,18 +94,19 @@ void MainViewController::viewDidLoad()
     }
     m_rightView = new QWidget(pager->contentView());
     m_settingView = new SettingView(menuEntries(), m_rightView);
-    m_prepPage = new PrepPage(pager->contentView());
+    m_prepPage = new PrepPage(m_session, pager->contentView());
     connect(m_prepPage, &PrepPage::examDateChanged, this, &MainViewController::refreshTitle);
     connect(m_prepPage, &PrepPage::mockExamRequested, this, &MainViewController::openMockExam);
     connect(m_prepPage, &PrepPage::reviewRequested, this, [this] {
         // None due any more (answered elsewhere since): the row says so again.
-        if (bankReady() && !ReviewRun::open(navigationController()))
+        if (bankReady() && !ReviewRun::open(navigationController(), m_session))
             m_prepPage->reload();
     });
     connect(m_prepPage, &PrepPage::paperChosen, this, &MainViewController::openPaperReport);
     connect(m_prepPage, &PrepPage::reportRequested, this, [this] {
         if (bankReady())
-            navigationController()->pushViewController(new StudyReportViewController, true);
+            navigationController()->pushViewController(new StudyReportViewController(m_session),
+                                                       true);
     });
     connect(pager, &ScrollView::didScroll, this, &MainViewController::scrollViewDidScroll);
 }
@@ -147,11 +144,16 @@ void MainViewController::refreshTitle()
         label->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
                                  .arg(Theme::css(Theme::current().barTitle)));
     };
-    const std::optional<QString> subject = model().dbModel().categoryName();
+    const std::optional<QString> subject = m_session->dbModel().categoryName();
     QString subjectLine = subject && !subject->isEmpty()
                               ? QStringLiteral("当前科目：%1").arg(*subject)
                               : QStringLiteral("暂未选择科目");
-    const QString daysLeft = CurrentUserStore::daysLeft();
+    const std::shared_ptr<UserStore> store = m_session->store();
+    const QString subjectFolder = m_session->subject();
+    const QString daysLeft =
+        store && !subjectFolder.isEmpty()
+            ? ExamCountdown::daysLeft(store->examDate(subjectFolder), PrepClock::today())
+            : QString();
     if (!daysLeft.isEmpty())
         subjectLine += QStringLiteral("　") + daysLeft;
     line(QStringLiteral("Orvane"), QRect(0, 0, kTitleWidth, 15), TextStyle::Title,
@@ -178,7 +180,7 @@ void MainViewController::viewWillAppear()
     // the first appearance, once the screen is in place.
     if (!m_checkedPaperUnderWay) {
         m_checkedPaperUnderWay = true;
-        if (model().hasDB() && MockExamStartViewController::paperUnderWay())
+        if (m_session->hasDB() && MockExamStartViewController::paperUnderWay(*m_session))
             QTimer::singleShot(0, this, &MainViewController::openMockExam);
     }
     m_tabs->raise();
@@ -207,40 +209,39 @@ void MainViewController::scrollViewDidScroll(QPoint offset)
 
 void MainViewController::gotoSearch()
 {
-    auto* search = new SearchMenuViewController;
+    auto* search = new SearchMenuViewController(m_session);
     search->setTitle(QStringLiteral("搜索"));
     navigationController()->pushViewController(search, true);
 }
 
 void MainViewController::openChapterList(PracticeMode mode, const QString& title)
 {
-    model().setQuestionModel(mode);
-    auto* list = new QCategoryViewController(mode);
+    auto* list = new QCategoryViewController(m_session, mode);
     list->setTitle(title);
-    list->setDataSource(CategoryModel().firstCategory());
+    list->setDataSource(CategoryModel(m_session->databaseManager()).firstCategory());
     navigationController()->pushViewController(list, true);
 }
 
 bool MainViewController::bankReady()
 {
-    DBPathModel& settings = model().dbModel();
+    DBPathModel& settings = m_session->dbModel();
     const std::optional<QString> folder = settings.currentPath();
     if (!folder || folder->isEmpty()) {
-        CategoryViewController::present(this, true);
+        CategoryViewController::present(this, m_session, true);
         return false;
     }
-    if (!model().hasDB()) {
-        const Result<> started = DownLoadModel::shareModel().beginDownLoad(
-            settings.downPath().value_or(QString()), *folder,
-            settings.categoryName().value_or(QString()),
-            settings.currentDBVersion().value_or(QString()),
-            settings.downSha256().value_or(QString()));
+    if (!m_session->hasDB()) {
+        const Result<> started =
+            m_session->downloads()->beginDownLoad(settings.downPath().value_or(QString()), *folder,
+                                                  settings.categoryName().value_or(QString()),
+                                                  settings.currentDBVersion().value_or(QString()),
+                                                  settings.downSha256().value_or(QString()));
         if (!started.message().isEmpty())
             AlertView::showNotice(started.message(), view()->window());
         return false;
     }
     // A bank file that is there but cannot be read would give empty lists everywhere.
-    if (!DAO().bankReadable()) {
+    if (!DAO(m_session->databaseManager()).bankReadable()) {
         AlertView::showNotice(QStringLiteral("题库无法打开，请重新选择科目并下载题库"),
                               view()->window());
         return false;
@@ -251,15 +252,16 @@ bool MainViewController::bankReady()
 void MainViewController::openMockExam()
 {
     if (bankReady() && PracticeLauncher::canOpen(navigationController()))
-        MockExamStartViewController::open(navigationController());
+        MockExamStartViewController::open(navigationController(), m_session);
 }
 
 void MainViewController::openPaperReport(qint64 paperId)
 {
-    const std::shared_ptr<UserStore> store = CurrentUserStore::get();
+    const std::shared_ptr<UserStore> store = m_session->store();
     const std::optional<PaperRecord> paper = store ? store->paper(paperId) : std::nullopt;
     if (paper && PracticeLauncher::canOpen(navigationController()))
-        navigationController()->pushViewController(new PaperReportViewController(*paper), true);
+        navigationController()->pushViewController(new PaperReportViewController(m_session, *paper),
+                                                   true);
 }
 
 void MainViewController::mainBtnAction(HomeFunction function)
@@ -267,7 +269,7 @@ void MainViewController::mainBtnAction(HomeFunction function)
     if (!bankReady())
         return;
     const auto practise = [this](PracticeMode mode, const QString& title) {
-        PracticeLauncher::openRun(navigationController(), mode, title);
+        PracticeLauncher::openRun(navigationController(), m_session, mode, title);
     };
     switch (function) {
     case HomeFunction::ChapterPractice:
@@ -279,7 +281,7 @@ void MainViewController::mainBtnAction(HomeFunction function)
     case HomeFunction::ExamGuide: {
         auto* guide = new ExamGuideViewController;
         guide->setTitle(QStringLiteral("考试指南"));
-        guide->setGuide(model().getExamGuideList());
+        guide->setGuide(DAO(m_session->databaseManager()).getGuideArr());
         navigationController()->pushViewController(guide, true);
         break;
     }
@@ -307,17 +309,22 @@ void MainViewController::mainBtnAction(HomeFunction function)
 QList<SettingView::Entry> MainViewController::menuEntries()
 {
     return {
-        {QStringLiteral("选择科目"), [this] { CategoryViewController::present(this, true); }},
-        {QStringLiteral("考试设置"), [this] { push(new SettingViewController, QString()); }},
+        {QStringLiteral("选择科目"),
+         [this] { CategoryViewController::present(this, m_session, true); }},
+        {QStringLiteral("考试设置"),
+         [this] { push(new SettingViewController(m_session), QString()); }},
         {QStringLiteral("软件设置"),
-         [this] { push(new ApplicationSettingViewController, QStringLiteral("软件设置")); }},
+         [this] {
+             push(new ApplicationSettingViewController(m_session, m_app),
+                  QStringLiteral("软件设置"));
+         }},
         {QStringLiteral("关于软件"),
          [this] { openHelp(HelpPage::About, QStringLiteral("关于软件")); }},
         {QStringLiteral("使用帮助"),
          [this] { openHelp(HelpPage::Usage, QStringLiteral("使用帮助")); }},
         {QStringLiteral("正在下载"),
          [this] {
-             push(new DownLoadManagerViewController(DownLoadModel::shareModel()),
+             push(new DownLoadManagerViewController(*m_session->downloads()),
                   QStringLiteral("正在下载"));
          }},
         {QStringLiteral("注销登录"), [this] { askSignOut(); }},
@@ -345,23 +352,21 @@ void MainViewController::askSignOut()
 {
     auto* alert = new AlertView(QStringLiteral("提示"), QStringLiteral("是否要注销登录"),
                                 {QStringLiteral("取消"), QStringLiteral("确认")});
-    alert->onClicked([](int index) {
-        AppDelegate* app = AppDelegate::currentAppDelegate();
-        if (index == 0 || !app)
+    alert->onClicked([this](int index) {
+        if (index == 0)
             return;
-        // Nothing of this user's bank stays open for the next one.
-        DatabaseManager::currentManager().closeDataBase();
-        app->showLoginScreen();
+        // Nothing of this user's bank or store stays open for the next one.
+        m_session->end();
+        m_app.showLoginScreen();
     });
     alert->show(view()->window());
 }
 
 void MainViewController::checkUpdate()
 {
-    AppDelegate* app = AppDelegate::currentAppDelegate();
-    if (!app || !app->updateChecker())
+    if (!m_app.updateChecker())
         return;
-    app->updateChecker()->checkUpdate(
+    m_app.updateChecker()->checkUpdate(
         UpdateChecker::Check::Requested, this, [this](const Result<UpdateOffer>& result) {
             if (result.ok())
                 updateMethod(result.value());
@@ -374,7 +379,7 @@ void MainViewController::updateMethod(const UpdateOffer& offer)
 {
     if (offer.toOffer) {
         UpdateOfferAlert::show(offer, view()->window());
-        AppDelegate::currentAppDelegate()->updateChecker()->recordKnownVersion(offer.version);
+        m_app.updateChecker()->recordKnownVersion(offer.version);
         return;
     }
     auto* alert =

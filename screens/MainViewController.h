@@ -6,6 +6,8 @@
 #include "screens/ExamHelperViewController.h"
 #include "screens/HomeFunction.h"
 #include "screens/SettingView.h"
+#include "session/Session.h"
+#include "shell/AppDelegate.h"
 #include "shell/BaseViewController.h"
 
 #include <QList>
@@ -23,7 +25,10 @@ class MainViewController : public BaseViewController {
 public:
     static constexpr int kIndicatorMs = SegmentBar::kIndicatorMs;
 
-    explicit MainViewController(QObject* parent = nullptr);
+    // The home screen of session, on the application app.
+    MainViewController(std::shared_ptr<Session> session, AppDelegate& app,
+                       QObject* parent = nullptr);
+    const std::shared_ptr<Session>& session() const { return m_session; }
 
     ImageButton* zhinanBtn() const { return m_tabs->segment(0); }
     ImageButton* settingBtn() const { return m_tabs->segment(1); }
@@ -68,5 +73,7 @@ private:
     QPointer<QWidget> m_rightView;
     QPointer<SettingView> m_settingView;
     QPointer<PrepPage> m_prepPage;
+    std::shared_ptr<Session> m_session;
+    AppDelegate& m_app;
     bool m_checkedPaperUnderWay = false;
 };

@@ -2,7 +2,6 @@
 
 #include "bank/CategoryModel.h"
 #include "bank/DAO.h"
-#include "engine/ExamModel.h"
 #include "platform/AlertView.h"
 #include "platform/NavigationController.h"
 #include "platform/core/MainThread.h"
@@ -15,17 +14,9 @@
 
 #include <future>
 
-namespace {
-
-ExamModel& model()
-{
-    return ExamModel::shareModel();
-}
-
-} // namespace
-
-QCategoryViewController::QCategoryViewController(PracticeMode mode, QObject* parent)
-    : BaseViewController(parent), m_mode(mode)
+QCategoryViewController::QCategoryViewController(std::shared_ptr<Session> session,
+                                                 PracticeMode mode, QObject* parent)
+    : BaseViewController(parent), m_session(std::move(session)), m_mode(mode)
 {
     setUserTable(true);
 }
@@ -41,13 +32,15 @@ void QCategoryViewController::viewDidLoad()
     if (m_dataSource.isEmpty())
         return;
     // A bank that cannot be read leaves the list usable, empty of counts, and says so.
-    if (const Result<> opened = DAO().openBank(); !opened) {
+    if (const Result<> opened = DAO(m_session->databaseManager()).openBank(); !opened) {
         m_unreadable = true;
         AlertView::showNotice(opened.message());
         return;
     }
     // The first chapter decides whether this is a level of parents.
-    m_hasChild = !CategoryModel().getChild(m_dataSource.first()->categoryId).isEmpty();
+    m_hasChild = !CategoryModel(m_session->databaseManager())
+                      .getChild(m_dataSource.first()->categoryId)
+                      .isEmpty();
 }
 
 void QCategoryViewController::viewWillAppear()
@@ -67,14 +60,18 @@ void QCategoryViewController::reloadCounts()
     m_countsLoading = true;
     auto finished = std::make_shared<std::promise<QList<CategoryDTOPtr>>>();
     std::future<QList<CategoryDTOPtr>> counts = finished->get_future();
+    // The session goes back to the main thread with the counts.
     runThenOnMainThread(
         this,
-        [finished, chapters = m_dataSource, mode = m_mode] {
-            const QList<CategoryDTOPtr> counted = ChapterCounts::read(chapters, mode);
+        [finished, chapters = m_dataSource, mode = m_mode,
+         manager = &m_session->databaseManager()] {
+            const QList<CategoryDTOPtr> counted = ChapterCounts::read(*manager, chapters, mode);
             finished->set_value(counted);
             return counted;
         },
-        [this, reading](const QList<CategoryDTOPtr>& counted) { showCounts(reading, counted); });
+        [this, reading, session = m_session](const QList<CategoryDTOPtr>& counted) {
+            showCounts(reading, counted);
+        });
     if (counts.wait_for(kFrame) == std::future_status::ready)
         showCounts(reading, counts.get());
     else
@@ -141,16 +138,18 @@ TableViewCell* QCategoryViewController::cellForRow(TableView* table, int section
 
 void QCategoryViewController::gotoTip(const QString& chapterId)
 {
-    QuestionCardViewController::openChapter(navigationController(), chapterId);
+    QuestionCardViewController::openChapter(navigationController(), m_session, chapterId);
 }
 
 bool QCategoryViewController::pushChildren(NavigationController* navigation,
+                                           const std::shared_ptr<Session>& session,
                                            const CategoryDTO& chapter, PracticeMode mode)
 {
-    const QList<CategoryDTOPtr> children = CategoryModel().getChild(chapter.categoryId);
+    const QList<CategoryDTOPtr> children =
+        CategoryModel(session->databaseManager()).getChild(chapter.categoryId);
     if (children.isEmpty())
         return false;
-    auto* level = new QCategoryViewController(mode);
+    auto* level = new QCategoryViewController(session, mode);
     level->setTitle(chapter.categoryName);
     level->setDataSource(children);
     navigation->pushViewController(level, true);
@@ -164,10 +163,11 @@ void QCategoryViewController::didSelectRow(TableView* table, int section, int ro
     if (!chapter)
         return;
     NavigationController* navigation = navigationController();
-    if (!PracticeLauncher::canOpen(navigation) || pushChildren(navigation, *chapter, m_mode))
+    if (!PracticeLauncher::canOpen(navigation) ||
+        pushChildren(navigation, m_session, *chapter, m_mode))
         return;
     if (m_mode == PracticeMode::LearningRecord) {
-        const QString position = model().dbModel().categoryRecordId(chapter->categoryId);
+        const QString position = m_session->dbModel().categoryRecordId(chapter->categoryId);
         chapter->currentAmount =
             position.isEmpty() ? std::nullopt : std::optional<int>(position.toInt());
     }
@@ -175,12 +175,14 @@ void QCategoryViewController::didSelectRow(TableView* table, int section, int ro
         m_mode == PracticeMode::Statistics ? chapter->ydNumber : chapter->currentAmount.value_or(0);
     const PracticeLauncher::Chapter run{chapter->categoryId, chapter->categoryName};
     if (m_mode != PracticeMode::Notes) {
-        PracticeLauncher::openRun(navigation, m_mode, chapter->categoryName, start, run);
+        PracticeLauncher::openRun(navigation, m_session, m_mode, chapter->categoryName, start, run);
         return;
     }
-    if (!PracticeLauncher::startRun(navigation, m_mode, start, run))
+    std::unique_ptr<ExamModel> notesRun =
+        PracticeLauncher::startRun(navigation, *m_session, m_mode, start, run);
+    if (!notesRun)
         return;
-    auto* notes = new NoteBookListViewController;
+    auto* notes = new NoteBookListViewController(m_session, std::move(notesRun));
     notes->setTitle(chapter->categoryName);
     navigation->pushViewController(notes, true);
 }

@@ -3,20 +3,21 @@
 #include "platform/TableView.h"
 #include "records/CategoryDTO.h"
 #include "records/PracticeMode.h"
+#include "session/Session.h"
 #include "shell/BaseViewController.h"
 
 class NavigationController;
 
 // The chapters of the current bank, one level of the tree at a time, with
 // counts by practice mode (exercise sets, favourites, wrong questions, notes,
-// learning record, statistics); a chapter starts its practice. The list keeps
-// the mode it was opened for: runs other screens start in the shared model
-// never change what it shows.
+// learning record, statistics); a chapter starts its practice, a run of its
+// own on the list's session. The list keeps the mode it was opened for.
 class QCategoryViewController : public BaseViewController, private TableViewDataSource {
     Q_OBJECT
 
 public:
-    explicit QCategoryViewController(PracticeMode mode, QObject* parent = nullptr);
+    QCategoryViewController(std::shared_ptr<Session> session, PracticeMode mode,
+                            QObject* parent = nullptr);
     PracticeMode mode() const { return m_mode; }
 
     void setDataSource(const QList<CategoryDTOPtr>& chapters) { m_dataSource = chapters; }
@@ -30,7 +31,8 @@ public:
 
     // Pushes the chapter's sub-chapters as a new level in mode; false for a
     // chapter without any.
-    static bool pushChildren(NavigationController* navigation, const CategoryDTO& chapter,
+    static bool pushChildren(NavigationController* navigation,
+                             const std::shared_ptr<Session>& session, const CategoryDTO& chapter,
                              PracticeMode mode);
 
 protected:
@@ -51,6 +53,7 @@ private:
     void reloadCounts();
     void showCounts(quint64 reading, const QList<CategoryDTOPtr>& counted);
 
+    std::shared_ptr<Session> m_session;
     const PracticeMode m_mode;
     QList<CategoryDTOPtr> m_dataSource;
     bool m_hasChild = false;

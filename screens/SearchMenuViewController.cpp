@@ -4,7 +4,9 @@
 #include "screens/PlainRows.h"
 #include "screens/SearchViewController.h"
 
-SearchMenuViewController::SearchMenuViewController(QObject* parent) : BaseViewController(parent)
+SearchMenuViewController::SearchMenuViewController(std::shared_ptr<Session> session,
+                                                   QObject* parent)
+    : BaseViewController(parent), m_session(std::move(session))
 {
     setUserTable(true);
 }
@@ -24,8 +26,8 @@ TableViewCell* SearchMenuViewController::cellForRow(TableView* table, int, int r
 void SearchMenuViewController::didSelectRow(TableView* table, int section, int row)
 {
     table->deselectRow(section, row, true);
-    auto* search =
-        new SearchViewController(row == 0 ? SearchScope::Questions : SearchScope::Chapters);
+    auto* search = new SearchViewController(m_session, row == 0 ? SearchScope::Questions
+                                                                : SearchScope::Chapters);
     search->setTitle(row == 0 ? QStringLiteral("搜索题目") : QStringLiteral("搜索章节"));
     navigationController()->pushViewController(search, true);
 }

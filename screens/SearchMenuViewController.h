@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/TableView.h"
+#include "session/Session.h"
 #include "shell/BaseViewController.h"
 
 // The search chooser: questions or chapters.
@@ -8,12 +9,13 @@ class SearchMenuViewController : public BaseViewController, private TableViewDat
     Q_OBJECT
 
 public:
-    explicit SearchMenuViewController(QObject* parent = nullptr);
+    explicit SearchMenuViewController(std::shared_ptr<Session> session, QObject* parent = nullptr);
 
 protected:
     void viewDidLoad() override;
 
 private:
+    std::shared_ptr<Session> m_session;
     int numberOfRows(TableView*, int) override { return 2; }
     TableViewCell* cellForRow(TableView* table, int section, int row) override;
     int heightForRow(TableView*, int, int) override { return 60; }

@@ -1,7 +1,6 @@
 #include "screens/SearchViewController.h"
 
 #include "bank/DAO.h"
-#include "engine/ExamModel.h"
 #include "platform/NavigationController.h"
 #include "platform/TextStyle.h"
 #include "presentation/PracticeLauncher.h"
@@ -11,8 +10,9 @@
 #include "screens/QCategoryViewController.h"
 #include "shell/Theme.h"
 
-SearchViewController::SearchViewController(SearchScope scope, QObject* parent)
-    : BaseViewController(parent), m_scope(scope)
+SearchViewController::SearchViewController(std::shared_ptr<Session> session, SearchScope scope,
+                                           QObject* parent)
+    : BaseViewController(parent), m_session(std::move(session)), m_scope(scope)
 {
     setUserTable(true);
 }
@@ -78,7 +78,7 @@ void SearchViewController::viewWillAppear()
     BaseViewController::viewWillAppear();
     tableView()->setGeometry(view()->rect().translated(0, 5));
     tableView()->setContentInset(QMargins(0, 64 + 40 - 5, 0, 0)); // rows start below the search bar
-    const bool bank = ExamModel::shareModel().hasDB();
+    const bool bank = m_session->hasDB();
     m_noBank->setVisible(!bank);
     m_searchTextFld->setEnabled(bank);
     m_searchBtn->setEnabled(bank);
@@ -101,12 +101,12 @@ void SearchViewController::searchAction()
 
 void SearchViewController::searchCategory(const QString& keyword)
 {
-    m_chapters = DAO().getTotalCategory(u'%' + keyword + u'%');
+    m_chapters = DAO(m_session->databaseManager()).getTotalCategory(u'%' + keyword + u'%');
 }
 
 void SearchViewController::searchQuestion(const QString& keyword)
 {
-    DAO dao;
+    DAO dao(m_session->databaseManager());
     m_questions = dao.getQuestionBySearchResult(dao.getQuestionBy(0, keyword));
     numberDisplayGroups(m_questions);
 }
@@ -126,13 +126,14 @@ void SearchViewController::didSelectRow(TableView* table, int section, int row)
     if (!PracticeLauncher::canOpen(navigation))
         return;
     if (m_scope == SearchScope::Questions) {
-        PracticeLauncher::openList(navigation, m_questions, row, QStringLiteral("搜索"));
+        PracticeLauncher::openList(navigation, m_session, m_questions, row, QStringLiteral("搜索"));
         return;
     }
     const CategoryDTOPtr chapter = m_chapters.at(row);
-    if (QCategoryViewController::pushChildren(navigation, *chapter, PracticeMode::ChapterPractice))
+    if (QCategoryViewController::pushChildren(navigation, m_session, *chapter,
+                                              PracticeMode::ChapterPractice))
         return;
-    PracticeLauncher::openRun(navigation, PracticeMode::ChapterPractice, chapter->categoryName,
-                              chapter->currentAmount.value_or(0),
+    PracticeLauncher::openRun(navigation, m_session, PracticeMode::ChapterPractice,
+                              chapter->categoryName, chapter->currentAmount.value_or(0),
                               {chapter->categoryId, chapter->categoryName});
 }

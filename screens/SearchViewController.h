@@ -3,6 +3,7 @@
 #include "platform/TableView.h"
 #include "records/CategoryDTO.h"
 #include "records/Question.h"
+#include "session/Session.h"
 #include "shell/BaseViewController.h"
 
 #include <QLabel>
@@ -19,7 +20,8 @@ class SearchViewController : public BaseViewController, private TableViewDataSou
     Q_OBJECT
 
 public:
-    explicit SearchViewController(SearchScope scope, QObject* parent = nullptr);
+    SearchViewController(std::shared_ptr<Session> session, SearchScope scope,
+                         QObject* parent = nullptr);
 
     QLineEdit* searchTextFld() const { return m_searchTextFld; }
     QPushButton* searchBtn() const { return m_searchBtn; }
@@ -44,6 +46,7 @@ private:
     int heightForRow(TableView*, int, int) override { return 50; }
     void didSelectRow(TableView* table, int section, int row) override;
 
+    std::shared_ptr<Session> m_session;
     SearchScope m_scope;
     QPointer<QWidget> m_searchView;
     QPointer<QLineEdit> m_searchTextFld;

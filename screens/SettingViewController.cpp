@@ -5,7 +5,8 @@
 #include "screens/PlainRows.h"
 #include "screens/TypeSettingViewController.h"
 
-SettingViewController::SettingViewController(QObject* parent) : BaseViewController(parent)
+SettingViewController::SettingViewController(std::shared_ptr<Session> session, QObject* parent)
+    : BaseViewController(parent), m_session(std::move(session))
 {
     setUserTable(true);
     setTitle(QStringLiteral("考试设置"));
@@ -27,7 +28,7 @@ void SettingViewController::didSelectRow(TableView* table, int section, int row)
 {
     table->deselectRow(section, row, true);
     BaseViewController* next =
-        row == 0 ? static_cast<BaseViewController*>(new TypeSettingViewController)
-                 : static_cast<BaseViewController*>(new CategorySetViewController);
+        row == 0 ? static_cast<BaseViewController*>(new TypeSettingViewController(m_session))
+                 : static_cast<BaseViewController*>(new CategorySetViewController(m_session));
     navigationController()->pushViewController(next, true);
 }

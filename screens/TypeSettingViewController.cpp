@@ -6,8 +6,9 @@
 #include "workspace/DBPathModel.h"
 #include "workspace/PaperSettings.h"
 
-TypeSettingViewController::TypeSettingViewController(QObject* parent)
-    : ExamSettingsListController(parent)
+TypeSettingViewController::TypeSettingViewController(std::shared_ptr<Session> session,
+                                                     QObject* parent)
+    : ExamSettingsListController(std::move(session), parent)
 {
     setTitle(QStringLiteral("题型设置"));
 }
@@ -15,7 +16,7 @@ TypeSettingViewController::TypeSettingViewController(QObject* parent)
 void TypeSettingViewController::viewDidLoad()
 {
     ExamSettingsListController::viewDidLoad();
-    m_dataSource = DAO().categoryType();
+    m_dataSource = DAO(bank()).categoryType();
     const StringDictionary stored = settings().typeSetDic().value_or(StringDictionary());
     // A stored count that is no count (the file edited by hand) shows as the 0 it draws.
     for (const CategoryTypePtr& type : std::as_const(m_dataSource)) {

@@ -10,7 +10,7 @@ class TypeSettingViewController : public ExamSettingsListController {
     Q_OBJECT
 
 public:
-    explicit TypeSettingViewController(QObject* parent = nullptr);
+    explicit TypeSettingViewController(std::shared_ptr<Session> session, QObject* parent = nullptr);
     const QList<CategoryTypePtr>& dataSource() const { return m_dataSource; }
 
 protected:

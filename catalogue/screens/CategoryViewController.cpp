@@ -2,7 +2,6 @@
 
 #include "catalogue/screens/SubjectRow.h"
 #include "catalogue/screens/ThirdCategoryViewController.h"
-#include "engine/ExamModel.h"
 #include "platform/AlertView.h"
 #include "platform/NavigationController.h"
 #include "platform/TextStyle.h"
@@ -17,16 +16,18 @@
 
 Q_LOGGING_CATEGORY(lcCatalogue, "orvane.catalogue")
 
-CategoryViewController::CategoryViewController(QObject* parent) : BaseViewController(parent)
+CategoryViewController::CategoryViewController(std::shared_ptr<Session> session, QObject* parent)
+    : BaseViewController(parent), m_session(std::move(session))
 {
     setTitle(QStringLiteral("科目选择"));
     setUserTable(true);
 }
 
 CategoryViewController* CategoryViewController::present(ViewController* from,
+                                                        const std::shared_ptr<Session>& session,
                                                         bool fromSelectDownload)
 {
-    auto* root = new CategoryViewController;
+    auto* root = new CategoryViewController(session);
     root->setShowBackBtn(false);
     root->setIsFromSelectDownload(fromSelectDownload);
     from->presentViewController(new NavigationController(root));
@@ -68,7 +69,7 @@ void CategoryViewController::requestFinished(HttpRequest* request)
         m_categoryRequest = makeRequest(QStringLiteral("/mobi/verData.php?type=iphone"));
         return;
     }
-    ExamModel::shareModel().dbModel().savejson(text);
+    m_session->dbModel().savejson(text);
     m_showsSaved = false;
     showProfessions(professionsIn(text));
 }
@@ -91,7 +92,7 @@ void CategoryViewController::showProfessions(QList<DoctorPtr> professions)
 // in it; false when there is nothing to show.
 bool CategoryViewController::showSavedCatalogue()
 {
-    QList<DoctorPtr> saved = professionsIn(ExamModel::shareModel().dbModel().savedJson());
+    QList<DoctorPtr> saved = professionsIn(m_session->dbModel().savedJson());
     if (saved.isEmpty())
         return false;
     m_showsSaved = true;
@@ -158,7 +159,7 @@ void CategoryViewController::didSelectRow(TableView*, int, int row)
         subjects = profession.addressArray.first()->keMuArray;
     for (const KeMuDTOPtr& subject : subjects)
         subject->imgType = profession.imgType;
-    auto* list = new ThirdCategoryViewController(subjects);
+    auto* list = new ThirdCategoryViewController(m_session, subjects);
     list->setTitle(profession.doctoeName);
     navigationController()->pushViewController(list);
 }

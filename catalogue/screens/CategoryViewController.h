@@ -3,6 +3,7 @@
 #include "catalogue/CatalogueRecords.h"
 #include "platform/TableView.h"
 #include "platform/core/HttpRequest.h"
+#include "session/Session.h"
 #include "shell/BaseViewController.h"
 
 #include <QPointer>
@@ -16,7 +17,7 @@ class CategoryViewController : public BaseViewController, private TableViewDataS
     Q_OBJECT
 
 public:
-    explicit CategoryViewController(QObject* parent = nullptr);
+    explicit CategoryViewController(std::shared_ptr<Session> session, QObject* parent = nullptr);
 
     const QList<DoctorPtr>& subjectList() const { return m_subjectList; }
     // Set when the selection was opened by the settings menu's "选择科目" row
@@ -31,12 +32,15 @@ public:
     QPushButton* retryBtn() const { return m_retryBtn; }
 
     // Opens the selection as a stack over the window, without a back button.
-    static CategoryViewController* present(ViewController* from, bool fromSelectDownload = false);
+    static CategoryViewController* present(ViewController* from,
+                                           const std::shared_ptr<Session>& session,
+                                           bool fromSelectDownload = false);
 
 protected:
     void viewDidLoad() override;
 
 private:
+    std::shared_ptr<Session> m_session;
     int numberOfRows(TableView*, int) override { return int(m_subjectList.size()); }
     TableViewCell* cellForRow(TableView* table, int section, int row) override;
     int heightForRow(TableView*, int, int) override { return 60; }

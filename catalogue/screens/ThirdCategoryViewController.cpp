@@ -3,14 +3,15 @@
 #include "catalogue/DownLoadModel.h"
 #include "catalogue/SubjectChooser.h"
 #include "catalogue/screens/SubjectRow.h"
-#include "engine/ExamModel.h"
 #include "platform/AlertView.h"
 
 #include <QPushButton>
 
-ThirdCategoryViewController::ThirdCategoryViewController(QList<KeMuDTOPtr> subjects,
+ThirdCategoryViewController::ThirdCategoryViewController(std::shared_ptr<Session> session,
+                                                         QList<KeMuDTOPtr> subjects,
                                                          QObject* parent)
-    : BaseViewController(parent), m_thirdSubjList(std::move(subjects))
+    : BaseViewController(parent), m_session(std::move(session)),
+      m_thirdSubjList(std::move(subjects))
 {
     setUserTable(true);
 }
@@ -31,10 +32,9 @@ TableViewCell* ThirdCategoryViewController::cellForRow(TableView* table, int, in
 
 void ThirdCategoryViewController::didSelectRow(TableView*, int, int row)
 {
-    const Result<> chosen =
-        SubjectChooser(ExamModel::shareModel(), DatabaseManager::currentManager(),
-                       DownLoadModel::shareModel())
-            .chooseSubject(*m_thirdSubjList.at(row));
+    const Result<> chosen = SubjectChooser(m_session->dbModel(), m_session->cachesFolder(),
+                                           m_session->databaseManager(), *m_session->downloads())
+                                .chooseSubject(*m_thirdSubjList.at(row));
     hideProgress();
     QWidget* window = view()->window();
     dismissViewController();

@@ -2,6 +2,7 @@
 
 #include "catalogue/CatalogueRecords.h"
 #include "platform/TableView.h"
+#include "session/Session.h"
 #include "shell/BaseViewController.h"
 
 // The subjects of one profession; choosing one installs or switches to its
@@ -10,7 +11,8 @@ class ThirdCategoryViewController : public BaseViewController, private TableView
     Q_OBJECT
 
 public:
-    explicit ThirdCategoryViewController(QList<KeMuDTOPtr> subjects, QObject* parent = nullptr);
+    ThirdCategoryViewController(std::shared_ptr<Session> session, QList<KeMuDTOPtr> subjects,
+                                QObject* parent = nullptr);
 
     const QList<KeMuDTOPtr>& thirdSubjList() const { return m_thirdSubjList; }
 
@@ -24,5 +26,6 @@ private:
     qreal heightForHeader(TableView*, int) override { return 0.1; }
     void didSelectRow(TableView* table, int section, int row) override;
 
+    std::shared_ptr<Session> m_session;
     QList<KeMuDTOPtr> m_thirdSubjList;
 };

@@ -5,7 +5,6 @@
 #include "platform/NavigationController.h"
 #include "platform/TextStyle.h"
 #include "platform/core/MainThread.h"
-#include "prep/CurrentUserStore.h"
 #include "prep/MockPaper.h"
 #include "prep/PaperMarking.h"
 #include "prep/PrepClock.h"
@@ -27,24 +26,26 @@ QPushButton* stepButton(const QString& title, const QRect& frame, QWidget* paren
 
 } // namespace
 
-MockExamStartViewController::MockExamStartViewController(QObject* parent)
-    : BaseViewController(parent)
+MockExamStartViewController::MockExamStartViewController(std::shared_ptr<Session> session,
+                                                         QObject* parent)
+    : BaseViewController(parent), m_session(std::move(session))
 {
     setTitle(QStringLiteral("全真模考"));
 }
 
-void MockExamStartViewController::open(NavigationController* navigation)
+void MockExamStartViewController::open(NavigationController* navigation,
+                                       const std::shared_ptr<Session>& session)
 {
-    const QString subject = CurrentUserStore::subject();
-    const std::shared_ptr<UserStore> store = CurrentUserStore::get();
+    const QString subject = session->subject();
+    const std::shared_ptr<UserStore> store = session->store();
     const std::optional<OpenPaper> underWay = store ? store->openPaper(subject) : std::nullopt;
     QList<QuestionPtr> paper;
     if (underWay)
-        paper = DAO().getQuestionBySearchResult(underWay->questionIds);
+        paper = DAO(session->databaseManager()).getQuestionBySearchResult(underWay->questionIds);
     // A paper whose questions the bank no longer holds all is dropped with
     // the next start, which replaces it.
     if (!underWay || paper.isEmpty() || paper.size() != underWay->questionIds.size()) {
-        navigation->pushViewController(new MockExamStartViewController, true);
+        navigation->pushViewController(new MockExamStartViewController(session), true);
         return;
     }
     for (qsizetype i = 0; i < paper.size(); ++i) {
@@ -57,22 +58,22 @@ void MockExamStartViewController::open(NavigationController* navigation)
     sitting.timeLimit = underWay->timeLimit;
     sitting.passPercent = underWay->passPercent;
     navigation->pushViewController(
-        new TimedExamViewController(paper, ExamTimer(underWay->started, underWay->timeLimit),
-                                    sitting),
+        new TimedExamViewController(session, paper,
+                                    ExamTimer(underWay->started, underWay->timeLimit), sitting),
         true);
 }
 
-bool MockExamStartViewController::paperUnderWay()
+bool MockExamStartViewController::paperUnderWay(Session& session)
 {
-    const std::shared_ptr<UserStore> store = CurrentUserStore::get();
-    const QString subject = CurrentUserStore::subject();
+    const std::shared_ptr<UserStore> store = session.store();
+    const QString subject = session.subject();
     return store && !subject.isEmpty() && store->openPaper(subject).has_value();
 }
 
 void MockExamStartViewController::viewDidLoad()
 {
-    m_subject = CurrentUserStore::subject();
-    m_store = CurrentUserStore::get();
+    m_subject = m_session->subject();
+    m_store = m_session->store();
     if (m_store)
         m_settings = m_store->examRoomSettings(m_subject);
     QWidget* page = scrollView()->contentView();
@@ -148,16 +149,17 @@ struct DrawnPaper {
 void MockExamStartViewController::drawPaper()
 {
     showProgress();
-    const MockPaper::SavedSettings saved =
-        MockPaper::savedSettings(ExamModel::shareModel().dbModel());
+    const MockPaper::SavedSettings saved = MockPaper::savedSettings(m_session->dbModel());
+    // The worker draws from the bank that the home screen opened before this
+    // screen came up; the session goes back to the main thread with the paper.
     runThenOnMainThread(
         this,
-        [saved] {
-            DAO dao;
+        [saved, manager = &m_session->databaseManager()] {
+            DAO dao(*manager);
             const MockPaper::Settings settings = MockPaper::settingsFor(saved, dao);
             return DrawnPaper{MockPaper::draw(dao, settings), settings.saved};
         },
-        [this](DrawnPaper drawn) {
+        [this, session = m_session](DrawnPaper drawn) {
             m_paper = std::move(drawn.paper);
             m_source->setText(drawn.fromSaved
                                   ? QStringLiteral("试卷按你的考试设置组成")
@@ -210,8 +212,8 @@ void MockExamStartViewController::start()
         }
         kept = m_store->startPaper(underWay);
     }
-    auto* exam =
-        new TimedExamViewController(m_paper, ExamTimer(started, sitting.timeLimit), sitting);
+    auto* exam = new TimedExamViewController(m_session, m_paper,
+                                             ExamTimer(started, sitting.timeLimit), sitting);
     QWidget* window = view()->window();
     // The start screen gives way to the paper: leaving the paper returns to the 备考 page.
     navigation->popViewController();

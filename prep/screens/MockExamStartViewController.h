@@ -2,6 +2,7 @@
 
 #include "prep/UserStore.h"
 #include "records/Question.h"
+#include "session/Session.h"
 #include "shell/BaseViewController.h"
 
 #include <QLabel>
@@ -19,13 +20,14 @@ public:
     static constexpr int kMinuteStep = 10;
     static constexpr int kPercentStep = 5;
 
-    explicit MockExamStartViewController(QObject* parent = nullptr);
+    explicit MockExamStartViewController(std::shared_ptr<Session> session,
+                                         QObject* parent = nullptr);
 
     // The way into 全真模考: the paper under way when there is one (handed in
     // at once when its time ran out meanwhile), otherwise this start screen.
-    static void open(NavigationController* navigation);
+    static void open(NavigationController* navigation, const std::shared_ptr<Session>& session);
     // Whether the current subject has a paper under way.
-    static bool paperUnderWay();
+    static bool paperUnderWay(Session& session);
 
     QLabel* summaryLabel() const { return m_summary; }
     QPushButton* startButton() const { return m_start; }
@@ -46,6 +48,7 @@ private:
     void showSummary();
     void start();
 
+    std::shared_ptr<Session> m_session;
     QString m_subject;
     std::shared_ptr<UserStore> m_store;
     ExamRoomSettings m_settings;

@@ -13,9 +13,11 @@ QString duration(int seconds)
 
 } // namespace
 
-PaperReportViewController::PaperReportViewController(PaperRecord record, QList<QuestionPtr> paper,
+PaperReportViewController::PaperReportViewController(std::shared_ptr<Session> session,
+                                                     PaperRecord record, QList<QuestionPtr> paper,
                                                      QObject* parent)
-    : BaseViewController(parent), m_record(std::move(record)), m_paper(std::move(paper))
+    : BaseViewController(parent), m_session(std::move(session)), m_record(std::move(record)),
+      m_paper(std::move(paper))
 {
     setTitle(QStringLiteral("考试报告"));
 }
@@ -108,6 +110,6 @@ void PaperReportViewController::openQuestions(bool wrongOnly)
         chosen.append(question);
     }
     if (!chosen.isEmpty())
-        PracticeLauncher::openList(navigationController(), chosen, 0,
+        PracticeLauncher::openList(navigationController(), m_session, chosen, 0,
                                    wrongOnly ? QStringLiteral("错题") : QStringLiteral("全部试题"));
 }

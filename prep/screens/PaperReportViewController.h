@@ -2,6 +2,7 @@
 
 #include "prep/PaperRecord.h"
 #include "records/Question.h"
+#include "session/Session.h"
 #include "shell/BaseViewController.h"
 
 #include <QLabel>
@@ -18,8 +19,8 @@ class PaperReportViewController : public BaseViewController {
     Q_OBJECT
 
 public:
-    explicit PaperReportViewController(PaperRecord record, QList<QuestionPtr> paper = {},
-                                       QObject* parent = nullptr);
+    PaperReportViewController(std::shared_ptr<Session> session, PaperRecord record,
+                              QList<QuestionPtr> paper = {}, QObject* parent = nullptr);
 
     const PaperRecord& record() const { return m_record; }
     QLabel* scoreLabel() const { return m_score; }
@@ -39,6 +40,7 @@ private:
     qreal addTable(const QString& title, const QList<PaperPart>& parts, qreal top);
     void openQuestions(bool wrongOnly);
 
+    std::shared_ptr<Session> m_session;
     PaperRecord m_record;
     QList<QuestionPtr> m_paper;
     QList<QPointer<QLabel>> m_tableLines;

@@ -4,7 +4,6 @@
 #include "platform/Background.h"
 #include "platform/TextStyle.h"
 #include "prep/AnswerRecorder.h"
-#include "prep/CurrentUserStore.h"
 #include "prep/ExamCountdown.h"
 #include "prep/PrepClock.h"
 #include "prep/ReviewSchedule.h"
@@ -58,7 +57,8 @@ QString paperLine(const PaperRecord& paper)
 
 } // namespace
 
-PrepPage::PrepPage(QWidget* parent) : QWidget(parent)
+PrepPage::PrepPage(std::shared_ptr<Session> session, QWidget* parent)
+    : QWidget(parent), m_session(std::move(session))
 {
     setObjectName(QStringLiteral("prepPage"));
     m_dateCard = new QWidget(this);
@@ -89,10 +89,10 @@ PrepPage::PrepPage(QWidget* parent) : QWidget(parent)
     TextStyles::apply(m_review, TextStyle::Subhead);
     connect(m_review, &QPushButton::clicked, this, &PrepPage::reviewRequested);
     // Answers written after the page appeared may bring questions due today.
-    connect(&AnswerRecorder::install(), &AnswerRecorder::answersWritten, this,
+    connect(&m_session->answerRecorder(), &AnswerRecorder::answersWritten, this,
             &PrepPage::showDueCount);
     // The page lives as long as the home screen, whatever screen is on top.
-    connect(&AnswerRecorder::install(), &AnswerRecorder::answersNotWritten, this,
+    connect(&m_session->answerRecorder(), &AnswerRecorder::answersNotWritten, this,
             [this](const QString& message) { AlertView::showNotice(message, window()); });
 
     m_report = new QPushButton(QStringLiteral("学习报告"), this);
@@ -144,8 +144,8 @@ void PrepPage::reload()
 {
     const Palette& colours = Theme::current();
     applyColours(colours);
-    const QString subject = CurrentUserStore::subject();
-    const std::shared_ptr<UserStore> store = CurrentUserStore::get();
+    const QString subject = m_session->subject();
+    const std::shared_ptr<UserStore> store = m_session->store();
     const bool usable = store && !subject.isEmpty();
     m_setDate->setEnabled(usable);
     m_mockExam->setEnabled(usable);
@@ -173,8 +173,8 @@ void PrepPage::reload()
 
 void PrepPage::showDueCount()
 {
-    const QString subject = CurrentUserStore::subject();
-    const std::shared_ptr<UserStore> store = CurrentUserStore::get();
+    const QString subject = m_session->subject();
+    const std::shared_ptr<UserStore> store = m_session->store();
     const qsizetype due = store && !subject.isEmpty()
                               ? ReviewSchedule::due(*store, subject, PrepClock::today()).size()
                               : 0;
@@ -203,8 +203,8 @@ void PrepPage::showPapers(const QList<PaperRecord>& papers)
 
 void PrepPage::openPicker()
 {
-    const std::shared_ptr<UserStore> store = CurrentUserStore::get();
-    const QString subject = CurrentUserStore::subject();
+    const std::shared_ptr<UserStore> store = m_session->store();
+    const QString subject = m_session->subject();
     if (!store || subject.isEmpty() || m_picker)
         return;
     m_picker =
@@ -214,8 +214,8 @@ void PrepPage::openPicker()
 
 void PrepPage::storeExamDate(const QDate& day)
 {
-    const std::shared_ptr<UserStore> store = CurrentUserStore::get();
-    const QString subject = CurrentUserStore::subject();
+    const std::shared_ptr<UserStore> store = m_session->store();
+    const QString subject = m_session->subject();
     if (!store || subject.isEmpty())
         return;
     if (const Result<> saved = store->setExamDate(subject, day); !saved) {

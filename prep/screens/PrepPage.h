@@ -3,6 +3,7 @@
 #include "prep/PaperRecord.h"
 #include "prep/screens/ExamDatePicker.h"
 #include "prep/screens/ScoreTrendChart.h"
+#include "session/Session.h"
 #include "shell/Theme.h"
 
 #include <QList>
@@ -22,7 +23,7 @@ class PrepPage : public QWidget {
 public:
     static constexpr int kShownPapers = 3;
 
-    explicit PrepPage(QWidget* parent);
+    PrepPage(std::shared_ptr<Session> session, QWidget* parent);
 
     // Reads the subject, its exam date and its papers again.
     void reload();
@@ -50,6 +51,7 @@ signals:
     void paperChosen(qint64 paperId);
 
 private:
+    std::shared_ptr<Session> m_session;
     void applyColours(const Palette& colours);
     void openPicker();
     void storeExamDate(const QDate& day);

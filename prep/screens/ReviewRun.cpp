@@ -3,7 +3,6 @@
 #include "bank/DAO.h"
 #include "platform/AlertView.h"
 #include "platform/NavigationController.h"
-#include "prep/CurrentUserStore.h"
 #include "prep/PrepClock.h"
 #include "prep/ReviewSchedule.h"
 #include "presentation/PracticeLauncher.h"
@@ -11,16 +10,18 @@
 
 namespace ReviewRun {
 
-QuestionViewController* open(NavigationController* navigation)
+QuestionViewController* open(NavigationController* navigation,
+                             const std::shared_ptr<Session>& session)
 {
-    const QString subject = CurrentUserStore::subject();
-    const std::shared_ptr<UserStore> store = CurrentUserStore::get();
+    const QString subject = session->subject();
+    const std::shared_ptr<UserStore> store = session->store();
     if (!store || subject.isEmpty() || !PracticeLauncher::canOpen(navigation))
         return nullptr;
     const QStringList ids = ReviewSchedule::due(*store, subject, PrepClock::today());
     if (ids.isEmpty())
         return nullptr;
-    const QList<QuestionPtr> questions = DAO().getQuestionBySearchResult(ids);
+    const QList<QuestionPtr> questions =
+        DAO(session->databaseManager()).getQuestionBySearchResult(ids);
     // The review goes on without the questions the bank lost; only the schedule is stale.
     if (const Result<> dropped = ReviewSchedule::dropMissing(*store, subject, ids, questions);
         !dropped)
@@ -33,7 +34,8 @@ QuestionViewController* open(NavigationController* navigation)
         question->isShowAnswer = false;
     }
     numberDisplayGroups(questions);
-    return PracticeLauncher::openList(navigation, questions, 0, QStringLiteral("错题复习"));
+    return PracticeLauncher::openList(navigation, session, questions, 0,
+                                      QStringLiteral("错题复习"));
 }
 
 } // namespace ReviewRun

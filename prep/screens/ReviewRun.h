@@ -1,5 +1,9 @@
 #pragma once
 
+#include "session/Session.h"
+
+#include <memory>
+
 class NavigationController;
 class QuestionViewController;
 
@@ -10,6 +14,7 @@ namespace ReviewRun {
 // The practice screen titled "错题复习" on the questions due today, unanswered
 // again; questions the bank no longer holds leave the schedule on the way.
 // Nothing when none is due or the stack cannot take another screen.
-QuestionViewController* open(NavigationController* navigation);
+QuestionViewController* open(NavigationController* navigation,
+                             const std::shared_ptr<Session>& session);
 
 } // namespace ReviewRun

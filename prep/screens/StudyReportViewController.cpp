@@ -3,7 +3,6 @@
 #include "bank/DAO.h"
 #include "platform/TextStyle.h"
 #include "platform/core/MainThread.h"
-#include "prep/CurrentUserStore.h"
 #include "prep/PrepClock.h"
 #include "prep/screens/ChapterProgressChart.h"
 #include "prep/screens/StudyDaysChart.h"
@@ -30,7 +29,9 @@ QString daysSummary(const QList<DayTally>& days)
 
 } // namespace
 
-StudyReportViewController::StudyReportViewController(QObject* parent) : BaseViewController(parent)
+StudyReportViewController::StudyReportViewController(std::shared_ptr<Session> session,
+                                                     QObject* parent)
+    : BaseViewController(parent), m_session(std::move(session))
 {
     setTitle(QStringLiteral("学习报告"));
 }
@@ -101,19 +102,21 @@ void StudyReportViewController::applyColours(const Palette& colours)
 // under the busy overlay, so the screen slides in without waiting.
 void StudyReportViewController::load()
 {
-    const std::shared_ptr<UserStore> store = CurrentUserStore::get();
-    const QString subject = CurrentUserStore::subject();
+    const std::shared_ptr<UserStore> store = m_session->store();
+    const QString subject = m_session->subject();
     if (!store || subject.isEmpty())
         return;
     const QDate today = PrepClock::today();
     showProgress();
+    // The worker reads the bank that the home screen opened before this screen
+    // came up; the session goes back to the main thread with the report.
     runThenOnMainThread(
         this,
-        [store, subject, today] {
-            DAO dao;
+        [store, subject, today, manager = &m_session->databaseManager()] {
+            DAO dao(*manager);
             return StudyReportModel::load(*store, dao, subject, today);
         },
-        [this](const StudyReport& report) {
+        [this, session = m_session](const StudyReport& report) {
             hideProgress();
             show(report);
         });

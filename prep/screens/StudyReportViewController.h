@@ -3,6 +3,7 @@
 #include "prep/StudyReport.h"
 #include "prep/screens/ChapterProgressChart.h"
 #include "prep/screens/StudyDaysChart.h"
+#include "session/Session.h"
 #include "shell/BaseViewController.h"
 #include "shell/Theme.h"
 
@@ -18,7 +19,7 @@ class StudyReportViewController : public BaseViewController {
     Q_OBJECT
 
 public:
-    explicit StudyReportViewController(QObject* parent = nullptr);
+    explicit StudyReportViewController(std::shared_ptr<Session> session, QObject* parent = nullptr);
 
     // Whether the numbers have arrived and are drawn.
     bool loaded() const { return m_loaded; }
@@ -41,6 +42,7 @@ protected:
     void viewWillDisappear() override;
 
 private:
+    std::shared_ptr<Session> m_session;
     void load();
     void show(const StudyReport& report);
     void layOut();

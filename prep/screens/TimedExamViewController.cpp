@@ -4,7 +4,6 @@
 #include "platform/AlertView.h"
 #include "platform/NavigationController.h"
 #include "platform/TextStyle.h"
-#include "prep/CurrentUserStore.h"
 #include "prep/PrepClock.h"
 #include "prep/screens/PaperReportViewController.h"
 #include "presentation/QuestionBaseView.h"
@@ -22,11 +21,12 @@ constexpr int kBarHeight = 60;
 const QString TimedExamViewController::kLeaveMessage =
     QStringLiteral("考试进行中，确定离开吗？计时不会暂停");
 
-TimedExamViewController::TimedExamViewController(QList<QuestionPtr> paper, ExamTimer timer,
+TimedExamViewController::TimedExamViewController(std::shared_ptr<Session> session,
+                                                 QList<QuestionPtr> paper, ExamTimer timer,
                                                  PaperMarking::Sitting sitting, QObject* parent)
     : BaseViewController(parent), m_paper(std::move(paper)), m_timer(std::move(timer)),
       m_sitting(std::move(sitting)), m_lastRemaining(m_timer.limit()),
-      m_store(CurrentUserStore::get())
+      m_session(std::move(session)), m_store(m_session->store())
 {
     for (const QuestionPtr& question : std::as_const(m_paper))
         m_persisted.append(question->currentAnswer);
@@ -267,15 +267,16 @@ void TimedExamViewController::handIn()
     PaperMarking::Sitting sitting = m_sitting;
     sitting.handedIn = PrepClock::now();
     sitting.timeUsed = m_timer.used(sitting.handedIn);
-    sitting.unanswered = ExamModel::shareModel().unansweredPolicy();
-    PaperMarking::handIn(m_paper, sitting, ExamModel::shareModel().handInWriter(), m_store, this,
+    sitting.unanswered = ExamModel::unansweredPolicy(m_session->dbModel());
+    PaperMarking::handIn(m_paper, sitting, m_session->handInWriter(), m_store, this,
                          [this](const PaperRecord& record, const Result<>& stored) {
                              hideProgress();
                              NavigationController* navigation = navigationController();
                              if (!navigation)
                                  return;
                              QWidget* window = view()->window();
-                             auto* report = new PaperReportViewController(record, m_paper);
+                             auto* report =
+                                 new PaperReportViewController(m_session, record, m_paper);
                              navigation->popViewController();
                              navigation->pushViewController(report, true);
                              if (!stored)

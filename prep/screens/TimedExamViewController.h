@@ -6,6 +6,7 @@
 #include "presentation/PracticeKeys.h"
 #include "presentation/QuestionViews.h"
 #include "records/Question.h"
+#include "session/Session.h"
 #include "shell/BaseViewController.h"
 
 #include <QLabel>
@@ -28,8 +29,9 @@ public:
     static constexpr int kTickMs = 1000;
     static const QString kLeaveMessage;
 
-    TimedExamViewController(QList<QuestionPtr> paper, ExamTimer timer,
-                            PaperMarking::Sitting sitting, QObject* parent = nullptr);
+    TimedExamViewController(std::shared_ptr<Session> session, QList<QuestionPtr> paper,
+                            ExamTimer timer, PaperMarking::Sitting sitting,
+                            QObject* parent = nullptr);
 
     QLabel* countdownLabel() const { return m_countdown; }
     QLabel* numberLabel() const { return m_number; }
@@ -76,6 +78,7 @@ private:
     PaperMarking::Sitting m_sitting;
     int m_index = 0;
     int m_lastRemaining;
+    std::shared_ptr<Session> m_session;
     std::shared_ptr<UserStore> m_store;
     QList<std::optional<QString>> m_persisted;
     bool m_savingFails = false;

@@ -1,5 +1,5 @@
-#include "accounts/LoginViewController.h"
-#include "accounts/RegisterViewController.h"
+#include "accounts/screens/LoginViewController.h"
+#include "accounts/screens/RegisterViewController.h"
 #include "platform/AlertView.h"
 #include "platform/ImageButton.h"
 #include "platform/NavigationController.h"
@@ -8,6 +8,7 @@
 #include "shell/AppDelegate.h"
 #include "tests/support/MemorySecretStore.h"
 #include "tests/support/ServerProcess.h"
+#include "tests/support/TestSession.h"
 #include "workspace/Digest.h"
 
 #include <QLoggingCategory>
@@ -63,8 +64,12 @@ protected:
         m_previousHandler = qInstallMessageHandler(keepLine);
         m_credentials = std::make_shared<CredentialStore>(
             m_dir.filePath(QStringLiteral("prefs.ini")), std::make_shared<MemorySecretStore>());
-        m_app.setLoginScreenFactory([this] { return new LoginViewController(m_credentials); });
-        m_app.setHomeScreenFactory([] { return new MainViewController; });
+        m_signIn = std::make_unique<TestSignIn>(
+            m_app,
+            [this](const std::shared_ptr<Session>& session) {
+                return new MainViewController(session, m_app);
+            },
+            m_credentials);
         m_app.didFinishLaunching();
     }
     void TearDown() override
@@ -104,6 +109,7 @@ protected:
     QTemporaryDir m_dir;
     std::shared_ptr<CredentialStore> m_credentials;
     AppDelegate m_app;
+    std::unique_ptr<TestSignIn> m_signIn;
     QtMessageHandler m_previousHandler = nullptr;
 };
 

@@ -1,11 +1,11 @@
-#include "accounts/LoginViewController.h"
-#include "accounts/RegisterViewController.h"
-#include "engine/ExamModel.h"
+#include "accounts/screens/LoginViewController.h"
+#include "accounts/screens/RegisterViewController.h"
 #include "platform/AlertView.h"
 #include "platform/NavigationController.h"
 #include "screens/MainViewController.h"
 #include "shell/AppDelegate.h"
 #include "tests/support/ServerProcess.h"
+#include "tests/support/TestSession.h"
 #include "tests/support/WindowPoints.h"
 #include "workspace/AppFolders.h"
 #include "workspace/Digest.h"
@@ -46,8 +46,12 @@ protected:
         m_app = std::make_unique<AppDelegate>();
         m_credentials = std::make_shared<CredentialStore>(
             m_dir.filePath(QStringLiteral("prefs.ini")), m_secrets);
-        m_app->setLoginScreenFactory([this] { return new LoginViewController(m_credentials); });
-        m_app->setHomeScreenFactory([] { return new MainViewController; });
+        m_signIn = std::make_unique<TestSignIn>(
+            *m_app,
+            [this](const std::shared_ptr<Session>& session) {
+                return new MainViewController(session, *m_app);
+            },
+            m_credentials);
         m_app->didFinishLaunching();
         QApplication::setActiveWindow(m_app->window());
     }
@@ -128,6 +132,7 @@ protected:
     std::shared_ptr<MemorySecretStore> m_secrets = std::make_shared<MemorySecretStore>();
     std::shared_ptr<CredentialStore> m_credentials;
     std::unique_ptr<AppDelegate> m_app;
+    std::unique_ptr<TestSignIn> m_signIn;
 };
 
 TEST_F(SignInFlowTest, LaunchShowsTheLoginScreenWithDisplayDefaults)
@@ -149,7 +154,7 @@ TEST_F(SignInFlowTest, RightPasswordOpensTheUsersWorkspace)
     signIn(QStringLiteral("zhang_san"), QStringLiteral("secret88"));
     ASSERT_TRUE(waitUntil([this] { return showsHome(); }));
     EXPECT_EQ(top()->title(), QStringLiteral("Orvane"));
-    EXPECT_EQ(ExamModel::shareModel().userName(), u"zhang_san");
+    EXPECT_EQ(m_signIn->session().userName(), u"zhang_san");
     EXPECT_TRUE(
         QFile::exists(QDir(AppFolders::documents()).filePath(QStringLiteral("zhang_san.plist"))));
     EXPECT_EQ(m_credentials->storedUserName(), u"zhang_san");
@@ -216,7 +221,7 @@ TEST_F(SignInFlowTest, RegistrationSignsInAtOnce)
     ASSERT_TRUE(WindowPoints::type(form->nameTF(), QStringLiteral("王五 & 朋友")));
     ASSERT_TRUE(WindowPoints::click(form->reginstBtn()));
     ASSERT_TRUE(waitUntil([this] { return showsHome(); }));
-    EXPECT_EQ(ExamModel::shareModel().userName(), u"wang_wu");
+    EXPECT_EQ(m_signIn->session().userName(), u"wang_wu");
     EXPECT_EQ(m_credentials->storedUserName(), u"wang_wu");
 }
 
@@ -284,7 +289,7 @@ TEST_F(SignInFlowTest, OfflineTheRightPasswordOfAnEarlierSignInOpensHome)
     signIn(QStringLiteral("qian_er"), QStringLiteral("secret88"));
     ASSERT_TRUE(waitUntil([this] { return showsHome(); }, 20000));
     expectAlert(QStringLiteral("离线模式：无法连接服务器，学习记录保存在本机"));
-    EXPECT_EQ(ExamModel::shareModel().userName(), u"qian_er");
+    EXPECT_EQ(m_signIn->session().userName(), u"qian_er");
     EXPECT_TRUE(showsHome());
 }
 

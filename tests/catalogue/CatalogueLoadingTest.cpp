@@ -1,5 +1,4 @@
 #include "catalogue/screens/CategoryViewController.h"
-#include "engine/ExamModel.h"
 #include "platform/AlertView.h"
 #include "platform/NavigationController.h"
 #include "platform/Window.h"
@@ -7,6 +6,7 @@
 #include "tests/support/Screenshot.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/ServiceUser.h"
+#include "tests/support/TestSession.h"
 #include "tests/support/WindowPoints.h"
 
 #include <QApplication>
@@ -50,17 +50,24 @@ private:
     QByteArray m_contentType;
 };
 
+// The signed-in user whose settings file the screens keep the catalogue in.
+std::shared_ptr<Session>& signedIn()
+{
+    static std::shared_ptr<Session> session;
+    return session;
+}
+
 QString cachedCatalogue()
 {
-    return ExamModel::shareModel().dbModel().ksDic().value(QStringLiteral("jsonString")).toString();
+    return signedIn()->dbModel().ksDic().value(QStringLiteral("jsonString")).toString();
 }
 
 // Opens the profession list and waits for it to settle with the given service.
 CategoryViewController* openWith(const QString& serviceUrl, NavigationController*& stack)
 {
     qputenv("ORVANE_CATALOGUE_URL", serviceUrl.toUtf8());
-    ExamModel::shareModel().setUserName(QStringLiteral("loader"));
-    auto* screen = new CategoryViewController;
+    signedIn() = testSession(QStringLiteral("loader"));
+    auto* screen = new CategoryViewController(signedIn());
     stack = new NavigationController(screen);
     stack->show();
     return screen;
@@ -116,7 +123,7 @@ protected:
         publish("中西医结合", "zhongxiyi", "zxyys");
         qputenv("ORVANE_CATALOGUE_URL", m_service.back()->url().toUtf8());
         qputenv("ORVANE_REQUEST_TIMEOUT_MS", "3000");
-        ExamModel::shareModel().setUserName(QStringLiteral("offline_reader"));
+        signedIn() = testSession(QStringLiteral("offline_reader"));
         m_window.show();
         QApplication::setActiveWindow(&m_window);
     }
@@ -148,7 +155,7 @@ protected:
     // Opens the profession list over the window and waits until it settled.
     CategoryViewController* open()
     {
-        auto* screen = new CategoryViewController;
+        auto* screen = new CategoryViewController(signedIn());
         m_window.setRootViewController(new NavigationController(screen));
         EXPECT_TRUE(waitUntil([screen] { return !screen->backView()->isVisible(); }));
         return screen;
@@ -214,7 +221,7 @@ TEST_F(OfflineCatalogueTest, WithoutTheServiceTheLastCatalogueIsShownAndRetryFet
 
 TEST_F(OfflineCatalogueTest, ASavedCopyWithoutProfessionsLeavesTheAlert)
 {
-    ExamModel::shareModel().dbModel().savejson(QStringLiteral("<html>502</html>"));
+    signedIn()->dbModel().savejson(QStringLiteral("<html>502</html>"));
     m_service.back()->kill();
     CategoryViewController* screen = open();
     ASSERT_TRUE(waitUntil([this] { return !AlertView::visibleAlerts(&m_window).isEmpty(); }));

@@ -3,10 +3,10 @@
 #include "catalogue/BankInstaller.h"
 #include "catalogue/DownLoadModel.h"
 #include "catalogue/SubjectChooser.h"
-#include "engine/ExamModel.h"
 #include "platform/AlertView.h"
 #include "platform/core/NotificationCenter.h"
 #include "server/PublishedCatalogue.h"
+#include "session/Session.h"
 #include "tests/support/CuttingProxy.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/ServiceUser.h"
@@ -44,15 +44,16 @@ protected:
         publish(QStringLiteral("zyzl"), QStringLiteral("中医助理医师"), QStringLiteral("1"),
                 m_bank);
 
-        m_manager = std::make_unique<DatabaseManager>([this] { return m_model->DBPath(); },
+        m_downloads = std::make_unique<DownLoadModel>(m_dir.filePath(QStringLiteral("Caches")),
                                                       Configuration::bankPassphrase());
-        m_model = std::make_unique<ExamModel>([this]() -> DatabaseManager& { return *m_manager; },
-                                              m_dir.filePath(QStringLiteral("Documents")),
-                                              m_dir.filePath(QStringLiteral("Caches")));
-        m_model->setUserName(QStringLiteral("tester"));
-        m_downloads = std::make_unique<DownLoadModel>(
-            m_model->cachesFolder(), Configuration::bankPassphrase(), m_manager.get());
-        m_chooser = std::make_unique<SubjectChooser>(*m_model, *m_manager, *m_downloads);
+        m_model = std::make_unique<Session>(
+            QStringLiteral("tester"),
+            Session::Device{m_dir.filePath(QStringLiteral("Documents")),
+                            m_dir.filePath(QStringLiteral("Caches")),
+                            Configuration::bankPassphrase(), m_downloads.get()});
+        m_manager = &m_model->databaseManager();
+        m_chooser = std::make_unique<SubjectChooser>(m_model->dbModel(), m_model->cachesFolder(),
+                                                     *m_manager, *m_downloads);
         m_window.resize(320, 568);
         m_window.show();
         NotificationCenter::defaultCenter().addObserver(
@@ -114,9 +115,10 @@ protected:
     QTemporaryDir m_dir;
     std::unique_ptr<ServerProcess> m_server;
     BankContent m_bank;
-    std::unique_ptr<DatabaseManager> m_manager;
-    std::unique_ptr<ExamModel> m_model;
     std::unique_ptr<DownLoadModel> m_downloads;
+    // The signed-in user's session, whose bank the downloads close while installing.
+    std::unique_ptr<Session> m_model;
+    DatabaseManager* m_manager = nullptr;
     std::unique_ptr<SubjectChooser> m_chooser;
     QWidget m_window;
     int m_completions = 0;
@@ -235,14 +237,12 @@ TEST_F(DownloadTest, ABrokenTransferResumesAndInstallsTheSameBank)
 
     // Byte for byte the bank a straight download installs.
     QTemporaryDir straight;
-    ExamModel other([this]() -> DatabaseManager& { return *m_manager; },
-                    straight.filePath(QStringLiteral("D")), straight.filePath(QStringLiteral("C")));
-    DownLoadModel otherDownloads(other.cachesFolder(), Configuration::bankPassphrase());
+    const QString otherCaches = straight.filePath(QStringLiteral("C"));
+    DownLoadModel otherDownloads(otherCaches, Configuration::bankPassphrase());
     otherDownloads.beginDownLoad(zyys.downlink, QStringLiteral("zy_zyys"), zyys.subname);
     ASSERT_TRUE(waitUntil([&] { return otherDownloads.downLoadList().isEmpty(); }, 20000));
     QFile resumed(databaseOf(QStringLiteral("zy_zyys")));
-    QFile direct(
-        QDir(other.cachesFolder()).filePath(QStringLiteral("zy_zyys/MedicalDB/MedicalDB.db")));
+    QFile direct(QDir(otherCaches).filePath(QStringLiteral("zy_zyys/MedicalDB/MedicalDB.db")));
     ASSERT_TRUE(resumed.open(QIODevice::ReadOnly) && direct.open(QIODevice::ReadOnly));
     EXPECT_EQ(resumed.readAll(), direct.readAll());
 }

@@ -2,7 +2,6 @@
 #include "catalogue/screens/DownLoadManagerCell.h"
 #include "catalogue/screens/DownLoadManagerViewController.h"
 #include "catalogue/screens/ThirdCategoryViewController.h"
-#include "engine/ExamModel.h"
 #include "platform/AlertView.h"
 #include "platform/ImageButton.h"
 #include "platform/NavigationController.h"
@@ -13,9 +12,11 @@
 #include "shell/Theme.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/ServerProcess.h"
+#include "tests/support/TestSession.h"
 #include "tests/support/WindowPoints.h"
 #include "tools/BankArchive.h"
 #include "tools/BankSource.h"
+#include "workspace/AppFolders.h"
 #include "workspace/Configuration.h"
 
 #include <QApplication>
@@ -57,8 +58,8 @@ protected:
         publish("中西医结合", "zhongxiyi", "中西医结合执业医师", "zxyys");
         qputenv("ORVANE_CATALOGUE_URL", m_server->url().toUtf8());
 
-        ExamModel::shareModel().setUserName(QStringLiteral("viewer"));
-        m_home = new MainViewController;
+        m_session = testSession(QStringLiteral("viewer"), &m_downloads);
+        m_home = new MainViewController(m_session, m_app);
         m_window.setRootViewController(new NavigationController(m_home));
         m_window.show();
         QApplication::setActiveWindow(&m_window);
@@ -95,6 +96,9 @@ protected:
 
     QTemporaryDir m_dir;
     std::unique_ptr<ServerProcess> m_server;
+    AppDelegate m_app;
+    DownLoadModel m_downloads{AppFolders::caches(), Configuration::bankPassphrase()};
+    std::shared_ptr<Session> m_session;
     Window m_window;
     MainViewController* m_home = nullptr;
 };
@@ -133,8 +137,7 @@ TEST_F(SelectionScreensTest, ChoosingASubjectStartsItsDownloadWhichTheDownloadsS
     ASSERT_TRUE(professions);
     EXPECT_EQ(professions->title(), QStringLiteral("科目选择"));
     ASSERT_EQ(professions->subjectList().size(), 2);
-    EXPECT_TRUE(ExamModel::shareModel()
-                    .dbModel()
+    EXPECT_TRUE(m_session->dbModel()
                     .ksDic()
                     .value(QStringLiteral("jsonString"))
                     .toString()
@@ -153,8 +156,8 @@ TEST_F(SelectionScreensTest, ChoosingASubjectStartsItsDownloadWhichTheDownloadsS
 
     ASSERT_TRUE(WindowPoints::click(subjects->tableView()->cellAt(0, 0)));
     EXPECT_TRUE(waitUntil([&] { return m_window.presentedViewController() == nullptr; }));
-    EXPECT_EQ(ExamModel::shareModel().dbModel().currentPath(), QStringLiteral("demo_zyys"));
-    ASSERT_EQ(DownLoadModel::shareModel().downLoadList().size(), 1);
+    EXPECT_EQ(m_session->dbModel().currentPath(), QStringLiteral("demo_zyys"));
+    ASSERT_EQ(m_downloads.downLoadList().size(), 1);
 
     openMenuRow(5); // 正在下载
     auto* downloads = qobject_cast<DownLoadManagerViewController*>(
@@ -171,10 +174,9 @@ TEST_F(SelectionScreensTest, ChoosingASubjectStartsItsDownloadWhichTheDownloadsS
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_home->view()->isHidden(); })) << "pushed over";
     EXPECT_TRUE(WindowPoints::everyControlReachable(&m_window));
 
-    ASSERT_TRUE(
-        waitUntil([] { return DownLoadModel::shareModel().downLoadList().isEmpty(); }, 30000));
+    ASSERT_TRUE(waitUntil([this] { return m_downloads.downLoadList().isEmpty(); }, 30000));
     EXPECT_FALSE(downloads->tableView()->cellAt(0, 0)) << "a finished download leaves the screen";
-    EXPECT_TRUE(ExamModel::shareModel().hasDB());
+    EXPECT_TRUE(m_session->hasDB());
 }
 
 TEST_F(SelectionScreensTest, ChoosingASubjectThatIsDownloadingSaysSoOnTheWindow)
@@ -201,8 +203,8 @@ TEST_F(SelectionScreensTest, ChoosingASubjectThatIsDownloadingSaysSoOnTheWindow)
     ASSERT_EQ(alerts.size(), 1) << "the second choice of a running download";
     EXPECT_EQ(alerts.first()->message(), QStringLiteral("中医执业医师正在下载中"));
     ASSERT_TRUE(WindowPoints::click(alerts.first()->button(0)));
-    ASSERT_EQ(DownLoadModel::shareModel().downLoadList().size(), 1);
-    DownLoadModel::shareModel().downLoadList().first()->request->cancel();
+    ASSERT_EQ(m_downloads.downLoadList().size(), 1);
+    m_downloads.downLoadList().first()->request->cancel();
 }
 
 TEST_F(SelectionScreensTest, TheCloseButtonClosesTheWholeStack)
@@ -227,7 +229,8 @@ TEST_F(SelectionScreensTest, TheCloseButtonClosesTheWholeStack)
 TEST_F(SelectionScreensTest, TheMenuOpensTheSelectionMarkedAsSuch)
 {
     for (const bool fromMenu : {false, true}) {
-        CategoryViewController* professions = CategoryViewController::present(m_home, fromMenu);
+        CategoryViewController* professions =
+            CategoryViewController::present(m_home, m_session, fromMenu);
         EXPECT_EQ(presentedTop<CategoryViewController>(), professions)
             << "from the menu " << fromMenu;
         EXPECT_EQ(professions->isFromSelectDownload(), fromMenu);

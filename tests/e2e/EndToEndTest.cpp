@@ -1,12 +1,11 @@
 // The whole path as a candidate takes it, by clicks and typing only, against
 // a real service with the demo bank published.
-#include "accounts/LoginViewController.h"
-#include "accounts/RegisterViewController.h"
+#include "accounts/screens/LoginViewController.h"
+#include "accounts/screens/RegisterViewController.h"
 #include "bank/DAO.h"
 #include "catalogue/DownLoadModel.h"
 #include "catalogue/screens/CategoryViewController.h"
 #include "catalogue/screens/ThirdCategoryViewController.h"
-#include "engine/ExamModel.h"
 #include "platform/AlertView.h"
 #include "platform/Animations.h"
 #include "platform/ImageButton.h"
@@ -31,6 +30,7 @@
 #include "shell/AppDelegate.h"
 #include "tests/support/MemorySecretStore.h"
 #include "tests/support/ServerProcess.h"
+#include "tests/support/TestSession.h"
 #include "tools/BankArchive.h"
 #include "tools/BankSource.h"
 #include "workspace/AppFolders.h"
@@ -96,21 +96,26 @@ protected:
     }
     bool installed() const
     {
-        return DownLoadModel::shareModel().downLoadList().isEmpty() &&
-               ExamModel::shareModel().hasDB();
+        return m_signIn->downloads().downLoadList().isEmpty() && session().hasDB();
     }
     void TearDown() override { Animations::setInstant(false); }
 
     // A start of the application: a new delegate, window and login screen.
     void launch()
     {
+        m_signIn.reset();
         m_app.reset();
         m_app = std::make_unique<AppDelegate>();
-        m_app->setLoginScreenFactory([this] { return new LoginViewController(m_credentials); });
-        m_app->setHomeScreenFactory([] { return new MainViewController; });
+        m_signIn = std::make_unique<TestSignIn>(
+            *m_app,
+            [this](const std::shared_ptr<Session>& session) {
+                return new MainViewController(session, *m_app);
+            },
+            m_credentials);
         m_app->didFinishLaunching();
     }
 
+    Session& session() const { return m_signIn->session(); }
     NavigationController* stack() const
     {
         NavigationController* presented = m_app->window()->presentedViewController();
@@ -200,7 +205,7 @@ protected:
         click(home()->gridButton(gridTag));
         tapRow(top<QCategoryViewController>(), 0); // 中医基础理论
         auto* chapters = top<QCategoryViewController>();
-        if (!chapters || ExamModel::shareModel().questionModel() == PracticeMode::Statistics)
+        if (!chapters || chapters->mode() == PracticeMode::Statistics)
             return nullptr;
         tapRow(chapters, 0); // 阴阳学说
         auto* practice = top<QuestionViewController>();
@@ -215,8 +220,8 @@ protected:
     QString bankValue(const QString& sql) const
     {
         QString value;
-        DAO().openBank();
-        if (auto queue = DatabaseManager::currentManager().databaseQueue()) {
+        DAO(session().databaseManager()).openBank();
+        if (auto queue = session().databaseManager().databaseQueue()) {
             queue->runWithConnection([&](SqlConnection& db) {
                 std::optional<ResultSet> rows = db.executeQuery(sql);
                 if (rows && rows->next())
@@ -234,6 +239,7 @@ protected:
     std::shared_ptr<MemorySecretStore> m_secrets = std::make_shared<MemorySecretStore>();
     std::shared_ptr<CredentialStore> m_credentials;
     std::unique_ptr<AppDelegate> m_app;
+    std::unique_ptr<TestSignIn> m_signIn;
 };
 
 TEST_F(EndToEndTest, ACandidatesWholeWayAndItsWorkAfterARestart)
@@ -292,7 +298,7 @@ TEST_F(EndToEndTest, ACandidatesWholeWayAndItsWorkAfterARestart)
     click(home()->gridButton(HomeFunction::MockExam));
     practice = top<QuestionViewController>();
     ASSERT_TRUE(waitUntil([&] { return practice->currentQView() != nullptr; }));
-    ASSERT_EQ(ExamModel::shareModel().questionArray().size(), 2);
+    ASSERT_EQ(practice->model().questionArray().size(), 2);
     click(practice->nextBtn());
     EXPECT_EQ(practice->nextBtn()->text(), QStringLiteral("交卷"));
     click(practice->nextBtn());
@@ -362,7 +368,7 @@ TEST_F(EndToEndTest, ACandidatesWholeWayAndItsWorkAfterARestart)
         QStringLiteral("1|阴阳转化：重阴必阳"));
     EXPECT_NE(bankValue(QStringLiteral("select userStatus from tQue where queId = %1").arg(first)),
               u"0");
-    DBPathModel& saved = ExamModel::shareModel().dbModel();
+    DBPathModel& saved = session().dbModel();
     EXPECT_EQ(saved.typeSetDic().value_or(StringDictionary()).value(QStringLiteral("1")), u"2");
     EXPECT_EQ(saved.categoryRecordId(QStringLiteral("101")), u"2");
     practice = openFirstChapter(HomeFunction::LearningRecord);
@@ -385,15 +391,14 @@ TEST_F(DownloadFaultTest, AServiceKilledMidDownloadIsResumedAfterItsRestart)
 {
     registerAccount(QStringLiteral("zhao_lei"), QStringLiteral("pass1234"));
     chooseSubject();
-    const QString part =
-        QDir(ExamModel::shareModel().downPath()).filePath(QStringLiteral("MedicalDB.zip.part"));
+    const QString part = QDir(session().downPath()).filePath(QStringLiteral("MedicalDB.zip.part"));
     ASSERT_TRUE(waitUntil([&] { return QFileInfo(part).size() > 8000; }, 20000));
     const QString data = m_server->dataFolder();
     m_server->kill();
     ASSERT_TRUE(waitUntil(
-        [] {
-            return !DownLoadModel::shareModel().downLoadList().isEmpty() &&
-                   DownLoadModel::shareModel().downLoadList().first()->failed;
+        [this] {
+            return !m_signIn->downloads().downLoadList().isEmpty() &&
+                   m_signIn->downloads().downLoadList().first()->failed;
         },
         20000));
     const qint64 kept = QFileInfo(part).size();
@@ -442,9 +447,9 @@ TEST_P(BadArchiveDownloadTest, TheOldBankStaysTheFailureShowsAndChoosingAgainDow
     publish(bad, QStringLiteral("2"));
     chooseSubject();
     ASSERT_TRUE(waitUntil(
-        [] {
-            return !DownLoadModel::shareModel().downLoadList().isEmpty() &&
-                   DownLoadModel::shareModel().downLoadList().first()->failed;
+        [this] {
+            return !m_signIn->downloads().downLoadList().isEmpty() &&
+                   m_signIn->downloads().downLoadList().first()->failed;
         },
         20000))
         << GetParam().name;

@@ -1,4 +1,5 @@
 #include "engine/ExamModel.h"
+#include "session/Session.h"
 #include "tests/support/TestBank.h"
 
 #include <QDir>
@@ -37,19 +38,19 @@ class ExamModelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_manager = std::make_unique<DatabaseManager>([this] { return m_model->DBPath(); },
-                                                      TestBank::passphrase());
-        m_model = std::make_unique<ExamModel>([this]() -> DatabaseManager& { return *m_manager; },
-                                              m_dir.filePath(QStringLiteral("Documents")),
-                                              m_dir.filePath(QStringLiteral("Caches")));
-        m_model->setUserName(QStringLiteral("tester"));
+        m_session = std::make_unique<Session>(
+            QStringLiteral("tester"), Session::Device{m_dir.filePath(QStringLiteral("Documents")),
+                                                      m_dir.filePath(QStringLiteral("Caches")),
+                                                      TestBank::passphrase(), nullptr});
+        m_manager = &m_session->databaseManager();
+        m_model = std::make_unique<ExamModel>(*m_manager, m_session->dbModel());
     }
 
     void installBank(const BankContent& content)
     {
-        m_model->dbModel().saveCurrentDBPath(QStringLiteral("zy_demo"));
-        QDir().mkpath(QFileInfo(m_model->DBPath()).absolutePath());
-        TestBank::write(content, m_model->DBPath());
+        m_session->dbModel().saveCurrentDBPath(QStringLiteral("zy_demo"));
+        QDir().mkpath(QFileInfo(m_session->DBPath()).absolutePath());
+        TestBank::write(content, m_session->DBPath());
     }
 
     // Starts a run and waits for its list.
@@ -76,7 +77,8 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    std::unique_ptr<DatabaseManager> m_manager;
+    std::unique_ptr<Session> m_session;
+    DatabaseManager* m_manager = nullptr;
     std::unique_ptr<ExamModel> m_model;
 };
 
@@ -109,10 +111,7 @@ TEST_F(ExamModelTest, ANewerRunMakesTheOlderOnesListVoid)
 TEST_F(ExamModelTest, AModelGoingAwayMidLoadDoesNotHang)
 {
     installBank(tenQuestions());
-    auto model = std::make_unique<ExamModel>([this]() -> DatabaseManager& { return *m_manager; },
-                                             m_dir.filePath(QStringLiteral("Documents")),
-                                             m_dir.filePath(QStringLiteral("Caches")));
-    model->setUserName(QStringLiteral("tester"));
+    auto model = std::make_unique<ExamModel>(*m_manager, m_session->dbModel());
     model->setQuestionModel(PracticeMode::ChapterPractice);
     model->setCategortID(kChapter);
     model->getQuestion(1);
@@ -124,15 +123,15 @@ TEST_F(ExamModelTest, AModelGoingAwayMidLoadDoesNotHang)
 
 TEST_F(ExamModelTest, PathsFollowTheCurrentBankFolder)
 {
-    EXPECT_TRUE(m_model->DBPath().isEmpty()) << "no current bank";
-    EXPECT_FALSE(m_model->hasDB());
+    EXPECT_TRUE(m_session->DBPath().isEmpty()) << "no current bank";
+    EXPECT_FALSE(m_session->hasDB());
     installBank(tenQuestions());
     const QString root = m_dir.filePath(QStringLiteral("Caches/zy_demo"));
-    EXPECT_EQ(m_model->downPath(), root);
-    EXPECT_EQ(m_model->zipPath(), root + QStringLiteral("/MedicalDB.zip"));
-    EXPECT_EQ(m_model->DBPath(), root + QStringLiteral("/MedicalDB/MedicalDB.db"));
-    EXPECT_EQ(m_model->imgPath(), root + QStringLiteral("/MedicalDB/images"));
-    EXPECT_TRUE(m_model->hasDB());
+    EXPECT_EQ(m_session->downPath(), root);
+    EXPECT_EQ(m_session->zipPath(), root + QStringLiteral("/MedicalDB.zip"));
+    EXPECT_EQ(m_session->DBPath(), root + QStringLiteral("/MedicalDB/MedicalDB.db"));
+    EXPECT_EQ(m_session->imgPath(), root + QStringLiteral("/MedicalDB/images"));
+    EXPECT_TRUE(m_session->hasDB());
     EXPECT_TRUE(QFile::exists(m_dir.filePath(QStringLiteral("Documents/tester.plist"))));
 }
 
@@ -212,8 +211,8 @@ TEST_F(ExamModelTest, HandingInCountsObjectiveQuestions)
         .question(4, 2, QStringLiteral("四"))
         .question(5, 2, QStringLiteral("五"));
     installBank(bank.content);
-    m_model->dbModel().saveCategorySet({{QStringLiteral("1"), QStringLiteral("1")}});
-    m_model->dbModel().saveTypeSet(
+    m_session->dbModel().saveCategorySet({{QStringLiteral("1"), QStringLiteral("1")}});
+    m_session->dbModel().saveTypeSet(
         {{QStringLiteral("1"), QStringLiteral("3")}, {QStringLiteral("8"), QStringLiteral("2")}});
     exec(QStringLiteral("update tQue set userFav = 1 where queId = 3"));
     run(PracticeMode::MockExam);
@@ -249,8 +248,8 @@ TEST_F(ExamModelTest, AGlanceOrAnUnansweredHandInKeepsTheRecordedVerdict)
 
     // A mock paper handed in blank counts every question wrong, and stores
     // verdicts only where the bank held none.
-    m_model->dbModel().saveCategorySet({{QStringLiteral("1"), QStringLiteral("1")}});
-    m_model->dbModel().saveTypeSet({{QStringLiteral("1"), QStringLiteral("3")}});
+    m_session->dbModel().saveCategorySet({{QStringLiteral("1"), QStringLiteral("1")}});
+    m_session->dbModel().saveTypeSet({{QStringLiteral("1"), QStringLiteral("3")}});
     run(PracticeMode::MockExam);
     m_model->handPaper();
     EXPECT_EQ(m_model->cdQNumber(), 3);
@@ -264,7 +263,7 @@ TEST_F(ExamModelTest, AGlanceOrAnUnansweredHandInKeepsTheRecordedVerdict)
 TEST_F(ExamModelTest, AnsweredOnlyLeavesUnansweredQuestionsUnmarked)
 {
     installBank(threeQuestions());
-    m_model->dbModel().saveAnsweredOnly(true);
+    m_session->dbModel().saveAnsweredOnly(true);
     const auto stored = [this] {
         return exec(QStringLiteral("select group_concat(ifnull(userStatus, '-') || "
                                    "ifnull(userAnswer, '-'), ' ') from tQue order by queId"));
@@ -276,8 +275,8 @@ TEST_F(ExamModelTest, AnsweredOnlyLeavesUnansweredQuestionsUnmarked)
     m_model->checkQuestion(m_model->currentQuestion()); // confirmed with nothing chosen
     EXPECT_EQ(stored(), QStringLiteral("-- -- --"));
 
-    m_model->dbModel().saveCategorySet({{QStringLiteral("1"), QStringLiteral("1")}});
-    m_model->dbModel().saveTypeSet({{QStringLiteral("1"), QStringLiteral("3")}});
+    m_session->dbModel().saveCategorySet({{QStringLiteral("1"), QStringLiteral("1")}});
+    m_session->dbModel().saveTypeSet({{QStringLiteral("1"), QStringLiteral("3")}});
     for (const bool background : {false, true}) {
         SCOPED_TRACE(background ? "stored in the background" : "stored at once");
         exec(QStringLiteral("update tQue set userStatus = null, userAnswer = null"));
@@ -302,8 +301,8 @@ TEST_F(ExamModelTest, AnsweredOnlyLeavesUnansweredQuestionsUnmarked)
 TEST_F(ExamModelTest, APaperHandedInInTheBackgroundIsStoredBeforeTheCallback)
 {
     installBank(tenQuestions());
-    m_model->dbModel().saveCategorySet({{kChapter, QStringLiteral("1")}});
-    m_model->dbModel().saveTypeSet({{QStringLiteral("1"), QStringLiteral("10")}});
+    m_session->dbModel().saveCategorySet({{kChapter, QStringLiteral("1")}});
+    m_session->dbModel().saveTypeSet({{QStringLiteral("1"), QStringLiteral("10")}});
     run(PracticeMode::MockExam);
     ASSERT_EQ(m_model->questionArray().size(), 10);
     for (int i = 0; i < 4; ++i)
@@ -393,14 +392,14 @@ TEST_F(ExamModelTest, PositionIsSavedInChapterPracticeAndLearningRecordOnly)
     installBank(tenQuestions());
     for (PracticeMode mode : {PracticeMode::ChapterPractice, PracticeMode::LearningRecord,
                               PracticeMode::Favourites, PracticeMode::Statistics}) {
-        m_model->dbModel().saveCategory(kChapter, QStringLiteral("1"), QString());
+        m_session->dbModel().saveCategory(kChapter, QStringLiteral("1"), QString());
         run(mode, 1);
         for (int i = 0; i < 3; ++i)
             m_model->getNextQuestion();
         m_model->saveStudyRecord();
         const bool saved =
             mode == PracticeMode::ChapterPractice || mode == PracticeMode::LearningRecord;
-        EXPECT_EQ(m_model->dbModel().categoryRecordId(kChapter), saved ? u"3" : u"1")
+        EXPECT_EQ(m_session->dbModel().categoryRecordId(kChapter), saved ? u"3" : u"1")
             << modeNumber(mode);
     }
 }
@@ -445,8 +444,8 @@ TEST_F(ExamModelTest, OnlyConfirmedAnswersAreReportedAndEachOnce)
         bank.question(id, 1, QStringLiteral("题%1").arg(id));
     bank.group(2, 1, 12).question(4, 2, QStringLiteral("论述"), QStringLiteral("答"));
     installBank(bank.content);
-    m_model->dbModel().saveCategorySet({{QStringLiteral("1"), QStringLiteral("1")}});
-    m_model->dbModel().saveTypeSet(
+    m_session->dbModel().saveCategorySet({{QStringLiteral("1"), QStringLiteral("1")}});
+    m_session->dbModel().saveTypeSet(
         {{QStringLiteral("1"), QStringLiteral("3")}, {QStringLiteral("12"), QStringLiteral("1")}});
     QSignalSpy reported(m_model.get(), &ExamModel::answersConfirmed);
 

@@ -197,7 +197,7 @@ TEST_F(PrepExamTest, VerdictsStayHiddenAndAtZeroThePaperIsHandedInAndReported)
     QCoreApplication::processEvents();
     ASSERT_TRUE(qobject_cast<QuestionViewController*>(top()));
     QStringList listed;
-    for (const QuestionPtr& question : ExamModel::shareModel().questionArray()) {
+    for (const QuestionPtr& question : shownRun().questionArray()) {
         listed.append(question->medicalId);
         EXPECT_TRUE(question->isShowAnswer);
     }

@@ -11,14 +11,17 @@
 #include "platform/ImageButton.h"
 #include "platform/NavigationController.h"
 #include "platform/Window.h"
-#include "prep/CurrentUserStore.h"
 #include "prep/PrepClock.h"
 #include "prep/screens/PrepPage.h"
+#include "presentation/QuestionViewController.h"
 #include "screens/MainViewController.h"
 #include "shell/AppDelegate.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestBank.h"
+#include "tests/support/TestSession.h"
 #include "workspace/AppFolders.h"
+#include "workspace/BankLocation.h"
+#include "workspace/DBPathModel.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -36,22 +39,27 @@ protected:
         Animations::setInstant(true);
         PrepClock::setSource([] { return kNow; });
         static int user = 0;
-        ExamModel& model = ExamModel::shareModel();
-        model.setUserName(QStringLiteral("prep%1").arg(++user));
-        model.dbModel().saveCurrentDBPath(QStringLiteral("prep_bank%1").arg(user));
-        model.dbModel().saveDBName(QStringLiteral("中医执业医师"));
-        QDir().mkpath(QFileInfo(model.DBPath()).absolutePath());
-        TestBank::write(bank(), model.DBPath());
-        DatabaseManager::currentManager().closeDataBase();
-        DatabaseManager::currentManager().openDataBase();
+        const QString name = QStringLiteral("prep%1").arg(++user);
+        const QString folder = QStringLiteral("prep_bank%1").arg(user);
+        {
+            DBPathModel settings(name, AppFolders::documents());
+            settings.saveCurrentDBPath(folder);
+            settings.saveDBName(QStringLiteral("中医执业医师"));
+        }
+        const QString path = BankLocation(AppFolders::caches(), folder).DBPath();
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        TestBank::write(bank(), path);
+        m_signIn =
+            std::make_unique<TestSignIn>(m_app, [this](const std::shared_ptr<Session>& session) {
+                return new MainViewController(session, m_app);
+            });
         m_app.setLoginScreenFactory([] { return new ViewController; });
-        m_app.setHomeScreenFactory([] { return new MainViewController; });
         m_app.didFinishLaunching();
-        m_app.showHomeScreen();
+        m_signIn->as(name);
         m_home =
             qobject_cast<MainViewController*>(window()->rootViewController()->topViewController());
         ASSERT_TRUE(m_home);
-        m_store = CurrentUserStore::get();
+        m_store = session().store();
         ASSERT_TRUE(m_store);
     }
     void TearDown() override
@@ -85,7 +93,10 @@ protected:
         tap(alerts.last()->button(index));
         QCoreApplication::processEvents();
     }
-    QString subject() const { return CurrentUserStore::subject(); }
+    QString subject() const { return session().subject(); }
+    Session& session() const { return m_signIn->session(); }
+    // The run of the practice screen on top.
+    ExamModel& shownRun() const { return qobject_cast<QuestionViewController*>(top())->model(); }
     QString titleSubjectLine() const
     {
         return m_home->titleLabels()->findChildren<QLabel*>().last()->text();
@@ -128,20 +139,21 @@ protected:
     }
     void refuseInBank(const QString& table, const QString& change, const QString& condition = {})
     {
-        ASSERT_TRUE(DAO().openBank());
+        ASSERT_TRUE(DAO(session().databaseManager()).openBank());
         bool made = false;
-        DatabaseManager::currentManager().databaseQueue()->runWithConnection(
+        session().databaseManager().databaseQueue()->runWithConnection(
             [&](SqlConnection& db) { made = db.executeUpdate(refusal(table, change, condition)); });
         ASSERT_TRUE(made);
     }
     void refuseInStore(const QString& table, const QString& change)
     {
         std::unique_ptr<SqlConnection> db = SqlConnection::open(
-            UserStore::filePath(AppFolders::documents(), ExamModel::shareModel().userName()), {});
+            UserStore::filePath(AppFolders::documents(), session().userName()), {});
         ASSERT_TRUE(db && db->executeUpdate(refusal(table, change, {})));
     }
 
     AppDelegate m_app;
+    std::unique_ptr<TestSignIn> m_signIn;
     MainViewController* m_home = nullptr;
     std::shared_ptr<UserStore> m_store;
 };

@@ -28,9 +28,9 @@ protected:
 
     QuestionViewController* practiseChapter()
     {
-        auto* screen =
-            PracticeLauncher::openRun(window()->rootViewController(), PracticeMode::ChapterPractice,
-                                      QStringLiteral("习题集"), 0, {QStringLiteral("2"), {}});
+        auto* screen = PracticeLauncher::openRun(
+            window()->rootViewController(), m_signIn->signIn().session(),
+            PracticeMode::ChapterPractice, QStringLiteral("习题集"), 0, {QStringLiteral("2"), {}});
         EXPECT_TRUE(screen);
         if (screen)
             waitForQuestion(screen);
@@ -55,14 +55,14 @@ protected:
     }
     QList<AnswerRecord> logged()
     {
-        AnswerRecorder::install().waitForWritten();
+        session().answerRecorder().waitForWritten();
         QCoreApplication::processEvents(); // the page hears that answers were written
         return m_store->answerLog(subject());
     }
     // Leaves the practice screen: the home screen appears again.
     void backHome()
     {
-        AnswerRecorder::install().waitForWritten();
+        session().answerRecorder().waitForWritten();
         window()->rootViewController()->popViewController();
         QCoreApplication::processEvents();
         ASSERT_EQ(top(), m_home);
@@ -170,14 +170,14 @@ TEST_F(ReviewTabTest, TheReviewRunOpensTheDueQuestionsTheBankStillHolds)
     EXPECT_EQ(reviewButton()->text(), QStringLiteral("今日待复习 3 题"));
 
     // A bank upgrade dropped question 4.
-    DAO().openBank();
-    DatabaseManager::currentManager().databaseQueue()->runWithConnection([](SqlConnection& db) {
+    DAO(session().databaseManager()).openBank();
+    session().databaseManager().databaseQueue()->runWithConnection([](SqlConnection& db) {
         db.executeUpdate(QStringLiteral("delete from tQue where queId = 4"));
     });
     QuestionViewController* screen = openReview();
     ASSERT_TRUE(screen);
     QStringList ids;
-    for (const QuestionPtr& question : ExamModel::shareModel().questionArray())
+    for (const QuestionPtr& question : screen->model().questionArray())
         ids.append(question->medicalId);
     ids.sort();
     EXPECT_EQ(ids, (QStringList{QStringLiteral("1"), QStringLiteral("3")}));

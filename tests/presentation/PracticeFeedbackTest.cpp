@@ -140,7 +140,7 @@ TEST_F(PracticeFeedbackTest, AWrittenAnswerTakesTheCandidatesVerdict)
         ASSERT_TRUE(screen->nextBtnAction());
         WenDaView* view = screen->wdView();
         ASSERT_EQ(screen->currentQView(), view);
-        QSignalSpy logged(&ExamModel::shareModel(), &ExamModel::answersConfirmed);
+        QSignalSpy logged(&screen->model(), &ExamModel::answersConfirmed);
 
         typeInto(view->answerView(), QStringLiteral("疏通气机"));
         tap(view->okBtn());
@@ -172,7 +172,7 @@ TEST_F(PracticeFeedbackTest, AWrittenAnswerTakesTheCandidatesVerdict)
         // It is among the wrong questions now (with the blanks shown unanswered).
         practise(PracticeMode::WrongQuestions);
         QStringList wrongIds;
-        for (const QuestionPtr& question : ExamModel::shareModel().questionArray())
+        for (const QuestionPtr& question : run().questionArray())
             wrongIds.append(question->medicalId);
         EXPECT_TRUE(wrongIds.contains(QStringLiteral("3"))) << wrongIds.join(u',').toStdString();
         m_stack->popViewController(false);

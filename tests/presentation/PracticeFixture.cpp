@@ -6,6 +6,7 @@
 #include "platform/Animations.h"
 #include "presentation/QuestionViewController.h"
 #include "tests/support/TestBank.h"
+#include "tests/support/TestSession.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -16,11 +17,9 @@
 void PracticeScreenTest::SetUp()
 {
     Animations::setInstant(true);
-    ExamModel& model = ExamModel::shareModel();
-    model.setUserName(QStringLiteral("practiser"));
+    m_session = testSession(QStringLiteral("practiser"));
     static int bankNumber = 0;
-    model.dbModel().saveCurrentDBPath(QStringLiteral("test_bank%1").arg(++bankNumber));
-    model.setQuestionArray({});
+    m_session->dbModel().saveCurrentDBPath(QStringLiteral("test_bank%1").arg(++bankNumber));
     m_stack = new NavigationController(new ViewController);
     m_window.setRootViewController(m_stack);
     m_window.show();
@@ -33,25 +32,24 @@ void PracticeScreenTest::TearDown()
 
 void PracticeScreenTest::install(const BankContent& content)
 {
-    ExamModel& model = ExamModel::shareModel();
-    QDir().mkpath(QFileInfo(model.DBPath()).absolutePath());
-    TestBank::write(content, model.DBPath());
-    DatabaseManager::currentManager().closeDataBase();
-    DatabaseManager::currentManager().openDataBase();
+    QDir().mkpath(QFileInfo(m_session->DBPath()).absolutePath());
+    TestBank::write(content, m_session->DBPath());
+    m_session->databaseManager().closeDataBase();
+    m_session->databaseManager().openDataBase();
 }
 
 void PracticeScreenTest::exec(const QString& sql)
 {
-    DAO().openBank();
-    DatabaseManager::currentManager().databaseQueue()->runWithConnection(
+    DAO(m_session->databaseManager()).openBank();
+    m_session->databaseManager().databaseQueue()->runWithConnection(
         [&](SqlConnection& db) { db.executeUpdate(sql); });
 }
 
 QString PracticeScreenTest::value(const QString& sql)
 {
     QString out;
-    DAO().openBank();
-    DatabaseManager::currentManager().databaseQueue()->runWithConnection([&](SqlConnection& db) {
+    DAO(m_session->databaseManager()).openBank();
+    m_session->databaseManager().databaseQueue()->runWithConnection([&](SqlConnection& db) {
         std::optional<ResultSet> rows = db.executeQuery(sql);
         if (rows && rows->next())
             out = rows->stringForColumnIndex(0);
@@ -61,16 +59,27 @@ QString PracticeScreenTest::value(const QString& sql)
 
 QuestionViewController* PracticeScreenTest::practise(PracticeMode mode, const QString& chapter)
 {
-    ExamModel& model = ExamModel::shareModel();
-    model.setQuestionModel(mode);
-    model.setCategortID(chapter);
-    QSignalSpy over(&model, &ExamModel::over);
-    model.getQuestion(1);
-    auto* screen = new QuestionViewController;
+    std::unique_ptr<ExamModel> run = m_session->makeRun();
+    run->setQuestionModel(mode);
+    run->setCategortID(chapter);
+    QSignalSpy over(run.get(), &ExamModel::over);
+    run->getQuestion(1);
+    auto* screen = new QuestionViewController(m_session, std::move(run));
     screen->setTitle(QStringLiteral("练习"));
     m_stack->pushViewController(screen);
     EXPECT_TRUE(over.wait(10000));
     return screen;
+}
+
+ExamModel& PracticeScreenTest::run()
+{
+    QuestionViewController* top = nullptr;
+    for (ViewController* screen : m_stack->viewControllers()) {
+        if (auto* practice = qobject_cast<QuestionViewController*>(screen))
+            top = practice;
+    }
+    EXPECT_TRUE(top) << "a practice screen is open";
+    return top->model();
 }
 
 QString PracticeScreenTest::alertMessage()

@@ -4,6 +4,7 @@
 #include "platform/NavigationController.h"
 #include "platform/Window.h"
 #include "records/Question.h"
+#include "session/Session.h"
 #include "shell/AppDelegate.h"
 #include "tools/BankContent.h"
 
@@ -14,7 +15,7 @@
 
 class QWidget;
 
-// The shared practice model on a bank written for the test, and a window
+// A signed-in session on a bank written for the test, and a window
 // whose navigation stack the practice screens are pushed onto. Presses go to
 // points of the window, where the widget under the point takes them.
 class PracticeScreenTest : public ::testing::Test {
@@ -29,6 +30,9 @@ protected:
     // Starts a run in a mode and pushes the practice screen; waits for its list.
     class QuestionViewController* practise(PracticeMode mode,
                                            const QString& chapter = QStringLiteral("2"));
+
+    // The run of the topmost practice screen.
+    ExamModel& run();
 
     QString alertMessage();
     int alertCount();
@@ -49,6 +53,7 @@ protected:
     void pressKey(Qt::Key key);
 
     AppDelegate m_app;
+    std::shared_ptr<Session> m_session;
     Window m_window;
     NavigationController* m_stack = nullptr;
 };

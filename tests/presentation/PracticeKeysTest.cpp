@@ -25,8 +25,7 @@ protected:
     void freshBank(const BankContent& content)
     {
         static int number = 0;
-        ExamModel::shareModel().dbModel().saveCurrentDBPath(
-            QStringLiteral("keys_bank%1").arg(++number));
+        m_session->dbModel().saveCurrentDBPath(QStringLiteral("keys_bank%1").arg(++number));
         install(content);
     }
     void press(std::initializer_list<Qt::Key> keys)
@@ -174,9 +173,8 @@ TEST_F(PracticeKeysBase, AKeyDuringASlideTurnsNoSecondPage)
 TEST_F(PracticeKeysBase, AMockPaperKeepsAConfirmedChoiceFromKeys)
 {
     freshBank(choiceChapter(1, 4));
-    ExamModel& model = ExamModel::shareModel();
-    model.dbModel().saveTypeSet({{QStringLiteral("1"), QStringLiteral("2")}});
-    model.dbModel().saveCategorySet({{QStringLiteral("2"), QStringLiteral("1")}});
+    m_session->dbModel().saveTypeSet({{QStringLiteral("1"), QStringLiteral("2")}});
+    m_session->dbModel().saveCategorySet({{QStringLiteral("2"), QStringLiteral("1")}});
     QuestionViewController* screen = practise(PracticeMode::MockExam);
     press({Qt::Key_A, Qt::Key_Return, Qt::Key_B, Qt::Key_3});
     EXPECT_EQ(answerOf(screen), u"A") << "a confirmed answer is final";
@@ -197,7 +195,8 @@ TEST_F(PracticeKeysBase, COpensTheAnswerCardOfTheRunsChapter)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_stack->isInTransition(); }, 5000));
     tapBack();
     ASSERT_EQ(m_stack->topViewController(), chapter);
-    PracticeLauncher::openList(m_stack, {chapter->shownQuestion()}, 0, QStringLiteral("搜索"));
+    PracticeLauncher::openList(m_stack, m_session, {chapter->shownQuestion()}, 0,
+                               QStringLiteral("搜索"));
     auto* list = qobject_cast<QuestionViewController*>(m_stack->topViewController());
     ASSERT_TRUE(list && list != chapter);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_stack->isInTransition(); }, 5000));

@@ -25,8 +25,7 @@ protected:
     void freshBank(const BankContent& content)
     {
         static int number = 0;
-        ExamModel::shareModel().dbModel().saveCurrentDBPath(
-            QStringLiteral("runs_bank%1").arg(++number));
+        m_session->dbModel().saveCurrentDBPath(QStringLiteral("runs_bank%1").arg(++number));
         install(content);
     }
     QString marked()
@@ -52,10 +51,24 @@ protected:
         PointerDriver pointer(&m_window);
         pointer.drag(QPoint(280, 300), QPoint(40, 305), 12);
     }
-    // Waits until the loading thread has nothing left to hand over.
+    // Waits until the screen's run has its list.
+    static bool listed(QuestionViewController* screen)
+    {
+        return screen && QTest::qWaitFor([screen] { return !screen->model().isLoading(); }, 10000);
+    }
+    // Waits until no loading thread has anything left to hand over.
     void settle()
     {
-        EXPECT_TRUE(QTest::qWaitFor([] { return !ExamModel::shareModel().isLoading(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [this] {
+                for (ViewController* screen : m_stack->viewControllers()) {
+                    auto* practice = qobject_cast<QuestionViewController*>(screen);
+                    if (practice && practice->model().isLoading())
+                        return false;
+                }
+                return true;
+            },
+            10000));
         QTest::qWait(50);
     }
     void walkTo(int questions)
@@ -92,38 +105,39 @@ TEST_F(PracticeRunsTest, EachScreenWalksOnlyItsOwnRun)
         // Search results opened while chapter 2 still loads.
         {"a list set while a run loads", Order::ListSetWhileLoading, "12", "12"},
     };
-    ExamModel& model = ExamModel::shareModel();
     for (const RunCase& c : cases) {
         SCOPED_TRACE(c.name);
         freshBank(twoChapters());
-        QSignalSpy over(&model, &ExamModel::over);
         const PracticeLauncher::Chapter yinyang{QStringLiteral("2"), QStringLiteral("阴阳")};
         if (c.order == Order::SwipeBeforeList) {
-            PracticeLauncher::openRun(m_stack, PracticeMode::ChapterPractice,
-                                      QStringLiteral("五行"), 0,
-                                      {QStringLiteral("3"), QStringLiteral("五行")});
-            ASSERT_TRUE(!over.isEmpty() || over.wait(10000));
+            ASSERT_TRUE(listed(PracticeLauncher::openRun(
+                m_stack, m_session, PracticeMode::ChapterPractice, QStringLiteral("五行"), 0,
+                {QStringLiteral("3"), QStringLiteral("五行")})));
             walkTo(2);
             tapBack();
-            over.clear();
         }
         switch (c.order) {
         case Order::OverBeforeView: {
-            PracticeLauncher::startRun(m_stack, PracticeMode::ChapterPractice, 0, yinyang);
-            ASSERT_TRUE(!over.isEmpty() || over.wait(10000));
-            auto* screen = new QuestionViewController;
+            std::unique_ptr<ExamModel> run = PracticeLauncher::startRun(
+                m_stack, *m_session, PracticeMode::ChapterPractice, 0, yinyang);
+            ASSERT_TRUE(run);
+            QSignalSpy over(run.get(), &ExamModel::over);
+            ASSERT_TRUE(over.wait(10000));
+            auto* screen = new QuestionViewController(m_session, std::move(run));
             m_stack->pushViewController(screen);
             break;
         }
-        case Order::SecondScreenBeforeList:
-            PracticeLauncher::openRun(m_stack, PracticeMode::ChapterPractice,
+        case Order::SecondScreenBeforeList: {
+            PracticeLauncher::openRun(m_stack, m_session, PracticeMode::ChapterPractice,
                                       QStringLiteral("阴阳"), 0, yinyang);
-            PracticeLauncher::openRun(m_stack, PracticeMode::ChapterPractice,
-                                      QStringLiteral("阴阳"), 0, yinyang);
-            ASSERT_TRUE(!over.isEmpty() || over.wait(10000));
+            QuestionViewController* second =
+                PracticeLauncher::openRun(m_stack, m_session, PracticeMode::ChapterPractice,
+                                          QStringLiteral("阴阳"), 0, yinyang);
+            ASSERT_TRUE(listed(second ? second : top()));
             break;
+        }
         case Order::ListSetWhileLoading: {
-            PracticeLauncher::openRun(m_stack, PracticeMode::ChapterPractice,
+            PracticeLauncher::openRun(m_stack, m_session, PracticeMode::ChapterPractice,
                                       QStringLiteral("阴阳"), 0, yinyang);
             auto found = std::make_shared<Question>();
             found->medicalId = QStringLiteral("12");
@@ -132,17 +146,19 @@ TEST_F(PracticeRunsTest, EachScreenWalksOnlyItsOwnRun)
             found->queTypeName = QStringLiteral("A1型题");
             found->bigIndex = 1;
             found->answerArray = {QStringLiteral("A.甲"), QStringLiteral("B.乙")};
-            PracticeLauncher::openList(m_stack, {found}, 0, QStringLiteral("搜索"));
+            PracticeLauncher::openList(m_stack, m_session, {found}, 0, QStringLiteral("搜索"));
             break;
         }
-        default:
-            PracticeLauncher::openRun(m_stack, PracticeMode::ChapterPractice,
-                                      QStringLiteral("阴阳"), 0, yinyang);
+        default: {
+            QuestionViewController* screen =
+                PracticeLauncher::openRun(m_stack, m_session, PracticeMode::ChapterPractice,
+                                          QStringLiteral("阴阳"), 0, yinyang);
             if (c.order == Order::SwipeBeforeList) {
                 swipeLeft();
                 EXPECT_EQ(alertCount(), 0) << "nothing steps before the list";
             }
-            ASSERT_TRUE(!over.isEmpty() || over.wait(10000));
+            ASSERT_TRUE(listed(screen));
+        }
         }
         settle();
 
@@ -179,9 +195,9 @@ TEST_F(PracticeRunsTest, LeavingBeforeTheListKeepsTheResumePosition)
          {Case{PracticeMode::LearningRecord, "7"}, Case{PracticeMode::ChapterPractice, "3"}}) {
         SCOPED_TRACE(modeNumber(c.mode));
         freshBank(twoChapters(10));
-        DBPathModel& settings = ExamModel::shareModel().dbModel();
+        DBPathModel& settings = m_session->dbModel();
         settings.saveCategory(QStringLiteral("2"), QLatin1String(c.stored), QStringLiteral("阴阳"));
-        PracticeLauncher::openRun(m_stack, c.mode, QStringLiteral("阴阳"),
+        PracticeLauncher::openRun(m_stack, m_session, c.mode, QStringLiteral("阴阳"),
                                   QString::fromLatin1(c.stored).toInt(),
                                   {QStringLiteral("2"), QStringLiteral("阴阳")});
         tapBack(); // before the list has arrived
@@ -189,13 +205,11 @@ TEST_F(PracticeRunsTest, LeavingBeforeTheListKeepsTheResumePosition)
         EXPECT_EQ(settings.categoryRecordId(QStringLiteral("2")), QLatin1String(c.stored));
 
         // Once a question was shown, leaving records where the user is.
-        QSignalSpy over(&ExamModel::shareModel(), &ExamModel::over);
-        PracticeLauncher::openRun(m_stack, c.mode, QStringLiteral("阴阳"),
-                                  QString::fromLatin1(c.stored).toInt(),
-                                  {QStringLiteral("2"), QStringLiteral("阴阳")});
-        ASSERT_TRUE(!over.isEmpty() || over.wait(10000));
+        ASSERT_TRUE(listed(PracticeLauncher::openRun(
+            m_stack, m_session, c.mode, QStringLiteral("阴阳"),
+            QString::fromLatin1(c.stored).toInt(), {QStringLiteral("2"), QStringLiteral("阴阳")})));
         tap(top()->nextBtn());
-        const QString position = QString::number(ExamModel::shareModel().currentIndex());
+        const QString position = QString::number(run().currentIndex());
         tapBack();
         EXPECT_EQ(settings.categoryRecordId(QStringLiteral("2")), position);
     }
@@ -263,9 +277,8 @@ TEST_F(PracticeRunsTest, TheNoteEditorWarnsOnceEachTimeTheLimitIsCrossed)
 TEST_F(PracticeRunsTest, AMockPaperLocksConfirmedAnswersAndIsHandedInUnderTheOverlay)
 {
     freshBank(choiceChapter(1, 4)); // keys "A,C" and "B"
-    ExamModel& model = ExamModel::shareModel();
-    model.dbModel().saveTypeSet({{QStringLiteral("1"), QStringLiteral("2")}});
-    model.dbModel().saveCategorySet({{QStringLiteral("2"), QStringLiteral("1")}});
+    m_session->dbModel().saveTypeSet({{QStringLiteral("1"), QStringLiteral("2")}});
+    m_session->dbModel().saveCategorySet({{QStringLiteral("2"), QStringLiteral("1")}});
     QuestionViewController* screen = practise(PracticeMode::MockExam);
     for (int question = 0; question < 2; ++question) {
         const QList<QPointer<SelectView>>& rows =
@@ -293,9 +306,9 @@ TEST_F(PracticeRunsTest, AMockPaperLocksConfirmedAnswersAndIsHandedInUnderTheOve
 TEST_F(PracticeRunsTest, AMockPaperTheBankRefusesSaysSoWithItsTotals)
 {
     freshBank(choiceChapter(1, 4));
-    ExamModel& model = ExamModel::shareModel();
-    model.dbModel().saveTypeSet({{QStringLiteral("1"), QStringLiteral("2")}});
-    model.dbModel().saveCategorySet({{QStringLiteral("2"), QStringLiteral("1")}});
+    DBPathModel& settings = m_session->dbModel();
+    settings.saveTypeSet({{QStringLiteral("1"), QStringLiteral("2")}});
+    settings.saveCategorySet({{QStringLiteral("2"), QStringLiteral("1")}});
     QuestionViewController* screen = practise(PracticeMode::MockExam);
     for (int question = 0; question < 2; ++question) {
         tap(screen->qView()->choiceView()->selectCtrl()->selectArray.value(0));
@@ -314,14 +327,44 @@ TEST_F(PracticeRunsTest, AMockPaperTheBankRefusesSaysSoWithItsTotals)
 TEST_F(PracticeRunsTest, AnEmptyMockPaperLeavesAnEmptyScreen)
 {
     freshBank(choiceChapter(1, 4));
-    ExamModel::shareModel().dbModel().saveTypeSet({{QStringLiteral("1"), QStringLiteral("5")}});
-    ExamModel::shareModel().dbModel().saveCategorySet({{QStringLiteral("2"), QStringLiteral("0")}});
+    m_session->dbModel().saveTypeSet({{QStringLiteral("1"), QStringLiteral("5")}});
+    m_session->dbModel().saveCategorySet({{QStringLiteral("2"), QStringLiteral("0")}});
     QuestionViewController* screen = practise(PracticeMode::MockExam);
     EXPECT_EQ(alertMessage(),
               QStringLiteral("没有符合你考场设置的考题，请进入更多功能>>考试设置,进行重新设置"));
     pressKey(Qt::Key_Return);
     for (QPushButton* button : screen->view()->findChildren<QPushButton*>())
         EXPECT_FALSE(button->isVisible()) << button->text().toStdString();
+}
+
+// A practice screen opened over another walks its own run: coming back, the
+// first screen is where it was.
+TEST_F(PracticeRunsTest, AScreenOpenedOverAnotherLeavesItsRunAlone)
+{
+    freshBank(twoChapters());
+    QuestionViewController* first = PracticeLauncher::openRun(
+        m_stack, m_session, PracticeMode::ChapterPractice, QStringLiteral("阴阳"), 0,
+        {QStringLiteral("2"), QStringLiteral("阴阳")});
+    ASSERT_TRUE(listed(first));
+    walkTo(2);
+    ASSERT_EQ(shownId(first), u"2");
+
+    QuestionViewController* second = PracticeLauncher::openRun(
+        m_stack, m_session, PracticeMode::ChapterPractice, QStringLiteral("五行"), 0,
+        {QStringLiteral("3"), QStringLiteral("五行")});
+    ASSERT_TRUE(listed(second));
+    ASSERT_EQ(top(), second);
+    walkTo(2);
+    EXPECT_EQ(first->model().currentIndex(), 2);
+    EXPECT_EQ(first->model().categortID(), u"2");
+    EXPECT_EQ(first->model().questionModel(), PracticeMode::ChapterPractice);
+    EXPECT_EQ(first->model().questionArray().size(), 4);
+
+    tapBack();
+    ASSERT_EQ(top(), first);
+    EXPECT_EQ(shownId(first), u"2");
+    tap(first->nextBtn());
+    EXPECT_EQ(shownId(first), u"3") << "it steps on through its own chapter";
 }
 
 } // namespace

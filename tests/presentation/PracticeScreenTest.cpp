@@ -155,10 +155,10 @@ TEST_F(PracticeScreenTest, AMockPaperEndsInTheHandInAndItsTotals)
     for (int id = 1; id <= 25; ++id)
         bank.question(id, 20, QStringLiteral("题%1").arg(id));
     install(bank.content);
-    ExamModel::shareModel().dbModel().saveTypeSet({{QStringLiteral("1"), QStringLiteral("20")}});
-    ExamModel::shareModel().dbModel().saveCategorySet({{QStringLiteral("2"), QStringLiteral("1")}});
+    m_session->dbModel().saveTypeSet({{QStringLiteral("1"), QStringLiteral("20")}});
+    m_session->dbModel().saveCategorySet({{QStringLiteral("2"), QStringLiteral("1")}});
     QuestionViewController* screen = practise(PracticeMode::MockExam);
-    ASSERT_EQ(ExamModel::shareModel().questionArray().size(), 20);
+    ASSERT_EQ(run().questionArray().size(), 20);
     EXPECT_FALSE(screen->preBtn()->isEnabled()) << "only swipes go back in a mock paper";
     for (int i = 1; i < 19; ++i)
         QTest::mouseClick(screen->nextBtn(), Qt::LeftButton);
@@ -178,8 +178,8 @@ TEST_F(PracticeScreenTest, AMockPaperEndsInTheHandInAndItsTotals)
 TEST_F(PracticeScreenTest, AnEmptyMockPaperSaysToChangeTheSettings)
 {
     install(choiceChapter(1, 4));
-    ExamModel::shareModel().dbModel().saveTypeSet({{QStringLiteral("1"), QStringLiteral("5")}});
-    ExamModel::shareModel().dbModel().saveCategorySet({{QStringLiteral("2"), QStringLiteral("0")}});
+    m_session->dbModel().saveTypeSet({{QStringLiteral("1"), QStringLiteral("5")}});
+    m_session->dbModel().saveCategorySet({{QStringLiteral("2"), QStringLiteral("0")}});
     practise(PracticeMode::MockExam);
     EXPECT_EQ(alertMessage(),
               QStringLiteral("没有符合你考场设置的考题，请进入更多功能>>考试设置,进行重新设置"));
@@ -193,12 +193,12 @@ TEST_F(PracticeScreenTest, ASwipeRightOnTheFirstQuestionIsRefused)
     pointer.drag(QPoint(40, 300), QPoint(280, 305), 12);
     EXPECT_EQ(alertMessage(), QStringLiteral("已经是第一题了"));
     dismissAlert();
-    EXPECT_EQ(ExamModel::shareModel().currentIndex(), 1);
+    EXPECT_EQ(run().currentIndex(), 1);
     EXPECT_FALSE(screen->view()->findChild<QLabel*>(QStringLiteral("snapshot")))
         << "the snapshot goes at once";
 
     pointer.drag(QPoint(280, 300), QPoint(40, 305), 12);
-    EXPECT_EQ(ExamModel::shareModel().currentIndex(), 2) << "a swipe left steps on";
+    EXPECT_EQ(run().currentIndex(), 2) << "a swipe left steps on";
     const QLabel* snapshot = screen->view()->findChild<QLabel*>(QStringLiteral("snapshot"));
     ASSERT_TRUE(snapshot);
     EXPECT_EQ(snapshot->x(), -320) << "the old page slid off to the left";
@@ -207,13 +207,14 @@ TEST_F(PracticeScreenTest, ASwipeRightOnTheFirstQuestionIsRefused)
 TEST_F(PracticeScreenTest, TheFirstQuestionShowsOnceWhenOverComesBeforeOrAfterTheView)
 {
     install(choiceChapter(1, 4));
-    ExamModel& model = ExamModel::shareModel();
     for (const bool overFirst : {true, false}) {
+        std::unique_ptr<ExamModel> run = m_session->makeRun();
+        ExamModel& model = *run;
         model.setQuestionModel(PracticeMode::ChapterPractice);
         model.setCategortID(QStringLiteral("2"));
         QSignalSpy over(&model, &ExamModel::over);
         model.getQuestion(1);
-        auto* screen = new QuestionViewController;
+        auto* screen = new QuestionViewController(m_session, std::move(run));
         if (overFirst) {
             ASSERT_TRUE(over.wait(10000));
         }
@@ -240,10 +241,9 @@ TEST_F(PracticeScreenTest, TheAnswerCardFiltersAndJumpsWithinItsList)
     exec(QStringLiteral("update tQue set userStatus = '2'"));
     exec(QStringLiteral("update tQue set userStatus = '1' where queId in (2, 5, 9)"));
     exec(QStringLiteral("update tQue set userStatus = '0' where queId in (3, 7)"));
-    auto* card = new QuestionCardViewController;
+    auto* card = new QuestionCardViewController(m_session);
     card->setTitle(QStringLiteral("题卡"));
-    card->setQuestionList(
-        DAO(DatabaseManager::currentManager()).getCategoryTip(QStringLiteral("2")));
+    card->setQuestionList(DAO(m_session->databaseManager()).getCategoryTip(QStringLiteral("2")));
     m_stack->pushViewController(card);
     TableView* table = card->tableView();
     const auto rows = [&] {
@@ -323,8 +323,8 @@ BankContent everyLook(const QString& imagesFolder)
 
 TEST_F(PracticeScreenTest, EveryLookByDayAndNightAtTwoFontSizes)
 {
-    QDir().mkpath(ExamModel::shareModel().imgPath());
-    install(everyLook(ExamModel::shareModel().imgPath()));
+    QDir().mkpath(m_session->imgPath());
+    install(everyLook(m_session->imgPath()));
     const QString folder = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
     const QStringList looks{QStringLiteral("choice-answered"),
                             QStringLiteral("shared-stem"),
@@ -370,10 +370,9 @@ TEST_F(PracticeScreenTest, AnswerCardAndNoteEditorPictures)
 {
     install(choiceChapter(1, 4));
     exec(QStringLiteral("update tQue set userStatus = '1' where queId = 1"));
-    auto* card = new QuestionCardViewController;
+    auto* card = new QuestionCardViewController(m_session);
     card->setTitle(QStringLiteral("题卡"));
-    card->setQuestionList(
-        DAO(DatabaseManager::currentManager()).getCategoryTip(QStringLiteral("2")));
+    card->setQuestionList(DAO(m_session->databaseManager()).getCategoryTip(QStringLiteral("2")));
     m_stack->pushViewController(card);
     ASSERT_TRUE(card->tableView()->cellAt(0, 1));
     EXPECT_GE(card->tableView()->cellAt(0, 0)->mapTo(&m_window, QPoint(0, 0)).y(), 100)
@@ -404,10 +403,9 @@ TEST_F(PracticeScreenTest, TheAnswerCardsFilterTabsSwitchAtTheirPoints)
     exec(QStringLiteral("update tQue set userStatus = '2'"));
     exec(QStringLiteral("update tQue set userStatus = '1' where queId in (2, 5)"));
     exec(QStringLiteral("update tQue set userStatus = '0' where queId = 3"));
-    auto* card = new QuestionCardViewController;
+    auto* card = new QuestionCardViewController(m_session);
     card->setTitle(QStringLiteral("题卡"));
-    card->setQuestionList(
-        DAO(DatabaseManager::currentManager()).getCategoryTip(QStringLiteral("2")));
+    card->setQuestionList(DAO(m_session->databaseManager()).getCategoryTip(QStringLiteral("2")));
     m_stack->pushViewController(card);
     const struct {
         CardFilter tag;

@@ -68,7 +68,7 @@ TEST_F(AnsweredOnlyTest, QuestionsOnlyLookedAtStayOutOfWrongQuestionsWhenChosen)
         EXPECT_EQ(rowTitle(wrong, 0), QString::fromUtf8(c.wrongRow));
         backHome();
     }
-    EXPECT_TRUE(ExamModel::shareModel().dbModel().answeredOnly()) << "the choice is kept";
+    EXPECT_TRUE(session().dbModel().answeredOnly()) << "the choice is kept";
 }
 
 } // namespace

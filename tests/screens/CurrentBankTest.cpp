@@ -1,7 +1,7 @@
 #include "screens/CategoryTipCell.h"
 #include "tests/screens/SignedInHome.h"
 
-#include "accounts/SignIn.h"
+#include "accounts/screens/SignIn.h"
 #include "bank/DAO.h"
 #include "bank/DatabaseManager.h"
 #include "catalogue/DownLoadModel.h"
@@ -29,9 +29,9 @@
 
 namespace {
 
-void damage(const QString& path)
+void damage(DatabaseManager& bank, const QString& path)
 {
-    DatabaseManager::currentManager().closeDataBase();
+    bank.closeDataBase();
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(QByteArray(4096, 'x'));
@@ -61,9 +61,7 @@ TEST_F(CurrentBankTest, AnotherUserSignedInWorksOnTheirOwnBank)
     pressMenuRow(6); // 注销登录
     pressAlertButton(1);
     ASSERT_TRUE(window()->presentedViewController());
-    CredentialStore credentials(QDir(AppFolders::documents()).filePath(QStringLiteral("c.ini")),
-                                std::make_shared<MemorySecretStore>());
-    SignIn::complete(next, QStringLiteral("secret"), credentials);
+    m_signIn->signIn().complete({next, QStringLiteral("secret"), false});
     ASSERT_TRUE(home());
     EXPECT_EQ(home()->titleLabels()->findChildren<QLabel*>().last()->text(),
               QStringLiteral("当前科目：中药学"));
@@ -72,8 +70,10 @@ TEST_F(CurrentBankTest, AnotherUserSignedInWorksOnTheirOwnBank)
     ASSERT_TRUE(list);
     EXPECT_EQ(rowTitle(list, 0), QStringLiteral("乙第一章(5题)")) << "lists and counts";
     backHome();
-    EXPECT_EQ(DAO().getQuestionBy(0, QStringLiteral("乙题")).size(), 5) << "search";
-    EXPECT_TRUE(DAO().getQuestionBy(0, QStringLiteral("甲题")).isEmpty());
+    EXPECT_EQ(DAO(session().databaseManager()).getQuestionBy(0, QStringLiteral("乙题")).size(), 5)
+        << "search";
+    EXPECT_TRUE(
+        DAO(session().databaseManager()).getQuestionBy(0, QStringLiteral("甲题")).isEmpty());
 
     pressMenuRow(1); // 考试设置
     pressRow(qobject_cast<SettingViewController*>(top())->tableView(), 0, 1);
@@ -83,7 +83,7 @@ TEST_F(CurrentBankTest, AnotherUserSignedInWorksOnTheirOwnBank)
     EXPECT_EQ(chapters->dataSource().first()->categoryName, QStringLiteral("乙第一章"));
     press(chapters->nextBtn());
     pressAlertButton(0);
-    const std::optional<StringDictionary> saved = ExamModel::shareModel().dbModel().categoryDic();
+    const std::optional<StringDictionary> saved = session().dbModel().categoryDic();
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->keys(), QStringList{QStringLiteral("8")}) << "the new user's bank's chapters";
 }
@@ -137,7 +137,7 @@ TEST_F(CurrentBankTest, CountsAreReadAgainWhenTheListComesBack)
 TEST_F(CurrentBankTest, ABankThatCannotBeOpenedIsReportedFromTheGrid)
 {
     installSubject(bankOf(QStringLiteral("丁"), 1, 2), QStringLiteral("damaged"));
-    damage(ExamModel::shareModel().DBPath());
+    damage(session().databaseManager(), session().DBPath());
     for (const HomeFunction tag : kHomeFunctions) {
         pressGrid(tag);
         EXPECT_EQ(alertText(), QStringLiteral("提示|题库无法打开，请重新选择科目并下载题库"))
@@ -160,19 +160,50 @@ TEST_F(CurrentBankTest, ChoosingTheSubjectOfADamagedBankDownloadsItAgain)
     subject.dir2 = QStringLiteral("zj");
     subject.downlink = QStringLiteral("http://127.0.0.1:%1/zj.zip").arg(silent.serverPort());
     installSubject(bankOf(QStringLiteral("戊"), 1, 2), subject.folderName(), subject.subname);
-    ExamModel::shareModel().dbModel().saveDBVersion(subject.folderName(), subject.ver);
+    session().dbModel().saveDBVersion(subject.folderName(), subject.ver);
 
     DownLoadModel downloads(AppFolders::caches(), Configuration::bankPassphrase(),
-                            &DatabaseManager::currentManager());
-    SubjectChooser chooser(ExamModel::shareModel(), DatabaseManager::currentManager(), downloads);
+                            &session().databaseManager());
+    SubjectChooser chooser(session().dbModel(), session().cachesFolder(),
+                           session().databaseManager(), downloads);
     chooser.chooseSubject(subject);
     EXPECT_TRUE(downloads.downLoadList().isEmpty()) << "a readable bank is simply switched to";
 
-    damage(ExamModel::shareModel().DBPath());
+    damage(session().databaseManager(), session().DBPath());
     chooser.chooseSubject(subject);
     ASSERT_EQ(downloads.downLoadList().size(), 1);
     EXPECT_EQ(downloads.downLoadList().first()->titleStr, subject.subname);
     downloads.downLoadList().first()->request->cancel();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CurrentBankTest, SigningOutEndsTheSessionAndTheNextUserGetsTheirOwn)
+{
+    installSubject(bankOf(QStringLiteral("丙"), 1, 3), QStringLiteral("users_out"));
+    ASSERT_TRUE(openChapters(HomeFunction::ChapterPractice));
+    backHome();
+    const std::shared_ptr<Session> first = m_signIn->signIn().session();
+    ASSERT_TRUE(first->databaseManager().isDatabaseOpened());
+    std::weak_ptr<UserStore> store = first->store();
+    ASSERT_FALSE(store.expired());
+
+    pressMenuRow(6); // 注销登录
+    pressAlertButton(1);
+    ASSERT_TRUE(window()->presentedViewController()) << "the login screen";
+    EXPECT_TRUE(first->isEnded());
+    EXPECT_FALSE(first->databaseManager().isDatabaseOpened());
+    EXPECT_TRUE(store.expired()) << "the store's file is closed";
+
+    m_signIn->as(QStringLiteral("users_after"));
+    ASSERT_TRUE(home());
+    EXPECT_NE(m_signIn->signIn().session(), first);
+    EXPECT_EQ(session().userName(), u"users_after");
+    EXPECT_FALSE(session().dbModel().currentPath().has_value()) << "no subject of the first user";
+    EXPECT_EQ(home()->titleLabels()->findChildren<QLabel*>().last()->text(),
+              QStringLiteral("暂未选择科目"));
 }
 
 } // namespace

@@ -47,7 +47,7 @@ protected:
 
 TEST_F(DeadEndsTest, AFailedDownloadOffersToDownloadAgain)
 {
-    DownLoadModel& downloads = DownLoadModel::shareModel();
+    DownLoadModel& downloads = m_signIn->downloads();
     const QString title = QStringLiteral("针灸学（重试）");
     const auto entryOf = [&]() -> HttpManage* {
         for (HttpManage* entry : downloads.downLoadList()) {
@@ -124,11 +124,10 @@ TEST_F(DeadEndsTest, ARowOfTheNotesListOpensItsQuestion)
     auto* chapters = qobject_cast<QCategoryViewController*>(top());
     ASSERT_TRUE(chapters);
     ASSERT_TRUE(waitUntil([chapters] { return !chapters->countsLoading(); }));
-    QSignalSpy over(&ExamModel::shareModel(), &ExamModel::over);
     pressRow(chapters->tableView(), 0, 0);
     auto* notes = qobject_cast<NoteBookListViewController*>(top());
     ASSERT_TRUE(notes);
-    ASSERT_TRUE(over.count() > 0 || over.wait(10000));
+    ASSERT_TRUE(waitUntil([notes] { return notes->hasList(); }));
     ASSERT_EQ(notes->noteBookList().size(), 2);
     screenshot(QStringLiteral("notes-list.png"));
 

@@ -1,11 +1,9 @@
 #include "tests/screens/SignedInHome.h"
 
-#include "accounts/SignIn.h"
-#include "engine/ExamModel.h"
+#include "accounts/screens/SignIn.h"
 #include "platform/NavigationController.h"
 #include "platform/Window.h"
 #include "screens/ApplicationSettingViewController.h"
-#include "tests/support/MemorySecretStore.h"
 #include "workspace/AppFolders.h"
 #include "workspace/DBPathModel.h"
 
@@ -23,7 +21,7 @@ protected:
     void SetUp() override
     {
         SignedInHome::SetUp();
-        m_user = ExamModel::shareModel().userName();
+        m_user = session().userName();
     }
 
     // Quits the running window and starts again on the same folders, showing the login screen.
@@ -31,15 +29,15 @@ protected:
     {
         m_app.window()->hide();
         m_restarted = std::make_unique<AppDelegate>();
+        m_restartedSignIn = std::make_unique<TestSignIn>(
+            *m_restarted, [this](const std::shared_ptr<Session>& session) {
+                return new MainViewController(session, *m_restarted);
+            });
         m_restarted->setLoginScreenFactory([] { return new ViewController; });
-        m_restarted->setHomeScreenFactory([] { return new MainViewController; });
         m_restarted->didFinishLaunching();
     }
 
-    void signIn(const QString& account)
-    {
-        SignIn::complete(account, QStringLiteral("secret"), m_credentials);
-    }
+    void signIn(const QString& account) { m_restartedSignIn->as(account); }
 
     // Changes the settings on the 软件设置 screen: `larger` steps up, then night mode on.
     void changeInSettingsScreen(int larger)
@@ -54,9 +52,8 @@ protected:
     }
 
     QString m_user;
-    CredentialStore m_credentials{QDir(AppFolders::documents()).filePath(QStringLiteral("d.ini")),
-                                  std::make_shared<MemorySecretStore>()};
     std::unique_ptr<AppDelegate> m_restarted;
+    std::unique_ptr<TestSignIn> m_restartedSignIn;
 };
 
 TEST_F(DisplaySettingsTest, TheUsersChoiceIsBackAfterARestart)
@@ -73,7 +70,8 @@ TEST_F(DisplaySettingsTest, TheUsersChoiceIsBackAfterARestart)
     EXPECT_TRUE(m_restarted->isNightOn());
 
     // The settings screen opens on what came back.
-    auto* settings = new ApplicationSettingViewController;
+    auto* settings =
+        new ApplicationSettingViewController(m_restartedSignIn->signIn().session(), *m_restarted);
     m_restarted->window()->rootViewController()->pushViewController(settings);
     EXPECT_EQ(settings->countFontLbl()->text(), u"16");
     EXPECT_TRUE(settings->modeSwitch()->isOn());

@@ -2,10 +2,12 @@
 
 #include "engine/ExamModel.h"
 #include "platform/NavigationController.h"
+#include "presentation/QuestionViewController.h"
 #include "screens/CategorySetViewController.h"
 #include "screens/SettingViewController.h"
 #include "screens/TypeSetCell.h"
 #include "screens/TypeSettingViewController.h"
+#include "tests/support/ServerProcess.h"
 #include "tests/support/TestBank.h"
 
 #include <QLineEdit>
@@ -48,13 +50,13 @@ protected:
     QList<QuestionPtr> drawPaper()
     {
         backHome();
-        QSignalSpy over(&ExamModel::shareModel(), &ExamModel::over);
         pressGrid(HomeFunction::MockExam);
-        EXPECT_TRUE(over.count() > 0 || over.wait(10000));
+        auto* paper = qobject_cast<QuestionViewController*>(top());
+        EXPECT_TRUE(paper && waitUntil([paper] { return !paper->model().isLoading(); }));
         QCoreApplication::processEvents();
         if (!alertText().isEmpty())
             pressAlertButton(0); // the empty paper's alert
-        return ExamModel::shareModel().questionArray();
+        return paper ? paper->model().questionArray() : QList<QuestionPtr>();
     }
 };
 
@@ -84,12 +86,9 @@ TEST_F(ExamSettingsTest, CountFieldsTakeThreeDigitsOnly)
     press(types->nextBtn());
     EXPECT_EQ(alertText(), QStringLiteral("提示|保存成功"));
     pressAlertButton(0);
-    EXPECT_EQ(ExamModel::shareModel()
-                  .dbModel()
-                  .typeSetDic()
-                  .value_or(StringDictionary())
-                  .value(QStringLiteral("1")),
-              u"5");
+    EXPECT_EQ(
+        session().dbModel().typeSetDic().value_or(StringDictionary()).value(QStringLiteral("1")),
+        u"5");
 }
 
 // A hand-edited settings file: "-1" once drew every question of the type and
@@ -97,7 +96,7 @@ TEST_F(ExamSettingsTest, CountFieldsTakeThreeDigitsOnly)
 TEST_F(ExamSettingsTest, StoredCountsThatAreNoCountsShowAndDrawAsZero)
 {
     installSubject(twoChapters(), QStringLiteral("exam_junk"));
-    DBPathModel& settings = ExamModel::shareModel().dbModel();
+    DBPathModel& settings = session().dbModel();
     settings.saveCategorySet(
         {{QStringLiteral("2"), QStringLiteral("1")}, {QStringLiteral("3"), QStringLiteral("1")}});
     settings.saveTypeSet(
@@ -122,7 +121,7 @@ TEST_F(ExamSettingsTest, StoredCountsThatAreNoCountsShowAndDrawAsZero)
 TEST_F(ExamSettingsTest, AChapterShownTickedIsDrawn)
 {
     installSubject(twoChapters(), QStringLiteral("exam_ticks"));
-    DBPathModel& settings = ExamModel::shareModel().dbModel();
+    DBPathModel& settings = session().dbModel();
     settings.saveCategorySet({{QStringLiteral("2"), QStringLiteral("0")}});
     settings.saveTypeSet({{QStringLiteral("1"), QStringLiteral("10")}});
     auto* chapters = openSettings<CategorySetViewController>(1);
@@ -150,7 +149,7 @@ TEST_F(ExamSettingsTest, SavingWithoutASubjectSaysSoAndWritesNothing)
             screenshot(QStringLiteral("exam-settings-no-subject.png"));
         pressAlertButton(0);
         EXPECT_EQ(top(), list) << "stays to let the user go and choose one";
-        EXPECT_FALSE(ExamModel::shareModel().dbModel().ksDic().contains(QStringLiteral("db")));
+        EXPECT_FALSE(session().dbModel().ksDic().contains(QStringLiteral("db")));
         backHome();
     }
 }

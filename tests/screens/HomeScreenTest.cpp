@@ -38,6 +38,8 @@
 #include <QTcpServer>
 #include <QTest>
 
+#include "tests/support/TestSession.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -49,15 +51,17 @@ protected:
     {
         Animations::setInstant(true);
         static int user = 0;
-        ExamModel::shareModel().setUserName(QStringLiteral("home%1").arg(++user));
+        m_signIn =
+            std::make_unique<TestSignIn>(m_app, [this](const std::shared_ptr<Session>& session) {
+                return new MainViewController(session, m_app);
+            });
         m_app.setLoginScreenFactory([] {
             auto* login = new ViewController;
             login->setTitle(QStringLiteral("登录"));
             return login;
         });
-        m_app.setHomeScreenFactory([] { return new MainViewController; });
         m_app.didFinishLaunching();
-        m_app.showHomeScreen();
+        m_signIn->as(QStringLiteral("home%1").arg(++user));
         QApplication::setActiveWindow(window());
         m_home = qobject_cast<MainViewController*>(stack()->topViewController());
         ASSERT_TRUE(m_home);
@@ -67,25 +71,28 @@ protected:
     NavigationController* stack() const { return m_app.window()->rootViewController(); }
     ViewController* top() const { return stack()->topViewController(); }
     Window* window() const { return m_app.window(); }
+    Session& session() const { return m_signIn->session(); }
+    // The run of the practice screen on top.
+    ExamModel& shownRun() const { return qobject_cast<QuestionViewController*>(top())->model(); }
 
     // Makes a subject current and installs its bank.
     void installSubject(const BankContent& content,
                         const QString& name = QStringLiteral("中医执业医师"))
     {
         static int folder = 0;
-        DBPathModel& settings = ExamModel::shareModel().dbModel();
+        DBPathModel& settings = session().dbModel();
         settings.saveCurrentDBPath(QStringLiteral("home_bank%1").arg(++folder));
         settings.saveDBName(name);
-        const QString path = ExamModel::shareModel().DBPath();
+        const QString path = session().DBPath();
         QDir().mkpath(QFileInfo(path).absolutePath());
         TestBank::write(content, path);
-        DatabaseManager::currentManager().closeDataBase();
-        DatabaseManager::currentManager().openDataBase();
+        session().databaseManager().closeDataBase();
+        session().databaseManager().openDataBase();
     }
     void exec(const QString& sql)
     {
-        DAO().openBank();
-        DatabaseManager::currentManager().databaseQueue()->runWithConnection(
+        DAO(session().databaseManager()).openBank();
+        session().databaseManager().databaseQueue()->runWithConnection(
             [&](SqlConnection& db) { db.executeUpdate(sql); });
     }
     QString alertMessage() const
@@ -114,6 +121,7 @@ protected:
     }
 
     AppDelegate m_app;
+    std::unique_ptr<TestSignIn> m_signIn;
     MainViewController* m_home = nullptr;
 };
 
@@ -160,22 +168,22 @@ TEST_F(HomeScreenTest, AMissingBankIsDownloadedAndASecondTapSaysSo)
 {
     QTcpServer silent; // takes the connection and never answers: the download stays under way
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
-    DBPathModel& settings = ExamModel::shareModel().dbModel();
+    DBPathModel& settings = session().dbModel();
     settings.saveCurrentDBPath(QStringLiteral("missing_bank"));
     settings.saveDBName(QStringLiteral("中医助理医师"));
     const QString digest(64, u'd');
     settings.saveDownPath(
         QStringLiteral("http://127.0.0.1:%1/banks/zyzl.zip").arg(silent.serverPort()), digest);
-    const qsizetype before = DownLoadModel::shareModel().downLoadList().size();
+    const qsizetype before = m_signIn->downloads().downLoadList().size();
     ASSERT_TRUE(WindowPoints::click(m_home->gridButton(HomeFunction::ChapterPractice)));
-    ASSERT_EQ(DownLoadModel::shareModel().downLoadList().size(), before + 1);
-    EXPECT_EQ(DownLoadModel::shareModel().downLoadList().last()->sha256, digest)
+    ASSERT_EQ(m_signIn->downloads().downLoadList().size(), before + 1);
+    EXPECT_EQ(m_signIn->downloads().downLoadList().last()->sha256, digest)
         << "the download started again is checked against the catalogue's digest";
     EXPECT_EQ(top(), m_home);
     ASSERT_TRUE(WindowPoints::click(m_home->gridButton(HomeFunction::RandomPractice)));
     EXPECT_EQ(alertMessage(), QStringLiteral("提示|中医助理医师正在下载中"));
     pressAlertButton(0);
-    DownLoadModel::shareModel().downLoadList().last()->request->cancel();
+    m_signIn->downloads().downLoadList().last()->request->cancel();
 }
 
 TEST_F(HomeScreenTest, TabsAndSwipesMoveBetweenThePages)
@@ -255,8 +263,8 @@ TEST_F(HomeScreenTest, ChapterListsCountByMode)
 TEST_F(HomeScreenTest, TheLearningRecordResumesWhereTheChapterWasLeft)
 {
     installSubject(twoChapters());
-    ExamModel::shareModel().dbModel().saveCategory(QStringLiteral("2"), QStringLiteral("7"),
-                                                   QStringLiteral("阴阳学说"));
+    session().dbModel().saveCategory(QStringLiteral("2"), QStringLiteral("7"),
+                                     QStringLiteral("阴阳学说"));
     ASSERT_TRUE(WindowPoints::click(m_home->gridButton(HomeFunction::LearningRecord)));
     ASSERT_TRUE(WindowPoints::click(
         qobject_cast<QCategoryViewController*>(top())->tableView()->cellAt(0, 0)));
@@ -266,7 +274,7 @@ TEST_F(HomeScreenTest, TheLearningRecordResumesWhereTheChapterWasLeft)
     ASSERT_TRUE(practice);
     waitForOver();
     EXPECT_EQ(practice->currentQView()->myQuestion()->medicalId, u"7");
-    EXPECT_EQ(ExamModel::shareModel().currentIndex(), 7);
+    EXPECT_EQ(shownRun().currentIndex(), 7);
 }
 
 TEST_F(HomeScreenTest, SavedExamSettingsMakeTheNextMockPaper)
@@ -306,7 +314,7 @@ TEST_F(HomeScreenTest, SavedExamSettingsMakeTheNextMockPaper)
     ASSERT_TRUE(WindowPoints::click(m_home->zhinanBtn()));
     ASSERT_TRUE(WindowPoints::click(m_home->gridButton(HomeFunction::MockExam)));
     waitForOver();
-    const QList<QuestionPtr>& paper = ExamModel::shareModel().questionArray();
+    const QList<QuestionPtr>& paper = shownRun().questionArray();
     ASSERT_EQ(paper.size(), 2) << "3 of type 1 asked, chapter 3 holds 2";
     for (const QuestionPtr& question : paper) {
         EXPECT_TRUE(question->medicalId == u"11" || question->medicalId == u"12")
@@ -472,13 +480,14 @@ TEST_F(HomeScreenTest, AGuideWithoutEntriesSaysSoAndReturns)
 TEST_F(HomeScreenTest, ABankThatCannotBeOpenedLeavesTheListUsable)
 {
     installSubject(twoChapters());
-    const QString path = ExamModel::shareModel().DBPath();
-    DatabaseManager::currentManager().closeDataBase();
+    const QString path = session().DBPath();
+    session().databaseManager().closeDataBase();
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(QByteArray(4096, 'x')); // damaged
     file.close();
-    auto* list = new QCategoryViewController(PracticeMode::ChapterPractice);
+    auto* list =
+        new QCategoryViewController(m_signIn->signIn().session(), PracticeMode::ChapterPractice);
     CategoryDTOPtr chapter = std::make_shared<CategoryDTO>();
     chapter->categoryId = QStringLiteral("2");
     chapter->categoryName = QStringLiteral("阴阳学说");

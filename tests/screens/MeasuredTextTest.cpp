@@ -87,7 +87,8 @@ TEST_F(MeasuredTextTest, GuideTextsAndTheNoteEditorDrawEveryMeasuredLine)
         EXPECT_GE(label->height(), drawnHeight(label)) << "guide: " << text.toStdString();
         stack()->popViewController();
 
-        auto* editor = new NoteBookViewController;
+        const std::unique_ptr<ExamModel> run = session().makeRun();
+        auto* editor = new NoteBookViewController(*run);
         editor->setNoteStr(text);
         stack()->pushViewController(editor);
         QWidget* note = labelAt(window(), editor->noteLabel());

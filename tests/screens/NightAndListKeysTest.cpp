@@ -1,8 +1,8 @@
 // Night mode on every screen, turned on in 软件设置 while the home screen
 // stays open beneath, and the keys of a list: ↑/↓ move, Enter opens. All
 // through points and keys of the window.
-#include "accounts/LoginViewController.h"
-#include "accounts/RegisterViewController.h"
+#include "accounts/screens/LoginViewController.h"
+#include "accounts/screens/RegisterViewController.h"
 #include "platform/AlertView.h"
 #include "platform/NavigationController.h"
 #include "platform/Switch.h"
@@ -275,9 +275,9 @@ TEST_F(NightScreensTest, EveryScreenDrawsAtNight)
     auto credentials = std::make_shared<CredentialStore>(
         QDir(AppFolders::documents()).filePath(QStringLiteral("night.ini")),
         std::make_shared<MemorySecretStore>());
-    stack()->pushViewController(new LoginViewController(credentials));
+    stack()->pushViewController(new LoginViewController(m_signIn->signIn()));
     check("login"); // the white title on the orange button is the only white
-    stack()->pushViewController(new RegisterViewController(credentials));
+    stack()->pushViewController(new RegisterViewController(m_signIn->signIn()));
     check("register");
     backHome();
 

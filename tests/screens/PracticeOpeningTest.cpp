@@ -22,9 +22,10 @@ protected:
     QCategoryViewController* openChapters()
     {
         install(twoChapters());
-        auto* list = new QCategoryViewController(PracticeMode::ChapterPractice);
+        auto* list = new QCategoryViewController(m_session, PracticeMode::ChapterPractice);
         list->setTitle(QStringLiteral("习题集"));
-        list->setDataSource(CategoryModel().getChild(QStringLiteral("1")));
+        list->setDataSource(
+            CategoryModel(m_session->databaseManager()).getChild(QStringLiteral("1")));
         m_stack->pushViewController(list);
         return list;
     }
@@ -64,13 +65,12 @@ TEST_F(PracticeOpeningTest, TheAnswerCardLeavesTheChapterListAsItWas)
 
     EXPECT_TRUE(row(list, 0)->tipBtn()->isVisible()) << "still the exercise-set list";
     EXPECT_EQ(row(list, 0)->titleLab()->text(), QStringLiteral("阴阳(4题)"));
-    QSignalSpy over(&ExamModel::shareModel(), &ExamModel::over);
     tap(row(list, 0));
-    ASSERT_TRUE(!over.isEmpty() || over.wait(10000));
     auto* practice = qobject_cast<QuestionViewController*>(m_stack->topViewController());
     ASSERT_TRUE(practice);
-    EXPECT_EQ(ExamModel::shareModel().questionModel(), PracticeMode::ChapterPractice);
-    EXPECT_EQ(ExamModel::shareModel().questionArray().size(), 4);
+    ASSERT_TRUE(QTest::qWaitFor([practice] { return !practice->model().isLoading(); }, 10000));
+    EXPECT_EQ(practice->model().questionModel(), PracticeMode::ChapterPractice);
+    EXPECT_EQ(practice->model().questionArray().size(), 4);
     EXPECT_EQ(practice->shownQuestion()->medicalId, u"1");
 }
 
@@ -78,10 +78,11 @@ TEST_F(PracticeOpeningTest, ADoubleTapOnAChapterOpensOneScreen)
 {
     QCategoryViewController* list = openChapters();
     Animations::setInstant(false); // the screen slides in, as a user sees it
-    QSignalSpy over(&ExamModel::shareModel(), &ExamModel::over);
     doubleTap(row(list, 0));
     EXPECT_EQ(practiceScreens(), 1);
-    ASSERT_TRUE(!over.isEmpty() || over.wait(10000));
+    auto* opened = qobject_cast<QuestionViewController*>(m_stack->topViewController());
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(QTest::qWaitFor([opened] { return !opened->model().isLoading(); }, 10000));
     QTest::qWait(NavigationController::kSlideMs + 100);
     EXPECT_EQ(practiceScreens(), 1);
     auto* practice = qobject_cast<QuestionViewController*>(m_stack->topViewController());

@@ -2,7 +2,6 @@
 
 #include "bank/DAO.h"
 #include "bank/DatabaseManager.h"
-#include "engine/ExamModel.h"
 #include "platform/AlertView.h"
 #include "platform/Animations.h"
 #include "platform/ImageButton.h"
@@ -23,12 +22,14 @@
 void SignedInHome::SetUp()
 {
     Animations::setInstant(true);
+    m_signIn = std::make_unique<TestSignIn>(m_app, [this](const std::shared_ptr<Session>& session) {
+        return new MainViewController(session, m_app);
+    });
     m_app.setLoginScreenFactory([] {
         auto* login = new ViewController;
         login->setTitle(QStringLiteral("登录"));
         return login;
     });
-    m_app.setHomeScreenFactory([] { return new MainViewController; });
     m_app.didFinishLaunching();
     signInFreshUser();
 }
@@ -41,9 +42,7 @@ void SignedInHome::TearDown()
 void SignedInHome::signInFreshUser()
 {
     static int user = 0;
-    ExamModel::shareModel().setUserName(QStringLiteral("screens%1").arg(++user));
-    DatabaseManager::currentManager().closeDataBase();
-    m_app.showHomeScreen();
+    m_signIn->as(QStringLiteral("screens%1").arg(++user));
     ASSERT_TRUE(home());
 }
 
@@ -109,13 +108,13 @@ QString SignedInHome::rowTitle(QCategoryViewController* list, int row)
 void SignedInHome::installSubject(const BankContent& content, const QString& folder,
                                   const QString& name)
 {
-    DBPathModel& settings = ExamModel::shareModel().dbModel();
+    DBPathModel& settings = session().dbModel();
     settings.saveCurrentDBPath(folder);
     settings.saveDBName(name);
-    const QString path = ExamModel::shareModel().DBPath();
+    const QString path = session().DBPath();
     QDir().mkpath(QFileInfo(path).absolutePath());
     TestBank::write(content, path);
-    DatabaseManager::currentManager().closeDataBase();
+    session().databaseManager().closeDataBase();
     // The home screen names the subject each time it comes into view.
     if (top() == home()) {
         stack()->pushViewController(new ViewController);
@@ -125,8 +124,8 @@ void SignedInHome::installSubject(const BankContent& content, const QString& fol
 
 void SignedInHome::exec(const QString& sql)
 {
-    DAO().openBank();
-    DatabaseManager::currentManager().databaseQueue()->runWithConnection(
+    DAO(session().databaseManager()).openBank();
+    session().databaseManager().databaseQueue()->runWithConnection(
         [&](SqlConnection& db) { db.executeUpdate(sql); });
 }
 

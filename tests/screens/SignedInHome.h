@@ -2,10 +2,13 @@
 
 #include "screens/MainViewController.h"
 #include "shell/AppDelegate.h"
+#include "tests/support/TestSession.h"
 #include "tools/BankContent.h"
 
 #include <QString>
 #include <QTest>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -53,5 +56,9 @@ protected:
     void pressAlertButton(int index);
     void screenshot(const QString& name) const;
 
+    // The signed-in user's session.
+    Session& session() const { return m_signIn->session(); }
+
     AppDelegate m_app;
+    std::unique_ptr<TestSignIn> m_signIn;
 };

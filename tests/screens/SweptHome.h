@@ -18,6 +18,8 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include "tests/support/TestSession.h"
+
 #include <gtest/gtest.h>
 
 // The home screen of a signed-in user in a shown window, on a bank built for
@@ -28,11 +30,13 @@ protected:
     {
         Animations::setInstant(true);
         static int user = 0;
-        ExamModel::shareModel().setUserName(QStringLiteral("points%1").arg(++user));
+        m_signIn =
+            std::make_unique<TestSignIn>(m_app, [this](const std::shared_ptr<Session>& session) {
+                return new MainViewController(session, m_app);
+            });
         m_app.setLoginScreenFactory([] { return new ViewController; });
-        m_app.setHomeScreenFactory([] { return new MainViewController; });
         m_app.didFinishLaunching();
-        m_app.showHomeScreen();
+        m_signIn->as(QStringLiteral("points%1").arg(++user));
         QApplication::setActiveWindow(window());
         m_home = qobject_cast<MainViewController*>(top());
         ASSERT_TRUE(m_home);
@@ -47,22 +51,23 @@ protected:
     NavigationController* stack() const { return m_app.window()->rootViewController(); }
     ViewController* top() const { return stack()->topViewController(); }
     Window* window() const { return m_app.window(); }
+    Session& session() const { return m_signIn->session(); }
 
     // Makes a subject current and installs its bank, pictures included.
     void installSubject(const BankContent& content)
     {
         static int folder = 0;
-        DBPathModel& settings = ExamModel::shareModel().dbModel();
+        DBPathModel& settings = session().dbModel();
         settings.saveCurrentDBPath(QStringLiteral("points_bank%1").arg(++folder));
         settings.saveDBName(QStringLiteral("药学专业知识（一）"));
-        const QString path = ExamModel::shareModel().DBPath();
+        const QString path = session().DBPath();
         QDir().mkpath(QFileInfo(path).absolutePath());
         TestBank::write(content, path);
-        QDir().mkpath(ExamModel::shareModel().imgPath());
+        QDir().mkpath(session().imgPath());
         for (const ImageFile& image : content.images)
-            QFile::copy(image.path, QDir(ExamModel::shareModel().imgPath()).filePath(image.name));
-        DatabaseManager::currentManager().closeDataBase();
-        DatabaseManager::currentManager().openDataBase();
+            QFile::copy(image.path, QDir(session().imgPath()).filePath(image.name));
+        session().databaseManager().closeDataBase();
+        session().databaseManager().openDataBase();
     }
     void tapMenuRow(int row)
     {
@@ -86,5 +91,6 @@ protected:
     void screenshot(const QString& name) const { Screenshot::save(window(), name); }
 
     AppDelegate m_app;
+    std::unique_ptr<TestSignIn> m_signIn;
     MainViewController* m_home = nullptr;
 };

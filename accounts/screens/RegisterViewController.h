@@ -2,9 +2,7 @@
 
 #include "platform/ImageButton.h"
 #include "platform/TableView.h"
-#include "platform/core/HttpRequest.h"
 #include "shell/BaseViewController.h"
-#include "workspace/CredentialStore.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -12,14 +10,15 @@
 
 #include <memory>
 
+class SignIn;
+
 // The registration form: account, password twice, QQ, mobile and name; a new
 // account is signed in at once.
 class RegisterViewController : public BaseViewController, private TableViewDataSource {
     Q_OBJECT
 
 public:
-    explicit RegisterViewController(std::shared_ptr<CredentialStore> credentials,
-                                    QObject* parent = nullptr);
+    explicit RegisterViewController(SignIn& signIn, QObject* parent = nullptr);
 
     QLineEdit* userTextFld();
     QLineEdit* passwdTextFld();
@@ -46,13 +45,10 @@ private:
     QWidget* viewForHeader(TableView*, int section) override;
     QWidget* viewForFooter(TableView*, int section) override;
 
-    void requestFinished(HttpRequest* request);
-    void requestFailed(HttpRequest* request);
     QLineEdit* field(QPointer<QLineEdit>& slot, const QString& placeholder, bool secure);
 
-    std::shared_ptr<CredentialStore> m_credentials;
+    SignIn& m_signIn;
     QPointer<QLineEdit> m_userTextFld, m_passwdTextFld, m_againpswdTextFld, m_emalTextFld,
         m_telTextFld, m_nameTF;
     QPointer<ImageButton> m_reginstBtn;
-    std::unique_ptr<HttpRequest> m_request;
 };

@@ -1,4 +1,4 @@
-#include "accounts/FormWidgets.h"
+#include "accounts/screens/FormWidgets.h"
 
 #include "platform/ImageCache.h"
 #include "platform/TableView.h"

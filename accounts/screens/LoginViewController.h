@@ -1,9 +1,7 @@
 #pragma once
 
 #include "platform/TableView.h"
-#include "platform/core/HttpRequest.h"
 #include "shell/BaseViewController.h"
-#include "workspace/CredentialStore.h"
 
 #include "platform/ImageButton.h"
 #include <QLineEdit>
@@ -11,14 +9,15 @@
 
 #include <memory>
 
+class SignIn;
+
 // The first screen: account and password, "登陆" to sign in against the
 // account service, "免费注册" to open the registration form.
 class LoginViewController : public BaseViewController, private TableViewDataSource {
     Q_OBJECT
 
 public:
-    explicit LoginViewController(std::shared_ptr<CredentialStore> credentials,
-                                 QObject* parent = nullptr);
+    explicit LoginViewController(SignIn& signIn, QObject* parent = nullptr);
 
     QLineEdit* nameTF();
     QLineEdit* passwordTF();
@@ -39,14 +38,11 @@ private:
     qreal heightForFooter(TableView*, int) override { return 200; }
     QWidget* viewForFooter(TableView*, int) override;
 
-    void requestFinished(HttpRequest* request);
-    void requestFailed(HttpRequest* request);
     void endEditing();
 
-    std::shared_ptr<CredentialStore> m_credentials;
+    SignIn& m_signIn;
     QPointer<QLineEdit> m_nameTF;
     QPointer<QLineEdit> m_passwordTF;
     QPointer<ImageButton> m_loginBtn;
     QPointer<ImageButton> m_regiestBtn;
-    std::unique_ptr<HttpRequest> m_loginRequest;
 };

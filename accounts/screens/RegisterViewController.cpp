@@ -1,27 +1,17 @@
-#include "accounts/RegisterViewController.h"
+#include "accounts/screens/RegisterViewController.h"
 
-#include "accounts/AccountRequests.h"
-#include "accounts/FormWidgets.h"
-#include "accounts/SignIn.h"
+#include "accounts/screens/FormWidgets.h"
+#include "accounts/screens/SignIn.h"
 #include "platform/AlertView.h"
 #include "platform/TextStyle.h"
 #include "shell/KeyboardFollower.h"
 #include "shell/Theme.h"
-#include "workspace/Configuration.h"
-#include "workspace/Digest.h"
 
 #include <QEvent>
 #include <QLabel>
 
-namespace {
-
-constexpr int kMinimumPasswordLength = 6;
-
-} // namespace
-
-RegisterViewController::RegisterViewController(std::shared_ptr<CredentialStore> credentials,
-                                               QObject* parent)
-    : BaseViewController(parent), m_credentials(std::move(credentials))
+RegisterViewController::RegisterViewController(SignIn& signIn, QObject* parent)
+    : BaseViewController(parent), m_signIn(signIn)
 {
     setUserTable(true);
 }
@@ -138,46 +128,22 @@ QWidget* RegisterViewController::viewForFooter(TableView*, int section)
 
 void RegisterViewController::submit()
 {
-    const QString account = userTextFld()->text();
-    if (!AccountRequests::isAsciiWord(account)) {
-        AlertView::showNotice(QStringLiteral("用户名只能是数字字母下划线！"));
-        return;
-    }
-    const QString password = passwdTextFld()->text();
-    if (password.size() < kMinimumPasswordLength) {
-        AlertView::showNotice(QStringLiteral("密码不能少于6位！"));
-        return;
-    }
-    if (againpswdTextFld()->text() != password) {
-        AlertView::showNotice(QStringLiteral("两次输入的密码不一致！"));
+    const Registration form{userTextFld()->text(),      passwdTextFld()->text(),
+                            againpswdTextFld()->text(), nameTF()->text(),
+                            telTextFld()->text(),       emalTextFld()->text()};
+    const Result<> sent =
+        m_signIn.client().registerAccount(form, this, [this](const Result<SignedIn>& signedIn) {
+            hideProgress();
+            if (!signedIn) {
+                AlertView::showNotice(signedIn.message());
+                return;
+            }
+            m_signIn.complete(signedIn.value());
+        });
+    if (!sent) {
+        AlertView::showNotice(sent.message());
         return;
     }
     keyboardHide();
     showProgress();
-    m_request = std::make_unique<HttpRequest>(AccountRequests::registerUrl(
-        Configuration::accountServiceUrl(), account, md5HexDigest(password), nameTF()->text(),
-        telTextFld()->text(), emalTextFld()->text()));
-    m_request->setTimeout(Configuration::requestTimeoutMs());
-    connect(m_request.get(), &HttpRequest::finished, this,
-            &RegisterViewController::requestFinished);
-    connect(m_request.get(), &HttpRequest::failed, this, &RegisterViewController::requestFailed);
-    m_request->startAsynchronous();
-}
-
-void RegisterViewController::requestFinished(HttpRequest* request)
-{
-    hideProgress();
-    const AccountRequests::RegisterReply reply =
-        AccountRequests::readRegisterReply(request->responseData());
-    if (!reply.registered) {
-        AlertView::showNotice(QStringLiteral("注册失败![%1]").arg(reply.text));
-        return;
-    }
-    SignIn::complete(userTextFld()->text(), passwdTextFld()->text(), *m_credentials);
-}
-
-void RegisterViewController::requestFailed(HttpRequest*)
-{
-    hideProgress();
-    AlertView::showNotice(QStringLiteral("无法连接服务器，请检查网络"));
 }

@@ -1,0 +1,39 @@
+#include "accounts/screens/SignIn.h"
+
+#include "accounts/screens/LoginViewController.h"
+#include "platform/AlertView.h"
+#include "workspace/AppFolders.h"
+
+SignIn::SignIn(AppDelegate& app, Session::Device device, std::unique_ptr<AccountClient> client,
+               HomeScreenFactory homeScreen, QObject* parent)
+    : QObject(parent), m_app(app), m_device(std::move(device)), m_client(std::move(client)),
+      m_homeScreen(std::move(homeScreen))
+{
+    m_app.setLoginScreenFactory([this] { return new LoginViewController(*this); });
+    m_app.setHomeScreenFactory([this] { return m_homeScreen(m_session); });
+}
+
+SignIn::~SignIn()
+{
+    if (m_session)
+        m_session->end();
+}
+
+void SignIn::complete(const SignedIn& signedIn)
+{
+    // Nothing of the previous user's stays open: their bank and store close.
+    if (m_session)
+        m_session->end();
+    m_session = std::make_shared<Session>(signedIn.account, m_device);
+    m_app.applyDisplaySettings(m_session->dbModel().displaySettings());
+    m_app.showHomeScreen();
+    if (signedIn.offline)
+        AlertView::showNotice(QStringLiteral("离线模式：无法连接服务器，学习记录保存在本机"),
+                              m_app.window());
+}
+
+std::shared_ptr<CredentialStore> SignIn::defaultCredentialStore()
+{
+    return std::make_shared<CredentialStore>(AppFolders::preferencesFile(),
+                                             std::make_shared<KeychainSecretStore>());
+}

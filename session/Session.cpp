@@ -1,0 +1,91 @@
+#include "session/Session.h"
+
+#include "catalogue/DownLoadModel.h"
+
+Session::Session(QString userName, Device device, QObject* parent)
+    : QObject(parent), m_userName(std::move(userName)), m_device(std::move(device)),
+      m_dbModel(m_userName, m_device.documentsFolder),
+      // An ended session opens no bank: the path it asks for is empty.
+      m_manager([this] { return m_ended ? QString() : DBPath(); }, m_device.bankPassphrase),
+      m_recorder([this] { return store(); }, [this] { return subject(); })
+{
+    if (m_device.downloads)
+        m_device.downloads->setOpenBank(&m_manager);
+}
+
+Session::~Session()
+{
+    end();
+}
+
+std::optional<BankLocation> Session::location()
+{
+    const std::optional<QString> folder = m_dbModel.currentPath();
+    if (!folder || folder->isEmpty())
+        return std::nullopt;
+    return BankLocation(m_device.cachesFolder, *folder);
+}
+
+QString Session::downPath()
+{
+    const std::optional<BankLocation> bank = location();
+    return bank ? bank->downPath() : QString();
+}
+
+QString Session::zipPath()
+{
+    const std::optional<BankLocation> bank = location();
+    return bank ? bank->zipPath() : QString();
+}
+
+QString Session::DBPath()
+{
+    const std::optional<BankLocation> bank = location();
+    return bank ? bank->DBPath() : QString();
+}
+
+QString Session::imgPath()
+{
+    const std::optional<BankLocation> bank = location();
+    return bank ? bank->imgPath() : QString();
+}
+
+bool Session::hasDB()
+{
+    const std::optional<BankLocation> bank = location();
+    return bank && bank->hasDB();
+}
+
+QString Session::subject()
+{
+    return m_dbModel.currentPath().value_or(QString());
+}
+
+std::shared_ptr<UserStore> Session::store()
+{
+    if (m_ended)
+        return nullptr;
+    if (!m_store)
+        m_store = UserStore::open(UserStore::filePath(m_device.documentsFolder, m_userName));
+    return m_store;
+}
+
+std::unique_ptr<ExamModel> Session::makeRun(QObject* parent)
+{
+    auto run = std::make_unique<ExamModel>(m_manager, m_dbModel, parent);
+    connect(run.get(), &ExamModel::answersConfirmed, &m_recorder, &AnswerRecorder::record);
+    return run;
+}
+
+void Session::end()
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    m_paperWriter.waitForDone();
+    m_recorder.waitForWritten();
+    m_store.reset();
+    m_manager.closeDataBase();
+    if (m_device.downloads)
+        m_device.downloads->forgetOpenBank(&m_manager);
+}
