@@ -40,7 +40,8 @@ public:
     static void createTablesNeeded(DatabaseManager& manager);
 
     // Whether the bank opens with the passphrase and holds its questions: a
-    // damaged or foreign file at the bank's path does not.
+    // damaged or foreign file at the bank's path does not. A bank another
+    // process keeps busy is not taken for a damaged one.
     bool bankReadable();
 
     // The practice mode a question loader works for; the learning record and
