@@ -4,6 +4,7 @@
 #include "prep/ExamCountdown.h"
 #include "prep/PrepClock.h"
 #include "workspace/AppFolders.h"
+#include "workspace/DataNotices.h"
 
 namespace CurrentUserStore {
 
@@ -16,7 +17,10 @@ std::shared_ptr<UserStore> get()
         return nullptr;
     const QString path = UserStore::filePath(AppFolders::documents(), user);
     if (path != openPath || !open) {
-        open = UserStore::open(path);
+        UserStore::Recovered opened = UserStore::openOrRecover(path);
+        if (!opened.keptAside.isEmpty())
+            DataNotices::post(UserStore::keptAsideNotice(opened.keptAside));
+        open = std::move(opened.store);
         openPath = path;
     }
     return open;

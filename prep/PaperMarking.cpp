@@ -10,6 +10,8 @@
 #include <QSet>
 #include <QThreadPool>
 
+#include <algorithm>
+
 namespace PaperMarking {
 namespace {
 
@@ -48,7 +50,8 @@ bool answered(const Question& question)
 
 int passLine(int fullScore, int percent)
 {
-    return (fullScore * percent + 99) / 100;
+    // In 64 bits: the percent may come from a stored paper.
+    return int((qint64(fullScore) * std::clamp(percent, 0, 100) + 99) / 100);
 }
 
 QString summary(int questions, int minutes, int fullScore, int passLine)

@@ -34,7 +34,9 @@ protected:
         PrepClock::setSource([] { return kNow; });
         static int user = 0;
         ExamModel& model = ExamModel::shareModel();
-        model.setUserName(QStringLiteral("prep%1").arg(++user));
+        const QString userName = QStringLiteral("prep%1").arg(++user);
+        beforeSignIn(userName);
+        model.setUserName(userName);
         model.dbModel().saveCurrentDBPath(QStringLiteral("prep_bank%1").arg(user));
         model.dbModel().saveDBName(QStringLiteral("中医执业医师"));
         QDir().mkpath(QFileInfo(model.DBPath()).absolutePath());
@@ -56,6 +58,9 @@ protected:
         PrepClock::setSource({});
         Animations::setInstant(false);
     }
+
+    // What a test finds on disk before the user signs in (their files damaged, say).
+    virtual void beforeSignIn(const QString& userName) { Q_UNUSED(userName); }
 
     // The bank the subject holds: one question, unless a test says otherwise.
     virtual BankContent bank() const
