@@ -94,7 +94,7 @@ void readEverything(UserStore& store)
         store.paper(paper.id);
 
     const QList<AnswerRecord> log = store.answerLog(kSubject);
-    StudyReport::build(StudyReport::readLog(store, kSubject, today), {}, today);
+    StudyReportModel::build(StudyReportModel::readLog(store, kSubject, today), {}, today);
     for (const ReviewCard& card : store.dueCards(kSubject, today.addYears(200))) {
         for (const bool right : {true, false})
             ReviewSchedule::next(

@@ -169,7 +169,8 @@ void MainViewController::viewWillAppear()
     m_settingView->setGeometry(area.translated(0, 2 - area.y()));
     m_prepPage->setGeometry(640, 0, 320, pager->height());
     m_prepPage->reload();
-    showDataNotices(); // after the store and settings above were opened
+    // After the store and settings above were opened, over the screen once it is in place.
+    QTimer::singleShot(0, this, &MainViewController::showDataNotices);
     // A 全真模考 left under way when the application closed comes back at
     // the first appearance, once the screen is in place.
     if (!m_checkedPaperUnderWay) {

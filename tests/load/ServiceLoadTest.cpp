@@ -172,8 +172,9 @@ TEST_F(ServiceLoadTest, SlowClientsAndASignInFloodLeaveEveryoneAnswered)
     trickling = false;
     trickle.join();
     slow.clear();
-    if (withinTheirDeadline)
+    if (withinTheirDeadline) {
         EXPECT_EQ(stillOpen, 64) << "slow clients are held, not refused, within their deadline";
+    }
 
     // 200 sign-ins at once, and a catalogue reader beside them.
     constexpr int kFlood = 200;

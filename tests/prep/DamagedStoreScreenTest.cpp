@@ -90,6 +90,7 @@ TEST_P(DamagedStoreScreenTest, TheUserIsToldTheOldStoreIsKeptAndTheExamRoomWorks
         QDir(AppFolders::documents())
             .entryList({pattern}, QDir::AllEntries | QDir::System | QDir::Hidden);
     ASSERT_EQ(aside.size(), 1);
+    QCoreApplication::processEvents(); // the notice comes once the home screen is in place
     const QString keptAt = QDir(AppFolders::documents()).filePath(aside.first());
     const QString notice = alertMessage();
     EXPECT_TRUE(notice.contains(QStringLiteral("备考记录文件已损坏"))) << notice.toStdString();
@@ -149,6 +150,7 @@ TEST_F(DamagedSettingsScreenTest, TheUserIsToldTheSettingsWereResetAndWhereTheOl
     const QStringList aside =
         QDir(AppFolders::documents()).entryList({base + QStringLiteral(".unreadable-*.plist")});
     ASSERT_EQ(aside.size(), 1);
+    QCoreApplication::processEvents(); // the notice comes once the home screen is in place
     const QString notice = alertMessage();
     EXPECT_TRUE(notice.contains(QStringLiteral("设置文件已损坏"))) << notice.toStdString();
     EXPECT_TRUE(notice.contains(
