@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -38,17 +39,29 @@ const QStringList& rowInserts()
     return inserts;
 }
 
-// Fills the fresh store at path with the values, in order; a value of "s"
-// names the subject the readers ask for, so rows reach them.
+// The bytes of a fresh store, made once: migrating for every input would
+// spend the run on the disk.
+const QByteArray& freshStore(const QString& folder)
+{
+    static const QByteArray bytes = [&folder] {
+        const QString path = QDir(folder).filePath(QStringLiteral("fresh.store.sqlite"));
+        if (!UserStore::open(path))
+            std::abort(); // a fresh file always makes a store
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            std::abort();
+        return file.readAll();
+    }();
+    return bytes;
+}
+
+// Fills the fresh store at path with the values, in order, in one
+// transaction; a value of "s" names the subject the readers ask for, so
+// rows reach them.
 void fillRows(const QString& path, const QByteArray& data)
 {
-    {
-        const std::unique_ptr<UserStore> fresh = UserStore::open(path);
-        if (!fresh)
-            std::abort(); // a fresh file always makes a store
-    }
     std::unique_ptr<SqlConnection> db = SqlConnection::open(path, {});
-    if (!db)
+    if (!db || !db->executeUpdate(QStringLiteral("begin")))
         std::abort();
     const QStringList values = QString::fromUtf8(data).split(u'\n');
     qsizetype next = 0;
@@ -58,6 +71,7 @@ void fillRows(const QString& path, const QByteArray& data)
             arguments.push_back(values.value(next++, kSubject));
         db->executeUpdate(insert, arguments);
     }
+    db->executeUpdate(QStringLiteral("commit"));
 }
 
 void readEverything(UserStore& store)
@@ -110,21 +124,31 @@ void readEverything(UserStore& store)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static QTemporaryDir folder;
+    // In memory where the system has a folder for it: the store syncs every write.
+    static QTemporaryDir folder(
+        QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+            ? QStringLiteral("/dev/shm/fuzz_user_store-XXXXXX")
+            : QDir::temp().filePath(QStringLiteral("fuzz_user_store-XXXXXX")));
     if (!folder.isValid())
         return 0;
+    const QByteArray& fresh = freshStore(folder.path());
     const QString path = folder.filePath(QStringLiteral("u.store.sqlite"));
-    for (const QString& name : QDir(folder.path()).entryList(QDir::Files | QDir::Hidden))
-        QFile::remove(folder.filePath(name));
+    for (const QString& name :
+         QDir(folder.path())
+             .entryList({QStringLiteral("u.store*")},
+                        QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        if (!QFile::remove(folder.filePath(name)))
+            QDir(folder.filePath(name)).removeRecursively();
+    }
 
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    if (bytes.startsWith("SQLite format 3")) {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            return 0;
-    } else {
+    const bool wholeFile = bytes.startsWith("SQLite format 3");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(wholeFile ? bytes : fresh) < 0)
+        return 0;
+    file.close();
+    if (!wholeFile)
         fillRows(path, bytes);
-    }
     UserStore::Recovered opened = UserStore::openOrRecover(path);
     if (opened.store)
         readEverything(*opened.store);
