@@ -136,39 +136,69 @@ bool PasswordVerifier::matches(const QString& password) const
     return candidate && CRYPTO_memcmp(candidate->constData(), key.constData(), kKeyBytes) == 0;
 }
 
+class OfflineVerifiers::DeviceKey {
+public:
+    using Then = std::function<void(std::optional<QByteArray>)>;
+
+    explicit DeviceKey(std::shared_ptr<SecretStore> secrets) : m_secrets(std::move(secrets)) {}
+
+    // then hears the key: at once when it is known, else once the store has
+    // answered (made and kept there first when create is set and it holds
+    // none); nothing when the store does not answer, or there is no store.
+    // On the main thread.
+    static void get(const std::shared_ptr<DeviceKey>& self, bool create, Then then)
+    {
+        if (!self) {
+            then(std::nullopt);
+            return;
+        }
+        if (self->m_known) {
+            then(self->m_known);
+            return;
+        }
+        self->m_secrets->readSecret(
+            kDeviceKeyName, nullptr, [self, create, then](std::optional<QString> kept) {
+                const QByteArray key = QByteArray::fromBase64(kept.value_or(QString()).toLatin1());
+                if (key.size() == kDeviceKeyBytes) {
+                    self->m_known = key;
+                    then(key);
+                } else if (create) {
+                    make(self, then);
+                } else {
+                    then(std::nullopt);
+                }
+            });
+    }
+
+private:
+    static void make(const std::shared_ptr<DeviceKey>& self, const Then& then)
+    {
+        QByteArray made(kDeviceKeyBytes, Qt::Uninitialized);
+        if (RAND_bytes(reinterpret_cast<unsigned char*>(made.data()), kDeviceKeyBytes) != 1) {
+            then(std::nullopt);
+            return;
+        }
+        self->m_secrets->writeSecret(kDeviceKeyName, QString::fromLatin1(made.toBase64()), nullptr,
+                                     [self, made, then](bool written) {
+                                         if (written)
+                                             self->m_known = made;
+                                         then(written ? std::optional(made) : std::nullopt);
+                                     });
+    }
+
+    std::shared_ptr<SecretStore> m_secrets;
+    std::optional<QByteArray> m_known;
+};
+
 OfflineVerifiers::OfflineVerifiers(QString filePath, std::shared_ptr<SecretStore> secrets)
-    : m_filePath(std::move(filePath)), m_secrets(std::move(secrets))
+    : m_filePath(std::move(filePath)),
+      m_deviceKey(secrets ? std::make_shared<DeviceKey>(std::move(secrets)) : nullptr)
 {
 }
 
 std::optional<PasswordVerifier> OfflineVerifiers::find(const QString& account) const
 {
     return verifierIn(accountsOf(readFile(m_filePath)), account);
-}
-
-void OfflineVerifiers::withDeviceKey(const std::shared_ptr<SecretStore>& secrets, bool create,
-                                     WithKey then)
-{
-    if (!secrets) {
-        then(std::nullopt);
-        return;
-    }
-    secrets->readSecret(
-        kDeviceKeyName, nullptr, [secrets, create, then](std::optional<QString> kept) {
-            const QByteArray key = QByteArray::fromBase64(kept.value_or(QString()).toLatin1());
-            if (key.size() == kDeviceKeyBytes || !create) {
-                then(key.size() == kDeviceKeyBytes ? std::optional(key) : std::nullopt);
-                return;
-            }
-            QByteArray made(kDeviceKeyBytes, Qt::Uninitialized);
-            if (RAND_bytes(reinterpret_cast<unsigned char*>(made.data()), kDeviceKeyBytes) != 1) {
-                then(std::nullopt);
-                return;
-            }
-            secrets->writeSecret(
-                kDeviceKeyName, QString::fromLatin1(made.toBase64()), nullptr,
-                [made, then](bool written) { then(written ? std::optional(made) : std::nullopt); });
-        });
 }
 
 bool OfflineVerifiers::write(const QString& account,
@@ -205,10 +235,10 @@ void OfflineVerifiers::remember(const QString& account, const QString& password,
                                 std::function<void(bool)> done)
 {
     // The file is written even when context has gone; only done is tied to it.
-    QThreadPool::globalInstance()->start([path = m_filePath, secrets = m_secrets, account, password,
-                                          listener = Listener(context), done]() mutable {
+    QThreadPool::globalInstance()->start([path = m_filePath, deviceKey = m_deviceKey, account,
+                                          password, listener = Listener(context), done]() mutable {
         const std::optional<PasswordVerifier> verifier = PasswordVerifier::derive(password);
-        onMainThread(nullptr, [path, secrets, account, verifier, listener = std::move(listener),
+        onMainThread(nullptr, [path, deviceKey, account, verifier, listener = std::move(listener),
                                done]() mutable {
             if (!verifier) {
                 qCInfo(lcOffline) << "offline sign-in not kept: no random salt";
@@ -216,14 +246,14 @@ void OfflineVerifiers::remember(const QString& account, const QString& password,
                     done(false);
                 return;
             }
-            withDeviceKey(secrets, true,
-                          [path, secrets, account, verifier, listener = std::move(listener),
-                           done](std::optional<QByteArray> key) {
-                              const bool written =
-                                  OfflineVerifiers(path, secrets).write(account, verifier, key);
-                              if (done && listener.alive())
-                                  done(written);
-                          });
+            DeviceKey::get(deviceKey, true,
+                           [path, deviceKey, account, verifier, listener = std::move(listener),
+                            done](std::optional<QByteArray> key) {
+                               const bool written =
+                                   OfflineVerifiers(path).write(account, verifier, key);
+                               if (done && listener.alive())
+                                   done(written);
+                           });
         });
     });
 }
@@ -239,23 +269,23 @@ void OfflineVerifiers::forgetIfMatches(const QString& account, const QString& pa
         });
         return;
     }
-    QThreadPool::globalInstance()->start([path = m_filePath, secrets = m_secrets, account, password,
-                                          kept = *kept, listener = Listener(context),
+    QThreadPool::globalInstance()->start([path = m_filePath, deviceKey = m_deviceKey, account,
+                                          password, kept = *kept, listener = Listener(context),
                                           done]() mutable {
         const bool stale = kept.matches(password);
-        onMainThread(nullptr, [path, secrets, account, kept, stale, listener = std::move(listener),
-                               done]() mutable {
-            withDeviceKey(secrets, false,
-                          [path, secrets, account, kept, stale, listener = std::move(listener),
-                           done](std::optional<QByteArray> key) {
-                              const OfflineVerifiers store(path, secrets);
-                              // Only the verifier that was checked: one written meanwhile stays.
-                              const std::optional<PasswordVerifier> now = store.find(account);
-                              if (stale && now && now->key == kept.key)
-                                  store.write(account, std::nullopt, key);
-                              if (done && listener.alive())
-                                  done();
-                          });
+        onMainThread(nullptr, [path, deviceKey, account, kept, stale,
+                               listener = std::move(listener), done]() mutable {
+            DeviceKey::get(deviceKey, false,
+                           [path, deviceKey, account, kept, stale, listener = std::move(listener),
+                            done](std::optional<QByteArray> key) {
+                               const OfflineVerifiers store(path);
+                               // Only the verifier that was checked: one written meanwhile stays.
+                               const std::optional<PasswordVerifier> now = store.find(account);
+                               if (stale && now && now->key == kept.key)
+                                   store.write(account, std::nullopt, key);
+                               if (done && listener.alive())
+                                   done();
+                           });
         });
     });
 }
@@ -263,8 +293,8 @@ void OfflineVerifiers::forgetIfMatches(const QString& account, const QString& pa
 void OfflineVerifiers::check(const QString& account, const QString& password, QObject* context,
                              std::function<void(Result<void>)> done) const
 {
-    withDeviceKey(
-        m_secrets, false,
+    DeviceKey::get(
+        m_deviceKey, false,
         [path = m_filePath, account, password, listener = Listener(context),
          done](std::optional<QByteArray> key) mutable {
             const QJsonObject file = readFile(path);

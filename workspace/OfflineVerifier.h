@@ -69,17 +69,15 @@ public:
                std::function<void(Result<void>)> done) const;
 
 private:
-    using WithKey = std::function<void(std::optional<QByteArray>)>;
-    // The device's key as the secret store keeps it, made and kept there
-    // first when create is set and it holds none; nothing when the store
-    // does not answer. On the main thread; at once when there is no store.
-    static void withDeviceKey(const std::shared_ptr<SecretStore>& secrets, bool create,
-                              WithKey then);
+    // The key binding the file to this device, as the secret store keeps it;
+    // read from the store once, then known.
+    class DeviceKey;
+
     // Writes the file with the account's verifier (none: without the
     // account), signed with key when there is one.
     bool write(const QString& account, const std::optional<PasswordVerifier>& verifier,
                const std::optional<QByteArray>& key) const;
 
     QString m_filePath;
-    std::shared_ptr<SecretStore> m_secrets;
+    std::shared_ptr<DeviceKey> m_deviceKey; // none without a secret store
 };
