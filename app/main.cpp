@@ -21,6 +21,7 @@ int main(int argc, char** argv)
     // exists for the interface scale, is found by these names.
     QApplication::setApplicationName(QStringLiteral("Orvane"));
     QApplication::setOrganizationName(QStringLiteral("Orvane"));
+    AppFolders::makePrivate();
     QApplication::setApplicationVersion(QStringLiteral(ORVANE_VERSION));
     const std::unique_ptr<QApplication> app =
         InterfaceScale::createApplication(argc, argv, AppFolders::preferencesFile());

@@ -46,7 +46,13 @@ bool DAO::bankReadable()
             std::optional<ResultSet> rows = db.executeQuery(
                 QStringLiteral("select count(*) from sqlite_master where type = 'table' and "
                                "lower(name) = 'tque'"));
-            readable = rows && rows->next() && rows->stringForColumnIndex(0) == u"1";
+            if (rows && rows->next()) {
+                readable = rows->stringForColumnIndex(0) == u"1";
+                return;
+            }
+            // Another process holding the file's lock beyond the busy timeout
+            // says nothing about the bank: only a failed read does.
+            readable = db.lastErrorWasBusy();
         });
     }
     return readable;

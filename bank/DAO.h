@@ -52,7 +52,8 @@ public:
     // connection takes work; the failure says in words that it cannot be opened.
     Result<> openBank();
     // Whether the bank opens with the passphrase and holds its questions: a
-    // damaged or foreign file at the bank's path does not.
+    // damaged or foreign file at the bank's path does not. A bank another
+    // process keeps busy is not taken for a damaged one.
     bool bankReadable();
 
     // The practice mode a question loader works for; the learning record and

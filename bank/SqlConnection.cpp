@@ -39,9 +39,23 @@ void SqlStatement::reset()
     sqlite3_clear_bindings(handle);
 }
 
-std::unique_ptr<SqlConnection>
-SqlConnection::open(const QString& path, const QByteArray& passphrase, const Options& options)
+namespace {
+
+bool isBusy(int code)
 {
+    const int primary = code & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+} // namespace
+
+std::unique_ptr<SqlConnection> SqlConnection::open(const QString& path,
+                                                   const QByteArray& passphrase,
+                                                   const Options& options, SqlOpenFailure* failure)
+{
+    SqlOpenFailure ignored;
+    SqlOpenFailure& why = failure ? *failure : ignored;
+    why = SqlOpenFailure::Unreadable;
     sqlite3* db = nullptr;
     const int opened = sqlite3_open(path.toUtf8().constData(), &db);
     if (opened != SQLITE_OK) {
@@ -49,6 +63,9 @@ SqlConnection::open(const QString& path, const QByteArray& passphrase, const Opt
         sqlite3_close_v2(db);
         return nullptr;
     }
+    // Before anything reads: another process may be writing this very file.
+    if (options.busyTimeoutMs > 0)
+        sqlite3_busy_timeout(db, options.busyTimeoutMs);
     const int keyed = passphrase.isEmpty()
                           ? SQLITE_OK
                           : sqlite3_key(db, passphrase.constData(), int(passphrase.size()));
@@ -67,11 +84,17 @@ SqlConnection::open(const QString& path, const QByteArray& passphrase, const Opt
     const int read =
         sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
     if (read != SQLITE_OK) {
-        qCWarning(lcSql) << "cannot read database" << path
-                         << "(wrong key, or not a database):" << sqlite3_errmsg(db);
+        if (isBusy(sqlite3_extended_errcode(db))) {
+            why = SqlOpenFailure::Busy;
+            qCWarning(lcSql) << "database stayed locked by another connection" << path;
+        } else {
+            qCWarning(lcSql) << "cannot read database" << path
+                             << "(wrong key, or not a database):" << sqlite3_errmsg(db);
+        }
         sqlite3_close_v2(db);
         return nullptr;
     }
+    why = SqlOpenFailure::None;
     return std::unique_ptr<SqlConnection>(new SqlConnection(db, path));
 }
 
@@ -103,6 +126,11 @@ void SqlConnection::setShouldCacheStatements(bool cache)
 QString SqlConnection::lastErrorMessage() const
 {
     return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("closed");
+}
+
+bool SqlConnection::lastErrorWasBusy() const
+{
+    return m_db && isBusy(sqlite3_extended_errcode(m_db));
 }
 
 std::shared_ptr<SqlStatement> SqlConnection::prepare(const QString& sql)

@@ -17,7 +17,16 @@ struct SqlStatement;
 struct SqlOpenOptions {
     // Page cache of the connection in KiB; 0 keeps the library's default.
     int pageCacheKiB = 0;
+    // How long a statement waits for another connection's lock (another
+    // process on the same file) before it fails as busy.
+    int busyTimeoutMs = 10000;
 };
+
+// Why open() gave nothing: the file was locked by another connection for
+// longer than the busy timeout (it may well be sound), or it cannot be
+// opened or read as a database (missing folder, no permission, a folder,
+// junk, a key that does not fit).
+enum class SqlOpenFailure { None, Busy, Unreadable };
 
 // One connection to a SQLCipher database file.
 class SqlConnection {
@@ -29,8 +38,10 @@ public:
     // schema: nothing (with a warning) when opening fails, or when the key does
     // not fit or the file is no database. An empty passphrase opens a plain,
     // unencrypted SQLite file.
+    // failure, when given, tells why nothing was opened.
     static std::unique_ptr<SqlConnection> open(const QString& path, const QByteArray& passphrase,
-                                               const Options& options = {});
+                                               const Options& options = {},
+                                               SqlOpenFailure* failure = nullptr);
 
     ~SqlConnection();
     SqlConnection(const SqlConnection&) = delete;
@@ -48,6 +59,8 @@ public:
     bool shouldCacheStatements() const { return m_cacheStatements; }
 
     QString lastErrorMessage() const;
+    // Whether the last statement failed on another connection's lock.
+    bool lastErrorWasBusy() const;
     QString path() const { return m_path; }
     bool isOpen() const { return m_db != nullptr; }
     void close();

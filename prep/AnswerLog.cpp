@@ -2,6 +2,11 @@
 
 #include "prep/ReviewSchedule.h"
 
+#include <QLoggingCategory>
+#include <QThread>
+
+Q_LOGGING_CATEGORY(lcAnswerLog, "orvane.prep.answerlog")
+
 AnswerLog::AnswerLog(Written written) : m_written(std::move(written))
 {
     // One writer keeps the rows in the order they were confirmed.
@@ -11,6 +16,8 @@ AnswerLog::AnswerLog(Written written) : m_written(std::move(written))
 AnswerLog::~AnswerLog()
 {
     waitForWritten();
+    if (const qsizetype lost = unwrittenCount())
+        qCCritical(lcAnswerLog) << lost << "answers could not be written to the store";
 }
 
 void AnswerLog::append(std::shared_ptr<UserStore> store, const QList<AnswerRecord>& rows)
@@ -31,6 +38,23 @@ void AnswerLog::append(std::shared_ptr<UserStore> store, const QList<AnswerRecor
 void AnswerLog::waitForWritten()
 {
     m_writer.waitForDone();
+    // Rows a failed write kept get one more try before the caller goes on.
+    QMutexLocker lock(&m_mutex);
+    if (m_pending.isEmpty() || m_queued)
+        return;
+    m_queued = true;
+    lock.unlock();
+    m_writer.start([this] { writePending(); });
+    m_writer.waitForDone();
+}
+
+qsizetype AnswerLog::unwrittenCount()
+{
+    QMutexLocker lock(&m_mutex);
+    qsizetype rows = 0;
+    for (const Batch& batch : std::as_const(m_pending))
+        rows += batch.rows.size();
+    return rows;
 }
 
 void AnswerLog::writePending()
@@ -41,11 +65,33 @@ void AnswerLog::writePending()
         batches.swap(m_pending);
         m_queued = false;
     }
-    Result<> written;
-    for (const Batch& batch : std::as_const(batches)) {
-        if (Result<> recorded = ReviewSchedule::record(*batch.store, batch.rows); !recorded)
-            written = std::move(recorded);
+    // A store another process holds longer than the busy timeout, or a full
+    // disk: the batch waits a little and is tried again; rows still unwritten
+    // after that stay pending, ahead of any that arrive later, and go down
+    // with the next write.
+    Result<> refused;
+    qsizetype written = 0;
+    for (int attempt = 0; written < batches.size() && attempt < kAttempts; ++attempt) {
+        if (attempt > 0)
+            QThread::msleep(kRetryPauseMs << (attempt - 1));
+        while (written < batches.size()) {
+            Result<> recorded =
+                ReviewSchedule::record(*batches.at(written).store, batches.at(written).rows);
+            if (!recorded) {
+                refused = std::move(recorded);
+                break;
+            }
+            ++written;
+        }
     }
-    if (m_written)
-        m_written(written);
+    if (written < batches.size()) {
+        qCWarning(lcAnswerLog) << "answers not yet written, kept to try again:"
+                               << batches.size() - written << "batches";
+        QMutexLocker lock(&m_mutex);
+        m_pending = batches.mid(written) + m_pending;
+    } else {
+        refused = {};
+    }
+    if (m_written && (written > 0 || !refused))
+        m_written(refused);
 }

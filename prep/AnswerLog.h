@@ -13,7 +13,7 @@
 // Writes confirmed answers, and the review schedule they move, to the user's
 // store off the main thread. Rows that arrive while a write is under way
 // gather and go down together in one transaction, so the practice screen
-// never waits on SQLite.
+// never waits on SQLite. A write that fails is retried, never dropped.
 class AnswerLog {
 public:
     // written runs on the writing thread after each write, with what the
@@ -27,14 +27,22 @@ public:
 
     // Any thread; returns at once.
     void append(std::shared_ptr<UserStore> store, const QList<AnswerRecord>& rows);
-    // Blocks until every row appended so far is written.
+    // Blocks until every row appended so far is written, or tried again once
+    // more where a write failed.
     void waitForWritten();
+    // Rows whose write failed, kept for the next one.
+    qsizetype unwrittenCount();
 
 private:
     struct Batch {
         std::shared_ptr<UserStore> store;
         QList<AnswerRecord> rows;
     };
+    // Tries of a failed write before its rows wait for the next one, and the
+    // pause before the first retry (doubled for each further one).
+    static constexpr int kAttempts = 4;
+    static constexpr int kRetryPauseMs = 100;
+
     // On the writing thread.
     void writePending();
 

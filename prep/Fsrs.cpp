@@ -59,7 +59,10 @@ double forgetStability(const Parameters& p, double difficulty, double stability,
 int interval(const Parameters& p, double stability)
 {
     const double days = stability / kFactor * (std::pow(p.desiredRetention, 1 / kDecay) - 1);
-    return std::clamp(int(std::lround(days)), 1, p.maximumInterval);
+    // Bounded before rounding: a huge or undefined figure has no integer.
+    if (!(days >= 1))
+        return 1;
+    return int(std::lround(std::min(days, double(p.maximumInterval))));
 }
 
 } // namespace
@@ -117,9 +120,9 @@ Card review(const Card& card, Rating rating, const QDateTime& now, const Paramet
     next.scheduledDays = days.at(chosen);
     next.lastReview = now;
     next.due = now.addDays(next.scheduledDays);
-    next.reps = card.reps + 1;
+    next.reps = std::clamp(card.reps, 0, kMaxCount - 1) + 1;
     if (rating == Rating::Again && !fresh)
-        ++next.lapses;
+        next.lapses = std::clamp(card.lapses, 0, kMaxCount - 1) + 1;
     next.state = State::Review;
     return next;
 }

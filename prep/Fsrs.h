@@ -15,6 +15,9 @@ enum class Rating { Again = 1, Hard = 2, Good = 3, Easy = 4 };
 
 enum class State { New = 0, Review = 1 };
 
+// Counts (reps, lapses) never grow past this.
+constexpr int kMaxCount = 1'000'000;
+
 struct Card {
     double stability = 0;
     double difficulty = 0;

@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace PaperMarking {
 namespace {
 
@@ -54,7 +56,8 @@ bool answered(const Question& question)
 
 int passLine(int fullScore, int percent)
 {
-    return (fullScore * percent + 99) / 100;
+    // In 64 bits: the percent may come from a stored paper.
+    return int((qint64(fullScore) * std::clamp(percent, 0, 100) + 99) / 100);
 }
 
 QString summary(int questions, int minutes, int fullScore, int passLine)

@@ -4,7 +4,10 @@
 #include "workspace/DBPathModel.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLoggingCategory>
+
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcStore, "orvane.prep.store")
 
@@ -100,9 +103,11 @@ QString firstValue(SqlConnection& db, const QString& sql, const SqlArguments& ar
     return rows && rows->next() ? rows->stringForColumnIndex(0) : QString();
 }
 
-int number(const ResultSet& rows, const char* column)
+int number(const ResultSet& rows, const char* column, int least = -UserStore::kMostStoredNumber,
+           int most = UserStore::kMostStoredNumber)
 {
-    return rows.stringForColumn(QString::fromLatin1(column)).toInt();
+    const qint64 stored = rows.stringForColumn(QString::fromLatin1(column)).toLongLong();
+    return int(std::clamp<qint64>(stored, least, most));
 }
 
 } // namespace
@@ -120,17 +125,37 @@ int UserStore::currentVersion()
 
 std::unique_ptr<UserStore> UserStore::open(const QString& path)
 {
-    std::unique_ptr<SqlConnection> db = SqlConnection::open(path, {});
-    if (!db)
+    Refusal ignored = Refusal::None;
+    return open(path, ignored);
+}
+
+std::unique_ptr<UserStore> UserStore::open(const QString& path, Refusal& refusal)
+{
+    refusal = Refusal::Other;
+    SqlOpenFailure failure = SqlOpenFailure::None;
+    std::unique_ptr<SqlConnection> db = SqlConnection::open(path, {}, {}, &failure);
+    if (!db) {
+        if (failure == SqlOpenFailure::Busy)
+            refusal = Refusal::Busy;
+        else if (QFileInfo(path).exists())
+            refusal = Refusal::Damaged;
         return nullptr;
+    }
     // Both are per connection and outside any transaction.
     if (!db->executeUpdate(QStringLiteral("pragma foreign_keys = on")) ||
         firstValue(*db, QStringLiteral("pragma foreign_keys")) != u"1" ||
         !db->executeUpdate(QStringLiteral("pragma synchronous = full")))
         return nullptr;
     std::unique_ptr<UserStore> store(new UserStore(std::move(db)));
-    if (!store->migrate())
+    if (!store->holdsAllItsPages()) {
+        refusal = Refusal::Damaged;
         return nullptr;
+    }
+    if (!store->migrate()) {
+        refusal = store->m_db->lastErrorWasBusy() ? Refusal::Busy : Refusal::Other;
+        return nullptr;
+    }
+    refusal = Refusal::None;
     return store;
 }
 
@@ -220,8 +245,10 @@ ExamRoomSettings UserStore::examRoomSettings(const QString& subject)
     std::optional<ResultSet> rows = m_db->executeQuery(
         QStringLiteral("select minutes, passPercent from examRoom where subject = ?"), {subject});
     if (rows && rows->next()) {
-        settings.minutes = number(*rows, "minutes");
-        settings.passPercent = number(*rows, "passPercent");
+        settings.minutes = number(*rows, "minutes", ExamRoomSettings::kLeastMinutes,
+                                  ExamRoomSettings::kMostMinutes);
+        settings.passPercent = number(*rows, "passPercent", ExamRoomSettings::kLeastPassPercent,
+                                      ExamRoomSettings::kMostPassPercent);
     }
     return settings;
 }

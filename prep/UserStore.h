@@ -34,6 +34,12 @@ struct OpenPaper {
 
 // The time limit and pass line of a subject's 全真模考.
 struct ExamRoomSettings {
+    // The ranges the start screen offers; the store hands back nothing outside them.
+    static constexpr int kLeastMinutes = 10;
+    static constexpr int kMostMinutes = 300;
+    static constexpr int kLeastPassPercent = 5;
+    static constexpr int kMostPassPercent = 100;
+
     int minutes = 150;
     int passPercent = 60;
 
@@ -46,7 +52,9 @@ struct ExamRoomSettings {
 // review schedule). The schema carries a version and is brought up
 // to date by ordered migrations when opened; every write is one transaction, so a kill at any
 // moment loses at most the write under way. Foreign keys are enforced.
-// Every write says, in words a screen can show, what it did not save.
+// Every write says, in words a screen can show, what it did not save. Numbers
+// read back are kept within the ranges the screens work with, whatever a
+// damaged or edited file holds.
 // Safe to use from any thread: calls are serialised.
 class UserStore {
 public:
@@ -58,9 +66,30 @@ public:
     // written by a newer version of the application (it is left untouched).
     static std::unique_ptr<UserStore> open(const QString& path);
 
+    struct Recovered {
+        // Nothing only when even a fresh store could not be made, or the file
+        // is sound but cannot be used now (another process holds it, a newer
+        // version of the application wrote it): then it is left as it is.
+        std::unique_ptr<UserStore> store;
+        // Where a damaged store was moved before a fresh one was made: empty
+        // when none was.
+        QString keptAside;
+    };
+    // Opens the store as open() does. A file that is damaged (junk, cut
+    // short, unreadable, a folder) is never deleted: it is kept aside as
+    // "<name>.store.unreadable-<date and time>.sqlite", with its journal, and
+    // a fresh store is made in its place.
+    static Recovered openOrRecover(const QString& path);
+    // What the user is told after that, with where the old file now is.
+    static QString keptAsideNotice(const QString& keptAside);
+
     ~UserStore();
     UserStore(const UserStore&) = delete;
     UserStore& operator=(const UserStore&) = delete;
+
+    // No count, score or time of a paper read from the store lies beyond ±this:
+    // the screens' sums and percentages of them stay well inside an int.
+    static constexpr int kMostStoredNumber = 10'000'000;
 
     // The schema version this build writes.
     static int currentVersion();
@@ -110,6 +139,12 @@ public:
     Result<> removeReviewCards(const QString& subject, const QStringList& questionIds);
 
 private:
+    // What kept open() from handing a store back.
+    enum class Refusal { None, Damaged, Busy, Other };
+    static std::unique_ptr<UserStore> open(const QString& path, Refusal& refusal);
+    // Whether the file is as long as its header says: a store cut short is not.
+    bool holdsAllItsPages();
+
     explicit UserStore(std::unique_ptr<SqlConnection> db);
     // Runs work in one transaction: committed when it returns true, else rolled back.
     bool inTransaction(const std::function<bool()>& work);

@@ -3,6 +3,8 @@
 
 #include "bank/SqlConnection.h"
 
+#include <algorithm>
+
 namespace {
 
 // A null text binds as NULL: no answer stays apart from an emptied one.
@@ -27,8 +29,14 @@ std::optional<OpenPaper> UserStore::openPaper(const QString& subject)
         paper.subject = subject;
         paper.started = QDateTime::fromString(rows->stringForColumn(QStringLiteral("started")),
                                               Qt::ISODateWithMs);
-        paper.timeLimit = rows->stringForColumn(QStringLiteral("timeLimit")).toInt();
-        paper.passPercent = rows->stringForColumn(QStringLiteral("passPercent")).toInt();
+        const auto stored = [&rows](const QString& column, int least, int most) {
+            return int(std::clamp<qint64>(rows->stringForColumn(column).toLongLong(), least, most));
+        };
+        paper.timeLimit =
+            stored(QStringLiteral("timeLimit"), 0, ExamRoomSettings::kMostMinutes * 60);
+        paper.passPercent =
+            stored(QStringLiteral("passPercent"), ExamRoomSettings::kLeastPassPercent,
+                   ExamRoomSettings::kMostPassPercent);
     }
     std::optional<ResultSet> rows = m_db->executeQuery(
         QStringLiteral("select questionId, answer from openPaperQuestion where subject = ?"

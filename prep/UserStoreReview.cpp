@@ -3,6 +3,9 @@
 
 #include "bank/SqlConnection.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 QString verdictText(AnswerRecord::Verdict verdict)
@@ -38,6 +41,22 @@ QDateTime timeOf(const QString& text)
 QString realText(double value)
 {
     return QString::number(value, 'g', 17);
+}
+
+// A card's stability, in days, as FSRS can work with it: a damaged or edited
+// store may hold zero, a negative, a huge or no number at all.
+constexpr double kLeastStability = 0.001;
+constexpr double kMostStability = 1e6;
+
+double real(const QString& text, double least, double most)
+{
+    const double value = text.toDouble();
+    return std::isfinite(value) ? std::clamp(value, least, most) : least;
+}
+
+int bounded(const QString& text, int least, int most)
+{
+    return int(std::clamp<qint64>(text.toLongLong(), least, most));
 }
 
 } // namespace
@@ -161,15 +180,16 @@ QList<ReviewCard> UserStore::readReviewCards(const QString& condition,
         ReviewCard card;
         card.subject = text("subject");
         card.questionId = text("questionId");
-        card.memory.stability = text("stability").toDouble();
-        card.memory.difficulty = text("difficulty").toDouble();
+        card.memory.stability = real(text("stability"), kLeastStability, kMostStability);
+        card.memory.difficulty = real(text("difficulty"), 1, 10);
         card.memory.due = timeOf(text("due"));
         card.memory.lastReview = timeOf(text("lastReview"));
-        card.memory.scheduledDays = text("scheduledDays").toInt();
-        card.memory.reps = text("reps").toInt();
-        card.memory.lapses = text("lapses").toInt();
+        card.memory.scheduledDays =
+            bounded(text("scheduledDays"), 0, Fsrs::Parameters::defaults().maximumInterval);
+        card.memory.reps = bounded(text("reps"), 0, Fsrs::kMaxCount);
+        card.memory.lapses = bounded(text("lapses"), 0, Fsrs::kMaxCount);
         card.memory.state = Fsrs::State::Review;
-        card.rightStreak = text("rightStreak").toInt();
+        card.rightStreak = bounded(text("rightStreak"), 0, Fsrs::kMaxCount);
         card.mastered = text("mastered").toInt() != 0;
         result.append(card);
     }

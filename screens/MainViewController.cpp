@@ -30,6 +30,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/Theme.h"
 #include "shell/UpdateOfferAlert.h"
+#include "workspace/DataNotices.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -176,6 +177,8 @@ void MainViewController::viewWillAppear()
     m_settingView->setGeometry(area.translated(0, 2 - area.y()));
     m_prepPage->setGeometry(640, 0, 320, pager->height());
     m_prepPage->reload();
+    // After the store and settings above were opened, over the screen once it is in place.
+    QTimer::singleShot(0, this, &MainViewController::showDataNotices);
     // A 全真模考 left under way when the application closed comes back at
     // the first appearance, once the screen is in place.
     if (!m_checkedPaperUnderWay) {
@@ -247,6 +250,13 @@ bool MainViewController::bankReady()
         return false;
     }
     return true;
+}
+
+void MainViewController::showDataNotices()
+{
+    const QStringList notices = DataNotices::take();
+    if (!notices.isEmpty())
+        AlertView::showNotice(notices.join(QStringLiteral("\n\n")), view()->window());
 }
 
 void MainViewController::openMockExam()

@@ -65,6 +65,9 @@ private:
     // True when the current subject's bank is installed; otherwise opens
     // subject selection or starts the bank's download.
     bool bankReady();
+    // Tells what happened to the user's files that they must know of (a
+    // damaged store or settings file kept aside), once.
+    void showDataNotices();
     void openMockExam();
     void openPaperReport(qint64 paperId);
 

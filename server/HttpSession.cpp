@@ -64,6 +64,11 @@ private:
             refuse(431, "request header too large");
             return;
         }
+        // A Content-Length beyond the limit is refused while the header is read.
+        if (error == http::error::body_limit) {
+            refuse(413, "request body too large");
+            return;
+        }
         if (error) {
             endReading(error);
             return;

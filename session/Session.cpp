@@ -1,6 +1,7 @@
 #include "session/Session.h"
 
 #include "catalogue/DownLoadModel.h"
+#include "workspace/DataNotices.h"
 
 Session::Session(QString userName, Device device, QObject* parent)
     : QObject(parent), m_userName(std::move(userName)), m_device(std::move(device)),
@@ -65,8 +66,14 @@ std::shared_ptr<UserStore> Session::store()
 {
     if (m_ended)
         return nullptr;
-    if (!m_store)
-        m_store = UserStore::open(UserStore::filePath(m_device.documentsFolder, m_userName));
+    if (!m_store) {
+        // A damaged store is kept aside and a fresh one started; the user is told where.
+        UserStore::Recovered opened =
+            UserStore::openOrRecover(UserStore::filePath(m_device.documentsFolder, m_userName));
+        if (!opened.keptAside.isEmpty())
+            DataNotices::post(UserStore::keptAsideNotice(opened.keptAside));
+        m_store = std::move(opened.store);
+    }
     return m_store;
 }
 

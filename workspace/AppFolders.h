@@ -15,4 +15,10 @@ QString preferencesFile();
 // Where crash reports are written.
 QString crashReports();
 
+// Keeps a candidate's files to their owner: folders and files made from now
+// on are owner-only (0700, 0600) whatever umask the process inherited, and
+// what earlier runs left open to others in the application's folders is
+// tightened. Call once at start, before anything is written.
+void makePrivate();
+
 } // namespace AppFolders

@@ -63,7 +63,8 @@ CredentialStore::CredentialStore(QString preferencesFile, std::shared_ptr<Secret
     : m_preferencesFile(std::move(preferencesFile)),
       m_offline(QFileInfo(m_preferencesFile)
                     .absoluteDir()
-                    .filePath(QStringLiteral("offline-signin.json"))),
+                    .filePath(QStringLiteral("offline-signin.json")),
+                secrets),
       m_secrets(std::move(secrets))
 {
 }

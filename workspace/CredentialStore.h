@@ -1,6 +1,7 @@
 #pragma once
 
 #include "workspace/OfflineVerifier.h"
+#include "workspace/SecretStore.h"
 
 #include <QObject>
 #include <QString>
@@ -8,20 +9,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-// A place for secrets that is not a plain file: the desktop's secret store.
-// Every call answers later, on the main thread, and only while context
-// (when given) still exists; nothing waits for an answer.
-class SecretStore {
-public:
-    using Written = std::function<void(bool)>;
-    using Read = std::function<void(std::optional<QString>)>;
-
-    virtual ~SecretStore() = default;
-    virtual void writeSecret(const QString& key, const QString& secret, QObject* context,
-                             Written done) = 0;
-    virtual void readSecret(const QString& key, QObject* context, Read done) = 0;
-};
 
 // The desktop's secret service through QtKeychain; without a secret service
 // its jobs fail fast.

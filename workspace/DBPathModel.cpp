@@ -1,10 +1,12 @@
 #include "workspace/DBPathModel.h"
 
+#include "workspace/DataNotices.h"
 #include "workspace/PropertyList.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -87,10 +89,17 @@ void DBPathModel::load()
     if (QFile::rename(m_filePath, aside)) {
         qCWarning(lcSettings) << "settings file" << m_filePath << "could not be read; kept as"
                               << aside;
+        DataNotices::post(QStringLiteral("设置文件已损坏，无法读取。原文件已原样保留在：\n%1\n"
+                                         "设置已恢复为默认，请重新选择科目。")
+                              .arg(QDir::toNativeSeparators(aside)));
     } else {
         m_writable = false;
         qCWarning(lcSettings) << "settings file" << m_filePath
                               << "could not be read nor kept aside; it is left alone";
+        DataNotices::post(
+            QStringLiteral("设置文件已损坏，无法读取，也无法另存。原文件未改动：\n%1\n"
+                           "本次的设置更改不会保存。")
+                .arg(QDir::toNativeSeparators(m_filePath)));
     }
 }
 
@@ -138,10 +147,52 @@ bool DBPathModel::saveKaoShi()
     return file.commit();
 }
 
+// Another window of the same user may have saved since this one read the file:
+// the change goes onto what the file holds now, under a lock, so that neither
+// writes its stale copy over the other's keys.
+bool DBPathModel::update(const QList<Change>& changes)
+{
+    const auto apply = [&changes](QVariantMap& tree) {
+        for (const Change& change : changes)
+            insertAt(tree, change.keyPath, change.value);
+    };
+    if (!m_writable) {
+        apply(m_ksDic);
+        return false;
+    }
+    QLockFile lock(m_filePath + QStringLiteral(".lock"));
+    lock.setStaleLockTime(kStaleLockMs);
+    const bool locked = lock.tryLock(kLockWaitMs);
+    if (!locked)
+        qCWarning(lcSettings) << "settings file" << m_filePath
+                              << "stayed locked; writing without the other window's changes";
+    QFile file(m_filePath);
+    if (locked && file.open(QIODevice::ReadOnly)) {
+        if (std::optional<QVariantMap> now = PropertyList::parseDictionary(file.readAll()))
+            m_ksDic = std::move(*now);
+    }
+    file.close();
+    apply(m_ksDic);
+    return saveKaoShi();
+}
+
+void DBPathModel::insertAt(QVariantMap& tree, const QStringList& keyPath, const QVariant& value)
+{
+    if (keyPath.isEmpty())
+        return;
+    if (keyPath.size() == 1) {
+        tree.insert(keyPath.first(), value);
+        return;
+    }
+    // Copy-modify-store: each level is copied, changed and put back.
+    QVariantMap child = tree.value(keyPath.first()).toMap();
+    insertAt(child, keyPath.mid(1), value);
+    tree.insert(keyPath.first(), child);
+}
+
 void DBPathModel::setTopLevel(const QString& key, const QString& value)
 {
-    m_ksDic.insert(key, value);
-    saveKaoShi();
+    update({{{key}, value}});
 }
 
 void DBPathModel::saveCurrentDBPath(const QString& folderName)
@@ -153,8 +204,7 @@ void DBPathModel::saveCurrentDBPath(const QString& folderName)
 
 void DBPathModel::saveDownPath(const QString& link, const QString& sha256)
 {
-    m_ksDic.insert(kDownSha256, sha256);
-    setTopLevel(kDownPath, link);
+    update({{{kDownSha256}, sha256}, {{kDownPath}, link}});
 }
 
 void DBPathModel::savejson(const QString& catalogueDocument)
@@ -199,15 +249,9 @@ bool DBPathModel::answeredOnly() const
     return stringValue(m_ksDic, kAnsweredOnly) == QStringLiteral("1");
 }
 
-// Copy-modify-store: "db" and the folder entry are copied, changed and put back.
 void DBPathModel::setInBank(const QString& folderName, const QString& key, const QVariant& value)
 {
-    QVariantMap banks = m_ksDic.value(kBanks).toMap();
-    QVariantMap bank = banks.value(folderName).toMap();
-    bank.insert(key, value);
-    banks.insert(folderName, bank);
-    m_ksDic.insert(kBanks, banks);
-    saveKaoShi();
+    update({{{kBanks, folderName, key}, value}});
 }
 
 void DBPathModel::saveDBName(const QString& name)
@@ -239,12 +283,8 @@ void DBPathModel::saveCategory(const QString& chapterId, const QString& position
     const std::optional<QString> folder = currentPath();
     if (!folder)
         return;
-    QVariantMap records = bankValue(*folder, kStudyRecord).value_or(QVariant()).toMap();
-    QVariantMap entry = records.value(chapterId).toMap();
-    entry.insert(kRecord, position);
-    entry.insert(kName, chapterName);
-    records.insert(chapterId, entry);
-    setInBank(*folder, kStudyRecord, records);
+    const QStringList entry = {kBanks, *folder, kStudyRecord, chapterId};
+    update({{entry + QStringList{kRecord}, position}, {entry + QStringList{kName}, chapterName}});
 }
 
 std::optional<QString> DBPathModel::currentPath()

@@ -4,6 +4,7 @@
 
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <optional>
@@ -12,8 +13,9 @@ using StringDictionary = QMap<QString, QString>;
 
 // One user's settings file: the current subject, the download address, the
 // cached catalogue, the display settings and, per bank folder, the bank's name and version, the
-// mock paper settings and the study record. The whole tree is written back after every change; a
-// failed write leaves the previous file whole.
+// mock paper settings and the study record. Every change is made on the file as it is now (another
+// window of the same user may have saved since) and the whole tree written back; a failed write
+// leaves the previous file whole.
 class DBPathModel {
 public:
     // Fixes the file "<documents>/<userName>.plist", creates it empty when it is
@@ -76,6 +78,19 @@ public:
     QString categoryRecordId(const QString& chapterId);
 
 private:
+    // A value and where it goes in the tree ("db", folder, key, ...).
+    struct Change {
+        QStringList keyPath;
+        QVariant value;
+    };
+    // How long a write waits for another window's write, and when a lock
+    // left by a killed process counts as stale.
+    static constexpr int kLockWaitMs = 2000;
+    static constexpr int kStaleLockMs = 10000;
+
+    // Rereads the file, applies the changes to it and writes it back.
+    bool update(const QList<Change>& changes);
+    static void insertAt(QVariantMap& tree, const QStringList& keyPath, const QVariant& value);
     void setTopLevel(const QString& key, const QString& value);
     void setInBank(const QString& folderName, const QString& key, const QVariant& value);
     std::optional<QVariant> bankValue(const QString& folderName, const QString& key) const;

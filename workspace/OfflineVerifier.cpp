@@ -9,8 +9,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
+#include <QMessageAuthenticationCode>
 #include <QPointer>
 #include <QSaveFile>
+#include <QThreadPool>
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -21,6 +23,10 @@ Q_LOGGING_CATEGORY(lcOffline, "orvane.offline")
 namespace {
 
 const QString kAccounts = QStringLiteral("accounts");
+const QString kDevice = QStringLiteral("device");
+// Account names are letters, digits and "_": this name is never one of them.
+const QString kDeviceKeyName = QStringLiteral("offline-signin:device-key");
+constexpr int kDeviceKeyBytes = 32;
 const QString kSalt = QStringLiteral("salt");
 const QString kIterations = QStringLiteral("iterations");
 const QString kKey = QStringLiteral("key");
@@ -40,12 +46,47 @@ std::optional<QByteArray> pbkdf2(const QString& password, const QByteArray& salt
     return key;
 }
 
-QJsonObject readAll(const QString& path)
+QJsonObject readFile(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return QJsonDocument::fromJson(file.readAll()).object().value(kAccounts).toObject();
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+QJsonObject accountsOf(const QJsonObject& file)
+{
+    return file.value(kAccounts).toObject();
+}
+
+QByteArray signature(const QJsonObject& accounts, const QByteArray& key)
+{
+    // Compact JSON of an object is one text: its keys come sorted.
+    return QMessageAuthenticationCode::hash(QJsonDocument(accounts).toJson(QJsonDocument::Compact),
+                                            key, QCryptographicHash::Sha256);
+}
+
+// Whether the file was written on this device: signed with its key, when it has one.
+bool madeHere(const QJsonObject& file, const std::optional<QByteArray>& key)
+{
+    if (!key)
+        return true;
+    const QByteArray kept = QByteArray::fromBase64(file.value(kDevice).toString().toLatin1());
+    const QByteArray expected = signature(accountsOf(file), *key);
+    return kept.size() == expected.size() &&
+           CRYPTO_memcmp(kept.constData(), expected.constData(), size_t(expected.size())) == 0;
+}
+
+std::optional<PasswordVerifier> verifierIn(const QJsonObject& accounts, const QString& account)
+{
+    const QJsonObject entry = accounts.value(account).toObject();
+    PasswordVerifier verifier;
+    verifier.salt = QByteArray::fromBase64(entry.value(kSalt).toString().toLatin1());
+    verifier.iterations = entry.value(kIterations).toInt();
+    verifier.key = QByteArray::fromBase64(entry.value(kKey).toString().toLatin1());
+    if (!verifier.isWellFormed())
+        return std::nullopt;
+    return verifier;
 }
 
 // Who hears an answer: context while it exists, the application when none was named.
@@ -95,24 +136,78 @@ bool PasswordVerifier::matches(const QString& password) const
     return candidate && CRYPTO_memcmp(candidate->constData(), key.constData(), kKeyBytes) == 0;
 }
 
-OfflineVerifiers::OfflineVerifiers(QString filePath) : m_filePath(std::move(filePath)) {}
+class OfflineVerifiers::DeviceKey {
+public:
+    using Then = std::function<void(std::optional<QByteArray>)>;
+
+    explicit DeviceKey(std::shared_ptr<SecretStore> secrets) : m_secrets(std::move(secrets)) {}
+
+    // then hears the key: at once when it is known, else once the store has
+    // answered (made and kept there first when create is set and it holds
+    // none); nothing when the store does not answer, or there is no store.
+    // On the main thread.
+    static void get(const std::shared_ptr<DeviceKey>& self, bool create, Then then)
+    {
+        if (!self) {
+            then(std::nullopt);
+            return;
+        }
+        if (self->m_known) {
+            then(self->m_known);
+            return;
+        }
+        self->m_secrets->readSecret(
+            kDeviceKeyName, nullptr, [self, create, then](std::optional<QString> kept) {
+                const QByteArray key = QByteArray::fromBase64(kept.value_or(QString()).toLatin1());
+                if (key.size() == kDeviceKeyBytes) {
+                    self->m_known = key;
+                    then(key);
+                } else if (create) {
+                    make(self, then);
+                } else {
+                    then(std::nullopt);
+                }
+            });
+    }
+
+private:
+    static void make(const std::shared_ptr<DeviceKey>& self, const Then& then)
+    {
+        QByteArray made(kDeviceKeyBytes, Qt::Uninitialized);
+        if (RAND_bytes(reinterpret_cast<unsigned char*>(made.data()), kDeviceKeyBytes) != 1) {
+            then(std::nullopt);
+            return;
+        }
+        self->m_secrets->writeSecret(kDeviceKeyName, QString::fromLatin1(made.toBase64()), nullptr,
+                                     [self, made, then](bool written) {
+                                         if (written)
+                                             self->m_known = made;
+                                         then(written ? std::optional(made) : std::nullopt);
+                                     });
+    }
+
+    std::shared_ptr<SecretStore> m_secrets;
+    std::optional<QByteArray> m_known;
+};
+
+OfflineVerifiers::OfflineVerifiers(QString filePath, std::shared_ptr<SecretStore> secrets)
+    : m_filePath(std::move(filePath)),
+      m_deviceKey(secrets ? std::make_shared<DeviceKey>(std::move(secrets)) : nullptr)
+{
+}
 
 std::optional<PasswordVerifier> OfflineVerifiers::find(const QString& account) const
 {
-    const QJsonObject entry = readAll(m_filePath).value(account).toObject();
-    PasswordVerifier verifier;
-    verifier.salt = QByteArray::fromBase64(entry.value(kSalt).toString().toLatin1());
-    verifier.iterations = entry.value(kIterations).toInt();
-    verifier.key = QByteArray::fromBase64(entry.value(kKey).toString().toLatin1());
-    if (!verifier.isWellFormed())
-        return std::nullopt;
-    return verifier;
+    return verifierIn(accountsOf(readFile(m_filePath)), account);
 }
 
 bool OfflineVerifiers::write(const QString& account,
-                             const std::optional<PasswordVerifier>& verifier) const
+                             const std::optional<PasswordVerifier>& verifier,
+                             const std::optional<QByteArray>& key) const
 {
-    QJsonObject accounts = readAll(m_filePath);
+    const QJsonObject file = readFile(m_filePath);
+    // Entries the device did not sign are not signed now either.
+    QJsonObject accounts = madeHere(file, key) ? accountsOf(file) : QJsonObject();
     if (verifier) {
         accounts.insert(account,
                         QJsonObject{{kSalt, QString::fromLatin1(verifier->salt.toBase64())},
@@ -121,32 +216,47 @@ bool OfflineVerifiers::write(const QString& account,
     } else {
         accounts.remove(account);
     }
+    QJsonObject written{{kAccounts, accounts}};
+    if (key)
+        written.insert(kDevice, QString::fromLatin1(signature(accounts, *key).toBase64()));
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
-    QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly))
+    QSaveFile out(m_filePath);
+    if (!out.open(QIODevice::WriteOnly))
         return false;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(QJsonDocument(QJsonObject{{kAccounts, accounts}}).toJson());
-    const bool written = file.commit();
-    if (!written)
-        qCInfo(lcOffline) << "offline sign-in not kept:" << file.errorString();
-    return written;
+    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    out.write(QJsonDocument(written).toJson());
+    const bool committed = out.commit();
+    if (!committed)
+        qCInfo(lcOffline) << "offline sign-in not kept:" << out.errorString();
+    return committed;
 }
 
 void OfflineVerifiers::remember(const QString& account, const QString& password, QObject* context,
                                 std::function<void(bool)> done)
 {
     // The file is written even when context has gone; only done is tied to it.
-    runThenOnMainThread(
-        QCoreApplication::instance(), [password] { return PasswordVerifier::derive(password); },
-        [path = m_filePath, account, listener = Listener(context),
-         done](const std::optional<PasswordVerifier>& verifier) {
-            const bool written = verifier && OfflineVerifiers(path).write(account, verifier);
-            if (!verifier)
-                qCInfo(lcOffline) << "offline sign-in not kept: no random salt";
-            if (done && listener.alive())
-                done(written);
-        });
+    QThreadPool::globalInstance()->start([path = m_filePath, deviceKey = m_deviceKey, account,
+                                          password, listener = Listener(context), done]() mutable {
+        const std::optional<PasswordVerifier> verifier = PasswordVerifier::derive(password);
+        MainThreadReceiver(QCoreApplication::instance())
+            .post([path, deviceKey, account, verifier, listener = std::move(listener),
+                   done]() mutable {
+                if (!verifier) {
+                    qCInfo(lcOffline) << "offline sign-in not kept: no random salt";
+                    if (done && listener.alive())
+                        done(false);
+                    return;
+                }
+                DeviceKey::get(deviceKey, true,
+                               [path, deviceKey, account, verifier, listener = std::move(listener),
+                                done](std::optional<QByteArray> key) {
+                                   const bool written =
+                                       OfflineVerifiers(path).write(account, verifier, key);
+                                   if (done && listener.alive())
+                                       done(written);
+                               });
+            });
+    });
 }
 
 void OfflineVerifiers::forgetIfMatches(const QString& account, const QString& password,
@@ -160,32 +270,61 @@ void OfflineVerifiers::forgetIfMatches(const QString& account, const QString& pa
         });
         return;
     }
-    runThenOnMainThread(
-        QCoreApplication::instance(), [password, kept = *kept] { return kept.matches(password); },
-        [path = m_filePath, account, kept = *kept, listener = Listener(context), done](bool stale) {
-            const OfflineVerifiers store(path);
-            // Only the verifier that was checked: one written meanwhile stays.
-            const std::optional<PasswordVerifier> now = store.find(account);
-            if (stale && now && now->key == kept.key)
-                store.write(account, std::nullopt);
-            if (done && listener.alive())
-                done();
-        });
+    QThreadPool::globalInstance()->start([path = m_filePath, deviceKey = m_deviceKey, account,
+                                          password, kept = *kept, listener = Listener(context),
+                                          done]() mutable {
+        const bool stale = kept.matches(password);
+        MainThreadReceiver(QCoreApplication::instance())
+            .post([path, deviceKey, account, kept, stale, listener = std::move(listener),
+                   done]() mutable {
+                DeviceKey::get(deviceKey, false,
+                               [path, deviceKey, account, kept, stale,
+                                listener = std::move(listener),
+                                done](std::optional<QByteArray> key) {
+                                   const OfflineVerifiers store(path);
+                                   // Only the verifier that was checked: one written meanwhile
+                                   // stays.
+                                   const std::optional<PasswordVerifier> now = store.find(account);
+                                   if (stale && now && now->key == kept.key)
+                                       store.write(account, std::nullopt, key);
+                                   if (done && listener.alive())
+                                       done();
+                               });
+            });
 }
 
 void OfflineVerifiers::check(const QString& account, const QString& password, QObject* context,
                              std::function<void(Result<void>)> done) const
 {
-    const std::optional<PasswordVerifier> kept = find(account);
-    if (!kept) {
-        MainThreadReceiver(receiverOf(context)).post([done] {
-            done(Failure{QStringLiteral("无法连接服务器，请检查网络")});
-        });
-        return;
-    }
-    runThenOnMainThread(
-        receiverOf(context), [password, kept = *kept] { return kept.matches(password); },
-        [done](bool accepted) {
-            done(accepted ? Result<void>() : Result<void>(Failure{QStringLiteral("登录失败")}));
-        });
+        DeviceKey::get(
+            m_deviceKey, false,
+            [path = m_filePath, account, password, listener = Listener(context),
+             done](std::optional<QByteArray> key) mutable {
+                const QJsonObject file = readFile(path);
+                const bool trusted = madeHere(file, key);
+                if (!trusted)
+                    qCWarning(lcOffline)
+                        << "offline sign-in file not written on this device; refused";
+                const std::optional<PasswordVerifier> kept =
+                    trusted ? verifierIn(accountsOf(file), account) : std::nullopt;
+                if (!kept) {
+                    MainThreadReceiver(QCoreApplication::instance())
+                        .post([listener = std::move(listener), done] {
+                            if (listener.alive())
+                                done(Failure{QStringLiteral("无法连接服务器，请检查网络")});
+                        });
+                    return;
+                }
+                QThreadPool::globalInstance()->start(
+                    [password, kept = *kept, listener = std::move(listener), done]() mutable {
+                        const bool accepted = kept.matches(password);
+                        MainThreadReceiver(QCoreApplication::instance())
+                            .post([accepted, listener = std::move(listener), done] {
+                                if (listener.alive())
+                                    done(accepted
+                                             ? Result<void>()
+                                             : Result<void>(Failure{QStringLiteral("登录失败")}));
+                            });
+                    });
+            });
 }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "platform/core/Result.h"
+#include "workspace/SecretStore.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 // What lets a password be checked on this device without the account
@@ -37,9 +39,15 @@ struct PasswordVerifier {
 // accepts no password the service never did. The slow derivations run on a
 // worker thread; answers and file writes happen on the main thread, and an
 // answer reaches its context only while the context exists.
+//
+// Where a secret store answers, the file is bound to this device: it carries
+// an HMAC-SHA256 of its accounts under a random key kept in the store, and the
+// offline check refuses a file without a matching one (copied from another
+// device, or written by hand). Without a secret store, any well-formed file
+// is taken.
 class OfflineVerifiers {
 public:
-    explicit OfflineVerifiers(QString filePath);
+    explicit OfflineVerifiers(QString filePath, std::shared_ptr<SecretStore> secrets = nullptr);
 
     QString filePath() const { return m_filePath; }
     std::optional<PasswordVerifier> find(const QString& account) const;
@@ -61,7 +69,15 @@ public:
                std::function<void(Result<void>)> done) const;
 
 private:
-    bool write(const QString& account, const std::optional<PasswordVerifier>& verifier) const;
+    // The key binding the file to this device, as the secret store keeps it;
+    // read from the store once, then known.
+    class DeviceKey;
+
+    // Writes the file with the account's verifier (none: without the
+    // account), signed with key when there is one.
+    bool write(const QString& account, const std::optional<PasswordVerifier>& verifier,
+               const std::optional<QByteArray>& key) const;
 
     QString m_filePath;
+    std::shared_ptr<DeviceKey> m_deviceKey; // none without a secret store
 };

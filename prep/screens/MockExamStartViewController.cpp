@@ -171,8 +171,10 @@ void MockExamStartViewController::drawPaper()
 
 void MockExamStartViewController::changeSettings(int minutes, int passPercent)
 {
-    m_settings.minutes = std::clamp(minutes, kMinuteStep, 300);
-    m_settings.passPercent = std::clamp(passPercent, kPercentStep, 100);
+    m_settings.minutes =
+        std::clamp(minutes, ExamRoomSettings::kLeastMinutes, ExamRoomSettings::kMostMinutes);
+    m_settings.passPercent = std::clamp(passPercent, ExamRoomSettings::kLeastPassPercent,
+                                        ExamRoomSettings::kMostPassPercent);
     if (m_store) {
         if (const Result<> saved = m_store->setExamRoomSettings(m_subject, m_settings); !saved)
             AlertView::showNotice(saved.message(), view()->window());

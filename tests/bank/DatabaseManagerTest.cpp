@@ -128,6 +128,41 @@ TEST_F(DatabaseManagerTest, AClosedBankIsReopenedOnlyOnTheManagersOwnThread)
     EXPECT_TRUE(manager.isDatabaseOpened());
 }
 
+// Another process writing the bank holds its lock for a moment: the bank
+// is busy, not damaged, and neither opening nor the readability check says
+// otherwise.
+TEST_F(DatabaseManagerTest, ABankAnotherProcessIsWritingIsReadableNotDamaged)
+{
+    using namespace std::chrono_literals;
+    const QString path = m_dir.filePath(QStringLiteral("MedicalDB.db"));
+    TestBank::write(TestBank::small(), path);
+    std::unique_ptr<SqlConnection> other = SqlConnection::open(path, TestBank::passphrase());
+    ASSERT_TRUE(other);
+    const auto holdFor = [&](std::chrono::milliseconds hold) {
+        EXPECT_TRUE(other->executeUpdate(QStringLiteral("begin exclusive")));
+        EXPECT_TRUE(other->executeUpdate(QStringLiteral("update tQue set userFav = '1'")));
+        return std::thread([&other, hold] {
+            std::this_thread::sleep_for(hold);
+            other->executeUpdate(QStringLiteral("commit"));
+        });
+    };
+
+    std::thread release = holdFor(300ms);
+    DatabaseManager manager([path] { return path; }, TestBank::passphrase());
+    const bool opened = manager.openDataBase();
+    EXPECT_TRUE(DAO(manager).bankReadable()) << "opened while the other held the lock";
+    release.join();
+    EXPECT_TRUE(opened);
+
+    release = holdFor(300ms);
+    EXPECT_TRUE(DAO(manager).bankReadable()) << "checked while the other held the lock";
+    release.join();
+    EXPECT_EQ(countRows(*manager.databaseQueue(),
+                        QStringLiteral("select count(*) from tQue where userFav = '1'")),
+              countRows(*manager.databaseQueue(), QStringLiteral("select count(*) from tQue")))
+        << "the other's writes are there";
+}
+
 TEST_F(DatabaseManagerTest, ABankKeyedWithAnotherPassphraseRunsNothing)
 {
     const QString path = m_dir.filePath(QStringLiteral("MedicalDB.db"));

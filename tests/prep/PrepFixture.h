@@ -41,6 +41,7 @@ protected:
         static int user = 0;
         const QString name = QStringLiteral("prep%1").arg(++user);
         const QString folder = QStringLiteral("prep_bank%1").arg(user);
+        beforeSignIn(name);
         {
             DBPathModel settings(name, AppFolders::documents());
             settings.saveCurrentDBPath(folder);
@@ -67,6 +68,9 @@ protected:
         PrepClock::setSource({});
         Animations::setInstant(false);
     }
+
+    // What a test finds on disk before the user signs in (their files damaged, say).
+    virtual void beforeSignIn(const QString& userName) { Q_UNUSED(userName); }
 
     // The bank the subject holds: one question, unless a test says otherwise.
     virtual BankContent bank() const

@@ -180,9 +180,46 @@ TEST_F(ReviewScheduleTest, TheWriterTellsItsListenerWhatTheStoreRefused)
                             answer(QStringLiteral("2"), Verdict::Right, kMonday)});
         log.waitForWritten();
     }
-    EXPECT_EQ(told, QStringList{QStringLiteral("2道题的答题记录没有保存，错题复习计划也没有更新")});
+    // Told on each try that failed, never of a success.
+    ASSERT_FALSE(told.isEmpty());
+    for (const QString& message : std::as_const(told))
+        EXPECT_EQ(message, QStringLiteral("2道题的答题记录没有保存，错题复习计划也没有更新"));
     EXPECT_TRUE(shared->answerLog(kSubject).isEmpty());
     EXPECT_FALSE(shared->reviewCard(kSubject, QStringLiteral("1")));
+}
+
+// A write the store refuses (a full disk, a lock held past the busy timeout)
+// keeps its rows; they go down, in order, with the next write that works.
+TEST_F(ReviewScheduleTest, AFailedWriteKeepsItsRowsForTheNextOne)
+{
+    const QString path = UserStore::filePath(dir.path(), QStringLiteral("candidate"));
+    std::shared_ptr<UserStore> shared = std::move(store);
+    ASSERT_TRUE(shared);
+    std::unique_ptr<SqlConnection> db = SqlConnection::open(path, {});
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(db->executeUpdate(QStringLiteral("create table refuse (x)")));
+    ASSERT_TRUE(
+        db->executeUpdate(QStringLiteral("create trigger refuseAnswers before insert on answerLog"
+                                         " when exists (select 1 from refuse)"
+                                         " begin select raise(abort, 'disk full'); end")));
+    ASSERT_TRUE(db->executeUpdate(QStringLiteral("insert into refuse values (1)")));
+
+    AnswerLog log;
+    for (int i = 0; i < 5; ++i)
+        log.append(shared, {answer(QString::number(i), Verdict::Wrong, kMonday.addSecs(i))});
+    log.waitForWritten();
+    EXPECT_EQ(log.unwrittenCount(), 5);
+    EXPECT_TRUE(shared->answerLog(kSubject).isEmpty());
+
+    ASSERT_TRUE(db->executeUpdate(QStringLiteral("delete from refuse")));
+    log.append(shared, {answer(QStringLiteral("5"), Verdict::Wrong, kMonday.addSecs(5))});
+    log.waitForWritten();
+    EXPECT_EQ(log.unwrittenCount(), 0);
+    const QList<AnswerRecord> logged = shared->answerLog(kSubject);
+    ASSERT_EQ(logged.size(), 6);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(logged.at(i).questionId, QString::number(i)) << "in the order answered";
+    EXPECT_EQ(ReviewSchedule::due(*shared, kSubject, kMonday.date().addDays(1)).size(), 6);
 }
 
 } // namespace

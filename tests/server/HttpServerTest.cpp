@@ -117,6 +117,31 @@ TEST_F(HttpServerTest, OversizedHeadersAreRefused)
     EXPECT_TRUE(fetch("/quick").starts_with("HTTP/1.1 200"));
 }
 
+TEST_F(HttpServerTest, OversizedBodiesAreAnsweredWith413)
+{
+    start(limits());
+    const std::size_t tooLarge = HttpServer::Limits().maxBodyBytes + 1;
+    std::string chunked = "Transfer-Encoding: chunked\r\n\r\n";
+    for (std::size_t sent = 0; sent < tooLarge; sent += 4096)
+        chunked += "1000\r\n" + std::string(4096, 'a') + "\r\n";
+    chunked += "0\r\n\r\n";
+    const struct {
+        const char* name;
+        std::string rest;
+    } cases[] = {
+        {"announced_by_content_length", "Content-Length: " + std::to_string(tooLarge) + "\r\n\r\n"},
+        {"announced_by_a_huge_content_length", "Content-Length: 99999999999\r\n\r\n"},
+        {"sent_in_chunks", chunked},
+    };
+    for (const auto& c : cases) {
+        RawConnection connection(m_port);
+        connection.send("POST /quick HTTP/1.1\r\nHost: test\r\n" + c.rest);
+        const std::string answer = connection.readUntilClosed(5s);
+        EXPECT_TRUE(answer.starts_with("HTTP/1.1 413")) << c.name << ": " << answer.substr(0, 80);
+    }
+    EXPECT_TRUE(fetch("/quick").starts_with("HTTP/1.1 200"));
+}
+
 TEST_F(HttpServerTest, ConnectionsBeyondTheLimitAreTurnedAway)
 {
     HttpServer::Limits few = limits();

@@ -1,5 +1,6 @@
 #include "workspace/DBPathModel.h"
 #include "workspace/BankLocation.h"
+#include "workspace/DataNotices.h"
 #include "workspace/PropertyList.h"
 
 #include <QDir>
@@ -156,6 +157,47 @@ TEST_F(DBPathModelTest, AnUnreadableFileIsKeptAsideNeverOverwritten)
     QFile kept(QDir(documents()).filePath(aside.first()));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), unreadable) << "the user's settings are all there to be mended";
+}
+
+TEST_F(DBPathModelTest, TheUserIsToldWhereAnUnreadableFileWasKept)
+{
+    DataNotices::take();
+    writeFile(QStringLiteral("u5"), "{ junk");
+    DBPathModel model(QStringLiteral("u5"), documents());
+    const QStringList aside =
+        QDir(documents()).entryList({QStringLiteral("u5.unreadable-*.plist")});
+    ASSERT_EQ(aside.size(), 1);
+    const QStringList notices = DataNotices::take();
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices.first().contains(
+        QDir::toNativeSeparators(QDir(documents()).filePath(aside.first()))))
+        << notices.first().toStdString();
+    EXPECT_TRUE(DataNotices::take().isEmpty()) << "told once";
+    DBPathModel again(QStringLiteral("u5"), documents());
+    EXPECT_TRUE(DataNotices::take().isEmpty()) << "a readable file says nothing";
+}
+
+// Two windows of one user, each with the copy it read: a change in one is
+// made on the file as it is now, so neither writes over what the other saved.
+TEST_F(DBPathModelTest, TwoWindowsOfOneUserKeepEachOthersChanges)
+{
+    DBPathModel(QStringLiteral("u6"), documents()).saveCurrentDBPath(QStringLiteral("zy_zyys"));
+    DBPathModel first(QStringLiteral("u6"), documents());
+    DBPathModel second(QStringLiteral("u6"), documents());
+    ASSERT_EQ(second.currentPath(), QStringLiteral("zy_zyys"));
+    second.saveCategory(QStringLiteral("7"), QStringLiteral("12"), QStringLiteral("阴阳"));
+    first.saveFontSize(18);
+    second.saveCategory(QStringLiteral("8"), QStringLiteral("3"), QStringLiteral("五行"));
+    first.saveNightOn(true);
+    first.saveDBVersion(QStringLiteral("zy_zyys"), QStringLiteral("2"));
+
+    DBPathModel reread(QStringLiteral("u6"), documents());
+    EXPECT_EQ(reread.displaySettings().fontSize, 18);
+    EXPECT_TRUE(reread.displaySettings().nightOn);
+    EXPECT_EQ(reread.categoryRecordId(QStringLiteral("7")), u"12");
+    EXPECT_EQ(reread.categoryRecordId(QStringLiteral("8")), u"3");
+    EXPECT_EQ(reread.currentDBVersion(), QStringLiteral("2"));
+    EXPECT_EQ(first.categoryRecordId(QStringLiteral("8")), u"3") << "the writer sees it too";
 }
 
 TEST_F(DBPathModelTest, WhatGnustepToolsWriteIsReadNotLost)

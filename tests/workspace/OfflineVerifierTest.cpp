@@ -1,4 +1,5 @@
 #include "workspace/OfflineVerifier.h"
+#include "tests/support/MemorySecretStore.h"
 #include "workspace/CredentialStore.h"
 #include "workspace/Digest.h"
 
@@ -211,6 +212,78 @@ TEST_F(OfflineVerifierTest, ADamagedFileCountsAsNeverSignedIn)
             << "a new verifier replaces the damage";
         EXPECT_EQ(check(store, QStringLiteral("zhao"), QStringLiteral("pw")), QString());
     }
+}
+
+// With a secret store the file is bound to the device that wrote it: the
+// same bytes on another device, or a verifier written in by hand, open nothing.
+TEST_F(OfflineVerifierTest, WithASecretStoreACopiedOrForgedFileIsRefused)
+{
+    const auto here = std::make_shared<MemorySecretStore>();
+    OfflineVerifiers store(file(), here);
+    ASSERT_TRUE(remember(store, QStringLiteral("zhou_ba"), QStringLiteral("pw1234")));
+    ASSERT_TRUE(remember(store, QStringLiteral("wu_jiu"), QStringLiteral("pw5678")));
+    EXPECT_EQ(check(store, QStringLiteral("zhou_ba"), QStringLiteral("pw1234")), QString());
+
+    QFile written(file());
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray original = written.readAll();
+    written.close();
+    // A verifier for a password the forger chose, in the file's own format.
+    const std::optional<PasswordVerifier> forged =
+        PasswordVerifier::derive(QStringLiteral("forged"), 1000);
+    ASSERT_TRUE(forged);
+    QJsonObject planted = QJsonDocument::fromJson(original).object();
+    QJsonObject accounts = planted.value(QStringLiteral("accounts")).toObject();
+    accounts.insert(
+        QStringLiteral("zhou_ba"),
+        QJsonObject{{QStringLiteral("salt"), QString::fromLatin1(forged->salt.toBase64())},
+                    {QStringLiteral("iterations"), forged->iterations},
+                    {QStringLiteral("key"), QString::fromLatin1(forged->key.toBase64())}});
+    planted.insert(QStringLiteral("accounts"), accounts);
+    QJsonObject withoutSignature = planted;
+    withoutSignature.remove(QStringLiteral("device"));
+
+    const auto elsewhere = std::make_shared<MemorySecretStore>();
+    elsewhere->secrets = {{QStringLiteral("offline-signin:device-key"),
+                           QString::fromLatin1(QByteArray(32, 'k').toBase64())}};
+    const struct {
+        const char* what;
+        QByteArray content;
+        std::shared_ptr<SecretStore> device;
+        const char* password;
+        QString answer;
+    } rows[] = {
+        {"the file on its own device", original, here, "pw1234", QString()},
+        {"copied to another device", original, elsewhere, "pw1234",
+         QStringLiteral("无法连接服务器，请检查网络")},
+        {"a forged verifier, signature kept", QJsonDocument(planted).toJson(), here, "forged",
+         QStringLiteral("无法连接服务器，请检查网络")},
+        {"a forged verifier, signature dropped", QJsonDocument(withoutSignature).toJson(), here,
+         "forged", QStringLiteral("无法连接服务器，请检查网络")},
+        {"a forged file without a secret store", QJsonDocument(withoutSignature).toJson(), nullptr,
+         "forged", QString()}, // as without binding: nothing to check it against
+    };
+    for (const auto& row : rows) {
+        QFile out(file());
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(row.content);
+        out.close();
+        EXPECT_EQ(check(OfflineVerifiers(file(), row.device), QStringLiteral("zhou_ba"),
+                        QString::fromLatin1(row.password)),
+                  row.answer)
+            << row.what;
+    }
+
+    // A new sign-in on the device signs only what the device wrote itself.
+    QFile out(file());
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(QJsonDocument(planted).toJson());
+    out.close();
+    ASSERT_TRUE(remember(store, QStringLiteral("zheng_shi"), QStringLiteral("pw9999")));
+    EXPECT_EQ(check(store, QStringLiteral("zheng_shi"), QStringLiteral("pw9999")), QString());
+    EXPECT_EQ(check(store, QStringLiteral("zhou_ba"), QStringLiteral("forged")),
+              QStringLiteral("无法连接服务器，请检查网络"))
+        << "the planted entry was not signed along";
 }
 
 TEST_F(OfflineVerifierTest, TheCredentialStoreKeepsItsVerifiersBesideThePreferences)

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// A place for secrets that is not a plain file: the desktop's secret store.
+// Every call answers later, on the main thread, and only while context
+// (when given) still exists; nothing waits for an answer.
+class SecretStore {
+public:
+    using Written = std::function<void(bool)>;
+    using Read = std::function<void(std::optional<QString>)>;
+
+    virtual ~SecretStore() = default;
+    virtual void writeSecret(const QString& key, const QString& secret, QObject* context,
+                             Written done) = 0;
+    virtual void readSecret(const QString& key, QObject* context, Read done) = 0;
+};
