@@ -15,6 +15,7 @@ QLineEdit* makeField(const QString& placeholder, bool secure, QWidget* owner)
     field->hide();
     field->setGeometry(50, 15, 250, 35);
     field->setPlaceholderText(placeholder);
+    field->setAccessibleName(placeholder);
     QFont font = field->font();
     font.setPixelSize(15);
     field->setFont(font);

@@ -1,11 +1,13 @@
 #include "platform/ImageButton.h"
 
+#include "platform/AccessibleControls.h"
 #include "platform/ImageCache.h"
 
 #include <QPainter>
 
 ImageButton::ImageButton(QWidget* parent) : QAbstractButton(parent)
 {
+    AccessibleControls::install();
     m_titleColours.insert(State::Normal, Qt::white);
     // Reachable with Tab, but a tap leaves no focus behind for Space to press again.
     setFocusPolicy(Qt::TabFocus);
@@ -45,8 +47,16 @@ void ImageButton::setTitleFontSize(int pixels)
 
 void ImageButton::setSelected(bool selected)
 {
+    if (m_selected == selected)
+        return;
     m_selected = selected;
     update();
+    // A tab reports it as selected, any other button as checked.
+    QAccessible::State changed;
+    changed.selected = true;
+    changed.checked = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 ImageButton::State ImageButton::currentState() const

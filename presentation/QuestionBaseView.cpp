@@ -1,6 +1,7 @@
 #include "presentation/QuestionBaseView.h"
 
 #include "engine/ExamModel.h"
+#include "platform/Announcer.h"
 #include "platform/Geometry.h"
 #include "platform/TextMeasure.h"
 #include "presentation/DSURLView.h"
@@ -177,5 +178,6 @@ void QuestionBaseView::okBtnAction()
     ExamModel::shareModel().checkQuestion(m_question);
     showAnswer(m_question);
     m_question->isShowAnswer = true;
+    Announcer::announce(this, answerLab()->text());
     emit sureAnswer(m_question, answerLab()->height() + noticeLab()->height() + 10);
 }
