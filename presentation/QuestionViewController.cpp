@@ -8,6 +8,7 @@
 #include "platform/ImageButton.h"
 #include "platform/NavigationController.h"
 #include "platform/Snapshot.h"
+#include "presentation/DSURLView.h"
 #include "presentation/NormalSelectView.h"
 #include "presentation/NoteBookViewController.h"
 #include "presentation/PracticeKeys.h"
@@ -28,6 +29,19 @@ constexpr int kBarHeight = 60;
 ExamModel& model()
 {
     return ExamModel::shareModel();
+}
+
+// The shared stem and the question's own text, as words without picture
+// markers; loaders put a question's own text in either field.
+QString spokenStem(const Question& question)
+{
+    QStringList parts;
+    for (const QString& text : {question.questionText, question.subQuestionText}) {
+        const QString plain = DSURLView::plainText(deCode(text)).simplified();
+        if (!plain.isEmpty() && !parts.contains(plain))
+            parts.append(plain);
+    }
+    return parts.join(u' ');
 }
 
 } // namespace
@@ -264,7 +278,7 @@ void QuestionViewController::showQuestionView(const QuestionPtr& question)
     Announcer::announce(view(), QStringLiteral("第%1题 / 共%2题，%3：%4")
                                     .arg(model().currentIndex())
                                     .arg(count)
-                                    .arg(question->queTypeName, deCode(question->questionText)));
+                                    .arg(question->queTypeName, spokenStem(*question)));
     if (m_mode == PracticeMode::MockExam)
         setHandInLook(model().currentIndex() == model().questionArray().size());
     collectBtn()->setSelected(question->isCollect);

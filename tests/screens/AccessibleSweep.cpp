@@ -3,11 +3,13 @@
 #include "platform/SegmentBar.h"
 #include "platform/Switch.h"
 #include "platform/TableView.h"
+#include "platform/TextMeasure.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -17,11 +19,31 @@
 
 namespace {
 
+// A row that shows nothing at all (an empty text, say) has nothing to name:
+// no picture, no text, no control, only bare containers.
+bool showsNothing(const TableViewCell* row)
+{
+    for (const QWidget* part : row->findChildren<QWidget*>()) {
+        if (!part->isVisible())
+            continue;
+        if (const auto* label = qobject_cast<const QLabel*>(part)) {
+            if (!label->text().isEmpty() || !label->pixmap().isNull())
+                return false;
+        } else if (const auto* label = qobject_cast<const TextLabel*>(part)) {
+            if (!label->text().isEmpty())
+                return false;
+        } else if (qstrcmp(part->metaObject()->className(), "QWidget") != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The role a control's kind calls for; none for what is not a control.
 std::optional<QAccessible::Role> roleOfKind(const QWidget* widget)
 {
-    if (qobject_cast<const TableViewCell*>(widget))
-        return QAccessible::ListItem;
+    if (const auto* row = qobject_cast<const TableViewCell*>(widget))
+        return showsNothing(row) ? std::nullopt : std::optional(QAccessible::ListItem);
     if (qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
         qobject_cast<const QPlainTextEdit*>(widget))
         return QAccessible::EditableText;
