@@ -33,8 +33,10 @@ void Announcer::announce(QWidget* context, const QString& text)
     region->hide();
     region->setAccessibleName(text);
     region->show();
-    QAccessibleEvent alert(region, QAccessible::Alert);
-    QAccessible::updateAccessibility(&alert);
+    if (QAccessible::isActive()) {
+        QAccessibleEvent alert(region, QAccessible::Alert);
+        QAccessible::updateAccessibility(&alert);
+    }
 }
 
 QString Announcer::lastAnnouncement(const QWidget* context)

@@ -52,6 +52,8 @@ void ImageButton::setSelected(bool selected)
     m_selected = selected;
     update();
     // A tab reports it as selected, any other button as checked.
+    if (!QAccessible::isActive())
+        return;
     QAccessible::State changed;
     changed.selected = true;
     changed.checked = true;

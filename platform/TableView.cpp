@@ -19,6 +19,8 @@ constexpr int kAccessoryMargin = 15;
 // A row's selection, as a screen reader hears of it.
 void reportSelection(QWidget* row)
 {
+    if (!QAccessible::isActive())
+        return; // nobody listens: no interface is made for the row
     QAccessible::State changed;
     changed.selected = true;
     QAccessibleStateChangeEvent event(row, changed);
@@ -225,8 +227,10 @@ void TableView::moveCurrent(int step)
     TableViewCell* cell = cellAt(m_current.first, m_current.second);
     cell->setCurrent(true);
     // A screen reader follows the current row as it would a list's focus.
-    QAccessibleEvent focus(cell, QAccessible::Focus);
-    QAccessible::updateAccessibility(&focus);
+    if (QAccessible::isActive()) {
+        QAccessibleEvent focus(cell, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
+    }
     // Scroll just enough to show the whole row.
     const int top = cell->y();
     const int visible = height() - contentInset().top() - contentInset().bottom();
