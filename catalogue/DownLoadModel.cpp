@@ -220,7 +220,7 @@ void DownLoadModel::finishInstall(HttpManage* entry, BankInstaller::Outcome prep
     if (outcome == BankInstaller::Outcome::Installed) {
         remove(entry);
     } else {
-        qCWarning(lcDownload) << "loding error.shibai/失败" << entry->titleStr
+        qCWarning(lcDownload) << "loading error.shibai/失败" << entry->titleStr
                               << "bank not installed:" << int(outcome);
         entry->installing = false;
         entry->failed = true;
@@ -237,7 +237,7 @@ void DownLoadModel::requestFailed(HttpRequest* request)
         streamer->finish();
         QDir(streamer->targetFolder()).removeRecursively();
     }
-    qCInfo(lcDownload) << "loding error.shibai/失败" << entry->titleStr << request->errorText();
+    qCInfo(lcDownload) << "loading error.shibai/失败" << entry->titleStr << request->errorText();
     entry->failed = true;
     NotificationCenter::defaultCenter().post(QString::fromLatin1(kDownLoadComplete));
 }

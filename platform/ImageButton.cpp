@@ -1,5 +1,6 @@
 #include "platform/ImageButton.h"
 
+#include "platform/AccessibleControls.h"
 #include "platform/ImageCache.h"
 #include "platform/TextStyle.h"
 
@@ -7,6 +8,7 @@
 
 ImageButton::ImageButton(QWidget* parent) : QAbstractButton(parent)
 {
+    AccessibleControls::install();
     m_titleColours.insert(State::Normal, Qt::white);
     // Reachable with Tab, but a tap leaves no focus behind for Space to press again.
     setFocusPolicy(Qt::TabFocus);
@@ -44,8 +46,18 @@ void ImageButton::setTitleStyle(TextStyle style)
 
 void ImageButton::setSelected(bool selected)
 {
+    if (m_selected == selected)
+        return;
     m_selected = selected;
     update();
+    // A tab reports it as selected, any other button as checked.
+    if (!QAccessible::isActive())
+        return;
+    QAccessible::State changed;
+    changed.selected = true;
+    changed.checked = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 ImageButton::State ImageButton::currentState() const

@@ -1,5 +1,6 @@
 #include "platform/SegmentBar.h"
 
+#include "platform/AccessibleControls.h"
 #include "platform/Animations.h"
 #include "platform/Background.h"
 #include "platform/Geometry.h"
@@ -28,6 +29,7 @@ SegmentBar::SegmentBar(const QStringList& titles, qreal pitch, int height, int i
         const qreal right = i == n - 1 ? n * pitch : (i + 1) * pitch - 0.5;
         Geometry::place(tab, QRectF(left, 0, right - left, height));
         tab->setText(titles.at(i));
+        AccessibleControls::setRole(tab, QAccessible::PageTab);
         connect(tab, &ImageButton::clicked, this, [this, i] { emit pressed(i); });
         m_segments.append(tab);
     }

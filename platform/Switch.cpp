@@ -1,11 +1,13 @@
 #include "platform/Switch.h"
 
+#include "platform/AccessibleControls.h"
 #include "platform/Appearance.h"
 
 #include <QPainter>
 
 Switch::Switch(QWidget* parent) : QAbstractButton(parent)
 {
+    AccessibleControls::install();
     setCheckable(true);
     // As every button: a click leaves the keyboard where it was, so Space
     // cannot flip the switch again.

@@ -1,5 +1,6 @@
 #include "platform/TableView.h"
 
+#include "platform/AccessibleControls.h"
 #include "platform/Appearance.h"
 #include "platform/Background.h"
 #include "platform/ImageCache.h"
@@ -15,11 +16,23 @@ constexpr int kDeselectMs = 300;
 constexpr int kAccessorySize = 15;
 constexpr int kAccessoryMargin = 15;
 
+// A row's selection, as a screen reader hears of it.
+void reportSelection(QWidget* row)
+{
+    if (!QAccessible::isActive())
+        return; // nobody listens: no interface is made for the row
+    QAccessible::State changed;
+    changed.selected = true;
+    QAccessibleStateChangeEvent event(row, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
 } // namespace
 
 TableViewCell::TableViewCell(const QString& reuseIdentifier, QWidget* parent)
     : QWidget(parent), m_reuseIdentifier(reuseIdentifier), m_contentView(new QWidget(this))
 {
+    AccessibleControls::install();
     setAutoFillBackground(true);
     paintBackground(backgroundColour());
 }
@@ -50,6 +63,7 @@ void TableViewCell::setCurrent(bool current)
 {
     m_current = current;
     paintBackground(restingColour());
+    reportSelection(this);
 }
 
 void TableViewCell::paintBackground(const QColor& colour)
@@ -83,6 +97,7 @@ void TableViewCell::borrowSubview(QWidget* view)
 void TableViewCell::setSelected(bool selected, bool animated)
 {
     m_selected = selected;
+    reportSelection(this);
     if (selected || !animated || m_current) {
         paintBackground(restingColour());
         return;
@@ -150,6 +165,7 @@ void TableViewCell::mouseReleaseEvent(QMouseEvent* event)
 
 TableView::TableView(Style style, QWidget* parent) : ScrollView(parent), m_style(style)
 {
+    AccessibleControls::install();
     // The list takes the keyboard when clicked (so no button keeps it) or when
     // its screen hands it over, never by Tab before a screen's own fields.
     setFocusPolicy(Qt::ClickFocus);
@@ -210,6 +226,11 @@ void TableView::moveCurrent(int step)
     m_current = rows.at(next);
     TableViewCell* cell = cellAt(m_current.first, m_current.second);
     cell->setCurrent(true);
+    // A screen reader follows the current row as it would a list's focus.
+    if (QAccessible::isActive()) {
+        QAccessibleEvent focus(cell, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
+    }
     // Scroll just enough to show the whole row.
     const int top = cell->y();
     const int visible = height() - contentInset().top() - contentInset().bottom();

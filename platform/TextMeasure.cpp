@@ -1,5 +1,7 @@
 #include "platform/TextMeasure.h"
 
+#include "platform/AccessibleControls.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
@@ -73,9 +75,15 @@ qreal lineHeight(const QFont& font)
 
 } // namespace TextMeasure
 
-TextLabel::TextLabel(QWidget* parent) : QWidget(parent) {}
+TextLabel::TextLabel(QWidget* parent) : QWidget(parent)
+{
+    AccessibleControls::install();
+}
 
-TextLabel::TextLabel(const QString& text, QWidget* parent) : QWidget(parent), m_text(text) {}
+TextLabel::TextLabel(const QString& text, QWidget* parent) : QWidget(parent), m_text(text)
+{
+    AccessibleControls::install();
+}
 
 void TextLabel::setText(const QString& text)
 {

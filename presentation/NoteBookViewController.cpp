@@ -38,6 +38,7 @@ QPlainTextEdit* NoteBookViewController::noteTextView()
     if (!m_noteTextView) {
         m_noteTextView = new QPlainTextEdit(view());
         m_noteTextView->setObjectName(QStringLiteral("noteTextView"));
+        m_noteTextView->setAccessibleName(QStringLiteral("笔记"));
         m_noteTextView->setStyleSheet(
             QStringLiteral("QPlainTextEdit { background: transparent; border: 1px solid %1; }")
                 .arg(Theme::css(Theme::day().separator)));

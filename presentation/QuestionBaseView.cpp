@@ -1,6 +1,7 @@
 #include "presentation/QuestionBaseView.h"
 
 #include "platform/AlertView.h"
+#include "platform/Announcer.h"
 #include "platform/Geometry.h"
 #include "platform/TextMeasure.h"
 #include "platform/TextStyle.h"
@@ -179,6 +180,7 @@ void QuestionBaseView::okBtnAction()
     const Result<> stored = m_run ? m_run->checkQuestion(m_question) : Result<>();
     showAnswer(m_question);
     m_question->isShowAnswer = true;
+    Announcer::announce(this, answerLab()->text());
     emit sureAnswer(m_question, answerLab()->height() + noticeLab()->height() + 10);
     // The verdict is shown either way; the candidate learns it was not kept.
     if (!stored)

@@ -32,20 +32,25 @@ void QuestionCardCell::setQuestionDto(const QuestionPtr& question)
     const Palette& colours = Theme::day();
     QColor text;
     QColor bar;
+    QString state; // what the colours say, for a screen reader
     switch (question->iStatus) {
     case AnswerCardState::Wrong:
         text = colours.wrongAnswerText;
         bar = colours.wrongAnswer;
+        state = QStringLiteral("答错");
         break;
     case AnswerCardState::Right:
         text = colours.rightAnswerText;
         bar = colours.rightAnswer;
+        state = QStringLiteral("答对");
         break;
     case AnswerCardState::NotDone:
         text = colours.unansweredText;
         bar = colours.unanswered;
+        state = QStringLiteral("未答");
         break;
     }
+    setAccessibleName(name + u'，' + state);
     m_questionNameLbl->setStyleSheet(
         QStringLiteral("color: %1; background: transparent;").arg(Theme::css(text)));
     Background::fill(m_backImgView, bar);

@@ -2,11 +2,13 @@
 
 #include "platform/AlertView.h"
 #include "platform/Animations.h"
+#include "platform/Announcer.h"
 #include "platform/GestureRecognizer.h"
 #include "platform/ImageButton.h"
 #include "platform/NavigationController.h"
 #include "platform/Snapshot.h"
 #include "platform/TextStyle.h"
+#include "presentation/DSURLView.h"
 #include "presentation/NormalSelectView.h"
 #include "presentation/NoteBookViewController.h"
 #include "presentation/QuestionCardViewController.h"
@@ -21,6 +23,19 @@
 namespace {
 
 constexpr int kBarHeight = 60;
+
+// The shared stem and the question's own text, as words without picture
+// markers; loaders put a question's own text in either field.
+QString spokenStem(const Question& question)
+{
+    QStringList parts;
+    for (const QString& text : {question.questionText, question.subQuestionText}) {
+        const QString plain = DSURLView::plainText(deCode(text)).simplified();
+        if (!plain.isEmpty() && !parts.contains(plain))
+            parts.append(plain);
+    }
+    return parts.join(u' ');
+}
 
 } // namespace
 
@@ -95,6 +110,7 @@ ImageButton* QuestionViewController::collectBtn()
     if (!m_collectBtn) {
         m_collectBtn = new ImageButton(scrollView()->contentView());
         m_collectBtn->setObjectName(QStringLiteral("collectBtn"));
+        m_collectBtn->setAccessibleName(QStringLiteral("收藏"));
         m_collectBtn->setGeometry(270, 0, 40, 40);
         m_collectBtn->setImageNamed(QStringLiteral("unCollect.png"));
         m_collectBtn->setImageNamed(QStringLiteral("collect1.png"), ImageButton::State::Selected);
@@ -109,6 +125,7 @@ ImageButton* QuestionViewController::recordBtn()
     if (!m_recordBtn) {
         m_recordBtn = new ImageButton(scrollView()->contentView());
         m_recordBtn->setObjectName(QStringLiteral("recordBtn"));
+        m_recordBtn->setAccessibleName(QStringLiteral("笔记"));
         m_recordBtn->setGeometry(220, 0, 40, 40);
         m_recordBtn->setImageNamed(QStringLiteral("record.png"));
         m_recordBtn->setImageNamed(QStringLiteral("isrecord.png"), ImageButton::State::Selected);
@@ -132,6 +149,7 @@ ImageButton* QuestionViewController::preBtn()
     if (!m_preBtn) {
         m_preBtn = new ImageButton(btnView());
         m_preBtn->setObjectName(QStringLiteral("preBtn"));
+        m_preBtn->setAccessibleName(QStringLiteral("上一题"));
         m_preBtn->setGeometry(10, 5, 145, 50);
         m_preBtn->setImageNamed(QStringLiteral("common_button_shang_normal.png"));
         m_preBtn->setImageNamed(QStringLiteral("common_button_shang_pressed.png"),
@@ -165,8 +183,10 @@ void QuestionViewController::setHandInLook(bool handIn)
         fill.fill(Theme::current().questionBarTint);
         next->setBackgroundImage(fill);
         next->setStyleSheet(QStringLiteral("border-radius: 5px;"));
+        next->setAccessibleName(QString()); // its title says it
     } else {
         next->setText(QString());
+        next->setAccessibleName(QStringLiteral("下一题"));
         next->setImageNamed(QStringLiteral("common_button_xia_normal.png"));
         next->setImageNamed(QStringLiteral("common_button_xia_pressed.png"),
                             ImageButton::State::Pressed);
@@ -227,8 +247,14 @@ QuestionBaseView* QuestionViewController::getQuestionView(const QuestionPtr& que
 
 void QuestionViewController::showQuestionView(const QuestionPtr& question)
 {
-    header()->show(*question, model().currentIndex(), int(model().questionArray().size()));
+    const int count = int(model().questionArray().size());
+    header()->show(*question, model().currentIndex(), count);
     m_shown = question;
+    // The page, as a screen reader says it: place, type and stem.
+    Announcer::announce(view(), QStringLiteral("第%1题 / 共%2题，%3：%4")
+                                    .arg(model().currentIndex())
+                                    .arg(count)
+                                    .arg(question->queTypeName, spokenStem(*question)));
     if (m_mode == PracticeMode::MockExam)
         setHandInLook(model().currentIndex() == model().questionArray().size());
     collectBtn()->setSelected(question->isCollect);

@@ -1,5 +1,6 @@
 #include "presentation/SelectView.h"
 
+#include "platform/AccessibleControls.h"
 #include "platform/Geometry.h"
 #include "platform/ImageCache.h"
 #include "presentation/DSURLView.h"
@@ -26,6 +27,9 @@ void SelectView::setMark(Mark mark)
 {
     m_mark = mark;
     update();
+    setAccessibleDescription(mark == Mark::Right   ? QStringLiteral("正确答案")
+                             : mark == Mark::Wrong ? QStringLiteral("选错")
+                                                   : QString());
 }
 
 // The row draws nothing of its own but the mark of a marked question, under
@@ -73,6 +77,11 @@ void SelectView::initContentText(const QString& text)
     m_contentLab->layoutURLViewWithElements(DSURLView::splitStringByUrl(line));
     m_contentLab->show();
     reSetUIFrame(m_contentLab->bottom());
+    // A screen reader hears the letter and the text, as a radio or check option.
+    AccessibleControls::setRole(this,
+                                selectType == 1 ? QAccessible::RadioButton : QAccessible::CheckBox);
+    setAccessibleName(valueStr + QStringLiteral("．") +
+                      AccessibleControls::shownText(m_contentLab));
 }
 
 void SelectView::reSetUIFrame(qreal textHeight)

@@ -34,6 +34,7 @@ void TianKView::initQuestion(const QuestionPtr& question)
         auto* field = new QLineEdit(this);
         // One field per blank, so the placeholder names the blank it takes.
         field->setPlaceholderText(QStringLiteral("第%1个空格").arg(i + 1));
+        field->setAccessibleName(field->placeholderText());
         field->setFont(font);
         field->setStyleSheet(fieldStyle(Theme::current().fieldBackground));
         field->setText(given.value(i));

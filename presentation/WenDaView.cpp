@@ -16,6 +16,7 @@ QPlainTextEdit* WenDaView::answerView()
     if (!m_answerView) {
         m_answerView = new QPlainTextEdit(this);
         m_answerView->setObjectName(QStringLiteral("answerView"));
+        m_answerView->setAccessibleName(QStringLiteral("作答"));
         m_answerView->setStyleSheet(
             QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: none; }")
                 .arg(Theme::css(Theme::day().answerArea), Theme::css(Theme::day().fieldText)));

@@ -22,6 +22,7 @@ void ApplicationSettingViewController::viewDidLoad()
     QWidget* owner = view();
     m_delBtn = new ImageButton(owner);
     m_delBtn->setObjectName(QStringLiteral("delBtn"));
+    m_delBtn->setAccessibleName(QStringLiteral("字号减小"));
     m_delBtn->setGeometry(200, 10, 40, 40);
     connect(m_delBtn, &ImageButton::clicked, this, &ApplicationSettingViewController::deleteAction);
     m_countFontLbl = new QLabel(QString::number(qRound(m_fontInt)), owner);
@@ -29,6 +30,7 @@ void ApplicationSettingViewController::viewDidLoad()
     m_countFontLbl->setAlignment(Qt::AlignCenter);
     m_addBtn = new ImageButton(owner);
     m_addBtn->setObjectName(QStringLiteral("addBtn"));
+    m_addBtn->setAccessibleName(QStringLiteral("字号增大"));
     m_addBtn->setGeometry(267, 10, 40, 40);
     connect(m_addBtn, &ImageButton::clicked, this, &ApplicationSettingViewController::addAction);
     PlainRows::paintStepper(m_delBtn, m_countFontLbl, m_addBtn);

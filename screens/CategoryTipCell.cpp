@@ -11,6 +11,7 @@ CategoryTipCell::CategoryTipCell(QWidget* parent)
     m_titleLab->setGeometry(10, 0, 220, 44);
     m_titleLab->setStyleSheet(QStringLiteral("background: transparent;"));
     m_tipBtn->setObjectName(QStringLiteral("tipBtn"));
+    m_tipBtn->setAccessibleName(QStringLiteral("题卡"));
     m_tipBtn->setGeometry(235, 0, 44, 44);
     m_tipBtn->setFlat(true);
     m_tipBtn->setFocusPolicy(Qt::TabFocus);

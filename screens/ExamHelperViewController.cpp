@@ -13,6 +13,7 @@ QTextEdit* ExamHelperViewController::readOnlyText(const QString& text)
     auto* area = new QTextEdit(scrollView()->contentView());
     area->setPlainText(text);
     area->setReadOnly(true);
+    area->setAccessibleName(title()); // the page's title names its text
     area->setGeometry(QRect(QPoint(0, 0), view()->size()));
     TextStyles::apply(area, TextStyle::Row);
     area->setStyleSheet(QStringLiteral("QTextEdit { background: transparent; border: none; }"));

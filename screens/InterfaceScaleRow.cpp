@@ -30,6 +30,7 @@ InterfaceScaleRow::InterfaceScaleRow(const QString& preferencesFile, QWidget* pa
     resize(320, kRowHeight);
     m_smallerBtn = new ImageButton(this);
     m_smallerBtn->setObjectName(QStringLiteral("scaleSmallerBtn"));
+    m_smallerBtn->setAccessibleName(QStringLiteral("界面缩小"));
     m_smallerBtn->setGeometry(186, 10, 40, 40);
     connect(m_smallerBtn, &ImageButton::clicked, this, &InterfaceScaleRow::smaller);
     m_percentLbl = new QLabel(this);
@@ -37,6 +38,7 @@ InterfaceScaleRow::InterfaceScaleRow(const QString& preferencesFile, QWidget* pa
     m_percentLbl->setAlignment(Qt::AlignCenter);
     m_largerBtn = new ImageButton(this);
     m_largerBtn->setObjectName(QStringLiteral("scaleLargerBtn"));
+    m_largerBtn->setAccessibleName(QStringLiteral("界面放大"));
     m_largerBtn->setGeometry(267, 10, 40, 40);
     connect(m_largerBtn, &ImageButton::clicked, this, &InterfaceScaleRow::larger);
     m_noticeLbl = new QLabel(QStringLiteral("重新启动后生效"), this);

@@ -45,6 +45,23 @@ constexpr qreal kTabWidth = 320.0 / kPages;
 const char* const kGridPictures[] = {"12.png", "3.png", "1.png",  "6.png", "10.png",
                                      "9.png",  "7.png", "11.png", "8.png"};
 
+// What each function's picture says, for a screen reader.
+QString functionName(HomeFunction function)
+{
+    switch (function) {
+    case HomeFunction::ChapterPractice: return QStringLiteral("习题集");
+    case HomeFunction::MockExam: return QStringLiteral("模拟考试");
+    case HomeFunction::ExamGuide: return QStringLiteral("考试指南");
+    case HomeFunction::RandomPractice: return QStringLiteral("随机练习");
+    case HomeFunction::Favourites: return QStringLiteral("收藏");
+    case HomeFunction::Notes: return QStringLiteral("我的笔记");
+    case HomeFunction::WrongQuestions: return QStringLiteral("错题");
+    case HomeFunction::LearningRecord: return QStringLiteral("学习记录");
+    case HomeFunction::Statistics: return QStringLiteral("统计分析");
+    }
+    return {};
+}
+
 } // namespace
 
 MainViewController::MainViewController(std::shared_ptr<Session> session, AppDelegate& app,
@@ -71,6 +88,7 @@ void MainViewController::viewDidLoad()
 {
     auto* search = new ImageButton(view());
     search->setObjectName(QStringLiteral("searchButton"));
+    search->setAccessibleName(QStringLiteral("搜索"));
     search->setGeometry(15, 5, 38, 38);
     search->setImageNamed(QStringLiteral("search_normal.png"));
     search->setImageNamed(QStringLiteral("search_pressed.png"), ImageButton::State::Pressed);
@@ -90,6 +108,7 @@ void MainViewController::viewDidLoad()
         auto* button = new ImageButton(pager->contentView());
         button->setGeometry(15 + 100 * (i % 3), 20 + 100 * (i / 3), 90, 90);
         button->setBackgroundImage(ImageCache::named(QString::fromLatin1(kGridPictures[i])));
+        button->setAccessibleName(functionName(function));
         connect(button, &ImageButton::clicked, this, [this, function] { mainBtnAction(function); });
         m_grid.append(button);
     }

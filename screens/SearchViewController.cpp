@@ -31,6 +31,7 @@ void SearchViewController::viewDidLoad()
     m_searchTextFld = new QLineEdit(m_searchView);
     m_searchTextFld->setGeometry(15, 10, 240, 25);
     m_searchTextFld->setPlaceholderText(QStringLiteral("请输入搜索关键词"));
+    m_searchTextFld->setAccessibleName(QStringLiteral("搜索关键词"));
     m_searchTextFld->setClearButtonEnabled(true);
     m_searchTextFld->setFrame(false);
     TextStyles::apply(m_searchTextFld, TextStyle::Row);

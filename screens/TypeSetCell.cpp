@@ -42,5 +42,6 @@ void TypeSetCell::setCellItem(const CategoryTypePtr& type)
 {
     m_myDto = type;
     m_typeNameLab->setText(type->typeName);
+    m_numberTF->setAccessibleName(QStringLiteral("%1题数").arg(type->typeName));
     m_numberTF->setText(type->number);
 }

@@ -11,7 +11,7 @@ packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     fonts-wqy-microhei fonts-noto-cjk xvfb xauth unzip curl
     clang libclang-rt-14-dev clang-format
-    dpkg-dev desktop-file-utils appstream lintian librsvg2-bin graphviz
+    dpkg-dev desktop-file-utils appstream lintian librsvg2-bin graphviz help2man
 )
 
 # The deployment integration test runs a real PostgreSQL and nginx; it skips

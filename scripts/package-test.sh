@@ -5,6 +5,8 @@
 # runs what they installed: the bank tool publishes the demo bank, the service
 # starts with its unit's command line and its default settings and serves the
 # catalogue, and the application comes up under Xvfb to its first paint.
+# Last, dpkg installs, upgrades, removes and purges orvane-server
+# (scripts/package-lifecycle.sh), which needs root.
 # usage: scripts/package-test.sh [BUILD_DIR]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -75,15 +77,18 @@ icons=()
 for size in 48 64 128 256 512; do
     icons+=("usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png")
 done
+man=usr/share/man/man1
 expect_contents "$app_deb" usr/bin/orvane usr/bin/orvane-bank \
     "usr/share/applications/$app_id.desktop" "usr/share/metainfo/$app_id.metainfo.xml" \
     "${icons[@]}" "usr/share/icons/hicolor/scalable/apps/$app_id.svg" \
     etc/orvane/orvane.conf usr/share/doc/orvane/copyright usr/share/doc/orvane/changelog.gz \
-    --not usr/bin/orvane-server
+    $man/orvane.1.gz $man/orvane-bank.1.gz \
+    --not usr/bin/orvane-server $man/orvane-server.1.gz
 expect_contents "$server_deb" usr/bin/orvane-server usr/lib/systemd/system/orvane-server.service \
     etc/orvane/orvane-server.conf usr/share/doc/orvane-server/copyright \
     usr/share/doc/orvane-server/changelog.gz usr/share/orvane-server/nginx/orvane.conf.in \
-    --not usr/bin/orvane usr/bin/orvane-bank
+    $man/orvane-server.1.gz \
+    --not usr/bin/orvane usr/bin/orvane-bank $man/orvane.1.gz
 
 # Fails unless control field `field` of the package holds every text given.
 expect_field() {
@@ -103,6 +108,10 @@ expect_field "$server_deb" Suggests nginx postgresql
     fail "orvane: /etc/orvane/orvane.conf is not its one conffile"
 [[ $(dpkg-deb --info "$server_deb" conffiles) == /etc/orvane/orvane-server.conf ]] ||
     fail "orvane-server: /etc/orvane/orvane-server.conf is not its one conffile"
+for script in postinst prerm postrm; do
+    dpkg-deb --info "$server_deb" "$script" | grep -q deb-systemd- ||
+        fail "orvane-server: its $script does not hand the unit to deb-systemd-helper"
+done
 
 installed=$scratch/root
 dpkg-deb -x "$app_deb" "$installed"
@@ -124,14 +133,26 @@ desktop-file-validate "$installed/usr/share/applications/$app_id.desktop" ||
     fail "desktop-file-validate"
 appstreamcli validate --no-net "$installed/usr/share/metainfo/$app_id.metainfo.xml" ||
     fail "appstreamcli validate"
+# An address that leads nowhere is left out, not shipped.
+! grep -q '\.example\b' "$installed/usr/share/metainfo/$app_id.metainfo.xml" ||
+    fail "the AppStream metadata names a placeholder address"
+for deb in "$app_deb" "$server_deb"; do
+    [[ $(dpkg-deb --field "$deb" Homepage) != *.example* ]] ||
+        fail "$(basename "$deb") names a placeholder home page"
+done
 lap metadata
 
-# Errors fail the test; warnings are listed. No tag is suppressed.
-if ! lintian --fail-on error "$app_deb" "$server_deb" >"$scratch/lintian.log" 2>&1; then
+# Errors and warnings fail the test, and so does any hardening tag (lintian
+# reports a missing bind-now or fortification only as information). No tag
+# is suppressed.
+if ! lintian --fail-on error,warning --display-info "$app_deb" "$server_deb" \
+    >"$scratch/lintian.log" 2>&1; then
     cat "$scratch/lintian.log"
-    fail "lintian reports errors"
+    fail "lintian reports errors or warnings"
 fi
-grep -E '^[EW]:' "$scratch/lintian.log" || true
+if grep -E '^[EWI]: .*hardening-' "$scratch/lintian.log"; then
+    fail "lintian finds programs without the hardening flags"
+fi
 lap lintian
 
 # --- the service and the bank tool, as installed -------------------------------
@@ -196,6 +217,11 @@ grep -q '^first-paint-ns ' "$scratch/app.out" || fail "no first paint: $(cat "$s
 grep -qx 'scalePercent=125' "$scratch/home/Library/Preferences/orvane.ini" ||
     fail "the first start did not keep the interface scale that fits the screen"
 lap application
+
+# --- orvane-server's life under dpkg and systemd ------------------------------
+
+"$root/scripts/package-lifecycle.sh" "$server_deb" || fail "the orvane-server lifecycle"
+lap lifecycle
 
 total=$(awk -v a="$total_start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }')
 summary=$(printf '%s, ' "${timings[@]}")

@@ -153,6 +153,7 @@ QPushButton* AppDelegate::imgBtn()
     if (!m_imgBtn) {
         m_imgBtn = new QPushButton;
         m_imgBtn->setFlat(true);
+        m_imgBtn->setAccessibleName(QStringLiteral("关闭图片"));
         m_imgBtn->setFocusPolicy(Qt::TabFocus);
         m_imgBtn->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
         connect(m_imgBtn, &QPushButton::clicked, this, &AppDelegate::dismissImage);

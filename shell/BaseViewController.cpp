@@ -20,6 +20,7 @@ QWidget* BaseViewController::loadView()
     if (m_showBackBtn) {
         QPushButton* back =
             makeBarButton(QStringLiteral("back.png"), QStringLiteral("backButton"), view);
+        back->setAccessibleName(QStringLiteral("返回"));
         connect(back, &QPushButton::clicked, this, &BaseViewController::backAction);
         setLeftBarItem(back);
         setHidesBackButton(true);

@@ -16,6 +16,7 @@ QLineEdit* makeField(const QString& placeholder, bool secure, QWidget* owner)
     field->hide();
     field->setGeometry(50, 15, 250, 35);
     field->setPlaceholderText(placeholder);
+    field->setAccessibleName(placeholder);
     TextStyles::apply(field, TextStyle::Row);
     // Palettes, not style sheets, on the login screen: the first style sheet
     // costs the first window about a millisecond, and its images load every

@@ -38,8 +38,10 @@ TableViewCell* fill(TableView* table, const QString& iconStem, const QString& te
 
 QPushButton* makeCloseButton(QWidget* parent)
 {
-    return BaseViewController::makeBarButton(QStringLiteral("back_bottom.png"),
-                                             QStringLiteral("closeButton"), parent);
+    QPushButton* close = BaseViewController::makeBarButton(QStringLiteral("back_bottom.png"),
+                                                           QStringLiteral("closeButton"), parent);
+    close->setAccessibleName(QStringLiteral("关闭"));
+    return close;
 }
 
 } // namespace SubjectRow

@@ -38,6 +38,11 @@ ExamAnswerCard::ExamAnswerCard(QWidget* parent, const QRect& frame, const QList<
     for (qsizetype i = 0; i < paper.size(); ++i) {
         auto* cell = new QPushButton(QString::number(i + 1), grid);
         cell->setFocusPolicy(Qt::TabFocus);
+        // The fill says answered or not; a screen reader hears it.
+        cell->setAccessibleName(
+            QStringLiteral("第%1题，%2")
+                .arg(i + 1)
+                .arg(answered(*paper.at(i)) ? QStringLiteral("已答") : QStringLiteral("未答")));
         cell->setGeometry(12 + int(i % kColumns) * 48, 5 + int(i / kColumns) * 48, 40, 40);
         cell->setStyleSheet(
             answered(*paper.at(i))

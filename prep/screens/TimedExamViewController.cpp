@@ -41,6 +41,7 @@ TimedExamViewController::TimedExamViewController(std::shared_ptr<Session> sessio
 void TimedExamViewController::viewDidLoad()
 {
     m_leave = makeBarButton(QStringLiteral("back.png"), QStringLiteral("leaveButton"), view());
+    m_leave->setAccessibleName(QStringLiteral("离开考场"));
     connect(m_leave, &QPushButton::clicked, this, &TimedExamViewController::askLeave);
     setLeftBarItem(m_leave);
     setHidesBackButton(true);

@@ -1,6 +1,9 @@
 // Every screen the tests reach: each visible, enabled button, row and field
-// is the topmost widget at its own centre, so a person can press it, and no
-// button takes the keyboard when clicked (Space would press it again).
+// is the topmost widget at its own centre, so a person can press it, no
+// button takes the keyboard when clicked (Space would press it again), and
+// every visible control has a name and its kind's role for a screen reader.
+#include "platform/Announcer.h"
+#include "presentation/NormalSelectView.h"
 #include "presentation/NoteBookListViewController.h"
 #include "presentation/NoteBookViewController.h"
 #include "presentation/QuestionCardViewController.h"
@@ -10,9 +13,11 @@
 #include "screens/QCategoryViewController.h"
 #include "screens/SearchMenuViewController.h"
 #include "screens/SettingViewController.h"
+#include "tests/screens/AccessibleSweep.h"
 #include "tests/screens/SweptHome.h"
 
 #include <QAbstractButton>
+#include <QRegularExpression>
 
 namespace {
 
@@ -23,6 +28,9 @@ protected:
     {
         QCoreApplication::processEvents();
         EXPECT_TRUE(WindowPoints::everyControlReachable(window())) << screen;
+        const QStringList unreadable = AccessibleSweep::faults(window());
+        EXPECT_TRUE(unreadable.isEmpty()) << screen << ", for a screen reader:\n"
+                                          << qPrintable(unreadable.join(u'\n'));
         for (const QAbstractButton* button : window()->findChildren<QAbstractButton*>()) {
             if (!button->isVisible())
                 continue;
@@ -138,9 +146,19 @@ TEST_F(ScreenSweepTest, EveryControlIsTopmostAtItsCentre)
     back();
 
     ASSERT_TRUE(WindowPoints::click(m_home->gridButton(HomeFunction::RandomPractice)));
-    ASSERT_TRUE(topAs<QuestionViewController>());
+    auto* random = topAs<QuestionViewController>();
+    ASSERT_TRUE(random);
     waitUntilLoaded();
     sweep("随机练习");
+    // A screen reader hears each page as it turns, and the verdict once confirmed.
+    const auto heard = [this] { return Announcer::lastAnnouncement(window()); };
+    const QRegularExpression page(QStringLiteral("^第(\\d)题 / 共\\d+题，A1型题：阴阳题\\d$"));
+    EXPECT_EQ(page.match(heard()).captured(1), QStringLiteral("1")) << qPrintable(heard());
+    ASSERT_TRUE(WindowPoints::click(random->nextBtn()));
+    EXPECT_EQ(page.match(heard()).captured(1), QStringLiteral("2")) << qPrintable(heard());
+    ASSERT_TRUE(WindowPoints::click(random->qView()->okBtn()));
+    EXPECT_TRUE(random->qView()->answerLab()->isVisible());
+    EXPECT_EQ(heard(), random->qView()->answerLab()->text());
     back();
 
     ASSERT_TRUE(WindowPoints::click(m_home->gridButton(HomeFunction::Notes)));
