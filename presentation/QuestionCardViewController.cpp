@@ -5,6 +5,7 @@
 #include "platform/ImageButton.h"
 #include "platform/NavigationController.h"
 #include "platform/SegmentBar.h"
+#include "presentation/DSURLView.h"
 #include "presentation/PracticeLauncher.h"
 #include "presentation/QuestionCardCell.h"
 #include "shell/Theme.h"

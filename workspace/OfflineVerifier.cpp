@@ -89,10 +89,11 @@ std::optional<PasswordVerifier> verifierIn(const QJsonObject& accounts, const QS
     return verifier;
 }
 
-// Who hears an answer: context while it exists, the application when none was named.
-QObject* receiverOf(QObject* context)
+// Hands call to the main thread, to context while it exists (to the
+// application when there is none).
+template <typename Call> void onMainThread(QObject* context, Call call)
 {
-    return context ? context : QCoreApplication::instance();
+    MainThreadReceiver(context ? context : QCoreApplication::instance()).post(std::move(call));
 }
 
 // Whether the object a caller named is still there; no object named counts as there.
@@ -238,24 +239,23 @@ void OfflineVerifiers::remember(const QString& account, const QString& password,
     QThreadPool::globalInstance()->start([path = m_filePath, deviceKey = m_deviceKey, account,
                                           password, listener = Listener(context), done]() mutable {
         const std::optional<PasswordVerifier> verifier = PasswordVerifier::derive(password);
-        MainThreadReceiver(QCoreApplication::instance())
-            .post([path, deviceKey, account, verifier, listener = std::move(listener),
-                   done]() mutable {
-                if (!verifier) {
-                    qCInfo(lcOffline) << "offline sign-in not kept: no random salt";
-                    if (done && listener.alive())
-                        done(false);
-                    return;
-                }
-                DeviceKey::get(deviceKey, true,
-                               [path, deviceKey, account, verifier, listener = std::move(listener),
-                                done](std::optional<QByteArray> key) {
-                                   const bool written =
-                                       OfflineVerifiers(path).write(account, verifier, key);
-                                   if (done && listener.alive())
-                                       done(written);
-                               });
-            });
+        onMainThread(nullptr, [path, deviceKey, account, verifier, listener = std::move(listener),
+                               done]() mutable {
+            if (!verifier) {
+                qCInfo(lcOffline) << "offline sign-in not kept: no random salt";
+                if (done && listener.alive())
+                    done(false);
+                return;
+            }
+            DeviceKey::get(deviceKey, true,
+                           [path, deviceKey, account, verifier, listener = std::move(listener),
+                            done](std::optional<QByteArray> key) {
+                               const bool written =
+                                   OfflineVerifiers(path).write(account, verifier, key);
+                               if (done && listener.alive())
+                                   done(written);
+                           });
+        });
     });
 }
 
@@ -264,7 +264,7 @@ void OfflineVerifiers::forgetIfMatches(const QString& account, const QString& pa
 {
     const std::optional<PasswordVerifier> kept = find(account);
     if (!kept) {
-        MainThreadReceiver(receiverOf(context)).post([done] {
+        onMainThread(context, [done] {
             if (done)
                 done();
         });
@@ -274,57 +274,51 @@ void OfflineVerifiers::forgetIfMatches(const QString& account, const QString& pa
                                           password, kept = *kept, listener = Listener(context),
                                           done]() mutable {
         const bool stale = kept.matches(password);
-        MainThreadReceiver(QCoreApplication::instance())
-            .post([path, deviceKey, account, kept, stale, listener = std::move(listener),
-                   done]() mutable {
-                DeviceKey::get(deviceKey, false,
-                               [path, deviceKey, account, kept, stale,
-                                listener = std::move(listener),
-                                done](std::optional<QByteArray> key) {
-                                   const OfflineVerifiers store(path);
-                                   // Only the verifier that was checked: one written meanwhile
-                                   // stays.
-                                   const std::optional<PasswordVerifier> now = store.find(account);
-                                   if (stale && now && now->key == kept.key)
-                                       store.write(account, std::nullopt, key);
-                                   if (done && listener.alive())
-                                       done();
-                               });
-            });
+        onMainThread(nullptr, [path, deviceKey, account, kept, stale,
+                               listener = std::move(listener), done]() mutable {
+            DeviceKey::get(deviceKey, false,
+                           [path, deviceKey, account, kept, stale, listener = std::move(listener),
+                            done](std::optional<QByteArray> key) {
+                               const OfflineVerifiers store(path);
+                               // Only the verifier that was checked: one written meanwhile stays.
+                               const std::optional<PasswordVerifier> now = store.find(account);
+                               if (stale && now && now->key == kept.key)
+                                   store.write(account, std::nullopt, key);
+                               if (done && listener.alive())
+                                   done();
+                           });
+        });
+    });
 }
 
 void OfflineVerifiers::check(const QString& account, const QString& password, QObject* context,
                              std::function<void(Result<void>)> done) const
 {
-        DeviceKey::get(
-            m_deviceKey, false,
-            [path = m_filePath, account, password, listener = Listener(context),
-             done](std::optional<QByteArray> key) mutable {
-                const QJsonObject file = readFile(path);
-                const bool trusted = madeHere(file, key);
-                if (!trusted)
-                    qCWarning(lcOffline)
-                        << "offline sign-in file not written on this device; refused";
-                const std::optional<PasswordVerifier> kept =
-                    trusted ? verifierIn(accountsOf(file), account) : std::nullopt;
-                if (!kept) {
-                    MainThreadReceiver(QCoreApplication::instance())
-                        .post([listener = std::move(listener), done] {
-                            if (listener.alive())
-                                done(Failure{QStringLiteral("无法连接服务器，请检查网络")});
-                        });
-                    return;
-                }
-                QThreadPool::globalInstance()->start(
-                    [password, kept = *kept, listener = std::move(listener), done]() mutable {
-                        const bool accepted = kept.matches(password);
-                        MainThreadReceiver(QCoreApplication::instance())
-                            .post([accepted, listener = std::move(listener), done] {
-                                if (listener.alive())
-                                    done(accepted
-                                             ? Result<void>()
-                                             : Result<void>(Failure{QStringLiteral("登录失败")}));
-                            });
+    DeviceKey::get(
+        m_deviceKey, false,
+        [path = m_filePath, account, password, listener = Listener(context),
+         done](std::optional<QByteArray> key) mutable {
+            const QJsonObject file = readFile(path);
+            const bool trusted = madeHere(file, key);
+            if (!trusted)
+                qCWarning(lcOffline) << "offline sign-in file not written on this device; refused";
+            const std::optional<PasswordVerifier> kept =
+                trusted ? verifierIn(accountsOf(file), account) : std::nullopt;
+            if (!kept) {
+                onMainThread(nullptr, [listener = std::move(listener), done] {
+                    if (listener.alive())
+                        done(Failure{QStringLiteral("无法连接服务器，请检查网络")});
+                });
+                return;
+            }
+            QThreadPool::globalInstance()->start(
+                [password, kept = *kept, listener = std::move(listener), done]() mutable {
+                    const bool accepted = kept.matches(password);
+                    onMainThread(nullptr, [accepted, listener = std::move(listener), done] {
+                        if (listener.alive())
+                            done(accepted ? Result<void>()
+                                          : Result<void>(Failure{QStringLiteral("登录失败")}));
                     });
-            });
+                });
+        });
 }

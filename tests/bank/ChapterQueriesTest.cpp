@@ -137,12 +137,12 @@ TEST_P(ChapterQueriesTest, StatusesAsNumbersAgreeEverywhere)
     DAO dao(*m_manager);
     const QList<CategoryDTOPtr> list = chapters({"2"});
     dao.getRecord(list);
-    EXPECT_EQ(list[0]->ydNumber, u"9");
-    EXPECT_EQ(list[0]->cdNumber, u"4");
+    EXPECT_EQ(list[0]->ydNumber, 9);
+    EXPECT_EQ(list[0]->cdNumber, 4);
     dao.getNumber(list, PracticeMode::LearningRecord);
-    EXPECT_EQ(list[0]->currentAmount, u"9");
+    EXPECT_EQ(list[0]->currentAmount, 9);
     dao.errorNumber(list);
-    EXPECT_EQ(list[0]->qAmount, u"4");
+    EXPECT_EQ(list[0]->qAmount, 4);
     QStringList wrong;
     for (const QuestionPtr& question : dao.getErrorQuestion(QStringLiteral("2")))
         wrong.append(question->medicalId);

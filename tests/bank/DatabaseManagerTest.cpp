@@ -149,7 +149,7 @@ TEST_F(DatabaseManagerTest, ABankAnotherProcessIsWritingIsReadableNotDamaged)
 
     std::thread release = holdFor(300ms);
     DatabaseManager manager([path] { return path; }, TestBank::passphrase());
-    const bool opened = manager.openDataBase();
+    const bool opened = bool(manager.openDataBase());
     EXPECT_TRUE(DAO(manager).bankReadable()) << "opened while the other held the lock";
     release.join();
     EXPECT_TRUE(opened);

@@ -186,7 +186,7 @@ TEST_F(ExamRoomBankTest, AHandedInPaperIsMarkedStoredInTheBankAndInTheStore)
     sitting.timeUsed = 412;
     QObject context;
     std::optional<PaperRecord> handed;
-    HandInWriter writer([this]() -> DatabaseManager& { return *m_manager; });
+    HandInWriter writer(*m_manager);
     PaperMarking::handIn(paper, sitting, writer, store, &context,
                          [&](const PaperRecord& record, const Result<>& stored) {
                              handed = record;
@@ -247,7 +247,7 @@ TEST_F(ExamRoomBankTest, AnsweredOnlyLeavesBlankQuestionsOfAPaperUnmarked)
     sitting.unanswered = DAO::Unanswered::Leave;
     QObject context;
     std::optional<PaperRecord> handed;
-    HandInWriter writer([this]() -> DatabaseManager& { return *m_manager; });
+    HandInWriter writer(*m_manager);
     PaperMarking::handIn(paper, sitting, writer, nullptr, &context,
                          [&](const PaperRecord& record, const Result<>&) { handed = record; });
     ASSERT_TRUE(QTest::qWaitFor([&handed] { return handed.has_value(); }, 10000));
@@ -281,7 +281,7 @@ TEST_F(ExamRoomBankTest, ARefusedHandInSaysWhatWasNotSaved)
     sitting.handedIn = QDateTime(QDate(2026, 12, 13), QTime(11, 0), Qt::UTC);
     QObject context;
     std::optional<std::pair<PaperRecord, Result<>>> handed;
-    HandInWriter writer([this]() -> DatabaseManager& { return *m_manager; });
+    HandInWriter writer(*m_manager);
     PaperMarking::handIn(
         paper, sitting, writer, store, &context,
         [&](const PaperRecord& record, const Result<>& stored) { handed.emplace(record, stored); });

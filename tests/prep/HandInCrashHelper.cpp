@@ -46,7 +46,7 @@ int main(int argc, char** argv)
     std::printf("ready\n");
     std::fflush(stdout);
     QObject screen; // stands for the timed screen the result goes back to
-    HandInWriter writer([&manager]() -> DatabaseManager& { return manager; });
+    HandInWriter writer(manager);
     for (int round = 0;; ++round) {
         DAO dao(manager);
         const QList<QuestionPtr> paper = MockPaper::draw(dao, MockPaper::settingsFor({}, dao));

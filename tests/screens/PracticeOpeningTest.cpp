@@ -62,6 +62,10 @@ TEST_F(PracticeOpeningTest, TheAnswerCardLeavesTheChapterListAsItWas)
     tapBack();
     tapBack();
     ASSERT_EQ(m_stack->topViewController(), list);
+    // Back on the list its counts are read again under the busy overlay; a
+    // candidate taps the row once it is gone, however long that takes.
+    const auto* overlay = list->view()->findChild<QWidget*>(QStringLiteral("busyOverlay"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay || !overlay->isVisible(); }, 10000));
 
     EXPECT_TRUE(row(list, 0)->tipBtn()->isVisible()) << "still the exercise-set list";
     EXPECT_EQ(row(list, 0)->titleLab()->text(), QStringLiteral("阴阳(4题)"));
