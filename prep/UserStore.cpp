@@ -199,8 +199,13 @@ bool UserStore::migrate()
     }
     for (int from = found; from < currentVersion(); ++from) {
         // The version moves with its tables: a migration killed midway
-        // leaves the previous version whole and runs again next time.
+        // leaves the previous version whole and runs again next time. The
+        // version is read again under the write lock: another process opening
+        // the same store may have taken this step meanwhile.
         const bool migrated = inTransaction([&] {
+            const int now = firstValue(*m_db, QStringLiteral("pragma user_version")).toInt();
+            if (now > from)
+                return true;
             for (const QString& statement : migrations().at(from)) {
                 if (!m_db->executeUpdate(statement))
                     return false;

@@ -1,7 +1,5 @@
 #include "workspace/OfflineVerifier.h"
 
-#include "platform/core/MainThread.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -93,7 +91,8 @@ std::optional<PasswordVerifier> verifierIn(const QJsonObject& accounts, const QS
 // application when there is none).
 template <typename Call> void onMainThread(QObject* context, Call call)
 {
-    MainThreadReceiver(context ? context : QCoreApplication::instance()).post(std::move(call));
+    QMetaObject::invokeMethod(context ? context : QCoreApplication::instance(), std::move(call),
+                              Qt::QueuedConnection);
 }
 
 // Whether the object a caller named is still there; no object named counts as there.
