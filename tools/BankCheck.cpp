@@ -2,6 +2,7 @@
 
 #include "records/QuestionType.h"
 #include "tools/AnswerKey.h"
+#include "tools/BankIndex.h"
 #include "tools/BankSource.h"
 #include "tools/PictureMarkers.h"
 
@@ -39,20 +40,8 @@ QString withoutSpaces(const QString& text)
 class Checker {
 public:
     Checker(const BankContent& content, const QStringList& pictureNames)
-        : m_content(content), m_pictureNames(pictureNames)
+        : m_content(content), m_pictureNames(pictureNames), m_index(content)
     {
-        for (const TypeRow& type : content.types)
-            m_typeNames.insert(type.queTypeId, type.queTypeName);
-        for (const ChapterRow& chapter : content.chapters) {
-            m_chapterIds.insert(chapter.cateId);
-            m_children[chapter.faid].append(&chapter);
-        }
-        for (const GroupRow& group : content.groups)
-            m_groups[group.cateId].append(&group);
-        for (const QuestionRow& question : content.questions)
-            m_questions[question.cateListId].append(&question);
-        for (const OptionRow& option : content.options)
-            m_options[option.queId].append(&option);
         for (const QString& name : pictureNames)
             m_pictures.insert(name);
     }
@@ -61,7 +50,7 @@ public:
     {
         qsizetype top = 0;
         for (const ChapterRow& chapter : m_content.chapters) {
-            if (chapter.faid == u"0" || !m_chapterIds.contains(chapter.faid))
+            if (chapter.faid == u"0" || !m_index.chapterIds.contains(chapter.faid))
                 checkChapter(chapter, QStringLiteral("chapters[%1]").arg(top++));
         }
         for (const QString& name : m_pictureNames) {
@@ -84,7 +73,7 @@ private:
 
     QString typeName(const QString& typeId) const
     {
-        const QString name = m_typeNames.value(typeId);
+        const QString name = m_index.typeNames.value(typeId);
         return name.isEmpty() ? QStringLiteral("题型%1").arg(typeId) : name;
     }
 
@@ -93,11 +82,11 @@ private:
     {
         m_placedChapters.insert(chapter.cateId);
         qsizetype questions = 0;
-        const QList<const GroupRow*> groups = m_groups.value(chapter.cateId);
+        const QList<const GroupRow*> groups = m_index.groups.value(chapter.cateId);
         for (qsizetype g = 0; g < groups.size(); ++g)
             questions +=
                 checkGroup(*groups.at(g), chapter, path + QStringLiteral(".groups[%1]").arg(g));
-        const QList<const ChapterRow*> children = m_children.value(chapter.cateId);
+        const QList<const ChapterRow*> children = m_index.children.value(chapter.cateId);
         qsizetype placed = 0;
         for (const ChapterRow* child : children) {
             if (!m_placedChapters.contains(child->cateId))
@@ -132,7 +121,7 @@ private:
     qsizetype checkGroup(const GroupRow& group, const ChapterRow& chapter, const QString& path)
     {
         const bool shared = questionTypeTraits(group.queTypeId).sharedStem;
-        const QList<const QuestionRow*> questions = m_questions.value(group.cateListId);
+        const QList<const QuestionRow*> questions = m_index.questions.value(group.cateListId);
         if (shared && questions.size() < 2)
             warn(QStringLiteral("%1（%2）").arg(path, chapter.cateName),
                  QStringLiteral("%1的题组只有%2道题，共用题干的题组应有两道以上")
@@ -150,7 +139,7 @@ private:
     void checkQuestion(const QuestionRow& question, const GroupRow& group, bool shared,
                        const Place& place)
     {
-        const QList<const OptionRow*> options = m_options.value(question.queId);
+        const QList<const OptionRow*> options = m_index.options.value(question.queId);
         const QString& type = group.queTypeId;
         if (questionTypeTraits(type).objective) {
             const QString fault =
@@ -244,12 +233,8 @@ private:
 
     const BankContent& m_content;
     const QStringList& m_pictureNames;
-    QHash<QString, QString> m_typeNames;
-    QSet<QString> m_chapterIds, m_placedChapters, m_pictures, m_usedPictures;
-    QHash<QString, QList<const ChapterRow*>> m_children;
-    QHash<QString, QList<const GroupRow*>> m_groups;
-    QHash<QString, QList<const QuestionRow*>> m_questions;
-    QHash<QString, QList<const OptionRow*>> m_options;
+    BankIndex m_index;
+    QSet<QString> m_placedChapters, m_pictures, m_usedPictures;
     std::deque<QString> m_groupPaths;
     QHash<QString, Place> m_stems; // the first place of each stem
     QMap<QString, Letters> m_letters;

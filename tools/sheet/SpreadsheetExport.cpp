@@ -2,6 +2,7 @@
 
 #include "records/AnswerFormat.h"
 #include "records/QuestionType.h"
+#include "tools/BankIndex.h"
 
 #include <xlsxwriter.h>
 
@@ -87,21 +88,9 @@ private:
 class Exporter {
 public:
     Exporter(const BankContent& content, QStringList& warnings)
-        : m_content(content), m_warnings(warnings)
+        : m_content(content), m_warnings(warnings), m_index(content)
     {
-        for (const TypeRow& type : content.types)
-            m_typeNames.insert(type.queTypeId, type.queTypeName);
-        for (const ChapterRow& chapter : content.chapters) {
-            m_chapterIds.insert(chapter.cateId);
-            m_children[chapter.faid].append(&chapter);
-        }
-        for (const GroupRow& group : content.groups)
-            m_groups[group.cateId].append(&group);
-        for (const QuestionRow& question : content.questions)
-            m_questions[question.cateListId].append(&question);
-        for (const OptionRow& option : content.options)
-            m_options[option.queId].append(&option);
-        for (const auto& options : std::as_const(m_options))
+        for (const auto& options : std::as_const(m_index.options))
             m_optionColumns = std::max(m_optionColumns, int(options.size()));
     }
 
@@ -131,7 +120,7 @@ public:
 
         lxw_worksheet* chapters = book.sheet(u"章节", {{u"编号", 8}, {u"章节", 40}});
         for (const ChapterRow& chapter : m_content.chapters) {
-            if (chapter.faid == u"0" || !m_chapterIds.contains(chapter.faid))
+            if (chapter.faid == u"0" || !m_index.chapterIds.contains(chapter.faid))
                 writeChapter(book, questions, chapters, chapter, {});
         }
         lxw_worksheet* types = book.sheet(u"题型", {{u"编号", 8}, {u"名称", 16}});
@@ -165,10 +154,10 @@ private:
         const QString pathText = path.join(u'>');
         book.text(chapters, ++m_chapterRow, 0, chapter.cateId);
         book.text(chapters, m_chapterRow, 1, pathText);
-        for (const GroupRow* group : m_groups.value(chapter.cateId)) {
+        for (const GroupRow* group : m_index.groups.value(chapter.cateId)) {
             const bool shared = questionTypeTraits(group->queTypeId).sharedStem;
-            const QString typeName = m_typeNames.value(group->queTypeId, group->queTypeId);
-            for (const QuestionRow* question : m_questions.value(group->cateListId)) {
+            const QString typeName = m_index.typeNames.value(group->queTypeId, group->queTypeId);
+            for (const QuestionRow* question : m_index.questions.value(group->cateListId)) {
                 const lxw_row_t row = ++m_questionRow;
                 book.text(questions, row, 0, question->queId);
                 book.text(questions, row, 1, typeName.isEmpty() ? group->queTypeId : typeName);
@@ -176,7 +165,7 @@ private:
                 if (shared)
                     book.text(questions, row, 3, group->publicQueText);
                 book.text(questions, row, 4, question->queText);
-                const QList<const OptionRow*> options = m_options.value(question->queId);
+                const QList<const OptionRow*> options = m_index.options.value(question->queId);
                 for (qsizetype o = 0; o < options.size() && o < kMaxOptionLetters; ++o)
                     book.text(questions, row, lxw_col_t(5 + o), options.at(o)->optText);
                 book.text(questions, row, m_answerColumn, question->answer);
@@ -184,7 +173,7 @@ private:
                 ++m_written;
             }
         }
-        for (const ChapterRow* child : m_children.value(chapter.cateId)) {
+        for (const ChapterRow* child : m_index.children.value(chapter.cateId)) {
             if (!m_placed.contains(child->cateId))
                 writeChapter(book, questions, chapters, *child, path);
         }
@@ -192,12 +181,8 @@ private:
 
     const BankContent& m_content;
     QStringList& m_warnings;
-    QHash<QString, QString> m_typeNames;
-    QSet<QString> m_chapterIds, m_placed;
-    QHash<QString, QList<const ChapterRow*>> m_children;
-    QHash<QString, QList<const GroupRow*>> m_groups;
-    QHash<QString, QList<const QuestionRow*>> m_questions;
-    QHash<QString, QList<const OptionRow*>> m_options;
+    BankIndex m_index;
+    QSet<QString> m_placed;
     int m_optionColumns = 0;
     lxw_col_t m_answerColumn = 0;
     lxw_row_t m_questionRow = 0;
