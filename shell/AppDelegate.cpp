@@ -33,11 +33,18 @@ AppDelegate::AppDelegate()
 
 AppDelegate::~AppDelegate()
 {
+    // No screen outlives the delegate, nor sees the look change below.
+    closeWindow();
     if (g_current == this) {
         g_current = nullptr;
         // The look belongs to the running application.
         Theme::applyLook(false);
     }
+}
+
+void AppDelegate::closeWindow()
+{
+    m_window.reset();
 }
 
 AppDelegate* AppDelegate::currentAppDelegate()

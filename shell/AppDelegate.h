@@ -49,6 +49,9 @@ public:
     UpdateChecker* updateChecker() const { return m_updateChecker; }
 
     Window* window() const { return m_window.get(); }
+    // Closes the window and every screen in it; call it while the models the
+    // screens show still live.
+    void closeWindow();
 
     // Each user keeps their own display settings: the launch starts from the
     // defaults and a sign-in brings the user's stored ones.

@@ -36,6 +36,8 @@ void SignedInHome::SetUp()
 
 void SignedInHome::TearDown()
 {
+    // The screens go before the session and the downloads they show.
+    m_app.closeWindow();
     Animations::setInstant(false);
 }
 
