@@ -4,6 +4,7 @@
 #include "catalogue/DownLoadModel.h"
 #include "platform/InterfaceFont.h"
 #include "screens/MainViewController.h"
+#include "session/SharedProgressMove.h"
 #include "shell/AppDelegate.h"
 #include "shell/FirstPaint.h"
 #include "shell/InterfaceScale.h"
@@ -33,6 +34,9 @@ int main(int argc, char** argv)
     // before anything opens a bank.
     BankInstaller::recoverAll(AppFolders::caches());
     DBPathModel::removeStaleTemporaries(AppFolders::documents());
+    // Progress an older release kept in the shared banks goes to its account.
+    SharedProgressMove::run(AppFolders::documents(), AppFolders::caches(),
+                            Configuration::bankPassphrase());
 
     // The bank downloads belong to the device: they go on across sign-ins.
     DownLoadModel downloads(AppFolders::caches(), Configuration::bankPassphrase());

@@ -1,5 +1,6 @@
 #include "bank/DatabaseManager.h"
 
+#include "bank/AccountCopy.h"
 #include "bank/BankIndexes.h"
 #include "bank/BankKeyCache.h"
 
@@ -18,22 +19,47 @@ QString DatabaseManager::dataBasePath() const
     return m_pathProvider ? m_pathProvider() : QString();
 }
 
+void DatabaseManager::setCopySource(PathProvider installedPathProvider)
+{
+    m_sourceProvider = std::move(installedPathProvider);
+}
+
+QString DatabaseManager::copySourcePath() const
+{
+    return m_sourceProvider ? m_sourceProvider() : QString();
+}
+
 Result<> DatabaseManager::openDataBase()
 {
     const QString path = dataBasePath();
+    const QString source = copySourcePath();
+    const bool refresh =
+        !path.isEmpty() && !source.isEmpty() && !AccountCopy::isCurrent(source, path);
+    if (refresh) {
+        // The copy is replaced under its name: what the open queue still has to write goes first.
+        closeDataBase();
+    }
     std::shared_ptr<DatabaseQueue> queue;
     if (path.isEmpty()) {
         qCInfo(lcManager) << "no current bank to open";
     } else if (const std::optional<QByteArray> key =
-                   BankKeyCache::knownKeyFor(path, m_passphrase)) {
+                   refresh ? std::nullopt : BankKeyCache::knownKeyFor(path, m_passphrase)) {
         queue = DatabaseQueue::open(path, *key, m_options);
         if (queue)
             queue->runWithConnection(
                 [](SqlConnection& connection) { connection.setShouldCacheStatements(true); });
     } else {
         queue = std::make_shared<DatabaseQueue>(
-            path,
-            std::async(std::launch::async, [path, passphrase = m_passphrase, options = m_options] {
+            path, std::async(std::launch::async, [path, source, refresh, passphrase = m_passphrase,
+                                                  options = m_options] {
+                // A copy that cannot be made again still holds the account's
+                // progress: it is opened as it is.
+                if (refresh) {
+                    const Result<> made = AccountCopy::refresh(source, path, passphrase);
+                    if (!made)
+                        qCWarning(lcManager)
+                            << "could not bring" << path << "up to date with" << source;
+                }
                 std::unique_ptr<SqlConnection> connection =
                     SqlConnection::open(path, BankKeyCache::keyFor(path, passphrase), options);
                 if (connection) {

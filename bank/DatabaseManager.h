@@ -22,10 +22,17 @@ public:
     DatabaseManager(PathProvider pathProvider, QByteArray passphrase,
                     int pageCacheKiB = Configuration::bankPageCacheKiB());
 
+    // The installed bank whose account copy dataBasePath() is: every open
+    // first brings the copy up to date with it (AccountCopy), on the opening
+    // thread. Without it the file is opened as it is.
+    void setCopySource(PathProvider installedPathProvider);
+    QString copySourcePath() const;
+
     // Replaces the queue with one on dataBasePath(); a failure, with no queue,
     // when no bank is current or the file cannot be opened or keyed. The first
     // open of a bank in the process derives its key (about 0.1 s) and adds the
-    // loaders' missing indexes: that happens on a thread of its own, and this
+    // loaders' missing indexes, and an account copy that is behind its
+    // installed bank is made again: that happens on a thread of its own, and this
     // call returns at once with a queue whose first unit of work waits for the
     // connection (a key that does not fit then leaves that queue refusing all work).
     Result<> openDataBase();
@@ -44,6 +51,7 @@ public:
 
 private:
     PathProvider m_pathProvider;
+    PathProvider m_sourceProvider;
     QByteArray m_passphrase;
     SqlConnection::Options m_options;
     mutable std::mutex m_mutex;

@@ -208,9 +208,12 @@ void DownLoadModel::finishInstall(HttpManage* entry, BankInstaller::Outcome prep
         return;
     BankInstaller::Outcome outcome = prepared;
     if (outcome == BankInstaller::Outcome::Installed) {
-        // The open bank is not swapped under its connection.
+        // The open bank is not swapped under its connection; an account's
+        // copy of it is opened again, and so made again from the new bank.
+        const QString subjectFolder = entry->myPath + u'/';
         const bool open = m_bank && m_bank->isDatabaseOpened() &&
-                          m_bank->dataBasePath().startsWith(entry->myPath + u'/');
+                          (m_bank->dataBasePath().startsWith(subjectFolder) ||
+                           m_bank->copySourcePath().startsWith(subjectFolder));
         if (open)
             m_bank->closeDataBase();
         outcome = BankInstaller::commit(entry->myPath, entry->version, m_passphrase);

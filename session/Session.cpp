@@ -3,6 +3,8 @@
 #include "catalogue/DownLoadModel.h"
 #include "workspace/DataNotices.h"
 
+#include <QFileInfo>
+
 Session::Session(QString userName, Device device, QObject* parent)
     : QObject(parent), m_userName(std::move(userName)), m_device(std::move(device)),
       m_dbModel(m_userName, m_device.documentsFolder),
@@ -10,6 +12,7 @@ Session::Session(QString userName, Device device, QObject* parent)
       m_manager([this] { return m_ended ? QString() : DBPath(); }, m_device.bankPassphrase),
       m_recorder([this] { return store(); }, [this] { return subject(); })
 {
+    m_manager.setCopySource([this] { return m_ended ? QString() : installedDBPath(); });
     if (m_device.downloads)
         m_device.downloads->setOpenBank(&m_manager);
 }
@@ -41,6 +44,14 @@ QString Session::zipPath()
 
 QString Session::DBPath()
 {
+    const QString folder = subject();
+    return folder.isEmpty()
+               ? QString()
+               : BankLocation::accountCopyPath(m_device.documentsFolder, m_userName, folder);
+}
+
+QString Session::installedDBPath()
+{
     const std::optional<BankLocation> bank = location();
     return bank ? bank->DBPath() : QString();
 }
@@ -54,7 +65,7 @@ QString Session::imgPath()
 bool Session::hasDB()
 {
     const std::optional<BankLocation> bank = location();
-    return bank && bank->hasDB();
+    return bank && (bank->hasDB() || QFileInfo(DBPath()).isFile());
 }
 
 QString Session::subject()

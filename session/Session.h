@@ -45,11 +45,16 @@ public:
     DownLoadModel* downloads() const { return m_device.downloads; }
     const QString& cachesFolder() const { return m_device.cachesFolder; }
 
-    // Paths of the current bank; empty while no bank folder is current.
+    // Paths of the current bank; empty while no bank folder is current. The
+    // folder, archive and pictures are the installed bank's (shared by the
+    // device's accounts); DBPath() is this account's own copy, which the
+    // session's manager opens, made from installedDBPath().
     QString downPath();
     QString zipPath();
     QString DBPath();
+    QString installedDBPath();
     QString imgPath();
+    // Whether there is a bank to practise on: installed, or this account's copy.
     bool hasDB();
     // The current bank folder, which is also the subject of the user's store; empty when none.
     QString subject();

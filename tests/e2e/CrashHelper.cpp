@@ -1,9 +1,11 @@
 // Runs one of the application's writes in a loop until it is killed, saying
 // on standard output how far it got: "mark" answers questions in a bank,
-// "install" installs a bank archive over and over.
+// "install" installs a bank archive over and over; "move" hands the shared
+// banks' progress of an older layout to their accounts, once.
 #include "bank/DAO.h"
 #include "bank/DatabaseManager.h"
 #include "catalogue/BankInstaller.h"
+#include "session/SharedProgressMove.h"
 #include "workspace/Configuration.h"
 
 #include <QCoreApplication>
@@ -55,6 +57,17 @@ int install(const QString& subject)
     }
 }
 
+int move(const QString& documents, const QString& caches)
+{
+    std::printf("ready\n");
+    std::fflush(stdout);
+    const qsizetype moved =
+        SharedProgressMove::run(documents, caches, Configuration::bankPassphrase()).size();
+    std::printf("moved %lld\n", qlonglong(moved));
+    std::fflush(stdout);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -65,6 +78,9 @@ int main(int argc, char** argv)
         return mark(args.at(2));
     if (args.size() == 3 && args.at(1) == u"install")
         return install(args.at(2));
-    std::fprintf(stderr, "usage: crash-helper mark BANK | install SUBJECT_FOLDER\n");
+    if (args.size() == 4 && args.at(1) == u"move")
+        return move(args.at(2), args.at(3));
+    std::fprintf(
+        stderr, "usage: crash-helper mark BANK | install SUBJECT_FOLDER | move DOCUMENTS CACHES\n");
     return 2;
 }

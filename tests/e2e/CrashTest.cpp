@@ -1,13 +1,20 @@
 // The application killed (SIGKILL) in the middle of writing a candidate's
 // answers and in the middle of installing a bank: at the next start no bank
 // is damaged, nothing committed is lost, and no half-installed bank counts as installed.
+#include "bank/BankKeyCache.h"
 #include "bank/SqlConnection.h"
 #include "catalogue/BankInstaller.h"
+#include "session/SharedProgressMove.h"
 #include "tests/support/TestBank.h"
 #include "tools/BankArchive.h"
+#include "workspace/BankLocation.h"
+#include "workspace/DBPathModel.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -15,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 
 namespace {
 
@@ -97,6 +105,93 @@ TEST(CrashTest, KilledWhileInstallingTheNextStartHasAWholeBankWithItsProgress)
         EXPECT_FALSE(BankInstaller::installedVersion(subject).isEmpty())
             << "killed after " << runMs << " ms";
     }
+}
+
+void copyFolder(const QString& from, const QString& to)
+{
+    QDirIterator walk(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (walk.hasNext()) {
+        const QString file = walk.next();
+        const QString target = QDir(to).filePath(QDir(from).relativeFilePath(file));
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        ASSERT_TRUE(QFile::copy(file, target)) << qPrintable(file);
+    }
+}
+
+// The value of the first column of the first row; the key is derived once per file.
+QString cachedValue(const QString& bank, const QString& sql)
+{
+    std::unique_ptr<SqlConnection> db =
+        SqlConnection::open(bank, BankKeyCache::keyFor(bank, TestBank::passphrase()));
+    std::optional<ResultSet> rows = db ? db->executeQuery(sql) : std::nullopt;
+    return rows && rows->next() ? rows->stringForColumnIndex(0) : QStringLiteral("<unreadable>");
+}
+
+// The older layout: a subject's one bank holds its accounts' progress. Killed
+// at any moment of handing it to its account, the next start finishes the
+// move: the account has every answer, star and note, the bank opens, and the
+// other account has nothing of it.
+TEST(CrashTest, KilledWhileMovingSharedProgressTheNextStartHandsOverAllOfIt)
+{
+    QTemporaryDir dir;
+    const QString old = dir.filePath(QStringLiteral("old"));
+    const QString folder = QStringLiteral("zy_zyys");
+    const QString sharedBank =
+        BankLocation(QDir(old).filePath(QStringLiteral("Caches")), folder).DBPath();
+    QDir().mkpath(QFileInfo(sharedBank).absolutePath());
+    TestBank::write(twoHundredQuestions(), sharedBank);
+    {
+        std::unique_ptr<SqlConnection> db = SqlConnection::open(sharedBank, TestBank::passphrase());
+        ASSERT_TRUE(db && db->executeUpdate(QStringLiteral(
+                              "update tQue set userStatus = '2', userAnswer = 'B', userNote = "
+                              "'笔记' || queId where queId % 3 = 0")));
+    }
+    const QString progress = QStringLiteral(
+        "select count(*) || ' ' || count(userNote) from tQue where userStatus = '2'");
+    ASSERT_EQ(firstValue(sharedBank, progress), u"66 66");
+    for (const char* user : {"bob", "ann"}) { // ann signed in last
+        DBPathModel(QString::fromUtf8(user), QDir(old).filePath(QStringLiteral("Documents")))
+            .saveCurrentDBPath(folder);
+        QThread::msleep(20);
+    }
+
+    // Every trial starts from the old layout in the same place.
+    const QString home = dir.filePath(QStringLiteral("home"));
+    const QString documents = QDir(home).filePath(QStringLiteral("Documents"));
+    const QString caches = QDir(home).filePath(QStringLiteral("Caches"));
+    const QString ann = BankLocation::accountCopyPath(documents, QStringLiteral("ann"), folder);
+    const QString bob = BankLocation::accountCopyPath(documents, QStringLiteral("bob"), folder);
+    const QString installed = BankLocation(caches, folder).DBPath();
+    const QStringList move{QStringLiteral("move"), documents, caches};
+
+    // How long a whole move takes here; the kills are spread over it.
+    copyFolder(old, home);
+    QProcess uncut;
+    uncut.start(QStringLiteral(ORVANE_CRASH_HELPER), move);
+    ASSERT_TRUE(uncut.waitForStarted(5000) && uncut.waitForReadyRead(10000));
+    QElapsedTimer whole;
+    whole.start();
+    ASSERT_TRUE(uncut.waitForFinished(60000));
+    const int moveMs = int(whole.elapsed());
+    ASSERT_TRUE(uncut.readAllStandardOutput().contains("moved 1"));
+    QDir(home).removeRecursively();
+
+    constexpr int kTrials = 200;
+    int finished = 0;
+    for (int trial = 0; trial < kTrials; ++trial) {
+        copyFolder(old, home);
+        finished += runAndKill(move, trial * moveMs / kTrials).contains(QStringLiteral("moved 1"));
+        SharedProgressMove::run(documents, caches, TestBank::passphrase()); // the next start
+        EXPECT_EQ(cachedValue(ann, progress), u"66 66")
+            << "killed after " << trial * moveMs / kTrials << " ms";
+        EXPECT_EQ(cachedValue(ann, QStringLiteral("PRAGMA integrity_check")), u"ok");
+        EXPECT_EQ(cachedValue(installed, QStringLiteral("PRAGMA integrity_check")), u"ok");
+        EXPECT_EQ(cachedValue(installed, progress), u"0 0") << "trial " << trial;
+        EXPECT_FALSE(QFile::exists(bob));
+        QDir(home).removeRecursively();
+    }
+    std::printf("a whole move took %d ms; %d kills, %d of them after it had finished\n", moveMs,
+                kTrials, finished);
 }
 
 // A subject folder on a small file system of its own, so that unpacking runs

@@ -49,8 +49,8 @@ protected:
     void installBank(const BankContent& content)
     {
         m_session->dbModel().saveCurrentDBPath(QStringLiteral("zy_demo"));
-        QDir().mkpath(QFileInfo(m_session->DBPath()).absolutePath());
-        TestBank::write(content, m_session->DBPath());
+        QDir().mkpath(QFileInfo(m_session->installedDBPath()).absolutePath());
+        TestBank::write(content, m_session->installedDBPath());
     }
 
     // Starts a run and waits for its list.
@@ -129,7 +129,10 @@ TEST_F(ExamModelTest, PathsFollowTheCurrentBankFolder)
     const QString root = m_dir.filePath(QStringLiteral("Caches/zy_demo"));
     EXPECT_EQ(m_session->downPath(), root);
     EXPECT_EQ(m_session->zipPath(), root + QStringLiteral("/MedicalDB.zip"));
-    EXPECT_EQ(m_session->DBPath(), root + QStringLiteral("/MedicalDB/MedicalDB.db"));
+    EXPECT_EQ(m_session->installedDBPath(), root + QStringLiteral("/MedicalDB/MedicalDB.db"));
+    EXPECT_EQ(m_session->DBPath(),
+              m_dir.filePath(QStringLiteral("Documents/Banks/tester/zy_demo/MedicalDB.db")))
+        << "the account's own copy, in the data folder";
     EXPECT_EQ(m_session->imgPath(), root + QStringLiteral("/MedicalDB/images"));
     EXPECT_TRUE(m_session->hasDB());
     EXPECT_TRUE(QFile::exists(m_dir.filePath(QStringLiteral("Documents/tester.plist"))));

@@ -34,8 +34,20 @@ protected:
         bank.chapter(2, QStringLiteral("五行")).group(20, 2, 1);
         for (int id = 11; id <= 13; ++id)
             bank.question(id, 20, QStringLiteral("五行%1").arg(id));
-        QDir().mkpath(QFileInfo(session.DBPath()).absolutePath());
-        TestBank::write(bank.content, session.DBPath());
+        QDir().mkpath(QFileInfo(session.installedDBPath()).absolutePath());
+        TestBank::write(bank.content, session.installedDBPath());
+    }
+    // The value of the first column of the first row, on the session's own bank.
+    static QString bankValue(Session& session, const QString& sql)
+    {
+        DAO(session.databaseManager()).openBank();
+        QString value = QStringLiteral("<unreadable>");
+        session.databaseManager().databaseQueue()->runWithConnection([&](SqlConnection& db) {
+            std::optional<ResultSet> rows = db.executeQuery(sql);
+            if (rows && rows->next())
+                value = rows->stringForColumnIndex(0);
+        });
+        return value;
     }
     static void load(ExamModel& run, PracticeMode mode, const QString& chapter)
     {
@@ -65,6 +77,33 @@ TEST_F(SessionTest, SigningOutClosesTheBankAndTheStoreForGood)
     EXPECT_FALSE(session->store()) << "an ended session opens no store";
     EXPECT_TRUE(DAO(session->databaseManager()).getAllCategory().isEmpty()) << "nor its bank again";
     EXPECT_FALSE(session->databaseManager().isDatabaseOpened());
+}
+
+TEST_F(SessionTest, ClearingTheCachesFolderLosesNoProgress)
+{
+    const QString progress = QStringLiteral(
+        "select group_concat(queId || ':' || ifnull(userStatus, '') || ifnull(userFav, '') || "
+        "ifnull(userNote, ''), ' ') from tQue where userStatus is not null or userFav is not "
+        "null or userNote is not null");
+    std::unique_ptr<Session> alice = signIn(QStringLiteral("alice"));
+    installBank(*alice, QStringLiteral("zy_a"));
+    bankValue(*alice, QStringLiteral("update tQue set userStatus = '2' where queId = 1"));
+    bankValue(*alice,
+              QStringLiteral("update tQue set userFav = '1', userNote = '记' where queId = 12"));
+    ASSERT_TRUE(alice->store()->setExamDate(QStringLiteral("zy_a"), QDate(2027, 8, 20)));
+    alice->end();
+
+    ASSERT_TRUE(QDir(m_dir.filePath(QStringLiteral("Caches"))).removeRecursively());
+    alice = signIn(QStringLiteral("alice"));
+    EXPECT_TRUE(alice->hasDB()) << "the account's own copy is still there to practise on";
+    EXPECT_EQ(bankValue(*alice, progress), u"1:2 12:1记");
+    EXPECT_EQ(alice->store()->examDate(QStringLiteral("zy_a")), QDate(2027, 8, 20));
+    alice->end();
+
+    // Downloaded again, the bank still brings the account's progress.
+    alice = signIn(QStringLiteral("alice"));
+    installBank(*alice, QStringLiteral("zy_a"));
+    EXPECT_EQ(bankValue(*alice, progress), u"1:2 12:1记");
 }
 
 TEST_F(SessionTest, AnotherUserGetsTheirOwnSettingsAndStore)

@@ -29,12 +29,16 @@
 
 namespace {
 
-void damage(DatabaseManager& bank, const QString& path)
+// Both the installed bank and the account's copy of it: a copy alone is
+// made again from the installed bank.
+void damage(Session& session)
 {
-    bank.closeDataBase();
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(QByteArray(4096, 'x'));
+    session.databaseManager().closeDataBase();
+    for (const QString& path : {session.installedDBPath(), session.DBPath()}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray(4096, 'x'));
+    }
 }
 
 class CurrentBankTest : public SignedInHome {};
@@ -137,7 +141,7 @@ TEST_F(CurrentBankTest, CountsAreReadAgainWhenTheListComesBack)
 TEST_F(CurrentBankTest, ABankThatCannotBeOpenedIsReportedFromTheGrid)
 {
     installSubject(bankOf(QStringLiteral("丁"), 1, 2), QStringLiteral("damaged"));
-    damage(session().databaseManager(), session().DBPath());
+    damage(session());
     for (const HomeFunction tag : kHomeFunctions) {
         pressGrid(tag);
         EXPECT_EQ(alertText(), QStringLiteral("提示|题库无法打开，请重新选择科目并下载题库"))
@@ -169,7 +173,7 @@ TEST_F(CurrentBankTest, ChoosingTheSubjectOfADamagedBankDownloadsItAgain)
     chooser.chooseSubject(subject);
     EXPECT_TRUE(downloads.downLoadList().isEmpty()) << "a readable bank is simply switched to";
 
-    damage(session().databaseManager(), session().DBPath());
+    damage(session());
     chooser.chooseSubject(subject);
     ASSERT_EQ(downloads.downLoadList().size(), 1);
     EXPECT_EQ(downloads.downLoadList().first()->titleStr, subject.subname);

@@ -1,5 +1,7 @@
 #include "tests/screens/SignedInHome.h"
 
+#include "bank/AccountCopy.h"
+
 #include "bank/DAO.h"
 #include "bank/DatabaseManager.h"
 #include "platform/AlertView.h"
@@ -15,6 +17,7 @@
 #include "tests/support/TestBank.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QWindow>
@@ -113,10 +116,14 @@ void SignedInHome::installSubject(const BankContent& content, const QString& fol
     DBPathModel& settings = session().dbModel();
     settings.saveCurrentDBPath(folder);
     settings.saveDBName(name);
-    const QString path = session().DBPath();
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    TestBank::write(content, path);
+    // The device's installed bank, and the user's own copy as a user who
+    // answered in it would have it (the content may hold progress).
     session().databaseManager().closeDataBase();
+    const QString installed = session().installedDBPath();
+    QDir().mkpath(QFileInfo(installed).absolutePath());
+    TestBank::write(content, installed);
+    QFile::remove(session().DBPath());
+    ASSERT_TRUE(AccountCopy::adopt(installed, session().DBPath(), TestBank::passphrase()).ok());
     // The home screen names the subject each time it comes into view.
     if (top() == home()) {
         stack()->pushViewController(new ViewController);
