@@ -3,6 +3,7 @@
 #include "catalogue/BankInstaller.h"
 #include "catalogue/DownLoadModel.h"
 #include "platform/InterfaceFont.h"
+#include "platform/core/InstanceGuard.h"
 #include "screens/MainViewController.h"
 #include "session/SharedProgressMove.h"
 #include "shell/AppDelegate.h"
@@ -22,6 +23,14 @@ int main(int argc, char** argv)
     // exists for the interface scale, is found by these names.
     QApplication::setApplicationName(QStringLiteral("Orvane"));
     QApplication::setOrganizationName(QStringLiteral("Orvane"));
+    AppFolders::makeNewFilesPrivate();
+    // One window per home: a second start brings the running window forward
+    // and ends before it reads or writes anything of the home. The guard
+    // outlives the application object, so the home stays held until
+    // everything has been written.
+    InstanceGuard instance(AppFolders::data());
+    if (instance.claim() == InstanceGuard::Role::Raised)
+        return 0;
     AppFolders::makePrivate();
     QApplication::setApplicationVersion(QStringLiteral(ORVANE_VERSION));
     const std::unique_ptr<QApplication> app =
@@ -50,6 +59,11 @@ int main(int argc, char** argv)
                   [&delegate](const std::shared_ptr<Session>& session) {
                       return new MainViewController(session, delegate);
                   });
+    QObject::connect(&instance, &InstanceGuard::raiseRequested, &delegate, [&delegate] {
+        if (delegate.bringWindowForward())
+            qCInfo(lcInstance) << "another start asked for the window: raised it";
+    });
+    instance.listen();
     // For measuring start-up: end once the first window has been painted.
     if (QApplication::arguments().contains(QStringLiteral("--exit-after-first-paint")))
         FirstPaint::quitAfterFirstPaint();

@@ -47,6 +47,19 @@ void AppDelegate::closeWindow()
     m_window.reset();
 }
 
+bool AppDelegate::bringWindowForward()
+{
+    if (!m_window)
+        return false;
+    // Only the minimized flag goes: a maximized window comes back maximized.
+    if (m_window->isMinimized())
+        m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+    return true;
+}
+
 AppDelegate* AppDelegate::currentAppDelegate()
 {
     return g_current;

@@ -49,6 +49,10 @@ public:
     UpdateChecker* updateChecker() const { return m_updateChecker; }
 
     Window* window() const { return m_window.get(); }
+    // Restores the window when minimized and brings it over the others, with
+    // the keyboard focus (another start of the application asked for it).
+    // False when there is no window yet.
+    bool bringWindowForward();
     // Closes the window and every screen in it; call it while the models the
     // screens show still live.
     void closeWindow();

@@ -55,9 +55,14 @@ QStringList roots()
 
 } // namespace
 
-void makePrivate()
+void makeNewFilesPrivate()
 {
     ::umask(S_IRWXG | S_IRWXO);
+}
+
+void makePrivate()
+{
+    makeNewFilesPrivate();
     for (const QString& root : roots()) {
         if (root.isEmpty() || !QFileInfo(root).isDir())
             continue;
@@ -72,13 +77,17 @@ void makePrivate()
     }
 }
 
-QString documents()
+QString data()
 {
     const QString h = home();
     if (!h.isEmpty())
-        return joined(h, QStringLiteral("Documents"));
-    return joined(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
-                  QStringLiteral("Documents"));
+        return h;
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+QString documents()
+{
+    return joined(data(), QStringLiteral("Documents"));
 }
 
 QString caches()

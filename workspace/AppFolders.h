@@ -9,15 +9,20 @@ namespace AppFolders {
 
 inline constexpr char kHomeVariable[] = "ORVANE_HOME";
 
+// The folder the application's own files live under (ORVANE_HOME when set):
+// the documents folder is in it, and the lock of the running instance.
+QString data();
 QString documents();
 QString caches();
 QString preferencesFile();
 // Where crash reports are written.
 QString crashReports();
 
-// Keeps a candidate's files to their owner: folders and files made from now
-// on are owner-only (0700, 0600) whatever umask the process inherited, and
-// what earlier runs left open to others in the application's folders is
+// Folders and files made from now on are owner-only (0700, 0600) whatever
+// umask the process inherited. Call first thing at start.
+void makeNewFilesPrivate();
+// Keeps a candidate's files to their owner: makeNewFilesPrivate, and what
+// earlier runs left open to others in the application's folders is
 // tightened. Call once at start, before anything is written.
 void makePrivate();
 

@@ -121,6 +121,27 @@ TEST(AppDelegateTest, ImageOverlayIsReusedAndClosesOnTap)
     EXPECT_FALSE(overlay->isVisible());
 }
 
+// Another start of the application asks for the window.
+TEST(AppDelegateTest, BringingTheWindowForwardRestoresItKeepingItsOtherState)
+{
+    AppDelegate app;
+    EXPECT_FALSE(app.bringWindowForward()) << "no window before the launch";
+    app.didFinishLaunching();
+    Window* window = app.window();
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+
+    window->setWindowState(Qt::WindowMaximized | Qt::WindowMinimized);
+    ASSERT_TRUE(window->isMinimized());
+    EXPECT_TRUE(app.bringWindowForward());
+    EXPECT_FALSE(window->isMinimized());
+    EXPECT_TRUE(window->isMaximized());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window)) << "it takes the keyboard";
+}
+
 TEST(FirstPaintTest, WorkWaitsForAPaintedWindowAndRunsInOrder)
 {
     QStringList ran;
