@@ -166,6 +166,7 @@ TEST_F(ScreenSweepTest, EveryControlIsTopmostAtItsCentre)
     ASSERT_TRUE(notes);
     ASSERT_TRUE(WindowPoints::click(notes->tableView()->cellAt(0, 0)));
     ASSERT_TRUE(topAs<QCategoryViewController>());
+    waitUntilLoaded(); // the chapters count under the busy overlay, as a candidate sees
     ASSERT_TRUE(WindowPoints::click(topAs<QCategoryViewController>()->tableView()->cellAt(0, 0)));
     ASSERT_TRUE(topAs<NoteBookListViewController>());
     waitUntilLoaded();
