@@ -20,10 +20,11 @@ namespace {
 struct Account {
     QString userName;
     QDateTime written;
+    QString currentSubject; // empty when none
 };
 
 // Every account with a settings file in the documents folder, by the name
-// the file was given (see DBPathModel::safeFileName).
+// the file was given (see DBPathModel::safeFileName), each file read once.
 QList<Account> accounts(const QString& documentsFolder)
 {
     static const QString suffix = QStringLiteral(".plist");
@@ -34,21 +35,21 @@ QList<Account> accounts(const QString& documentsFolder)
         if (base.contains(QStringLiteral(".unreadable-")))
             continue;
         const QString userName = QUrl::fromPercentEncoding(base.toUtf8());
-        if (DBPathModel::safeFileName(userName) == base)
-            found.append({userName, file.lastModified()});
+        if (DBPathModel::safeFileName(userName) != base)
+            continue;
+        DBPathModel settings(userName, documentsFolder);
+        found.append({userName, file.lastModified(), settings.currentPath().value_or(QString())});
     }
     return found;
 }
 
 // The account the shared progress of a subject belongs to; nothing when no
 // account names it as current.
-std::optional<QString> ownerOf(const QString& folderName, const QList<Account>& accounts,
-                               const QString& documentsFolder)
+std::optional<QString> ownerOf(const QString& folderName, const QList<Account>& accounts)
 {
     std::optional<Account> owner;
     for (const Account& account : accounts) {
-        DBPathModel settings(account.userName, documentsFolder);
-        if (settings.currentPath() != folderName)
+        if (account.currentSubject != folderName)
             continue;
         if (!owner || account.written > owner->written)
             owner = account;
@@ -69,7 +70,7 @@ QList<Moved> run(const QString& documentsFolder, const QString& cachesFolder,
         if (!installed.hasDB() ||
             AccountCopy::holdsProgress(installed.DBPath(), passphrase) != std::optional(true))
             continue;
-        const std::optional<QString> owner = ownerOf(folderName, known, documentsFolder);
+        const std::optional<QString> owner = ownerOf(folderName, known);
         if (!owner) {
             qCInfo(lcMove) << "no account has" << folderName
                            << "as its subject; its progress stays";
