@@ -10,6 +10,8 @@ QStringList firstMatches(DatabaseManager& account, const QString& installedBankP
 {
     constexpr qsizetype kBatch = 100;
     DAO dao(account);
+    if (installedBankPath.isEmpty())
+        return dao.getQuestionBy(0, keyword);
     const qsizetype wanted = DAO::kSearchLimit;
     const QString indexPath = SearchIndex::pathFor(installedBankPath);
     QStringList found;
