@@ -2,31 +2,52 @@
 
 #include "bank/SqlConnection.h"
 
+#include <array>
+
 namespace BankIndexes {
+
+namespace {
+
+struct Index {
+    const char* name;
+    const char* columns;
+};
+
+constexpr std::array kIndexes{
+    Index{"tCate_faid", "tCate (faid)"},
+    Index{"tCateList_cateId", "tCateList (cateId)"},
+    // A question looked up by id joins its group by the group's id: search
+    // results, papers reopened or handed in, the review run.
+    Index{"tCateList_cateListId", "tCateList (cateListId)"},
+    Index{"tQue_cateListId", "tQue (cateListId)"},
+    // Marking, refreshing and notes find a question by its id.
+    Index{"tQue_queId", "tQue (queId)"},
+    Index{"tQueOpt_queId", "tQueOpt (queId)"},
+    // The study report reads every question's group without the question's text.
+    Index{"tQue_cateListId_queId", "tQue (cateListId, queId)"},
+};
+
+} // namespace
 
 QStringList statements()
 {
-    return {
-        QStringLiteral("CREATE INDEX IF NOT EXISTS tCate_faid ON tCate (faid)"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS tCateList_cateId ON tCateList (cateId)"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS tQue_cateListId ON tQue (cateListId)"),
-        // Marking, refreshing and notes find a question by its id.
-        QStringLiteral("CREATE INDEX IF NOT EXISTS tQue_queId ON tQue (queId)"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS tQueOpt_queId ON tQueOpt (queId)"),
-        // The study report reads every question's group without the question's text.
-        QStringLiteral(
-            "CREATE INDEX IF NOT EXISTS tQue_cateListId_queId ON tQue (cateListId, queId)"),
-    };
+    QStringList out;
+    for (const Index& index : kIndexes)
+        out.append(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2")
+                       .arg(QLatin1StringView(index.name), QLatin1StringView(index.columns)));
+    return out;
 }
 
 bool ensure(SqlConnection& db)
 {
+    QStringList names;
+    for (const Index& index : kIndexes)
+        names.append(QStringLiteral("'%1'").arg(QLatin1StringView(index.name)));
     std::optional<ResultSet> present = db.executeQuery(
-        QStringLiteral("select count(*) from sqlite_master where type = 'index' and name in "
-                       "('tCate_faid', 'tCateList_cateId', 'tQue_cateListId', 'tQue_queId', "
-                       "'tQueOpt_queId', 'tQue_cateListId_queId')"));
+        QStringLiteral("select count(*) from sqlite_master where type = 'index' and name in (%1)")
+            .arg(names.join(QLatin1Char(','))));
     const bool complete = present && present->next() &&
-                          present->stringForColumnIndex(0).toInt() == statements().size();
+                          present->stringForColumnIndex(0).toInt() == qsizetype(kIndexes.size());
     if (present)
         present->close();
     if (complete)

@@ -16,7 +16,6 @@
 namespace {
 
 constexpr int kSearchPageRows = 200;
-constexpr int kSearchLimit = 50;
 
 CategoryDTOPtr chapterFromRow(const ResultSet& row)
 {
@@ -266,6 +265,27 @@ QStringList DAO::getQuestionBy(int firstPage, const QString& keyword)
             ids.append(rows->stringForColumn(QStringLiteral("queId")));
     });
     return ids;
+}
+
+QStringList DAO::questionsHolding(const QStringList& questionIds, const QString& keyword)
+{
+    QStringList holding;
+    const std::shared_ptr<DatabaseQueue> queue = databaseQueue();
+    if (!queue || keyword.isEmpty())
+        return holding;
+    queue->runInTransaction([&](SqlConnection& db, bool&) {
+        for (const QString& id : questionIds) {
+            std::optional<ResultSet> rows = db.executeQuery(
+                QStringLiteral("select 1 from tQue where queId = ? and instr(queText, ?) > 0"),
+                {id, keyword});
+            if (!rows)
+                return;
+            if (rows->next())
+                holding.append(id);
+            rows->close();
+        }
+    });
+    return holding;
 }
 
 QList<QuestionPtr> DAO::getQuestionBySearchResult(const QStringList& questionIds)

@@ -128,6 +128,9 @@ public:
     // The first 50 question ids, in table order from page firstPage of 200
     // rows on, whose text holds the keyword (case-sensitive).
     QStringList getQuestionBy(int firstPage, const QString& keyword);
+    static constexpr int kSearchLimit = 50;
+    // Those of questionIds, in their order, whose text holds the keyword.
+    QStringList questionsHolding(const QStringList& questionIds, const QString& keyword);
     QList<QuestionPtr> getQuestionBySearchResult(const QStringList& questionIds);
 
     // --- Mock papers ----------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "screens/CategorySetViewController.h"
 
 #include "bank/DAO.h"
+#include "platform/core/MainThread.h"
 #include "screens/CategorySetCell.h"
 #include "workspace/DBPathModel.h"
 #include "workspace/PaperSettings.h"
@@ -12,16 +13,35 @@ CategorySetViewController::CategorySetViewController(std::shared_ptr<Session> se
     setTitle(QStringLiteral("章节设置"));
 }
 
+// Counting the questions of every chapter reads the whole bank: on a worker,
+// under the busy overlay. Until the list is in there is nothing to save.
 void CategorySetViewController::viewDidLoad()
 {
     ExamSettingsListController::viewDidLoad();
-    m_dataSource = DAO(bank()).getAllCategory();
+    tableView()->setDataSource(this);
+    showProgress();
+    // A bank is opened on the manager's own thread; the worker's reading waits for it.
+    if (!bank().isDatabaseOpened())
+        bank().openDataBase();
+    runThenOnMainThread(
+        this, [manager = &bank()] { return DAO(*manager).getAllCategory(); },
+        // The session goes back to the main thread with the chapters.
+        [this, session = sessionPointer()](const QList<CategoryDTOPtr>& chapters) {
+            showChapters(chapters);
+        });
+}
+
+void CategorySetViewController::showChapters(const QList<CategoryDTOPtr>& chapters)
+{
+    m_dataSource = chapters;
     // Ticked as the paper draw reads the selection: once any was saved, a
     // chapter it does not name (new to the bank) is ticked and drawn.
     const std::optional<StringDictionary> stored = settings().categoryDic();
     for (const CategoryDTOPtr& chapter : std::as_const(m_dataSource))
         chapter->bSelect = PaperSettings::chapterChosen(stored, chapter->categoryId);
-    tableView()->setDataSource(this);
+    m_loading = false;
+    tableView()->reloadData();
+    hideProgress();
 }
 
 TableViewCell* CategorySetViewController::cellForRow(TableView* table, int, int row)

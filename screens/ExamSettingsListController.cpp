@@ -59,6 +59,8 @@ void ExamSettingsListController::nextBtnAction()
         AlertView::showNotice(QStringLiteral("请先选择科目，再进行考试设置"), view()->window());
         return;
     }
+    if (!readyToSave())
+        return;
     save();
     AlertView* saved = AlertView::showNotice(QStringLiteral("保存成功"), view()->window());
     saved->onDismissed([screen = QPointer<ExamSettingsListController>(this)](int) {

@@ -24,10 +24,14 @@ protected:
     void viewDidLoad() override;
     void themeChanged() override;
     virtual void save() = 0;
+    // A list still loading has nothing to save yet; its busy overlay shows why.
+    virtual bool readyToSave() const { return true; }
     // The signed-in user's settings file, where the lists are saved.
     DBPathModel& settings() { return m_session->dbModel(); }
     // The bank the lists are read from.
     DatabaseManager& bank() { return m_session->databaseManager(); }
+    // Kept by work that comes back to the main thread, so the bank outlives it.
+    std::shared_ptr<Session> sessionPointer() const { return m_session; }
 
 private:
     void paintSaveBar();

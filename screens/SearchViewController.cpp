@@ -1,8 +1,11 @@
 #include "screens/SearchViewController.h"
 
 #include "bank/DAO.h"
+#include "bank/QuestionSearch.h"
+#include "bank/SearchIndex.h"
 #include "platform/NavigationController.h"
 #include "platform/TextStyle.h"
+#include "platform/core/MainThread.h"
 #include "presentation/PracticeLauncher.h"
 #include "records/AnswerFormat.h"
 #include "records/DisplayGroups.h"
@@ -49,6 +52,15 @@ void SearchViewController::viewDidLoad()
     m_noBank->setAlignment(Qt::AlignCenter);
     m_noBank->setGeometry(0, 140, 320, 40);
     TextStyles::apply(m_noBank, TextStyle::Row);
+    m_noResult =
+        new QLabel(m_scope == SearchScope::Questions ? QStringLiteral("没有找到包含该关键词的题目")
+                                                     : QStringLiteral("没有找到包含该关键词的章节"),
+                   view());
+    m_noResult->setObjectName(QStringLiteral("noResultLabel"));
+    m_noResult->setAlignment(Qt::AlignCenter);
+    m_noResult->setGeometry(0, 140, 320, 40);
+    m_noResult->hide();
+    TextStyles::apply(m_noResult, TextStyle::Row);
     paintSearchBar();
 }
 
@@ -70,8 +82,9 @@ void SearchViewController::paintSearchBar()
     m_searchTextFld->setPalette(field);
     m_searchBtn->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;")
                                    .arg(Theme::css(colours.primaryText)));
-    m_noBank->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                                .arg(Theme::css(colours.secondaryText)));
+    for (QLabel* label : {m_noBank.data(), m_noResult.data()})
+        label->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
+                                 .arg(Theme::css(colours.secondaryText)));
 }
 
 void SearchViewController::viewWillAppear()
@@ -85,6 +98,21 @@ void SearchViewController::viewWillAppear()
     m_searchBtn->setEnabled(bank);
     m_searchView->raise();
     m_noBank->raise();
+    m_noResult->raise();
+    if (bank && m_scope == SearchScope::Questions)
+        prepareIndex();
+}
+
+// The index is made at the first search screen after a bank is installed or
+// replaced; searches meanwhile read the bank.
+void SearchViewController::prepareIndex()
+{
+    const QString installed = m_session->installedDBPath();
+    if (installed.isEmpty())
+        return;
+    QThreadPool::globalInstance()->start([installed, passphrase = m_session->bankPassphrase()] {
+        SearchIndex::ensure(installed, passphrase, SearchIndex::pathFor(installed));
+    });
 }
 
 void SearchViewController::searchAction()
@@ -92,24 +120,54 @@ void SearchViewController::searchAction()
     const QString keyword = m_searchTextFld->text();
     if (keyword.isEmpty())
         return;
+    m_searchTextFld->clearFocus();
     if (m_scope == SearchScope::Chapters)
         searchCategory(keyword);
     else if (m_scope == SearchScope::Questions)
         searchQuestion(keyword);
-    m_searchTextFld->clearFocus();
+}
+
+void SearchViewController::showResults()
+{
+    m_noResult->setVisible(resultCount() == 0);
     tableView()->reloadData();
 }
 
 void SearchViewController::searchCategory(const QString& keyword)
 {
     m_chapters = DAO(m_session->databaseManager()).getTotalCategory(u'%' + keyword + u'%');
+    showResults();
 }
 
+// Without a current index the search reads every question of the bank: on a
+// worker, under the busy overlay, which also holds taps on the old results.
 void SearchViewController::searchQuestion(const QString& keyword)
 {
-    DAO dao(m_session->databaseManager());
-    m_questions = dao.getQuestionBySearchResult(dao.getQuestionBy(0, keyword));
-    numberDisplayGroups(m_questions);
+    const quint64 search = ++m_search;
+    m_searching = true;
+    showProgress();
+    // A bank is opened on the manager's own thread; the worker's reading waits for it.
+    DatabaseManager& manager = m_session->databaseManager();
+    if (!manager.isDatabaseOpened())
+        manager.openDataBase();
+    runThenOnMainThread(
+        this,
+        [keyword, installed = m_session->installedDBPath(),
+         manager = &m_session->databaseManager()] {
+            QList<QuestionPtr> found = DAO(*manager).getQuestionBySearchResult(
+                QuestionSearch::firstMatches(*manager, installed, keyword));
+            numberDisplayGroups(found);
+            return found;
+        },
+        // The session goes back to the main thread with the results.
+        [this, search, session = m_session](const QList<QuestionPtr>& found) {
+            if (search != m_search)
+                return;
+            m_searching = false;
+            m_questions = found;
+            hideProgress();
+            showResults();
+        });
 }
 
 TableViewCell* SearchViewController::cellForRow(TableView* table, int, int row)

@@ -26,6 +26,10 @@ public:
     QLineEdit* searchTextFld() const { return m_searchTextFld; }
     QPushButton* searchBtn() const { return m_searchBtn; }
     QLabel* noBankLabel() const { return m_noBank; }
+    // Says that the last search found nothing; hidden otherwise.
+    QLabel* noResultLabel() const { return m_noResult; }
+    // A question search is still running on a worker.
+    bool searching() const { return m_searching; }
     int resultCount() const;
     const QList<QuestionPtr>& questionResults() const { return m_questions; }
     const QList<CategoryDTOPtr>& chapterResults() const { return m_chapters; }
@@ -41,6 +45,8 @@ private:
     void paintSearchBar();
     void searchQuestion(const QString& keyword);
     void searchCategory(const QString& keyword);
+    void showResults();
+    void prepareIndex();
     int numberOfRows(TableView*, int) override { return resultCount(); }
     TableViewCell* cellForRow(TableView* table, int section, int row) override;
     int heightForRow(TableView*, int, int) override { return 50; }
@@ -52,6 +58,9 @@ private:
     QPointer<QLineEdit> m_searchTextFld;
     QPointer<QPushButton> m_searchBtn;
     QPointer<QLabel> m_noBank;
+    QPointer<QLabel> m_noResult;
+    bool m_searching = false;
+    quint64 m_search = 0; // the latest question search; older ones are dropped
     QList<QuestionPtr> m_questions;
     QList<CategoryDTOPtr> m_chapters;
 };

@@ -44,6 +44,8 @@ public:
     // The device's downloads; null when the session was made without them.
     DownLoadModel* downloads() const { return m_device.downloads; }
     const QString& cachesFolder() const { return m_device.cachesFolder; }
+    // What opens the device's banks, the installed ones included.
+    const QByteArray& bankPassphrase() const { return m_device.bankPassphrase; }
 
     // Paths of the current bank; empty while no bank folder is current. The
     // folder, archive and pictures are the installed bank's (shared by the

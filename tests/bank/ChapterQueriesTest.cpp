@@ -1,5 +1,7 @@
 #include "bank/CategoryModel.h"
 #include "bank/DAO.h"
+#include "bank/DatabaseQueue.h"
+#include "bank/SqlConnection.h"
 #include "tests/support/TestBank.h"
 
 #include <gtest/gtest.h>
@@ -186,6 +188,38 @@ TEST_P(ChapterQueriesTest, ChapterSearchLeavesOutHiddenChapters)
     EXPECT_EQ(found, (QStringList{QStringLiteral("2"), QStringLiteral("3")}));
     EXPECT_EQ(DAO(*m_manager).getTotalCategory(QStringLiteral("%diagnosis%")).size(), 1)
         << "ASCII ignores case";
+}
+
+// A question by id joins its group by the group's id: on a publisher's bank
+// without indexes, the indexes added at first open serve both sides.
+TEST_P(ChapterQueriesTest, QuestionByIdUsesIndexes)
+{
+    QStringList plan;
+    m_manager->databaseQueue()->runWithConnection([&](SqlConnection& db) {
+        std::optional<ResultSet> rows = db.executeQuery(
+            QStringLiteral("explain query plan select a.*,b.* from tQue a,tCateList b where "
+                           "a.cateListId = b.cateListId and a.queId = ? "),
+            {QStringLiteral("207")});
+        while (rows && rows->next())
+            plan.append(rows->stringForColumn(QStringLiteral("detail")));
+    });
+    ASSERT_EQ(plan.size(), 2);
+    for (const QString& step : plan) {
+        EXPECT_TRUE(step.startsWith(u"SEARCH")) << step.toStdString();
+        EXPECT_FALSE(step.contains(u"AUTOMATIC")) << step.toStdString();
+    }
+
+    const QList<QuestionPtr> questions =
+        DAO(*m_manager)
+            .getQuestionBySearchResult(
+                {QStringLiteral("301"), QStringLiteral("999"), QStringLiteral("207")});
+    ASSERT_EQ(questions.size(), 2);
+    EXPECT_EQ(questions[0]->medicalId, u"301");
+    EXPECT_EQ(questions[0]->subQuestionText, QStringLiteral("子章题二"));
+    EXPECT_EQ(questions[1]->medicalId, u"207");
+    EXPECT_EQ(questions[1]->subQuestionText, QStringLiteral("题7"));
+    EXPECT_EQ(questions[1]->questionText, QStringLiteral("共用题干"));
+    EXPECT_EQ(questions[1]->subCategory, u"21");
 }
 
 INSTANTIATE_TEST_SUITE_P(Flavours, ChapterQueriesTest, ::testing::ValuesIn(TestBank::flavours()),

@@ -67,13 +67,14 @@ TEST_F(DatabaseManagerTest, TheFirstOpenAddsTheLoadersIndexesAndNothingElse)
     ASSERT_FALSE(tablesBefore.isEmpty());
     DatabaseManager manager = managerFor(path);
     ASSERT_TRUE(manager.openDataBase());
-    EXPECT_EQ(countRows(*manager.databaseQueue(), indexes), 6);
+    EXPECT_EQ(countRows(*manager.databaseQueue(), indexes), BankIndexes::statements().size());
     EXPECT_EQ(text(*manager.databaseQueue(), tables), tablesBefore)
         << "the tables are as they were";
     EXPECT_EQ(countRows(*manager.databaseQueue(), QStringLiteral("select count(*) from tQue")), 4);
     manager.closeDataBase();
     ASSERT_TRUE(manager.openDataBase()) << "the second open of the bank knows its key";
-    EXPECT_EQ(countRows(*manager.databaseQueue(), indexes), 6) << "added once";
+    EXPECT_EQ(countRows(*manager.databaseQueue(), indexes), BankIndexes::statements().size())
+        << "added once";
 }
 
 TEST_F(DatabaseManagerTest, IndexesACommitCannotStoreLeaveNoTransactionOpen)

@@ -290,6 +290,7 @@ TEST_F(EndToEndTest, ACandidatesWholeWayAndItsWorkAfterARestart)
     tapRow(top<SettingViewController>(), 1);
     auto* chapters = top<CategorySetViewController>();
     ASSERT_TRUE(chapters);
+    ASSERT_TRUE(waitUntil([chapters] { return !chapters->loading(); }));
     tapRow(chapters, 0);
     click(chapters->nextBtn());
     pressAlert();
@@ -334,6 +335,7 @@ TEST_F(EndToEndTest, ACandidatesWholeWayAndItsWorkAfterARestart)
     ASSERT_TRUE(search);
     type(search->searchTextFld(), QStringLiteral("阴阳"));
     click(search->searchBtn());
+    ASSERT_TRUE(waitUntil([search] { return !search->searching(); }));
     EXPECT_GT(search->resultCount(), 0);
     popToHome();
 

@@ -83,6 +83,7 @@ TEST_F(CurrentBankTest, AnotherUserSignedInWorksOnTheirOwnBank)
     pressRow(qobject_cast<SettingViewController*>(top())->tableView(), 0, 1);
     auto* chapters = qobject_cast<CategorySetViewController*>(top());
     ASSERT_TRUE(chapters);
+    ASSERT_TRUE(waitUntil([chapters] { return !chapters->loading(); }));
     ASSERT_EQ(chapters->dataSource().size(), 1);
     EXPECT_EQ(chapters->dataSource().first()->categoryName, QStringLiteral("乙第一章"));
     press(chapters->nextBtn());

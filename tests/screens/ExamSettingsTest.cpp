@@ -126,6 +126,7 @@ TEST_F(ExamSettingsTest, AChapterShownTickedIsDrawn)
     settings.saveTypeSet({{QStringLiteral("1"), QStringLiteral("10")}});
     auto* chapters = openSettings<CategorySetViewController>(1);
     ASSERT_TRUE(chapters);
+    ASSERT_TRUE(waitUntil([chapters] { return !chapters->loading(); }));
     ASSERT_EQ(chapters->dataSource().size(), 2);
     for (const CategoryDTOPtr& chapter : chapters->dataSource())
         EXPECT_EQ(chapter->bSelect, chapter->categoryId == u"3")

@@ -302,6 +302,7 @@ TEST_F(HomeScreenTest, SavedExamSettingsMakeTheNextMockPaper)
     ASSERT_TRUE(WindowPoints::click(menu->tableView()->cellAt(0, 1)));
     auto* chapters = qobject_cast<CategorySetViewController*>(top());
     ASSERT_TRUE(chapters);
+    ASSERT_TRUE(waitUntil([chapters] { return !chapters->loading(); }));
     ASSERT_EQ(chapters->dataSource().size(), 2);
     for (int row = 0; row < 2; ++row)
         ASSERT_TRUE(WindowPoints::click(chapters->tableView()->cellAt(0, row)));
@@ -342,7 +343,9 @@ TEST_F(HomeScreenTest, SearchListsTheFirstFiftyMatchesInBankOrder)
     ASSERT_TRUE(search);
     ASSERT_TRUE(WindowPoints::type(search->searchTextFld(), QStringLiteral("互根")));
     WindowPoints::pressKey(window(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([search] { return !search->searching(); }));
     ASSERT_EQ(search->resultCount(), 50) << "120 questions hold the word";
+    EXPECT_FALSE(search->noResultLabel()->isVisible());
     EXPECT_EQ(search->questionResults().first()->medicalId, u"1");
     EXPECT_EQ(search->questionResults().at(3)->medicalId, u"6");
     EXPECT_EQ(search->questionResults().last()->medicalId, u"82");
@@ -351,6 +354,38 @@ TEST_F(HomeScreenTest, SearchListsTheFirstFiftyMatchesInBankOrder)
     auto* practice = qobject_cast<QuestionViewController*>(top());
     ASSERT_TRUE(practice);
     EXPECT_EQ(practice->currentQView()->myQuestion()->medicalId, u"5") << "the third match";
+}
+
+TEST_F(HomeScreenTest, ASearchThatFindsNothingSaysSo)
+{
+    TestBank::Builder bank;
+    bank.chapter(1, QStringLiteral("基础")).group(10, 1, 1);
+    bank.question(1, 10, QStringLiteral("脏腑辨证")).question(2, 10, QStringLiteral("气血津液"));
+    installSubject(bank.content);
+    for (int menuRow : {0, 1}) {
+        m_home->gotoSearch();
+        ASSERT_TRUE(WindowPoints::click(
+            qobject_cast<SearchMenuViewController*>(top())->tableView()->cellAt(0, menuRow)));
+        auto* search = qobject_cast<SearchViewController*>(top());
+        ASSERT_TRUE(search);
+        ASSERT_TRUE(WindowPoints::type(search->searchTextFld(), QStringLiteral("没有的词")));
+        WindowPoints::pressKey(window(), Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([search] { return !search->searching(); }));
+        EXPECT_EQ(search->resultCount(), 0);
+        EXPECT_TRUE(search->noResultLabel()->isVisible()) << menuRow;
+        EXPECT_TRUE(search->noResultLabel()->text().startsWith(u"没有找到")) << menuRow;
+
+        search->searchTextFld()->clear();
+        ASSERT_TRUE(WindowPoints::type(search->searchTextFld(), menuRow == 0
+                                                                    ? QStringLiteral("脏腑")
+                                                                    : QStringLiteral("基础")));
+        WindowPoints::pressKey(window(), Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([search] { return !search->searching(); }));
+        EXPECT_EQ(search->resultCount(), 1) << menuRow;
+        EXPECT_FALSE(search->noResultLabel()->isVisible()) << menuRow;
+        stack()->popViewController();
+        stack()->popViewController();
+    }
 }
 
 TEST_F(HomeScreenTest, SearchWithoutABankSaysSo)
