@@ -138,7 +138,9 @@ Card reviewWithSteps(const Card& card, Rating rating, const QDateTime& now, cons
     const bool sameDay = !fresh && card.lastReview.date().daysTo(now.date()) <= 0;
     const bool onStep = card.state == State::Learning || card.state == State::Relearning;
     Card next = review(card, rating, now, p);
-    if (sameDay) {
+    // The same day on the long-term schedule, recall is whole: review()'s
+    // stability stands. On a step, the short-term formula moves it.
+    if (sameDay && onStep) {
         next.stability = shortTermStability(p, card.stability, rating);
         next.difficulty = nextDifficulty(p, card.difficulty, rating);
     }
@@ -154,7 +156,7 @@ Card reviewWithSteps(const Card& card, Rating rating, const QDateTime& now, cons
                           : card.lapses;
         return next;
     }
-    if (sameDay) {
+    if (sameDay && onStep) {
         // Graduating the same day: the interval follows the short-term stability.
         next.scheduledDays = std::max(interval(p, next.stability), 1);
         next.due = now.addDays(next.scheduledDays);

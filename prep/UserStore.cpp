@@ -14,6 +14,12 @@ Q_LOGGING_CATEGORY(lcStore, "orvane.prep.store")
 
 namespace {
 
+// A null text binds as NULL; a column that takes none gets the empty text.
+QString notNull(const QString& text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
 QString firstValue(SqlConnection& db, const QString& sql, const SqlArguments& arguments = {})
 {
     std::optional<ResultSet> rows = db.executeQuery(sql, arguments);
@@ -225,7 +231,7 @@ Result<qint64> UserStore::addPaper(const PaperRecord& paper)
                 QStringLiteral("insert into paper (subject, unitId, unitName, handedIn, questions,"
                                " right, wrong, unanswered, score, fullScore, passLine, timeLimit,"
                                " timeUsed) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                {paper.subject, paper.unitId, paper.unitName,
+                {paper.subject, notNull(paper.unitId), notNull(paper.unitName),
                  paper.handedIn.toUTC().toString(Qt::ISODateWithMs), qint64(paper.questions),
                  qint64(paper.right), qint64(paper.wrong), qint64(paper.unanswered),
                  qint64(paper.score), qint64(paper.fullScore), qint64(paper.passLine),

@@ -7,6 +7,12 @@
 
 namespace {
 
+// A null text binds as NULL; a column that takes none gets the empty text.
+QString notNull(const QString& text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
 // A null text binds as NULL: no answer stays apart from an emptied one.
 SqlValue answerValue(const std::optional<QString>& answer)
 {
@@ -69,7 +75,7 @@ Result<> UserStore::startPaper(const OpenPaper& paper)
                                " position, unitId, unitName) values (?, ?, ?, ?, ?, ?, ?)"),
                 {paper.subject, paper.started.toUTC().toString(Qt::ISODateWithMs),
                  qint64(paper.timeLimit), qint64(paper.passPercent), qint64(paper.position),
-                 paper.unitId, paper.unitName}))
+                 notNull(paper.unitId), notNull(paper.unitName)}))
             return false;
         for (qsizetype i = 0; i < paper.questionIds.size(); ++i) {
             if (!m_db->executeUpdate(
