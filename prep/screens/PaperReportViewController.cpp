@@ -143,6 +143,9 @@ void PaperReportViewController::openQuestions(Shown shown)
             (shown == Shown::Unanswered && PaperMarking::answered(*question)))
             continue;
         question->isShowAnswer = true;
+        // Shown as 未作答, not as a wrong answer.
+        if (!PaperMarking::answered(*question))
+            question->currentAnswer = QStringLiteral("");
         chosen.append(question);
     }
     const QString title = shown == Shown::All        ? QStringLiteral("全部试题")

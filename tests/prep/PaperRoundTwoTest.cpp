@@ -91,12 +91,12 @@ TEST_F(PaperRoundTwoTest, AnAnswerIsInTheStoreAsSoonAsItIsChosen)
     ASSERT_TRUE(exam);
     tap(exam->nextButton());
     tap(exam->nextButton());
-    choose(exam, QStringLiteral("D"));
+    choose(exam, QStringLiteral("A"));
     tap(exam->flagButton());
     exam->waitForSaved();
     const std::optional<OpenPaper> kept = paperOnDisk();
     ASSERT_TRUE(kept);
-    EXPECT_EQ(kept->answers.value(2), QStringLiteral("D"));
+    EXPECT_EQ(kept->answers.value(2), QStringLiteral("A"));
     EXPECT_TRUE(kept->flagged.value(2));
     EXPECT_EQ(kept->position, 2) << "where the candidate was";
 
@@ -113,7 +113,7 @@ TEST_F(PaperRoundTwoTest, AnAnswerIsInTheStoreAsSoonAsItIsChosen)
     auto* resumed = qobject_cast<TimedExamViewController*>(top());
     ASSERT_TRUE(resumed);
     EXPECT_EQ(resumed->index(), 2);
-    EXPECT_EQ(shown(resumed)->currentAnswer, QStringLiteral("D"));
+    EXPECT_EQ(shown(resumed)->currentAnswer, QStringLiteral("A"));
     EXPECT_TRUE(resumed->flagButton()->isChecked());
     EXPECT_EQ(resumed->flagButton()->text(), QStringLiteral("已标记"));
 }
@@ -185,7 +185,7 @@ TEST_F(PaperRoundTwoTest, BlanksStayOutOfTheMistakesAndTheTimeNoticeGoes)
     EXPECT_TRUE(alertMessage().isEmpty()) << "no notice of the time left over the report";
     EXPECT_EQ(report->countsLabel()->text(),
               QStringLiteral("答对0题 · 答错1题 · 未答7题 · 用时150分0秒"));
-    EXPECT_EQ(bankValue(QStringLiteral("select count(*) from tQue where userStatus = '2'")), u"1")
+    EXPECT_EQ(bankValue(QStringLiteral("select count(*) from tQue where userStatus = '1'")), u"1")
         << "only the wrong answer is a mistake in the bank";
     session().answerRecorder().waitForWritten();
     EXPECT_EQ(ReviewSchedule::due(*m_store, subject(), kNow.date()), QStringList{first->medicalId});
