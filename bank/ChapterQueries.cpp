@@ -213,12 +213,16 @@ QList<std::pair<QString, QString>> DAO::questionChapters()
     return pairs;
 }
 
-QList<CategoryDTOPtr> DAO::chapterNames()
+QList<ChapterNode> DAO::chapterOutline()
 {
-    QList<CategoryDTOPtr> chapters;
-    forEachRow(QStringLiteral("select cateId, cateName from tCate"
+    QList<ChapterNode> chapters;
+    forEachRow(QStringLiteral("select cateId, cateName, faid from tCate"
                               " order by cast(ord as integer), cast(cateId as integer)"),
-               {}, [&](const ResultSet& row) { chapters.append(chapterFromRow(row)); });
+               {}, [&](const ResultSet& row) {
+                   chapters.append({row.stringForColumn(QStringLiteral("cateId")),
+                                    row.stringForColumn(QStringLiteral("cateName")),
+                                    row.stringForColumn(QStringLiteral("faid"))});
+               });
     return chapters;
 }
 

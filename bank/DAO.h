@@ -35,6 +35,15 @@ struct TypeCount {
     bool operator==(const TypeCount&) const = default;
 };
 
+// A chapter in the chapter tree.
+struct ChapterNode {
+    QString id;
+    QString name;
+    QString parentId;
+
+    bool operator==(const ChapterNode&) const = default;
+};
+
 // The chapter a question group belongs to.
 struct GroupChapter {
     QString id;
@@ -118,8 +127,9 @@ public:
     QList<CategoryDTOPtr> getAllCategory();
     // Every question's id with the id of its chapter, as getAllCategory counts them.
     QList<std::pair<QString, QString>> questionChapters();
-    // Every chapter's id and name (no counts), in the order of the chapter tree's rows.
-    QList<CategoryDTOPtr> chapterNames();
+    // Every chapter's id, name and parent (no counts), siblings in the order of
+    // the chapter tree's rows; a root chapter's parent is "0" or no chapter.
+    QList<ChapterNode> chapterOutline();
     // Title to text, in table order; a later section with an equal title replaces the earlier one.
     QList<GuideSection> getGuideArr();
 

@@ -9,12 +9,13 @@ namespace {
 
 // The log keeps verdicts only of the types that have one: essays of types
 // without a view of their own are counted right but never judged.
-ConfirmedAnswer confirmedAnswer(const Question& question)
+ConfirmedAnswer confirmedAnswer(const Question& question, ConfirmedAnswer::Origin origin)
 {
     return {question.medicalId, question.currentAnswer,
             markingKind(question.categoryTypeId) != MarkingKind::Unmarked
                 ? std::optional<bool>(question.isAnswerRight)
-                : std::nullopt};
+                : std::nullopt,
+            origin};
 }
 
 // A written answer waiting for its candidate's verdict is not marked yet.
@@ -206,7 +207,7 @@ Result<> ExamModel::checkQuestion(const QuestionPtr& question)
                           .storeVerdicts({{question->medicalId, question->currentAnswer, right}},
                                          unansweredPolicy());
     question->isAnswerRight = right;
-    emit answersConfirmed({confirmedAnswer(*question)});
+    emit answersConfirmed({confirmedAnswer(*question, answerOrigin())});
     return stored;
 }
 
@@ -239,6 +240,14 @@ QList<DAO::Verdict> ExamModel::markPaper()
     return verdicts;
 }
 
+ConfirmedAnswer::Origin ExamModel::answerOrigin() const
+{
+    if (m_reviewRun)
+        return ConfirmedAnswer::Origin::Review;
+    return m_questionModel == PracticeMode::MockExam ? ConfirmedAnswer::Origin::MockPaper
+                                                     : ConfirmedAnswer::Origin::Practice;
+}
+
 void ExamModel::reportHandedIn()
 {
     QList<ConfirmedAnswer> answers;
@@ -246,7 +255,7 @@ void ExamModel::reportHandedIn()
         // A question confirmed on the screen was reported then.
         if (!question->isShowAnswer && question->currentAnswer &&
             !question->currentAnswer->isEmpty() && !awaitsVerdict(*question))
-            answers.append(confirmedAnswer(*question));
+            answers.append(confirmedAnswer(*question, answerOrigin()));
     }
     if (!answers.isEmpty())
         emit answersConfirmed(answers);

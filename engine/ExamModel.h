@@ -20,9 +20,13 @@
 
 // An answer the candidate confirmed, as the engine marked it.
 struct ConfirmedAnswer {
+    // Where it was given: practice, a mock paper, a review of mistakes.
+    enum class Origin { Practice, MockPaper, Review };
+
     QString questionId;
     std::optional<QString> answer;
     std::optional<bool> right; // nothing for a type that is never marked
+    Origin origin = Origin::Practice;
 };
 
 // The practice engine: one run, loaded on a background thread, handed out
@@ -46,6 +50,8 @@ public:
     int currentIndex() const { return m_currentIndex; }
     void setCurrentIndex(int index) { m_currentIndex = index; }
     PracticeMode questionModel() const { return m_questionModel; }
+    // A review of mistakes: its confirmed answers say so.
+    void setReviewRun(bool review) { m_reviewRun = review; }
     void setQuestionModel(PracticeMode mode) { m_questionModel = mode; }
     QString categortID() const { return m_categortID; }
     void setCategortID(const QString& chapterId) { m_categortID = chapterId; }
@@ -119,6 +125,7 @@ private:
     QList<DAO::Verdict> markPaper();
     // Tells listeners of the paper's answered questions not confirmed one by one.
     void reportHandedIn();
+    ConfirmedAnswer::Origin answerOrigin() const;
 
     DatabaseManager* m_manager;
     DBPathModel& m_dbModel;
@@ -138,4 +145,5 @@ private:
     std::shared_ptr<std::atomic<bool>> m_closing = std::make_shared<std::atomic<bool>>(false);
     // Released once per stored list, so a loader waits until its list is in place.
     std::shared_ptr<QSemaphore> m_handOverGate = std::make_shared<QSemaphore>();
+    bool m_reviewRun = false;
 };

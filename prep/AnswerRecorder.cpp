@@ -29,7 +29,11 @@ void AnswerRecorder::record(const QList<ConfirmedAnswer>& answers)
             !answer.right
                 ? AnswerRecord::Verdict::NotMarked
                 : (*answer.right ? AnswerRecord::Verdict::Right : AnswerRecord::Verdict::Wrong);
-        rows.append({now, subject, answer.questionId, answer.answer, verdict});
+        const AnswerRecord::Source source =
+            answer.origin == ConfirmedAnswer::Origin::Review      ? AnswerRecord::Source::Review
+            : answer.origin == ConfirmedAnswer::Origin::MockPaper ? AnswerRecord::Source::Mock
+                                                                  : AnswerRecord::Source::Practice;
+        rows.append({now, subject, answer.questionId, answer.answer, verdict, source});
     }
     m_log.append(std::move(store), rows);
 }

@@ -56,6 +56,11 @@ double forgetStability(const Parameters& p, double difficulty, double stability,
     return std::min(longTerm, stability / std::exp(p.w[17] * p.w[18]));
 }
 
+double shortTermStability(const Parameters& p, double stability, Rating rating)
+{
+    return stability * std::exp(p.w[17] * (grade(rating) - 3 + p.w[18]));
+}
+
 int interval(const Parameters& p, double stability)
 {
     const double days = stability / kFactor * (std::pow(p.desiredRetention, 1 / kDecay) - 1);
@@ -123,6 +128,39 @@ Card review(const Card& card, Rating rating, const QDateTime& now, const Paramet
     next.reps = std::clamp(card.reps, 0, kMaxCount - 1) + 1;
     if (rating == Rating::Again && !fresh)
         next.lapses = std::clamp(card.lapses, 0, kMaxCount - 1) + 1;
+    next.state = State::Review;
+    return next;
+}
+
+Card reviewWithSteps(const Card& card, Rating rating, const QDateTime& now, const Parameters& p)
+{
+    const bool fresh = card.state == State::New || !card.lastReview.isValid();
+    const bool sameDay = !fresh && card.lastReview.date().daysTo(now.date()) <= 0;
+    const bool onStep = card.state == State::Learning || card.state == State::Relearning;
+    Card next = review(card, rating, now, p);
+    // The same day on the long-term schedule, recall is whole: review()'s
+    // stability stands. On a step, the short-term formula moves it.
+    if (sameDay && onStep) {
+        next.stability = shortTermStability(p, card.stability, rating);
+        next.difficulty = nextDifficulty(p, card.difficulty, rating);
+    }
+    const bool stays = rating == Rating::Again || (rating == Rating::Hard && (onStep || fresh)) ||
+                       (rating == Rating::Good && fresh);
+    if (stays) {
+        next.scheduledDays = 0;
+        next.due = now.addSecs(kStepMinutes * 60);
+        next.state = fresh || card.state == State::Learning ? State::Learning : State::Relearning;
+        // A lapse is counted where the card leaves the long-term schedule.
+        next.lapses = rating == Rating::Again && card.state == State::Review
+                          ? std::clamp(card.lapses, 0, kMaxCount - 1) + 1
+                          : card.lapses;
+        return next;
+    }
+    if (sameDay && onStep) {
+        // Graduating the same day: the interval follows the short-term stability.
+        next.scheduledDays = std::max(interval(p, next.stability), 1);
+        next.due = now.addDays(next.scheduledDays);
+    }
     next.state = State::Review;
     return next;
 }

@@ -13,7 +13,13 @@ namespace Fsrs {
 
 enum class Rating { Again = 1, Hard = 2, Good = 3, Easy = 4 };
 
-enum class State { New = 0, Review = 1 };
+// Learning and Relearning: the card is on a short-term step (minutes, the
+// same day) after a new card's first answer or a lapse.
+enum class State { New = 0, Review = 1, Learning = 2, Relearning = 3 };
+
+// The short-term step: how soon a card answered Again (or Hard while on a
+// step) comes back the same day.
+constexpr int kStepMinutes = 10;
 
 // Counts (reps, lapses) never grow past this.
 constexpr int kMaxCount = 1'000'000;
@@ -47,6 +53,14 @@ double retrievability(double elapsedDays, double stability);
 // days between the last review and now.
 Card review(const Card& card, Rating rating, const QDateTime& now,
             const Parameters& parameters = Parameters::defaults());
+
+// The card after a review as review() gives it, with FSRS-5's short-term
+// scheduling: a review on the day of the last one moves stability by
+// S·e^(w17·(G−3+w18)); Again, and Hard on a step, put the card on a step of
+// kStepMinutes (scheduledDays 0, due the same day); Good or Easy on a step,
+// and Easy on a new card, bring it to the long-term schedule.
+Card reviewWithSteps(const Card& card, Rating rating, const QDateTime& now,
+                     const Parameters& parameters = Parameters::defaults());
 
 // A marked answer as a rating: a wrong one is forgotten, a right one recalled.
 constexpr Rating ratingOf(bool right)

@@ -78,9 +78,13 @@ SavedSettings savedSettings(DBPathModel& settings)
 
 Settings settingsFor(const SavedSettings& saved, DAO& dao)
 {
-    if (saved.types && saved.chapters && !saved.types->isEmpty() && !saved.chapters->isEmpty())
-        return {*saved.chapters, *saved.types, true};
-    return {allChapters(dao), defaultTypeSettings(objectiveStock(dao)), false};
+    const bool counts = saved.types && !saved.types->isEmpty();
+    const bool chapters =
+        saved.chapters && std::any_of(saved.chapters->cbegin(), saved.chapters->cend(),
+                                      [](const QString& taken) { return taken != u"0"; });
+    if (counts && chapters)
+        return {*saved.chapters, *saved.types, true, false};
+    return {allChapters(dao), defaultTypeSettings(objectiveStock(dao)), false, counts};
 }
 
 QList<QuestionPtr> draw(DAO& dao, const Settings& settings)

@@ -32,6 +32,8 @@ struct Settings {
     StringDictionary chapters;
     StringDictionary types;
     bool saved = false; // from the user's exam settings
+    // Counts were saved but no chapter was chosen: the default paper stands in.
+    bool noChapterChosen = false;
 };
 
 // The saved exam settings of the current bank as the settings file holds them.
@@ -41,8 +43,8 @@ struct SavedSettings {
 };
 SavedSettings savedSettings(DBPathModel& settings);
 
-// The saved exam settings when there are any, or the default paper (which
-// reads the bank: any thread).
+// The saved exam settings when they give counts and at least one chapter,
+// or the default paper (which reads the bank: any thread).
 Settings settingsFor(const SavedSettings& saved, DAO& dao);
 
 // Draws the paper; only objective questions take part, since only they are

@@ -86,6 +86,8 @@ PaperRecord mark(const QList<QuestionPtr>& paper, const QHash<QString, PaperPart
 {
     PaperRecord record;
     record.subject = sitting.subject;
+    record.unitId = sitting.unitId;
+    record.unitName = sitting.unitName;
     record.handedIn = sitting.handedIn;
     record.timeLimit = sitting.timeLimit;
     record.timeUsed = sitting.timeUsed;
@@ -103,6 +105,9 @@ PaperRecord mark(const QList<QuestionPtr>& paper, const QHash<QString, PaperPart
             chapters.value(question->subCategory, {QString(), QStringLiteral("未知章节")});
         count(record.chapters, chapter, *question);
         count(record.types, {question->categoryTypeId, question->queTypeName}, *question);
+        record.answers.append({question->medicalId,
+                               answered(*question) ? question->currentAnswer : std::nullopt,
+                               sitting.flagged.value(record.questions - 1)});
     }
     record.score = record.right;
     record.fullScore = record.questions;
@@ -131,7 +136,7 @@ QList<AnswerRecord> answerRecords(const QList<QuestionPtr>& paper, const Sitting
                 : (question->isAnswerRight ? AnswerRecord::Verdict::Right
                                            : AnswerRecord::Verdict::Wrong);
         rows.append({sitting.handedIn, sitting.subject, question->medicalId,
-                     question->currentAnswer, verdict});
+                     question->currentAnswer, verdict, AnswerRecord::Source::Mock});
     }
     return rows;
 }

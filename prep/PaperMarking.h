@@ -30,6 +30,8 @@ QString summary(int questions, int minutes, int fullScore, int passLine);
 // What the record needs beside the questions.
 struct Sitting {
     QString subject;
+    QString unitId; // the unit (科目) the paper was drawn from; empty: the whole bank
+    QString unitName;
     QDateTime handedIn;
     int timeLimit = 0; // seconds
     int timeUsed = 0;  // seconds
@@ -37,6 +39,8 @@ struct Sitting {
     // Whether unanswered questions are marked wrong in the bank; they always
     // count as unanswered on the paper.
     DAO::Unanswered unanswered = DAO::Unanswered::Mark;
+    // The questions the candidate flagged (标记), by position.
+    QList<bool> flagged;
 };
 
 // The chapter (id and name) of each question group on the paper, by group id.

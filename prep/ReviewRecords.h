@@ -10,12 +10,15 @@
 // One confirmed answer as the user's answer log keeps it.
 struct AnswerRecord {
     enum class Verdict { Right, Wrong, NotMarked };
+    // Where it was given: in practice, on a timed paper, in a review run.
+    enum class Source { Practice, Mock, Review };
 
     QDateTime answeredAt;
     QString subject; // the bank folder the question came from
     QString questionId;
     std::optional<QString> answer;
     Verdict verdict = Verdict::NotMarked;
+    Source source = Source::Practice;
 
     bool operator==(const AnswerRecord&) const = default;
 };

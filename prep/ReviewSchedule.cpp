@@ -12,7 +12,7 @@ std::optional<ReviewCard> next(const std::optional<ReviewCard>& card, const Answ
     if (!card && right)
         return std::nullopt;
     ReviewCard moved = card.value_or(ReviewCard{answer.subject, answer.questionId, {}, 0, false});
-    moved.memory = Fsrs::review(moved.memory, Fsrs::ratingOf(right), answer.answeredAt);
+    moved.memory = Fsrs::reviewWithSteps(moved.memory, Fsrs::ratingOf(right), answer.answeredAt);
     if (right) {
         ++moved.rightStreak;
         moved.mastered = moved.mastered || moved.rightStreak >= kRightToMaster;
@@ -31,6 +31,11 @@ Result<> record(UserStore& store, const QList<AnswerRecord>& answers)
 QStringList due(UserStore& store, const QString& subject, const QDate& day)
 {
     return store.dueQuestionIds(subject, day);
+}
+
+QStringList dueNow(UserStore& store, const QString& subject, const QDateTime& now)
+{
+    return store.dueQuestionIds(subject, now.toLocalTime().date(), now);
 }
 
 Result<> dropMissing(UserStore& store, const QString& subject, const QStringList& ids,

@@ -48,7 +48,39 @@ int streak(const QList<DayTally>& days, const QDate& today)
 
 BankOutline readBank(DAO& dao)
 {
-    return {dao.chapterNames(), dao.questionChapters()};
+    return {dao.chapterOutline(), dao.questionChapters()};
+}
+
+QList<std::pair<ChapterNode, QString>> inTreeOrder(const QList<ChapterNode>& chapters)
+{
+    QHash<QString, QList<const ChapterNode*>> children;
+    QSet<QString> ids;
+    for (const ChapterNode& chapter : chapters)
+        ids.insert(chapter.id);
+    QList<const ChapterNode*> roots;
+    for (const ChapterNode& chapter : chapters) {
+        if (chapter.parentId == chapter.id || !ids.contains(chapter.parentId))
+            roots.append(&chapter);
+        else
+            children[chapter.parentId].append(&chapter);
+    }
+    QList<std::pair<ChapterNode, QString>> ordered;
+    ordered.reserve(chapters.size());
+    QSet<QString> visited; // a damaged tree with a cycle is walked once
+    for (const ChapterNode* root : std::as_const(roots)) {
+        QList<const ChapterNode*> stack{root};
+        while (!stack.isEmpty()) {
+            const ChapterNode* chapter = stack.takeLast();
+            if (visited.contains(chapter->id))
+                continue;
+            visited.insert(chapter->id);
+            ordered.append({*chapter, root->name});
+            const QList<const ChapterNode*> below = children.value(chapter->id);
+            for (auto it = below.crbegin(); it != below.crend(); ++it)
+                stack.append(*it);
+        }
+    }
+    return ordered;
 }
 
 LogTallies readLog(UserStore& store, const QString& subject, const QDate& today)
@@ -71,9 +103,15 @@ StudyReport build(const LogTallies& log, const BankOutline& bank, const QDate& t
         answered.insert(tally.questionId, &tally);
 
     QHash<QString, qsizetype> chapterAt;
-    for (const CategoryDTOPtr& chapter : bank.chapters) {
-        chapterAt.insert(chapter->categoryId, report.chapters.size());
-        report.chapters.append({chapter->categoryId, chapter->categoryName});
+    for (const auto& [chapter, unit] : inTreeOrder(bank.chapters)) {
+        chapterAt.insert(chapter.id, report.chapters.size());
+        // "药学专业知识（一）第1章 …" under 药学专业知识（一） reads as "第1章 …".
+        QString own = chapter.name;
+        if (own != unit && own.startsWith(unit))
+            own = own.mid(unit.size()).trimmed();
+        while (!own.isEmpty() && QStringLiteral("-—·:：、 ").contains(own.front()))
+            own.remove(0, 1);
+        report.chapters.append({chapter.id, own.isEmpty() ? chapter.name : own, unit});
     }
     const QSet<QString> due(log.dueReviews.cbegin(), log.dueReviews.cend());
     int inBank = 0;

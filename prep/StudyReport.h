@@ -12,13 +12,15 @@
 #include <utility>
 
 class DAO;
+struct ChapterNode;
 class UserStore;
 
 // A chapter of the bank: its questions, how many of them were answered
 // (practised), and the marked answers to them.
 struct ChapterProgress {
     QString id;
-    QString name;
+    QString name; // its own name, without the unit's name it may begin with
+    QString unit; // the name of the root chapter it lies under (its unit, 科目)
     int total = 0;
     int practised = 0;
     int right = 0;
@@ -48,7 +50,8 @@ struct StudyReport {
     QDate today;
     // kShownDays days ending today, oldest first, days without answers included.
     QList<DayTally> lastDays;
-    // The bank's chapters holding questions, in the chapter tree's order.
+    // The bank's chapters holding questions, in the chapter tree's order
+    // (depth first): a unit's chapters together, units in the bank's order.
     QList<ChapterProgress> chapters;
     // Days in a row with answers, up to today, or up to yesterday while
     // nothing is answered yet today.
@@ -67,7 +70,7 @@ namespace StudyReportModel {
 
 // The bank's side: its chapters' names, and each question's chapter.
 struct BankOutline {
-    QList<CategoryDTOPtr> chapters;
+    QList<ChapterNode> chapters;
     QList<std::pair<QString, QString>> questionChapters;
 };
 BankOutline readBank(DAO& dao);
@@ -85,6 +88,10 @@ StudyReport build(const LogTallies& log, const BankOutline& bank, const QDate& t
 
 // Both reads and the build.
 StudyReport load(UserStore& store, DAO& dao, const QString& subject, const QDate& today);
+
+// The chapters in tree order, depth first, each with the name of its root
+// chapter; a chapter whose parent is missing counts as a root.
+QList<std::pair<ChapterNode, QString>> inTreeOrder(const QList<ChapterNode>& chapters);
 
 // Accuracy as text: "75%", or "—" while nothing is marked.
 QString percentText(int right, int marked);

@@ -1,6 +1,7 @@
 #include "prep/UserStore.h"
 
 #include "bank/SqlConnection.h"
+#include "prep/UserStoreSchema.h"
 #include "workspace/DBPathModel.h"
 
 #include <QDir>
@@ -13,88 +14,10 @@ Q_LOGGING_CATEGORY(lcStore, "orvane.prep.store")
 
 namespace {
 
-// The schema's history, oldest first: migration i brings version i to i + 1.
-// Released steps never change; a new table or column is a new step.
-const QList<QStringList>& migrations()
+// A null text binds as NULL; a column that takes none gets the empty text.
+QString notNull(const QString& text)
 {
-    static const QList<QStringList> steps = {
-        {
-            QStringLiteral("create table paper ("
-                           " id integer primary key,"
-                           " subject text not null,"
-                           " handedIn text not null,"
-                           " questions integer not null, right integer not null,"
-                           " wrong integer not null, unanswered integer not null,"
-                           " score integer not null, fullScore integer not null,"
-                           " passLine integer not null,"
-                           " timeLimit integer not null, timeUsed integer not null)"),
-            QStringLiteral("create index paperBySubject on paper (subject, handedIn)"),
-            QStringLiteral("create table paperChapter ("
-                           " paper integer not null references paper (id) on delete cascade,"
-                           " position integer not null,"
-                           " chapterId text not null, chapterName text not null,"
-                           " questions integer not null, right integer not null,"
-                           " wrong integer not null, unanswered integer not null,"
-                           " primary key (paper, position))"),
-            QStringLiteral("create table paperType ("
-                           " paper integer not null references paper (id) on delete cascade,"
-                           " position integer not null,"
-                           " typeId text not null, typeName text not null,"
-                           " questions integer not null, right integer not null,"
-                           " wrong integer not null, unanswered integer not null,"
-                           " primary key (paper, position))"),
-        },
-        {
-            QStringLiteral("create table examDate ("
-                           " subject text primary key, day text not null)"),
-        },
-        {
-            QStringLiteral("create table examRoom ("
-                           " subject text primary key,"
-                           " minutes integer not null, passPercent integer not null)"),
-        },
-        {
-            QStringLiteral("create table openPaper ("
-                           " subject text primary key, started text not null,"
-                           " timeLimit integer not null, passPercent integer not null)"),
-            QStringLiteral("create table openPaperQuestion ("
-                           " subject text not null"
-                           " references openPaper (subject) on delete cascade,"
-                           " position integer not null, questionId text not null, answer text,"
-                           " primary key (subject, position))"),
-        },
-        {
-            QStringLiteral(
-                "create table answerLog ("
-                " id integer primary key,"
-                " answeredAt text not null, subject text not null,"
-                " questionId text not null, answer text,"
-                " verdict text not null check (verdict in ('right', 'wrong', 'unmarked')))"),
-            QStringLiteral("create index answerLogBySubject on answerLog (subject, id)"),
-            QStringLiteral("create table reviewCard ("
-                           " subject text not null, questionId text not null,"
-                           " stability real not null, difficulty real not null,"
-                           " due text not null, dueDay text not null, lastReview text not null,"
-                           " scheduledDays integer not null, reps integer not null,"
-                           " lapses integer not null, rightStreak integer not null,"
-                           " mastered integer not null,"
-                           " primary key (subject, questionId))"),
-            QStringLiteral(
-                "create index reviewCardByDue on reviewCard (subject, mastered, dueDay)"),
-        },
-        {
-            // The study report groups by the calendar day the answer was given
-            // on; kept per row so that grouping reads an index instead of
-            // converting every time stamp.
-            QStringLiteral("alter table answerLog add column answeredDay text"),
-            QStringLiteral("update answerLog set answeredDay = date(answeredAt, 'localtime')"),
-            QStringLiteral(
-                "create index answerLogByDay on answerLog (subject, answeredDay, verdict)"),
-            QStringLiteral("create index answerLogByQuestion on answerLog"
-                           " (subject, questionId, answeredDay, verdict)"),
-        },
-    };
-    return steps;
+    return text.isNull() ? QStringLiteral("") : text;
 }
 
 QString firstValue(SqlConnection& db, const QString& sql, const SqlArguments& arguments = {})
@@ -120,7 +43,7 @@ QString UserStore::filePath(const QString& documentsFolder, const QString& userN
 
 int UserStore::currentVersion()
 {
-    return int(migrations().size());
+    return int(UserStoreSchema::migrations().size());
 }
 
 std::unique_ptr<UserStore> UserStore::open(const QString& path)
@@ -206,7 +129,7 @@ bool UserStore::migrate()
             const int now = firstValue(*m_db, QStringLiteral("pragma user_version")).toInt();
             if (now > from)
                 return true;
-            for (const QString& statement : migrations().at(from)) {
+            for (const QString& statement : UserStoreSchema::migrations().at(from)) {
                 if (!m_db->executeUpdate(statement))
                     return false;
             }
@@ -289,15 +212,30 @@ Result<qint64> UserStore::addPaper(const PaperRecord& paper)
         }
         return true;
     };
+    const auto writeAnswers = [&] {
+        for (qsizetype i = 0; i < paper.answers.size(); ++i) {
+            const PaperAnswer& given = paper.answers.at(i);
+            const SqlValue answer =
+                given.answer ? (given.answer->isNull() ? QStringLiteral("") : *given.answer)
+                             : QString();
+            if (!m_db->executeUpdate(
+                    QStringLiteral("insert into paperQuestion (paper, position, questionId,"
+                                   " answer, flagged) values (?, ?, ?, ?, ?)"),
+                    {id, qint64(i), given.questionId, answer, qint64(given.flagged ? 1 : 0)}))
+                return false;
+        }
+        return true;
+    };
     const bool stored = inTransaction([&] {
         if (!m_db->executeUpdate(
-                QStringLiteral("insert into paper (subject, handedIn, questions, right, wrong,"
-                               " unanswered, score, fullScore, passLine, timeLimit, timeUsed)"
-                               " values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                {paper.subject, paper.handedIn.toUTC().toString(Qt::ISODateWithMs),
-                 qint64(paper.questions), qint64(paper.right), qint64(paper.wrong),
-                 qint64(paper.unanswered), qint64(paper.score), qint64(paper.fullScore),
-                 qint64(paper.passLine), qint64(paper.timeLimit), qint64(paper.timeUsed)}))
+                QStringLiteral("insert into paper (subject, unitId, unitName, handedIn, questions,"
+                               " right, wrong, unanswered, score, fullScore, passLine, timeLimit,"
+                               " timeUsed) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {paper.subject, notNull(paper.unitId), notNull(paper.unitName),
+                 paper.handedIn.toUTC().toString(Qt::ISODateWithMs), qint64(paper.questions),
+                 qint64(paper.right), qint64(paper.wrong), qint64(paper.unanswered),
+                 qint64(paper.score), qint64(paper.fullScore), qint64(paper.passLine),
+                 qint64(paper.timeLimit), qint64(paper.timeUsed)}))
             return false;
         id = firstValue(*m_db, QStringLiteral("select last_insert_rowid()")).toLongLong();
         return id > 0 &&
@@ -306,7 +244,8 @@ Result<qint64> UserStore::addPaper(const PaperRecord& paper)
                writeParts(QStringLiteral("paperChapter"), QStringLiteral("chapterId"),
                           QStringLiteral("chapterName"), paper.chapters) &&
                writeParts(QStringLiteral("paperType"), QStringLiteral("typeId"),
-                          QStringLiteral("typeName"), paper.types);
+                          QStringLiteral("typeName"), paper.types) &&
+               writeAnswers();
     });
     if (!stored)
         return Failure{QStringLiteral("这次交卷的成绩没有保存")};
@@ -341,6 +280,8 @@ QList<PaperRecord> UserStore::readPapers(const QString& condition, const SqlArgu
         PaperRecord paper;
         paper.id = rows->stringForColumn(QStringLiteral("id")).toLongLong();
         paper.subject = rows->stringForColumn(QStringLiteral("subject"));
+        paper.unitId = rows->stringForColumn(QStringLiteral("unitId"));
+        paper.unitName = rows->stringForColumn(QStringLiteral("unitName"));
         paper.handedIn = QDateTime::fromString(rows->stringForColumn(QStringLiteral("handedIn")),
                                                Qt::ISODateWithMs);
         paper.questions = number(*rows, "questions");
@@ -372,6 +313,27 @@ QList<PaperRecord> UserStore::papers(const QString& subject, int limit)
 std::optional<PaperRecord> UserStore::paper(qint64 id)
 {
     QMutexLocker lock(&m_mutex);
-    const QList<PaperRecord> found = readPapers(QStringLiteral("id = ?"), {id});
-    return found.isEmpty() ? std::nullopt : std::optional<PaperRecord>(found.first());
+    QList<PaperRecord> found = readPapers(QStringLiteral("id = ?"), {id});
+    if (found.isEmpty())
+        return std::nullopt;
+    found.first().answers = paperAnswers(id);
+    return found.first();
+}
+
+QList<PaperAnswer> UserStore::paperAnswers(qint64 paperId)
+{
+    QList<PaperAnswer> result;
+    std::optional<ResultSet> rows = m_db->executeQuery(
+        QStringLiteral("select questionId, answer, flagged from paperQuestion where paper = ?"
+                       " order by position"),
+        {paperId});
+    while (rows && rows->next()) {
+        result.append(
+            {rows->stringForColumn(QStringLiteral("questionId")),
+             rows->columnIsNull(QStringLiteral("answer"))
+                 ? std::nullopt
+                 : std::optional<QString>(rows->stringForColumn(QStringLiteral("answer"))),
+             rows->stringForColumn(QStringLiteral("flagged")).toInt() != 0});
+    }
+    return result;
 }

@@ -28,6 +28,10 @@ struct OpenPaper {
     int passPercent = 60;
     QStringList questionIds;
     QList<std::optional<QString>> answers;
+    QList<bool> flagged;
+    int position = 0; // the question on show when the candidate left
+    QString unitId;   // the unit (科目) drawn from; empty: the whole bank
+    QString unitName;
 
     bool operator==(const OpenPaper&) const = default;
 };
@@ -109,13 +113,18 @@ public:
     // Answers by position on the subject's open paper.
     Result<> saveAnswers(const QString& subject,
                          const QList<std::pair<int, std::optional<QString>>>& answers);
+    // The flag (标记) of one question, and the question on show, on the open paper.
+    Result<> saveFlag(const QString& subject, int position, bool flagged);
+    Result<> savePosition(const QString& subject, int position);
 
-    // Stores the paper with its chapter and type tallies and closes the
+    // Stores the paper with its chapter and type tallies, its questions and
+    // answers, and closes the
     // subject's open paper, in one transaction: a paper is handed in once.
     // Its new id, or the failure when the write failed (then nothing changed).
     Result<qint64> addPaper(const PaperRecord& paper);
     // The subject's papers, newest first, at most limit of them.
     QList<PaperRecord> papers(const QString& subject, int limit = -1);
+    // One paper with its questions and answers.
     std::optional<PaperRecord> paper(qint64 id);
 
     // Given a question's review card (nothing while it has none) and an answer
@@ -134,8 +143,15 @@ public:
     std::optional<ReviewCard> reviewCard(const QString& subject, const QString& questionId);
     // The subject's cards in the schedule (not mastered) due on or before day, earliest first.
     QList<ReviewCard> dueCards(const QString& subject, const QDate& day);
-    // The questions of those cards, in the same order, without reading the cards.
-    QStringList dueQuestionIds(const QString& subject, const QDate& day);
+    // The questions of those cards, in the same order, without reading the
+    // cards. With now, a card on a short-term step (due the same day) is
+    // left out until its moment has come.
+    QStringList dueQuestionIds(const QString& subject, const QDate& day, const QDateTime& now = {});
+    // The subject's mastered questions (已掌握), and those answered wrong whose
+    // last mistake was made in source (mastered ones only with withMastered).
+    QStringList masteredQuestionIds(const QString& subject);
+    QStringList mistakesFrom(const QString& subject, AnswerRecord::Source source,
+                             bool withMastered);
     Result<> removeReviewCards(const QString& subject, const QStringList& questionIds);
 
 private:
@@ -152,9 +168,12 @@ private:
     static Result<> saved(bool written, const QString& notSaved);
     bool migrate();
     QList<PaperPart> parts(const QString& table, qint64 paperId);
+    QList<PaperAnswer> paperAnswers(qint64 paperId);
     QList<PaperRecord> readPapers(const QString& condition, const SqlArguments& arguments);
     std::optional<ReviewCard> readReviewCard(const QString& subject, const QString& questionId);
     bool writeReviewCard(const ReviewCard& card);
+    // The first column of every row.
+    QStringList ids(const QString& sql, const SqlArguments& arguments);
     QList<ReviewCard> readReviewCards(const QString& condition, const SqlArguments& arguments);
 
     QMutex m_mutex;

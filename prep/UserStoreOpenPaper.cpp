@@ -7,6 +7,12 @@
 
 namespace {
 
+// A null text binds as NULL; a column that takes none gets the empty text.
+QString notNull(const QString& text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
 // A null text binds as NULL: no answer stays apart from an emptied one.
 SqlValue answerValue(const std::optional<QString>& answer)
 {
@@ -21,8 +27,8 @@ std::optional<OpenPaper> UserStore::openPaper(const QString& subject)
     OpenPaper paper;
     {
         std::optional<ResultSet> rows = m_db->executeQuery(
-            QStringLiteral("select started, timeLimit, passPercent from openPaper"
-                           " where subject = ?"),
+            QStringLiteral("select started, timeLimit, passPercent, position, unitId, unitName"
+                           " from openPaper where subject = ?"),
             {subject});
         if (!rows || !rows->next())
             return std::nullopt;
@@ -37,10 +43,13 @@ std::optional<OpenPaper> UserStore::openPaper(const QString& subject)
         paper.passPercent =
             stored(QStringLiteral("passPercent"), ExamRoomSettings::kLeastPassPercent,
                    ExamRoomSettings::kMostPassPercent);
+        paper.position = stored(QStringLiteral("position"), 0, kMostStoredNumber);
+        paper.unitId = rows->stringForColumn(QStringLiteral("unitId"));
+        paper.unitName = rows->stringForColumn(QStringLiteral("unitName"));
     }
     std::optional<ResultSet> rows = m_db->executeQuery(
-        QStringLiteral("select questionId, answer from openPaperQuestion where subject = ?"
-                       " order by position"),
+        QStringLiteral("select questionId, answer, flagged from openPaperQuestion"
+                       " where subject = ? order by position"),
         {subject});
     while (rows && rows->next()) {
         paper.questionIds.append(rows->stringForColumn(QStringLiteral("questionId")));
@@ -48,7 +57,10 @@ std::optional<OpenPaper> UserStore::openPaper(const QString& subject)
             rows->columnIsNull(QStringLiteral("answer"))
                 ? std::nullopt
                 : std::optional<QString>(rows->stringForColumn(QStringLiteral("answer"))));
+        paper.flagged.append(rows->stringForColumn(QStringLiteral("flagged")).toInt() != 0);
     }
+    paper.position =
+        std::min(paper.position, int(std::max<qsizetype>(paper.questionIds.size() - 1, 0)));
     return paper;
 }
 
@@ -58,17 +70,19 @@ Result<> UserStore::startPaper(const OpenPaper& paper)
     const bool written = inTransaction([&] {
         if (!m_db->executeUpdate(QStringLiteral("delete from openPaper where subject = ?"),
                                  {paper.subject}) ||
-            !m_db->executeUpdate(QStringLiteral("insert into openPaper (subject, started,"
-                                                " timeLimit, passPercent) values (?, ?, ?, ?)"),
-                                 {paper.subject, paper.started.toUTC().toString(Qt::ISODateWithMs),
-                                  qint64(paper.timeLimit), qint64(paper.passPercent)}))
+            !m_db->executeUpdate(
+                QStringLiteral("insert into openPaper (subject, started, timeLimit, passPercent,"
+                               " position, unitId, unitName) values (?, ?, ?, ?, ?, ?, ?)"),
+                {paper.subject, paper.started.toUTC().toString(Qt::ISODateWithMs),
+                 qint64(paper.timeLimit), qint64(paper.passPercent), qint64(paper.position),
+                 notNull(paper.unitId), notNull(paper.unitName)}))
             return false;
         for (qsizetype i = 0; i < paper.questionIds.size(); ++i) {
             if (!m_db->executeUpdate(
                     QStringLiteral("insert into openPaperQuestion (subject, position,"
-                                   " questionId, answer) values (?, ?, ?, ?)"),
+                                   " questionId, answer, flagged) values (?, ?, ?, ?, ?)"),
                     {paper.subject, qint64(i), paper.questionIds.at(i),
-                     answerValue(paper.answers.value(i))}))
+                     answerValue(paper.answers.value(i)), qint64(paper.flagged.value(i) ? 1 : 0)}))
                 return false;
         }
         return true;
@@ -90,4 +104,26 @@ Result<> UserStore::saveAnswers(const QString& subject,
         return true;
     });
     return saved(written, QStringLiteral("答案没有保存：离开考场后将无法找回"));
+}
+
+Result<> UserStore::saveFlag(const QString& subject, int position, bool flagged)
+{
+    QMutexLocker lock(&m_mutex);
+    const bool written = inTransaction([&] {
+        return m_db->executeUpdate(QStringLiteral("update openPaperQuestion set flagged = ?"
+                                                  " where subject = ? and position = ?"),
+                                   {qint64(flagged ? 1 : 0), subject, qint64(position)});
+    });
+    return saved(written, QStringLiteral("标记没有保存：离开考场后将无法找回"));
+}
+
+Result<> UserStore::savePosition(const QString& subject, int position)
+{
+    QMutexLocker lock(&m_mutex);
+    const bool written = inTransaction([&] {
+        return m_db->executeUpdate(
+            QStringLiteral("update openPaper set position = ? where subject = ?"),
+            {qint64(position), subject});
+    });
+    return saved(written, QStringLiteral("答到第几题没有保存，下次将从第1题继续"));
 }

@@ -27,6 +27,25 @@ AnswerRecord::Verdict verdictOf(const QString& text)
     return AnswerRecord::Verdict::NotMarked;
 }
 
+QString sourceText(AnswerRecord::Source source)
+{
+    switch (source) {
+    case AnswerRecord::Source::Mock: return QStringLiteral("mock");
+    case AnswerRecord::Source::Review: return QStringLiteral("review");
+    case AnswerRecord::Source::Practice: break;
+    }
+    return QStringLiteral("practice");
+}
+
+AnswerRecord::Source sourceOf(const QString& text)
+{
+    if (text == u"mock")
+        return AnswerRecord::Source::Mock;
+    if (text == u"review")
+        return AnswerRecord::Source::Review;
+    return AnswerRecord::Source::Practice;
+}
+
 QString timeText(const QDateTime& time)
 {
     return time.toUTC().toString(Qt::ISODateWithMs);
@@ -72,10 +91,12 @@ Result<> UserStore::recordAnswers(const QList<AnswerRecord>& answers, const Revi
                               : QString();
             if (!m_db->executeUpdate(
                     QStringLiteral("insert into answerLog (answeredAt, answeredDay, subject,"
-                                   " questionId, answer, verdict) values (?, ?, ?, ?, ?, ?)"),
+                                   " questionId, answer, verdict, source)"
+                                   " values (?, ?, ?, ?, ?, ?, ?)"),
                     {timeText(answer.answeredAt),
                      answer.answeredAt.toLocalTime().date().toString(Qt::ISODate), answer.subject,
-                     answer.questionId, answerText, verdictText(answer.verdict)}))
+                     answer.questionId, answerText, verdictText(answer.verdict),
+                     sourceText(answer.source)}))
                 return false;
             const std::optional<ReviewCard> before =
                 readReviewCard(answer.subject, answer.questionId);
@@ -102,7 +123,7 @@ QList<AnswerRecord> UserStore::answerLog(const QString& subject)
     QMutexLocker lock(&m_mutex);
     QList<AnswerRecord> result;
     std::optional<ResultSet> rows = m_db->executeQuery(
-        QStringLiteral("select answeredAt, questionId, answer, verdict from answerLog"
+        QStringLiteral("select answeredAt, questionId, answer, verdict, source from answerLog"
                        " where subject = ? order by id"),
         {subject});
     while (rows && rows->next()) {
@@ -112,7 +133,8 @@ QList<AnswerRecord> UserStore::answerLog(const QString& subject)
              rows->columnIsNull(QStringLiteral("answer"))
                  ? std::nullopt
                  : std::optional<QString>(rows->stringForColumn(QStringLiteral("answer"))),
-             verdictOf(rows->stringForColumn(QStringLiteral("verdict")))});
+             verdictOf(rows->stringForColumn(QStringLiteral("verdict"))),
+             sourceOf(rows->stringForColumn(QStringLiteral("source")))});
     }
     return result;
 }
@@ -131,17 +153,50 @@ QList<ReviewCard> UserStore::dueCards(const QString& subject, const QDate& day)
                            {subject, day.toString(Qt::ISODate)});
 }
 
-QStringList UserStore::dueQuestionIds(const QString& subject, const QDate& day)
+QStringList UserStore::dueQuestionIds(const QString& subject, const QDate& day,
+                                      const QDateTime& now)
 {
     QMutexLocker lock(&m_mutex);
-    QStringList ids;
-    std::optional<ResultSet> rows = m_db->executeQuery(
-        QStringLiteral("select questionId from reviewCard where subject = ? and mastered = 0"
-                       " and dueDay <= ? order by due, questionId"),
-        {subject, day.toString(Qt::ISODate)});
+    // Both times are UTC text of one format: they compare as text.
+    const QString momentCondition =
+        now.isValid() ? QStringLiteral(" and (scheduledDays > 0 or due <= ?)") : QString();
+    SqlArguments arguments{subject, day.toString(Qt::ISODate)};
+    if (now.isValid())
+        arguments.push_back(timeText(now));
+    return ids(QStringLiteral("select questionId from reviewCard where subject = ? and mastered = 0"
+                              " and dueDay <= ?%1 order by due, questionId")
+                   .arg(momentCondition),
+               arguments);
+}
+
+QStringList UserStore::masteredQuestionIds(const QString& subject)
+{
+    QMutexLocker lock(&m_mutex);
+    return ids(QStringLiteral("select questionId from reviewCard where subject = ? and mastered = 1"
+                              " order by lastReview desc, questionId"),
+               {subject});
+}
+
+QStringList UserStore::mistakesFrom(const QString& subject, AnswerRecord::Source source,
+                                    bool withMastered)
+{
+    QMutexLocker lock(&m_mutex);
+    return ids(QStringLiteral("select c.questionId from reviewCard c where c.subject = ?%1"
+                              " and (select l.source from answerLog l where l.subject = c.subject"
+                              " and l.questionId = c.questionId and l.verdict = 'wrong'"
+                              " order by l.id desc limit 1) = ?"
+                              " order by c.lastReview desc, c.questionId")
+                   .arg(withMastered ? QString() : QStringLiteral(" and c.mastered = 0")),
+               {subject, sourceText(source)});
+}
+
+QStringList UserStore::ids(const QString& sql, const SqlArguments& arguments)
+{
+    QStringList found;
+    std::optional<ResultSet> rows = m_db->executeQuery(sql, arguments);
     while (rows && rows->next())
-        ids.append(rows->stringForColumnIndex(0));
-    return ids;
+        found.append(rows->stringForColumnIndex(0));
+    return found;
 }
 
 Result<> UserStore::removeReviewCards(const QString& subject, const QStringList& questionIds)
@@ -188,7 +243,10 @@ QList<ReviewCard> UserStore::readReviewCards(const QString& condition,
             bounded(text("scheduledDays"), 0, Fsrs::Parameters::defaults().maximumInterval);
         card.memory.reps = bounded(text("reps"), 0, Fsrs::kMaxCount);
         card.memory.lapses = bounded(text("lapses"), 0, Fsrs::kMaxCount);
-        card.memory.state = Fsrs::State::Review;
+        // A card on a short-term step is due the same day it was last answered.
+        card.memory.state = card.memory.scheduledDays > 0 ? Fsrs::State::Review
+                            : card.memory.lapses > 0      ? Fsrs::State::Relearning
+                                                          : Fsrs::State::Learning;
         card.rightStreak = bounded(text("rightStreak"), 0, Fsrs::kMaxCount);
         card.mastered = text("mastered").toInt() != 0;
         result.append(card);

@@ -53,6 +53,7 @@ void ChoiceView::touchSelect(SelectView* row)
     m_question->currentAnswer = m_selectCtrl->touchView(row);
     if (m_question->isShowAnswer)
         showMarks(*m_question); // a pick changed after the verdict is marked too
+    emit answerChanged(m_question);
 }
 
 void ChoiceView::showMarks(const Question& question)

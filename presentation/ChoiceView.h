@@ -21,6 +21,10 @@ public:
     // Taps leave a confirmed answer as it is.
     void setLocksConfirmedAnswers(bool locks) { m_locksConfirmed = locks; }
 
+signals:
+    // A tap or a key changed the question's answer.
+    void answerChanged(const QuestionPtr& question);
+
 private:
     bool isLocked() const;
 

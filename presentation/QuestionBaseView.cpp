@@ -163,6 +163,9 @@ void QuestionBaseView::showAnswer(const QuestionPtr& question)
 
 QString QuestionBaseView::verdictText(const Question& question) const
 {
+    // A paper handed in with the question blank holds the empty answer.
+    if (question.currentAnswer && question.currentAnswer->isEmpty())
+        return QStringLiteral("正确答案：%1 未作答").arg(question.answer);
     return (question.isAnswerRight ? QStringLiteral("正确答案：%1 答题正确")
                                    : QStringLiteral("正确答案：%1 答题错误，继续努力！"))
         .arg(question.answer);

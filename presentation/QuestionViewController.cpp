@@ -408,14 +408,21 @@ void QuestionViewController::openAnswerCard()
                                             model().categortID());
 }
 
-void QuestionViewController::sureAnswer(const QuestionPtr&, qreal)
+// The verdict's first lines come into view; the page moves no further than
+// that, so the header stays in sight wherever the verdict fits beside it.
+void QuestionViewController::sureAnswer(const QuestionPtr&, qreal height)
 {
+    constexpr int kVerdictLines = 80;
     ScrollView* area = scrollView();
     const QuestionBaseView* shown = currentQView();
-    area->setContentSize(
-        QSize(shown->width(), int(std::ceil(shown->viewHeight())) + PracticeHeader::height()));
-    if (area->maximumOffset().y() > area->minimumOffset().y())
-        area->setContentOffset(area->maximumOffset(), true);
+    const int content = int(std::ceil(shown->viewHeight())) + PracticeHeader::height();
+    area->setContentSize(QSize(shown->width(), content));
+    const int verdictTop = content - int(std::ceil(height));
+    const int wanted = verdictTop + kVerdictLines - area->height() + area->minimumOffset().y();
+    const int target = std::clamp(std::max(wanted, area->contentOffset().y()),
+                                  area->minimumOffset().y(), area->maximumOffset().y());
+    if (target != area->contentOffset().y())
+        area->setContentOffset(QPoint(area->contentOffset().x(), target), true);
 }
 
 void QuestionViewController::applyColours(bool night)

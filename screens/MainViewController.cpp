@@ -123,6 +123,10 @@ void MainViewController::viewDidLoad()
             m_prepPage->reload();
     });
     connect(m_prepPage, &PrepPage::paperChosen, this, &MainViewController::openPaperReport);
+    connect(m_prepPage, &PrepPage::masteredRequested, this, [this] {
+        if (bankReady())
+            ReviewRun::openMastered(navigationController(), m_session);
+    });
     connect(m_prepPage, &PrepPage::reportRequested, this, [this] {
         if (bankReady())
             navigationController()->pushViewController(new StudyReportViewController(m_session),
@@ -139,16 +143,17 @@ void MainViewController::themeChanged()
 }
 
 // The title lies between the menu and the search buttons; a long subject line
-// steps its font down to 10 px and then loses its end.
+// steps its font down to 10 px and then loses the end of the subject's name,
+// never the days left that follow it.
 void MainViewController::refreshTitle()
 {
     constexpr int kTitleWidth = 220;
     constexpr int kSmallestFont = 10;
     auto* labels = new QWidget(view());
     labels->resize(kTitleWidth, 38);
-    // Each line starts in its style and shrinks until it fits.
-    const auto line = [labels](const QString& text, const QRect& frame, TextStyle style,
-                               TextWeight weight) {
+    // Each line starts in its style and shrinks until it fits; kept is never elided.
+    const auto line = [labels](const QString& text, const QString& kept, const QRect& frame,
+                               TextStyle style, TextWeight weight) {
         auto* label = new QLabel(labels);
         label->setGeometry(frame);
         label->setAlignment(Qt::AlignCenter);
@@ -156,29 +161,32 @@ void MainViewController::refreshTitle()
         QFont font = label->font();
         font.setBold(weight == TextWeight::Bold);
         font.setPixelSize(size);
-        while (size > kSmallestFont && QFontMetrics(font).horizontalAdvance(text) > frame.width())
+        while (size > kSmallestFont &&
+               QFontMetrics(font).horizontalAdvance(text + kept) > frame.width())
             font.setPixelSize(--size);
         label->setFont(font);
-        label->setText(QFontMetrics(font).elidedText(text, Qt::ElideRight, frame.width()));
-        label->setAccessibleName(text);
+        const QFontMetrics metrics(font);
+        label->setText(metrics.elidedText(text, Qt::ElideRight,
+                                          frame.width() - metrics.horizontalAdvance(kept)) +
+                       kept);
+        label->setAccessibleName(text + kept);
         label->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
                                  .arg(Theme::css(Theme::current().barTitle)));
     };
     const std::optional<QString> subject = m_session->dbModel().categoryName();
-    QString subjectLine = subject && !subject->isEmpty()
-                              ? QStringLiteral("当前科目：%1").arg(*subject)
-                              : QStringLiteral("暂未选择科目");
+    const QString subjectLine = subject && !subject->isEmpty()
+                                    ? QStringLiteral("当前科目：%1").arg(*subject)
+                                    : QStringLiteral("暂未选择科目");
     const std::shared_ptr<UserStore> store = m_session->store();
     const QString subjectFolder = m_session->subject();
     const QString daysLeft =
         store && !subjectFolder.isEmpty()
             ? ExamCountdown::daysLeft(store->examDate(subjectFolder), PrepClock::today())
             : QString();
-    if (!daysLeft.isEmpty())
-        subjectLine += QStringLiteral("　") + daysLeft;
-    line(QStringLiteral("Orvane"), QRect(0, 0, kTitleWidth, 15), TextStyle::Title,
+    line(QStringLiteral("Orvane"), QString(), QRect(0, 0, kTitleWidth, 15), TextStyle::Title,
          TextWeight::Bold);
-    line(subjectLine, QRect(0, 15, kTitleWidth, 20),
+    line(subjectLine, daysLeft.isEmpty() ? QString() : QStringLiteral("　") + daysLeft,
+         QRect(0, 15, kTitleWidth, 20),
          daysLeft.isEmpty() ? TextStyle::Subhead : TextStyle::Footnote, TextWeight::Regular);
     setTitleView(labels);
 }

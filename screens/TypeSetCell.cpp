@@ -30,10 +30,11 @@ TypeSetCell::TypeSetCell(QWidget* parent)
     };
     paint();
     Theme::follow(this, paint);
-    // The typed count is taken when editing ends (return, or leaving the field).
-    connect(m_numberTF, &QLineEdit::editingFinished, this, [this] {
+    // The record holds what the field shows, keystroke by keystroke: 保存
+    // pressed while the field still has the keyboard saves what it shows.
+    connect(m_numberTF, &QLineEdit::textEdited, this, [this](const QString& typed) {
         if (m_myDto)
-            m_myDto->number = m_numberTF->text();
+            m_myDto->number = typed;
     });
     connect(m_numberTF, &QLineEdit::returnPressed, m_numberTF, &QWidget::clearFocus);
 }

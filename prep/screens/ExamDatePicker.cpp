@@ -6,6 +6,7 @@
 
 #include <QCalendarWidget>
 #include <QPushButton>
+#include <QTextCharFormat>
 
 namespace {
 
@@ -42,6 +43,28 @@ ExamDatePicker::ExamDatePicker(QWidget* parent, const QDate& current, const QDat
     m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     m_calendar->setMinimumDate(today);
     m_calendar->setSelectedDate(current.isValid() ? current : today);
+    // The calendar draws with its palette: by night it is dark like the sheet.
+    const Palette& colours = Theme::current();
+    QPalette calendar = m_calendar->palette();
+    for (const QPalette::ColorRole role :
+         {QPalette::Base, QPalette::AlternateBase, QPalette::Window, QPalette::Button})
+        calendar.setColor(role, colours.background);
+    for (const QPalette::ColorRole role :
+         {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        calendar.setColor(role, colours.bodyText);
+    calendar.setColor(QPalette::Disabled, QPalette::Text, colours.secondaryText);
+    calendar.setColor(QPalette::Highlight, colours.action);
+    calendar.setColor(QPalette::HighlightedText, colours.buttonTitle);
+    m_calendar->setPalette(calendar);
+    QTextCharFormat weekday = m_calendar->weekdayTextFormat(Qt::Monday);
+    weekday.setForeground(colours.bodyText);
+    weekday.setBackground(colours.background);
+    for (int day = Qt::Monday; day <= Qt::Sunday; ++day)
+        m_calendar->setWeekdayTextFormat(Qt::DayOfWeek(day), weekday);
+    QTextCharFormat heading = m_calendar->headerTextFormat();
+    heading.setForeground(colours.secondaryText);
+    heading.setBackground(colours.background);
+    m_calendar->setHeaderTextFormat(heading);
     m_calendar->setFocus();
 
     connect(m_cancel, &QPushButton::clicked, this, &QObject::deleteLater);

@@ -55,11 +55,15 @@ void MockExamStartViewController::open(NavigationController* navigation,
     numberDisplayGroups(paper);
     PaperMarking::Sitting sitting;
     sitting.subject = subject;
+    sitting.unitId = underWay->unitId;
+    sitting.unitName = underWay->unitName;
     sitting.timeLimit = underWay->timeLimit;
     sitting.passPercent = underWay->passPercent;
+    sitting.flagged = underWay->flagged;
     navigation->pushViewController(
         new TimedExamViewController(session, paper,
-                                    ExamTimer(underWay->started, underWay->timeLimit), sitting),
+                                    ExamTimer(underWay->started, underWay->timeLimit), sitting,
+                                    underWay->position),
         true);
 }
 
@@ -140,6 +144,7 @@ namespace {
 struct DrawnPaper {
     QList<QuestionPtr> paper;
     bool fromSaved = false; // made by the user's exam settings, not the default
+    bool noChapterChosen = false;
 };
 
 } // namespace
@@ -157,13 +162,17 @@ void MockExamStartViewController::drawPaper()
         [saved, manager = &m_session->databaseManager()] {
             DAO dao(*manager);
             const MockPaper::Settings settings = MockPaper::settingsFor(saved, dao);
-            return DrawnPaper{MockPaper::draw(dao, settings), settings.saved};
+            return DrawnPaper{MockPaper::draw(dao, settings), settings.saved,
+                              settings.noChapterChosen};
         },
         [this, session = m_session](DrawnPaper drawn) {
             m_paper = std::move(drawn.paper);
-            m_source->setText(drawn.fromSaved
-                                  ? QStringLiteral("试卷按你的考试设置组成")
-                                  : QStringLiteral("默认试卷：全部章节，各题型按题库比例"));
+            m_source->setText(
+                drawn.fromSaved ? QStringLiteral("试卷按你的考试设置组成")
+                : drawn.noChapterChosen
+                    ? QStringLiteral("你的考试设置没有选择章节，本卷按默认试卷组成：全部章节，"
+                                     "各题型按题库比例")
+                    : QStringLiteral("默认试卷：全部章节，各题型按题库比例"));
             hideProgress();
             showSummary();
         });
@@ -207,7 +216,11 @@ void MockExamStartViewController::start()
     const QDateTime started = PrepClock::now();
     Result<> kept = Failure{QStringLiteral("学习记录无法打开：离开考场后将无法继续这份试卷")};
     if (m_store) {
-        OpenPaper underWay{m_subject, started, sitting.timeLimit, sitting.passPercent, {}, {}};
+        OpenPaper underWay;
+        underWay.subject = m_subject;
+        underWay.started = started;
+        underWay.timeLimit = sitting.timeLimit;
+        underWay.passPercent = sitting.passPercent;
         for (const QuestionPtr& question : std::as_const(m_paper)) {
             underWay.questionIds.append(question->medicalId);
             underWay.answers.append(std::nullopt);

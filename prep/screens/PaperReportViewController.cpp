@@ -1,7 +1,11 @@
 #include "prep/screens/PaperReportViewController.h"
 
+#include "bank/DAO.h"
 #include "platform/TextStyle.h"
+#include "prep/PaperMarking.h"
 #include "presentation/PracticeLauncher.h"
+#include "records/AnswerFormat.h"
+#include "records/DisplayGroups.h"
 #include "shell/Theme.h"
 
 namespace {
@@ -41,17 +45,28 @@ void PaperReportViewController::viewDidLoad()
                           .arg(m_record.unanswered)
                           .arg(duration(m_record.timeUsed)));
     qreal top = 120;
+    if (m_paper.isEmpty())
+        readQuestions();
     if (!m_paper.isEmpty()) {
-        m_wrong = new QPushButton(QStringLiteral("查看错题"), page);
-        m_wrong->setFocusPolicy(Qt::TabFocus);
-        m_wrong->setGeometry(15, int(top), 140, 40);
+        const auto button = [page](const QString& title, int x, qreal y) {
+            auto* made = new QPushButton(title, page);
+            made->setFocusPolicy(Qt::TabFocus);
+            made->setGeometry(x, int(y), 140, 40);
+            return made;
+        };
+        m_wrong = button(QStringLiteral("查看错题"), 15, top);
         m_wrong->setEnabled(m_record.wrong + m_record.unanswered > 0);
-        m_all = new QPushButton(QStringLiteral("查看全部"), page);
-        m_all->setFocusPolicy(Qt::TabFocus);
-        m_all->setGeometry(165, int(top), 140, 40);
-        connect(m_wrong, &QPushButton::clicked, this, [this] { openQuestions(true); });
-        connect(m_all, &QPushButton::clicked, this, [this] { openQuestions(false); });
-        top += 55;
+        m_all = button(QStringLiteral("查看全部"), 165, top);
+        m_unanswered = button(QStringLiteral("未作答"), 15, top + 48);
+        m_unanswered->setEnabled(m_record.unanswered > 0);
+        m_redo = button(QStringLiteral("重做错题"), 165, top + 48);
+        m_redo->setEnabled(m_record.wrong + m_record.unanswered > 0);
+        connect(m_wrong, &QPushButton::clicked, this, [this] { openQuestions(Shown::NotRight); });
+        connect(m_all, &QPushButton::clicked, this, [this] { openQuestions(Shown::All); });
+        connect(m_unanswered, &QPushButton::clicked, this,
+                [this] { openQuestions(Shown::Unanswered); });
+        connect(m_redo, &QPushButton::clicked, this, &PaperReportViewController::redoMistakes);
+        top += 103;
     }
     top = addTable(QStringLiteral("按题型"), m_record.types, top);
     top = addTable(QStringLiteral("按章节"), m_record.chapters, top + 10);
@@ -99,17 +114,62 @@ QStringList PaperReportViewController::tableLines() const
     return lines;
 }
 
+void PaperReportViewController::readQuestions()
+{
+    if (m_record.answers.isEmpty())
+        return;
+    QStringList ids;
+    for (const PaperAnswer& given : std::as_const(m_record.answers))
+        ids.append(given.questionId);
+    QList<QuestionPtr> found = DAO(m_session->databaseManager()).getQuestionBySearchResult(ids);
+    // The paper as it was sat, or nothing: a bank that lost a question cannot show it.
+    if (found.size() != ids.size())
+        return;
+    for (qsizetype i = 0; i < found.size(); ++i) {
+        Question& question = *found[i];
+        question.currentAnswer = m_record.answers.at(i).answer;
+        question.isAnswerRight = PaperMarking::answered(question) && isAnswerRight(question);
+        question.smallIndex = int(i) + 1;
+    }
+    m_paper = found;
+}
+
 // The questions open as a ready-made list, each showing its verdict and explanation.
-void PaperReportViewController::openQuestions(bool wrongOnly)
+void PaperReportViewController::openQuestions(Shown shown)
 {
     QList<QuestionPtr> chosen;
     for (const QuestionPtr& question : std::as_const(m_paper)) {
-        if (wrongOnly && question->isAnswerRight)
+        if ((shown == Shown::NotRight && question->isAnswerRight) ||
+            (shown == Shown::Unanswered && PaperMarking::answered(*question)))
             continue;
         question->isShowAnswer = true;
+        // Shown as 未作答, not as a wrong answer.
+        if (!PaperMarking::answered(*question))
+            question->currentAnswer = QStringLiteral("");
         chosen.append(question);
     }
+    const QString title = shown == Shown::All        ? QStringLiteral("全部试题")
+                          : shown == Shown::NotRight ? QStringLiteral("错题")
+                                                     : QStringLiteral("未作答");
     if (!chosen.isEmpty())
-        PracticeLauncher::openList(navigationController(), m_session, chosen, 0,
-                                   wrongOnly ? QStringLiteral("错题") : QStringLiteral("全部试题"));
+        PracticeLauncher::openList(navigationController(), m_session, chosen, 0, title);
+}
+
+// The questions not answered right, asked again as practice: no answer given, no verdict shown.
+void PaperReportViewController::redoMistakes()
+{
+    QList<QuestionPtr> again;
+    for (const QuestionPtr& question : std::as_const(m_paper)) {
+        if (question->isAnswerRight)
+            continue;
+        auto fresh = std::make_shared<Question>(*question);
+        fresh->currentAnswer.reset();
+        fresh->isShowAnswer = false;
+        fresh->isAnswerRight = false;
+        again.append(fresh);
+    }
+    numberDisplayGroups(again);
+    if (!again.isEmpty())
+        PracticeLauncher::openList(navigationController(), m_session, again, 0,
+                                   QStringLiteral("重做错题"));
 }

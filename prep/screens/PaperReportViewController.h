@@ -11,10 +11,12 @@
 
 // The report of a handed-in paper: score against the pass line, right /
 // wrong / unanswered, time used, and the tallies per question type and per
-// chapter. Made right after the hand-in it also holds the questions:
-// 查看错题 opens the wrong and unanswered ones with their verdicts and
-// explanations, 查看全部 the whole paper. A paper from the history has only
-// its record, so those two stay away.
+// chapter, and the paper's questions with the answers given: 查看错题 opens
+// the wrong and unanswered ones with their verdicts and explanations, 未作答
+// the unanswered ones, 查看全部 the whole paper, and 重做错题 starts a practice
+// run on the ones not answered right. A paper from the history reads its
+// questions again from the bank; one handed in before papers kept their
+// questions has only its record, and those buttons stay away.
 class PaperReportViewController : public BaseViewController {
     Q_OBJECT
 
@@ -28,6 +30,8 @@ public:
     QLabel* countsLabel() const { return m_counts; }
     QPushButton* wrongButton() const { return m_wrong; }
     QPushButton* allButton() const { return m_all; }
+    QPushButton* unansweredButton() const { return m_unanswered; }
+    QPushButton* redoButton() const { return m_redo; }
     // "name　right/questions" per type, then per chapter.
     QStringList tableLines() const;
 
@@ -38,7 +42,11 @@ protected:
 
 private:
     qreal addTable(const QString& title, const QList<PaperPart>& parts, qreal top);
-    void openQuestions(bool wrongOnly);
+    enum class Shown { All, NotRight, Unanswered };
+    void openQuestions(Shown shown);
+    void redoMistakes();
+    // The paper's questions from the bank, with the answers given and their verdicts.
+    void readQuestions();
 
     std::shared_ptr<Session> m_session;
     PaperRecord m_record;
@@ -49,4 +57,6 @@ private:
     QPointer<QLabel> m_counts;
     QPointer<QPushButton> m_wrong;
     QPointer<QPushButton> m_all;
+    QPointer<QPushButton> m_unanswered;
+    QPointer<QPushButton> m_redo;
 };

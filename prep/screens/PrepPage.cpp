@@ -5,6 +5,7 @@
 #include "platform/TextStyle.h"
 #include "prep/AnswerRecorder.h"
 #include "prep/ExamCountdown.h"
+#include "prep/ExamTimer.h"
 #include "prep/PrepClock.h"
 #include "prep/ReviewSchedule.h"
 #include "prep/screens/ExamDatePicker.h"
@@ -12,6 +13,9 @@
 
 #include <QLabel>
 #include <QPushButton>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -38,9 +42,17 @@ QString quietRowStyle(const Palette& colours)
            QStringLiteral("QPushButton:disabled { color: %1; }").arg(colours.secondaryText.name());
 }
 
-QString minutes(int seconds)
+// Whole minutes as "150分钟", else to the second: "3分32秒".
+QString timeTaken(int seconds)
 {
-    return QStringLiteral("%1分钟").arg((seconds + 59) / 60);
+    if (seconds % 60 == 0)
+        return QStringLiteral("%1分钟").arg(seconds / 60);
+    return QStringLiteral("%1分%2秒").arg(seconds / 60).arg(seconds % 60);
+}
+
+int percentOf(const PaperRecord& paper)
+{
+    return paper.fullScore > 0 ? int(std::lround(100.0 * paper.score / paper.fullScore)) : 0;
 }
 
 // "12月13日 09:30　78/100分　及格　用时62分钟"
@@ -52,7 +64,7 @@ QString paperLine(const PaperRecord& paper)
         .arg(paper.score)
         .arg(paper.fullScore)
         .arg(paper.passed() ? QStringLiteral("及格") : QStringLiteral("未及格"),
-             minutes(paper.timeUsed));
+             timeTaken(paper.timeUsed));
 }
 
 } // namespace
@@ -85,7 +97,7 @@ PrepPage::PrepPage(std::shared_ptr<Session> session, QWidget* parent)
     m_review->setFocusPolicy(Qt::TabFocus);
     m_review->setObjectName(QStringLiteral("reviewButton"));
     // The review and the report share a row.
-    m_review->setGeometry(10, 154, 196, 36);
+    m_review->setGeometry(10, 154, 148, 36);
     TextStyles::apply(m_review, TextStyle::Subhead);
     connect(m_review, &QPushButton::clicked, this, &PrepPage::reviewRequested);
     // Answers written after the page appeared may bring questions due today.
@@ -97,10 +109,16 @@ PrepPage::PrepPage(std::shared_ptr<Session> session, QWidget* parent)
 
     m_report = new QPushButton(QStringLiteral("学习报告"), this);
     m_report->setObjectName(QStringLiteral("reportButton"));
-    m_report->setGeometry(212, 154, 98, 36);
+    m_report->setGeometry(236, 154, 74, 36);
     TextStyles::apply(m_report, TextStyle::Subhead);
     m_report->setFocusPolicy(Qt::TabFocus);
     connect(m_report, &QPushButton::clicked, this, &PrepPage::reportRequested);
+    m_mastered = new QPushButton(this);
+    m_mastered->setObjectName(QStringLiteral("masteredButton"));
+    m_mastered->setGeometry(162, 154, 70, 36);
+    TextStyles::apply(m_mastered, TextStyle::Subhead);
+    m_mastered->setFocusPolicy(Qt::TabFocus);
+    connect(m_mastered, &QPushButton::clicked, this, &PrepPage::masteredRequested);
 
     m_historyTitle =
         TextStyles::label(this, QRect(14, 198, 200, 22), TextStyle::Row, TextWeight::Bold);
@@ -118,6 +136,10 @@ PrepPage::PrepPage(std::shared_ptr<Session> session, QWidget* parent)
         line->hide();
         m_paperRows.append(line);
     }
+    m_unitScores = TextStyles::label(this, QRect(14, 464, 292, 40), TextStyle::Footnote);
+    m_unitScores->setObjectName(QStringLiteral("unitScores"));
+    m_unitScores->setWordWrap(true);
+    m_unitScores->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     applyColours(Theme::current());
     Theme::follow(this, [this] { reload(); });
 }
@@ -129,12 +151,15 @@ void PrepPage::applyColours(const Palette& colours)
     Background::fill(m_dateCard, colours.background);
     for (QLabel* title : {m_dateTitle, m_historyTitle})
         Theme::setTextColour(title, colours.bodyText);
-    for (QLabel* quiet : {m_examDate, m_emptyHistory})
+    for (QLabel* quiet : {m_examDate, m_emptyHistory, m_unitScores})
         Theme::setTextColour(quiet, colours.secondaryText);
     Theme::setTextColour(m_countdown, colours.alertText);
-    m_mockExam->setStyleSheet(buttonStyle(colours));
+    m_mockExam->setStyleSheet(buttonStyle(colours) +
+                              QStringLiteral("QPushButton:disabled { background: %1; }")
+                                  .arg(Theme::css(colours.actionDisabled)));
     m_review->setStyleSheet(quietRowStyle(colours));
     m_report->setStyleSheet(quietRowStyle(colours));
+    m_mastered->setStyleSheet(quietRowStyle(colours));
     for (QPushButton* line : std::as_const(m_paperRows))
         line->setStyleSheet(rowStyle(colours));
     m_chart->applyColours(colours);
@@ -148,12 +173,15 @@ void PrepPage::reload()
     const std::shared_ptr<UserStore> store = m_session->store();
     const bool usable = store && !subject.isEmpty();
     m_setDate->setEnabled(usable);
-    m_mockExam->setEnabled(usable);
+    // Without a subject 全真模考 leads to choosing one.
+    m_mockExam->setEnabled(usable || subject.isEmpty());
+    m_mockExam->setText(QStringLiteral("全真模考"));
     m_report->setEnabled(usable);
     if (!usable) {
         m_examDate->clear();
         m_countdown->setText(subject.isEmpty() ? QStringLiteral("请先选择科目") : QString());
         showPapers({});
+        m_unitScores->hide();
         showDueCount();
         return;
     }
@@ -167,8 +195,58 @@ void PrepPage::reload()
     else
         TextStyles::apply(m_countdown, TextStyle::Subhead);
     Theme::setTextColour(m_countdown, day ? colours.alertText : colours.accent);
+    showPaperUnderWay(*store, subject);
     showPapers(store->papers(subject, ScoreTrendChart::kShownPapers));
+    showUnitScores(store->papers(subject));
     showDueCount();
+}
+
+// A paper under way is named on the button that resumes it.
+void PrepPage::showPaperUnderWay(UserStore& store, const QString& subject)
+{
+    const std::optional<OpenPaper> underWay = store.openPaper(subject);
+    if (!underWay || underWay->questionIds.isEmpty())
+        return;
+    const int left = ExamTimer(underWay->started, underWay->timeLimit).remaining(PrepClock::now());
+    m_mockExam->setText(left > 0 ? QStringLiteral("继续模考：第%1题 / 共%2题 · 剩余%3")
+                                       .arg(underWay->position + 1)
+                                       .arg(underWay->questionIds.size())
+                                       .arg(ExamTimer::text(left))
+                                 : QStringLiteral("模考时间已到：交卷并查看成绩"));
+}
+
+// "阴阳：平均62% · 最高75%（3套）", one unit a line, in the order first handed in.
+void PrepPage::showUnitScores(const QList<PaperRecord>& papers)
+{
+    struct Scores {
+        QString name;
+        int papers = 0;
+        int sum = 0;
+        int best = 0;
+    };
+    QList<Scores> units;
+    for (auto paper = papers.crbegin(); paper != papers.crend(); ++paper) {
+        const QString name =
+            paper->unitName.isEmpty() ? QStringLiteral("全部章节") : paper->unitName;
+        auto unit = std::find_if(units.begin(), units.end(),
+                                 [&](const Scores& each) { return each.name == name; });
+        if (unit == units.end()) {
+            units.append({name});
+            unit = units.end() - 1;
+        }
+        ++unit->papers;
+        unit->sum += percentOf(*paper);
+        unit->best = std::max(unit->best, percentOf(*paper));
+    }
+    QStringList lines;
+    for (const Scores& unit : std::as_const(units))
+        lines.append(QStringLiteral("%1：平均%2% · 最高%3%（%4套）")
+                         .arg(unit.name)
+                         .arg(int(std::lround(double(unit.sum) / unit.papers)))
+                         .arg(unit.best)
+                         .arg(unit.papers));
+    m_unitScores->setText(lines.join(u'\n'));
+    m_unitScores->setVisible(!lines.isEmpty());
 }
 
 void PrepPage::showDueCount()
@@ -176,11 +254,21 @@ void PrepPage::showDueCount()
     const QString subject = m_session->subject();
     const std::shared_ptr<UserStore> store = m_session->store();
     const qsizetype due = store && !subject.isEmpty()
-                              ? ReviewSchedule::due(*store, subject, PrepClock::today()).size()
+                              ? ReviewSchedule::dueNow(*store, subject, PrepClock::now()).size()
                               : 0;
+    // Today's mistakes come back after a short step: the row says they are coming.
+    const qsizetype later = due == 0 && store && !subject.isEmpty()
+                                ? ReviewSchedule::due(*store, subject, PrepClock::today()).size()
+                                : 0;
     m_review->setEnabled(due > 0);
-    m_review->setText(due > 0 ? QStringLiteral("今日待复习 %1 题").arg(due)
-                              : QStringLiteral("今日没有待复习的题"));
+    m_review->setText(due > 0     ? QStringLiteral("今日待复习 %1 题").arg(due)
+                      : later > 0 ? QStringLiteral("%1 题稍后待复习").arg(later)
+                                  : QStringLiteral("今日没有待复习的题"));
+    const qsizetype mastered =
+        store && !subject.isEmpty() ? store->masteredQuestionIds(subject).size() : 0;
+    m_mastered->setEnabled(mastered > 0);
+    m_mastered->setText(QStringLiteral("已掌握 %1").arg(mastered));
+    m_mastered->setAccessibleName(QStringLiteral("已掌握%1题").arg(mastered));
 }
 
 void PrepPage::showPapers(const QList<PaperRecord>& papers)

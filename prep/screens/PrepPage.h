@@ -36,6 +36,10 @@ public:
     QPushButton* reviewButton() const { return m_review; }
     // 学习报告; enabled while a subject is chosen.
     QPushButton* reportButton() const { return m_report; }
+    // "已掌握 N"; opens the mastered questions, disabled while there are none.
+    QPushButton* masteredButton() const { return m_mastered; }
+    // Average and best score per unit (科目) of the handed-in papers.
+    QLabel* unitScoresLabel() const { return m_unitScores; }
     // One row per paper shown, newest first.
     const QList<QPushButton*>& paperRows() const { return m_paperRows; }
     QLabel* emptyHistoryLabel() const { return m_emptyHistory; }
@@ -48,6 +52,7 @@ signals:
     void mockExamRequested();
     void reviewRequested();
     void reportRequested();
+    void masteredRequested();
     void paperChosen(qint64 paperId);
 
 private:
@@ -57,6 +62,8 @@ private:
     void storeExamDate(const QDate& day);
     void showPapers(const QList<PaperRecord>& papers);
     void showDueCount();
+    void showPaperUnderWay(UserStore& store, const QString& subject);
+    void showUnitScores(const QList<PaperRecord>& papers);
 
     QWidget* m_dateCard;
     QLabel* m_dateTitle;
@@ -66,6 +73,8 @@ private:
     QPushButton* m_mockExam;
     QPushButton* m_review;
     QPushButton* m_report;
+    QPushButton* m_mastered;
+    QLabel* m_unitScores;
     QLabel* m_historyTitle;
     QLabel* m_emptyHistory;
     ScoreTrendChart* m_chart;

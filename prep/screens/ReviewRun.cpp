@@ -6,6 +6,7 @@
 #include "prep/PrepClock.h"
 #include "prep/ReviewSchedule.h"
 #include "presentation/PracticeLauncher.h"
+#include "presentation/QuestionViewController.h"
 #include "records/DisplayGroups.h"
 
 namespace ReviewRun {
@@ -17,7 +18,7 @@ QuestionViewController* open(NavigationController* navigation,
     const std::shared_ptr<UserStore> store = session->store();
     if (!store || subject.isEmpty() || !PracticeLauncher::canOpen(navigation))
         return nullptr;
-    const QStringList ids = ReviewSchedule::due(*store, subject, PrepClock::today());
+    const QStringList ids = ReviewSchedule::dueNow(*store, subject, PrepClock::now());
     if (ids.isEmpty())
         return nullptr;
     const QList<QuestionPtr> questions =
@@ -34,8 +35,27 @@ QuestionViewController* open(NavigationController* navigation,
         question->isShowAnswer = false;
     }
     numberDisplayGroups(questions);
-    return PracticeLauncher::openList(navigation, session, questions, 0,
-                                      QStringLiteral("错题复习"));
+    QuestionViewController* screen =
+        PracticeLauncher::openList(navigation, session, questions, 0, QStringLiteral("错题复习"));
+    if (screen)
+        screen->model().setReviewRun(true);
+    return screen;
+}
+
+QuestionViewController* openMastered(NavigationController* navigation,
+                                     const std::shared_ptr<Session>& session)
+{
+    const QString subject = session->subject();
+    const std::shared_ptr<UserStore> store = session->store();
+    if (!store || subject.isEmpty() || !PracticeLauncher::canOpen(navigation))
+        return nullptr;
+    const QList<QuestionPtr> questions =
+        DAO(session->databaseManager())
+            .getQuestionBySearchResult(store->masteredQuestionIds(subject));
+    if (questions.isEmpty())
+        return nullptr;
+    numberDisplayGroups(questions);
+    return PracticeLauncher::openList(navigation, session, questions, 0, QStringLiteral("已掌握"));
 }
 
 } // namespace ReviewRun

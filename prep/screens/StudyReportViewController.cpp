@@ -62,6 +62,8 @@ void StudyReportViewController::viewDidLoad()
         TextStyles::label(page, QRect(15, 338, 290, 22), TextStyle::Row, TextWeight::Bold);
     m_chapterTitle->setText(QStringLiteral("各章节已练与正确率"));
     m_chapterChart = new ChapterProgressChart(page);
+    connect(m_chapterChart, &ChapterProgressChart::heightChanged, this,
+            &StudyReportViewController::layOut);
     m_missing = TextStyles::label(page, QRect(15, 0, 290, 40), TextStyle::Subhead);
     m_missing->setObjectName(QStringLiteral("missingLabel"));
     m_missing->setWordWrap(true);

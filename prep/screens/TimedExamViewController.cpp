@@ -6,6 +6,8 @@
 #include "platform/TextStyle.h"
 #include "prep/PrepClock.h"
 #include "prep/screens/PaperReportViewController.h"
+#include "presentation/ChoiceView.h"
+#include "presentation/NormalSelectView.h"
 #include "presentation/QuestionBaseView.h"
 #include "shell/Theme.h"
 
@@ -23,13 +25,22 @@ const QString TimedExamViewController::kLeaveMessage =
 
 TimedExamViewController::TimedExamViewController(std::shared_ptr<Session> session,
                                                  QList<QuestionPtr> paper, ExamTimer timer,
-                                                 PaperMarking::Sitting sitting, QObject* parent)
+                                                 PaperMarking::Sitting sitting, int position,
+                                                 QObject* parent)
     : BaseViewController(parent), m_paper(std::move(paper)), m_timer(std::move(timer)),
-      m_sitting(std::move(sitting)), m_lastRemaining(m_timer.limit()),
-      m_session(std::move(session)), m_store(m_session->store())
+      m_sitting(std::move(sitting)),
+      m_index(int(std::clamp<qsizetype>(position, 0, std::max<qsizetype>(m_paper.size() - 1, 0)))),
+      m_lastRemaining(m_timer.limit()), m_session(std::move(session)), m_store(m_session->store()),
+      m_writer(m_store, m_sitting.subject)
 {
-    for (const QuestionPtr& question : std::as_const(m_paper))
+    for (qsizetype i = 0; i < m_paper.size(); ++i) {
+        const QuestionPtr& question = m_paper.at(i);
         m_persisted.append(question->currentAnswer);
+        m_writing.append(false);
+        // Numbered through the paper, as the header counts them.
+        question->smallIndex = int(i) + 1;
+    }
+    m_sitting.flagged.resize(m_paper.size());
     setTitle(QStringLiteral("全真模考"));
     setShowBackBtn(false);
     setExtendsUnderBars(false); // the header with the countdown sits just below the bar
@@ -59,14 +70,23 @@ void TimedExamViewController::viewDidLoad()
     QWidget* header = new QWidget(view());
     header->setGeometry(0, 0, 320, kHeaderHeight);
     m_number = new QLabel(header);
-    m_number->setGeometry(10, 0, 200, kHeaderHeight);
+    m_number->setGeometry(10, 0, 160, kHeaderHeight);
+    m_flag = new QPushButton(QStringLiteral("标记"), header);
+    m_flag->setObjectName(QStringLiteral("flagButton"));
+    m_flag->setFocusPolicy(Qt::TabFocus);
+    m_flag->setCheckable(true);
+    m_flag->setGeometry(172, 6, 64, 28);
+    connect(m_flag, &QPushButton::clicked, this, &TimedExamViewController::toggleFlag);
     m_countdown = new QLabel(header);
     m_countdown->setObjectName(QStringLiteral("countdownLabel"));
-    m_countdown->setGeometry(210, 0, 100, kHeaderHeight);
+    m_countdown->setGeometry(240, 0, 70, kHeaderHeight);
     m_countdown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     TextStyles::apply(m_countdown, TextStyle::Headline, TextWeight::Bold);
 
+    // Each answer goes to the store as it is chosen.
     m_views = std::make_unique<QuestionViews>(scrollView()->contentView());
+    connect(m_views->choices()->choiceView(), &ChoiceView::answerChanged, this,
+            &TimedExamViewController::persistAnswers);
     m_bar = new QWidget(view());
     m_bar->setObjectName(QStringLiteral("examButtons"));
     m_pre = new QPushButton(QStringLiteral("上一题"), m_bar);
@@ -159,29 +179,51 @@ void TimedExamViewController::openAnswerCard()
         return;
     persistAnswers();
     m_answerCard = new ExamAnswerCard(
-        view(), QRect(0, kHeaderHeight, view()->width(), view()->height() - kHeaderHeight),
-        m_paper);
+        view(), QRect(0, kHeaderHeight, view()->width(), view()->height() - kHeaderHeight), m_paper,
+        m_index, m_sitting.flagged);
     connect(m_answerCard, &ExamAnswerCard::chosen, this, &TimedExamViewController::show);
 }
 
 void TimedExamViewController::persistAnswers()
 {
+    if (!m_store)
+        return;
     QList<std::pair<int, std::optional<QString>>> changed;
     for (qsizetype i = 0; i < m_paper.size(); ++i) {
-        if (m_paper.at(i)->currentAnswer != m_persisted.at(i))
+        if (!m_writing.at(i) && m_paper.at(i)->currentAnswer != m_persisted.at(i)) {
             changed.append({int(i), m_paper.at(i)->currentAnswer});
+            m_writing[i] = true;
+        }
     }
-    if (changed.isEmpty() || !m_store)
+    if (changed.isEmpty())
         return;
-    // Tried again at every tick; the candidate hears of it once per failing spell.
-    const Result<> saved = m_store->saveAnswers(m_sitting.subject, changed);
+    // A write that fails is tried again at the next change or tick.
+    m_writer.saveAnswers(changed, this, [this, changed](const Result<>& saved) {
+        for (const auto& [position, answer] : changed) {
+            m_writing[position] = false;
+            if (saved)
+                m_persisted[position] = answer;
+        }
+        noteSaved(saved);
+    });
+}
+
+void TimedExamViewController::noteSaved(const Result<>& saved)
+{
     if (!saved && !m_savingFails)
         AlertView::showNotice(saved.message(), view()->window());
     m_savingFails = !saved;
-    if (!saved)
-        return;
-    for (const auto& [position, answer] : std::as_const(changed))
-        m_persisted[position] = answer;
+}
+
+void TimedExamViewController::toggleFlag()
+{
+    const bool flagged = !m_sitting.flagged.value(m_index);
+    m_sitting.flagged[m_index] = flagged;
+    m_flag->setChecked(flagged);
+    m_flag->setText(flagged ? QStringLiteral("已标记") : QStringLiteral("标记"));
+    if (m_store)
+        m_writer.saveFlag(m_index, flagged, this,
+                          [this](const Result<>& saved) { noteSaved(saved); });
 }
 
 void TimedExamViewController::show(int index)
@@ -189,7 +231,12 @@ void TimedExamViewController::show(int index)
     if (index < 0 || index >= m_paper.size())
         return;
     persistAnswers();
+    if (index != m_index && m_store)
+        m_writer.savePosition(index, this, [this](const Result<>& saved) { noteSaved(saved); });
     m_index = index;
+    const bool flagged = m_sitting.flagged.value(index);
+    m_flag->setChecked(flagged);
+    m_flag->setText(flagged ? QStringLiteral("已标记") : QStringLiteral("标记"));
     const QuestionPtr& question = m_paper.at(index);
     m_number->setText(QStringLiteral("第%1题 / 共%2题  %3")
                           .arg(index + 1)
@@ -222,10 +269,12 @@ void TimedExamViewController::tick()
         return;
     }
     if (notice) {
-        auto* alert =
+        if (m_timeNotice)
+            m_timeNotice->button(0)->click();
+        m_timeNotice =
             new AlertView(QStringLiteral("提示"), QStringLiteral("距交卷还有%1分钟").arg(*notice),
                           {QStringLiteral("好的")});
-        alert->show(view()->window());
+        m_timeNotice->show(view()->window());
     }
 }
 
@@ -264,11 +313,19 @@ void TimedExamViewController::handIn()
         return;
     m_ticker.stop();
     m_handIn->setEnabled(false);
+    // The notice of the time left has no more to say once the paper is in.
+    if (m_timeNotice)
+        m_timeNotice->button(0)->click();
+    persistAnswers();
+    m_writer.waitForDone();
     showProgress();
     PaperMarking::Sitting sitting = m_sitting;
-    sitting.handedIn = PrepClock::now();
+    // A paper whose time ran out while it was away was handed in when it ran out.
+    sitting.handedIn = std::min(PrepClock::now(), m_timer.started().addSecs(m_timer.limit()));
     sitting.timeUsed = m_timer.used(sitting.handedIn);
-    sitting.unanswered = ExamModel::unansweredPolicy(m_session->dbModel());
+    // A question left blank counts wrong on the paper but is no mistake to
+    // review: the bank keeps what it held for it.
+    sitting.unanswered = DAO::Unanswered::Leave;
     PaperMarking::handIn(m_paper, sitting, m_session->handInWriter(), m_store, this,
                          [this](const PaperRecord& record, const Result<>& stored) {
                              hideProgress();

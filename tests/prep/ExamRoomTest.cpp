@@ -226,7 +226,8 @@ TEST_F(ExamRoomBankTest, AHandedInPaperIsMarkedStoredInTheBankAndInTheStore)
     const QList<AnswerRecord> logged = store->answerLog(sitting.subject);
     ASSERT_EQ(logged.size(), 3);
     EXPECT_EQ(logged.at(1), (AnswerRecord{sitting.handedIn, sitting.subject, QStringLiteral("2"),
-                                          QStringLiteral("A"), AnswerRecord::Verdict::Wrong}));
+                                          QStringLiteral("A"), AnswerRecord::Verdict::Wrong,
+                                          AnswerRecord::Source::Mock}));
     EXPECT_EQ(logged.at(0).verdict, AnswerRecord::Verdict::Right);
     EXPECT_EQ(logged.at(2).questionId, u"7");
     EXPECT_EQ(ReviewSchedule::due(*store, sitting.subject,

@@ -122,6 +122,61 @@ TEST(FsrsTest, ALapseIsCountedAndShortensTheInterval)
     EXPECT_LT(card.scheduledDays, before);
 }
 
+// The short-term scheduler of the FSRS authors: ts-fsrs, __tests__/FSRSV5.test.ts,
+// "memory state" (Again, then Good the same day twice, then Good after 1, 3,
+// 8 and 21 days; the Good card after that) and "first repeat" (the states and
+// days of a new card's first review), with the parameters of those tests.
+TEST(FsrsTest, SameDayReviewsFollowTheShortTermReference)
+{
+    const Fsrs::Parameters parameters{{0.4197, 1.1869, 3.0412, 15.2441, 7.1434, 0.6477, 1.0007,
+                                       0.0674, 1.6597, 0.1712, 1.1178, 2.0225, 0.0904, 0.3025,
+                                       2.1214, 0.2498, 2.9466, 0.4891, 0.6468}};
+    struct Step {
+        Rating rating;
+        int daysAfter; // until the next review
+    };
+    const Step steps[] = {{A, 0}, {G, 0}, {G, 1}, {G, 3}, {G, 8}, {G, 21}, {G, 0}};
+    Fsrs::Card card;
+    QDateTime now = kStart;
+    for (const Step& step : steps) {
+        card = Fsrs::reviewWithSteps(card, step.rating, now, parameters);
+        now = now.addDays(step.daysAfter);
+    }
+    EXPECT_NEAR(card.stability, 71.4554, 1e-4);
+    EXPECT_NEAR(card.difficulty, 5.0976, 1e-4);
+
+    struct First {
+        Rating rating;
+        Fsrs::State state;
+        int scheduledDays;
+    };
+    const First firsts[] = {{A, Fsrs::State::Learning, 0},
+                            {H, Fsrs::State::Learning, 0},
+                            {G, Fsrs::State::Learning, 0},
+                            {E, Fsrs::State::Review, 15}};
+    for (const First& first : firsts) {
+        const Fsrs::Card reviewed = Fsrs::reviewWithSteps({}, first.rating, kStart, parameters);
+        EXPECT_EQ(reviewed.state, first.state);
+        EXPECT_EQ(reviewed.scheduledDays, first.scheduledDays);
+    }
+}
+
+// A mistake comes back the same day, after the step, and a lapse leaves the
+// long-term schedule for a step too.
+TEST(FsrsTest, AWrongAnswerComesBackAfterTheStep)
+{
+    Fsrs::Card card = Fsrs::reviewWithSteps({}, Fsrs::ratingOf(false), kStart);
+    EXPECT_EQ(card.due, kStart.addSecs(Fsrs::kStepMinutes * 60));
+    EXPECT_EQ(card.state, Fsrs::State::Learning);
+    card = Fsrs::reviewWithSteps(card, Fsrs::ratingOf(true), card.due);
+    EXPECT_EQ(card.state, Fsrs::State::Review);
+    EXPECT_GE(card.scheduledDays, 1);
+    card = Fsrs::reviewWithSteps(card, Fsrs::ratingOf(false), card.due);
+    EXPECT_EQ(card.state, Fsrs::State::Relearning);
+    EXPECT_EQ(card.lapses, 1);
+    EXPECT_EQ(card.scheduledDays, 0);
+}
+
 TEST(FsrsTest, RecallIsNinetyPercentAfterStabilityDays)
 {
     EXPECT_NEAR(Fsrs::retrievability(10, 10), 0.9, 1e-12);

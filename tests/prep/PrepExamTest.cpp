@@ -155,7 +155,7 @@ TEST_F(PrepExamTest, VerdictsStayHiddenAndAtZeroThePaperIsHandedInAndReported)
     tap(exam->cardButton());
     ExamAnswerCard* card = exam->answerCard();
     ASSERT_TRUE(card);
-    EXPECT_EQ(card->tallyLabel()->text(), QStringLiteral("已答3题 · 未答5题"));
+    EXPECT_EQ(card->tallyLabel()->text(), QStringLiteral("已答3题 · 未答5题 · 标记0题"));
     ASSERT_EQ(card->cells().size(), 8);
     screenshot(QStringLiteral("prep-exam-card.png"));
     tap(card->cells().at(0));
@@ -224,7 +224,7 @@ TEST_F(PrepExamTest, VerdictsStayHiddenAndAtZeroThePaperIsHandedInAndReported)
     ASSERT_TRUE(again);
     EXPECT_EQ(again->countsLabel()->text(),
               QStringLiteral("答对2题 · 答错1题 · 未答5题 · 用时150分0秒"));
-    EXPECT_FALSE(again->wrongButton()) << "a paper from the history holds no questions";
+    EXPECT_TRUE(again->wrongButton()) << "a paper from the history reopens its questions";
 }
 
 TEST_F(PrepExamTest, ALeftPaperResumesWithTheTimeLeftOrIsHandedInWhenItRanOut)
@@ -411,9 +411,13 @@ TEST_F(PrepExamTest, AnswersAndAHandInTheStoreRefusesAreTold)
     refuseInStore(QStringLiteral("openPaperQuestion"), QStringLiteral("update"));
     refuseInStore(QStringLiteral("paper"), QStringLiteral("insert"));
     choose(exam, shown(exam)->answer);
-    exam->tick();
+    // Written off the main thread as it is chosen; the refusal comes back.
+    exam->waitForSaved();
+    QCoreApplication::processEvents();
     EXPECT_EQ(alertMessage(), QStringLiteral("答案没有保存：离开考场后将无法找回"));
     exam->tick();
+    exam->waitForSaved();
+    QCoreApplication::processEvents();
     EXPECT_EQ(AlertView::visibleAlerts(window()).size(), 1) << "told once, not at every tick";
     pressAlertButton(0);
 

@@ -129,8 +129,9 @@ TEST_F(PrepTabTest, TheLastPapersAreListedNewestFirst)
             shown.append(row->text());
     }
     ASSERT_EQ(shown.size(), PrepPage::kShownPapers);
-    EXPECT_EQ(shown.first(), QStringLiteral("12月7日 10:00　57/100分　及格　用时61分钟"));
-    EXPECT_EQ(shown.last(), QStringLiteral("12月5日 10:00　55/100分　及格　用时61分钟"));
+    // The time taken to the second: 3601 s is not rounded up to 61 minutes.
+    EXPECT_EQ(shown.first(), QStringLiteral("12月7日 10:00　57/100分　及格　用时60分1秒"));
+    EXPECT_EQ(shown.last(), QStringLiteral("12月5日 10:00　55/100分　及格　用时60分1秒"));
     // The trend holds every paper, oldest first, against the pass line.
     const QList<QPointF> points = page->trendChart()->scores()->points();
     ASSERT_EQ(points.size(), 7);

@@ -69,14 +69,19 @@ TEST(ReviewScheduleRules, AnswersMoveAQuestionInAndOutOfTheSchedule)
     }
 }
 
-TEST_F(ReviewScheduleTest, AWrongAnswerIsDueTheNextDayAndLeavesAfterThreeRightReviews)
+TEST_F(ReviewScheduleTest, AWrongAnswerComesBackAfterAShortStepAndLeavesAfterThreeRightReviews)
 {
     ASSERT_TRUE(store);
     ASSERT_TRUE(
         ReviewSchedule::record(*store, {answer(QStringLiteral("5"), Verdict::Wrong, kMonday),
                                         answer(QStringLiteral("6"), Verdict::Right, kMonday)}));
     EXPECT_EQ(store->answerLog(kSubject).size(), 2);
-    EXPECT_TRUE(ReviewSchedule::due(*store, kSubject, kMonday.date()).isEmpty());
+    // The same day, once its short-term step has passed.
+    EXPECT_TRUE(ReviewSchedule::dueNow(*store, kSubject, kMonday.addSecs(9 * 60)).isEmpty());
+    EXPECT_EQ(ReviewSchedule::dueNow(*store, kSubject, kMonday.addSecs(Fsrs::kStepMinutes * 60)),
+              QStringList{QStringLiteral("5")});
+    EXPECT_EQ(ReviewSchedule::due(*store, kSubject, kMonday.date()),
+              QStringList{QStringLiteral("5")});
     QDate day = kMonday.date().addDays(1);
     EXPECT_EQ(ReviewSchedule::due(*store, kSubject, day), QStringList{QStringLiteral("5")});
     EXPECT_TRUE(ReviewSchedule::due(*store, QStringLiteral("bank2"), day).isEmpty())

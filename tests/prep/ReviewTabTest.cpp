@@ -103,15 +103,21 @@ TEST_F(ReviewTabTest, EachConfirmAppendsOneRowAndAGlanceNone)
                                         AnswerRecord::Verdict::Right}));
 }
 
-TEST_F(ReviewTabTest, AWrongAnswerIsDueTheNextDayAndLeavesAfterThreeRightReviews)
+TEST_F(ReviewTabTest, AWrongAnswerComesBackTheSameDayAndLeavesAfterThreeRightReviews)
 {
     QuestionViewController* practice = practiseChapter();
     ASSERT_TRUE(practice);
     answer(practice, 2); // C: wrong
     backHome();
     openPrepTab();
-    EXPECT_FALSE(reviewButton()->isEnabled()) << "not due on the day it was answered";
-    EXPECT_EQ(reviewButton()->text(), kNoneDue);
+    EXPECT_FALSE(reviewButton()->isEnabled()) << "not due in the minutes after the mistake";
+    EXPECT_EQ(reviewButton()->text(), QStringLiteral("1 题稍后待复习"));
+    // Ten minutes later, the same day, it is due.
+    setClock(kNow.addSecs(Fsrs::kStepMinutes * 60));
+    window()->rootViewController()->pushViewController(new ViewController, false);
+    backHome();
+    EXPECT_TRUE(reviewButton()->isEnabled());
+    EXPECT_EQ(reviewButton()->text(), QStringLiteral("今日待复习 1 题"));
 
     QDateTime now = kNow.addDays(1);
     setClock(now);
@@ -149,6 +155,15 @@ TEST_F(ReviewTabTest, AWrongAnswerIsDueTheNextDayAndLeavesAfterThreeRightReviews
     backHome();
     EXPECT_FALSE(reviewButton()->isEnabled()) << "已掌握: out of the schedule";
     EXPECT_EQ(reviewButton()->text(), kNoneDue);
+    QPushButton* mastered = m_home->prepPage()->masteredButton();
+    EXPECT_EQ(mastered->text(), QStringLiteral("已掌握 1"));
+    ASSERT_TRUE(mastered->isEnabled());
+    tap(mastered);
+    auto* list = qobject_cast<QuestionViewController*>(top());
+    ASSERT_TRUE(list) << "the mastered questions open as a list";
+    EXPECT_EQ(list->title(), QStringLiteral("已掌握"));
+    EXPECT_EQ(list->model().questionArray().size(), 1);
+    backHome();
     tap(reviewButton());
     EXPECT_EQ(top(), m_home) << "a disabled row opens nothing";
 }

@@ -76,10 +76,10 @@ TEST_F(StudyReportTest, AMonthOfAnswersGivesDaysStreakChaptersAndTarget)
     EXPECT_EQ(made.streak, 4) << "12-10 to 12-13; the gap before 12-10 ends it";
 
     ASSERT_EQ(made.chapters.size(), 2);
-    EXPECT_EQ(made.chapters.at(0),
-              (ChapterProgress{QStringLiteral("2"), QStringLiteral("阴阳"), 4, 2, 2, 4}));
-    EXPECT_EQ(made.chapters.at(1),
-              (ChapterProgress{QStringLiteral("3"), QStringLiteral("五行"), 6, 3, 2, 2}));
+    EXPECT_EQ(made.chapters.at(0), (ChapterProgress{QStringLiteral("2"), QStringLiteral("阴阳"),
+                                                    QStringLiteral("基础"), 4, 2, 2, 4}));
+    EXPECT_EQ(made.chapters.at(1), (ChapterProgress{QStringLiteral("3"), QStringLiteral("五行"),
+                                                    QStringLiteral("基础"), 6, 3, 2, 2}));
     EXPECT_EQ(made.missingQuestions, 1) << "question 999 left the bank";
 
     // Not practised before today: 3, 4, 8, 9, 10 and 7 (first answered today);
@@ -151,9 +151,12 @@ TEST_F(StudyReportTest, AnOlderStoresAnswersGetTheirLocalDayWhenMigrated)
     {
         std::unique_ptr<SqlConnection> db = SqlConnection::open(path, {});
         ASSERT_TRUE(db);
-        // The log as version 5 made it; the later steps touch nothing else.
+        // The log as version 5 made it, and the tables the later steps extend.
         for (const char* statement :
-             {"create table answerLog (id integer primary key, answeredAt text not null,"
+             {"create table paper (id integer primary key)",
+              "create table openPaper (subject text primary key)",
+              "create table openPaperQuestion (subject text, position integer)",
+              "create table answerLog (id integer primary key, answeredAt text not null,"
               " subject text not null, questionId text not null, answer text,"
               " verdict text not null)",
               "insert into answerLog (answeredAt, subject, questionId, answer, verdict) values"
@@ -216,6 +219,33 @@ TEST_F(StudyReportTest, QuestionsGoneFromTheBankCountOnlyAsAnswersOfTheirDay)
     ASSERT_TRUE(made.target);
     EXPECT_EQ(made.target->remaining, 10);
     EXPECT_EQ(made.target->target, 1);
+}
+
+// Two units whose sections carry the unit's name and interleave by their own
+// order numbers: the report walks the tree, unit by unit, and names each
+// section by its own name.
+TEST(StudyReportOutlineTest, ChaptersFollowTheTreeUnderTheirUnitByTheirOwnNames)
+{
+    const QList<ChapterNode> flat = {
+        {QStringLiteral("1"), QStringLiteral("药学专业知识（一）"), QStringLiteral("0")},
+        {QStringLiteral("2"), QStringLiteral("药学专业知识（二）"), QStringLiteral("0")},
+        {QStringLiteral("11"), QStringLiteral("药学专业知识（一）第1章 药物"), QStringLiteral("1")},
+        {QStringLiteral("21"), QStringLiteral("药学专业知识（二）第1章 解热"), QStringLiteral("2")},
+        {QStringLiteral("12"), QStringLiteral("药学专业知识（一）第2章 剂型"), QStringLiteral("1")},
+        {QStringLiteral("22"), QStringLiteral("第2章 抗菌"), QStringLiteral("2")},
+    };
+    StudyReportModel::BankOutline bank;
+    bank.chapters = flat;
+    for (const char* chapter : {"11", "12", "21", "22"})
+        bank.questionChapters.append({QString::fromLatin1(chapter), QString::fromLatin1(chapter)});
+    const StudyReport made = StudyReportModel::build({}, bank, QDate(2026, 12, 13));
+    QStringList rows;
+    for (const ChapterProgress& chapter : made.chapters)
+        rows.append(chapter.unit + u'|' + chapter.name);
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("药学专业知识（一）|第1章 药物"),
+                                 QStringLiteral("药学专业知识（一）|第2章 剂型"),
+                                 QStringLiteral("药学专业知识（二）|第1章 解热"),
+                                 QStringLiteral("药学专业知识（二）|第2章 抗菌")}));
 }
 
 } // namespace

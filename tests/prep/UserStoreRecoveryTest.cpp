@@ -163,7 +163,8 @@ TEST_F(UserStoreRecoveryTest, StoredNumbersReachTheScreensOnlyWithinTheirRanges)
         for (const char* sql : {
                  "insert into examRoom values ('big', 2147483647, 21474837)",
                  "insert into examRoom values ('small', -5, -2147483648)",
-                 "insert into openPaper values ('big', '2026-12-13T09:00:00.000Z', 99999999999,"
+                 "insert into openPaper (subject, started, timeLimit, passPercent) values ('big', "
+                 "'2026-12-13T09:00:00.000Z', 99999999999,"
                  " 21474837)",
                  "insert into reviewCard values ('big', 'q', 'nan', '1e308', "
                  "'2026-12-13T09:00:00.000Z', '2026-12-13', '2026-12-12T09:00:00.000Z', "

@@ -209,10 +209,18 @@ TEST_F(UserStoreTest, ThePaperUnderWayKeepsItsAnswersUntilItIsHandedIn)
                        9000,
                        60,
                        {QStringLiteral("7"), QStringLiteral("3"), QStringLiteral("12")},
-                       {std::nullopt, std::nullopt, std::nullopt}};
+                       {std::nullopt, std::nullopt, std::nullopt},
+                       {false, false, false},
+                       0,
+                       QStringLiteral("1"),
+                       QStringLiteral("基础")};
     ASSERT_TRUE(store->startPaper(underWay));
     ASSERT_TRUE(store->saveAnswers(subject, {{0, QStringLiteral("B")}, {2, QStringLiteral("")}}));
+    ASSERT_TRUE(store->saveFlag(subject, 1, true));
+    ASSERT_TRUE(store->savePosition(subject, 2));
     underWay.answers = {QStringLiteral("B"), std::nullopt, QStringLiteral("")};
+    underWay.flagged = {false, true, false};
+    underWay.position = 2;
     store.reset();
     store = UserStore::open(path);
     EXPECT_EQ(store->openPaper(subject), underWay) << "an emptied answer stays apart from none";
@@ -220,6 +228,8 @@ TEST_F(UserStoreTest, ThePaperUnderWayKeepsItsAnswersUntilItIsHandedIn)
     // A new start replaces it; the hand-in closes it.
     underWay.questionIds = {QStringLiteral("1")};
     underWay.answers = {std::nullopt};
+    underWay.flagged = {false};
+    underWay.position = 0;
     ASSERT_TRUE(store->startPaper(underWay));
     EXPECT_EQ(store->openPaper(subject), underWay);
     ASSERT_TRUE(store->addPaper(samplePaper(subject, QDateTime::currentDateTimeUtc(), 3)));
@@ -259,7 +269,8 @@ TEST_F(UserStoreTest, ARefusedWriteSaysWhatWasNotSaved)
     std::unique_ptr<UserStore> store = UserStore::open(path);
     ASSERT_TRUE(store);
     ASSERT_TRUE(store->setExamDate(subject, QDate(2027, 8, 20)));
-    ASSERT_TRUE(store->startPaper({subject, now, 600, 60, {QStringLiteral("1")}, {std::nullopt}}));
+    ASSERT_TRUE(store->startPaper(
+        {subject, now, 600, 60, {QStringLiteral("1")}, {std::nullopt}, {}, 0, {}, {}}));
     const AnswerRecord wrong{now, subject, QStringLiteral("7"), QStringLiteral("A"),
                              AnswerRecord::Verdict::Wrong};
     ASSERT_TRUE(store->recordAnswers({wrong}, &ReviewSchedule::next));
@@ -280,7 +291,7 @@ TEST_F(UserStoreTest, ARefusedWriteSaysWhatWasNotSaved)
         {"paper under way",
          [&] {
              return store->startPaper(
-                 {subject, now, 60, 60, {QStringLiteral("2")}, {std::nullopt}});
+                 {subject, now, 60, 60, {QStringLiteral("2")}, {std::nullopt}, {}, 0, {}, {}});
          },
          QStringLiteral("试卷没有保存：离开考场后将无法继续这份试卷")},
         {"answers",

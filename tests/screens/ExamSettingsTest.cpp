@@ -91,6 +91,31 @@ TEST_F(ExamSettingsTest, CountFieldsTakeThreeDigitsOnly)
         u"5");
 }
 
+// 保存 pressed while the count field still has the keyboard saves what the
+// field shows, not the count taken when the field last lost the keyboard.
+TEST_F(ExamSettingsTest, SaveTakesTheCountTheFieldShows)
+{
+    installSubject(twoChapters(), QStringLiteral("exam_typed"));
+    auto* types = openSettings<TypeSettingViewController>(0);
+    ASSERT_TRUE(types);
+    QLineEdit* field = static_cast<TypeSetCell*>(types->tableView()->cellAt(0, 0))->numberTF();
+    press(field);
+    field->clear();
+    QTest::keyClicks(field, QStringLiteral("5"));
+    QTest::keyClick(field, Qt::Key_Return);
+    press(field);
+    QTest::keyClick(field, Qt::Key_End);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, QStringLiteral("6"));
+    ASSERT_TRUE(field->hasFocus()) << "still typing";
+    press(types->nextBtn());
+    EXPECT_EQ(alertText(), QStringLiteral("提示|保存成功"));
+    pressAlertButton(0);
+    EXPECT_EQ(
+        session().dbModel().typeSetDic().value_or(StringDictionary()).value(QStringLiteral("1")),
+        u"6");
+}
+
 // A hand-edited settings file: "-1" once drew every question of the type and
 // "2x" emptied the paper. Both show, and draw, as 0.
 TEST_F(ExamSettingsTest, StoredCountsThatAreNoCountsShowAndDrawAsZero)

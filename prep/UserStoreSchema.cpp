@@ -1,0 +1,108 @@
+// The user's store: its schema, as ordered migrations.
+#include "prep/UserStoreSchema.h"
+
+namespace UserStoreSchema {
+
+const QList<QStringList>& migrations()
+{
+    static const QList<QStringList> steps = {
+        {
+            QStringLiteral("create table paper ("
+                           " id integer primary key,"
+                           " subject text not null,"
+                           " handedIn text not null,"
+                           " questions integer not null, right integer not null,"
+                           " wrong integer not null, unanswered integer not null,"
+                           " score integer not null, fullScore integer not null,"
+                           " passLine integer not null,"
+                           " timeLimit integer not null, timeUsed integer not null)"),
+            QStringLiteral("create index paperBySubject on paper (subject, handedIn)"),
+            QStringLiteral("create table paperChapter ("
+                           " paper integer not null references paper (id) on delete cascade,"
+                           " position integer not null,"
+                           " chapterId text not null, chapterName text not null,"
+                           " questions integer not null, right integer not null,"
+                           " wrong integer not null, unanswered integer not null,"
+                           " primary key (paper, position))"),
+            QStringLiteral("create table paperType ("
+                           " paper integer not null references paper (id) on delete cascade,"
+                           " position integer not null,"
+                           " typeId text not null, typeName text not null,"
+                           " questions integer not null, right integer not null,"
+                           " wrong integer not null, unanswered integer not null,"
+                           " primary key (paper, position))"),
+        },
+        {
+            QStringLiteral("create table examDate ("
+                           " subject text primary key, day text not null)"),
+        },
+        {
+            QStringLiteral("create table examRoom ("
+                           " subject text primary key,"
+                           " minutes integer not null, passPercent integer not null)"),
+        },
+        {
+            QStringLiteral("create table openPaper ("
+                           " subject text primary key, started text not null,"
+                           " timeLimit integer not null, passPercent integer not null)"),
+            QStringLiteral("create table openPaperQuestion ("
+                           " subject text not null"
+                           " references openPaper (subject) on delete cascade,"
+                           " position integer not null, questionId text not null, answer text,"
+                           " primary key (subject, position))"),
+        },
+        {
+            QStringLiteral(
+                "create table answerLog ("
+                " id integer primary key,"
+                " answeredAt text not null, subject text not null,"
+                " questionId text not null, answer text,"
+                " verdict text not null check (verdict in ('right', 'wrong', 'unmarked')))"),
+            QStringLiteral("create index answerLogBySubject on answerLog (subject, id)"),
+            QStringLiteral("create table reviewCard ("
+                           " subject text not null, questionId text not null,"
+                           " stability real not null, difficulty real not null,"
+                           " due text not null, dueDay text not null, lastReview text not null,"
+                           " scheduledDays integer not null, reps integer not null,"
+                           " lapses integer not null, rightStreak integer not null,"
+                           " mastered integer not null,"
+                           " primary key (subject, questionId))"),
+            QStringLiteral(
+                "create index reviewCardByDue on reviewCard (subject, mastered, dueDay)"),
+        },
+        {
+            // The study report groups by the calendar day the answer was given
+            // on; kept per row so that grouping reads an index instead of
+            // converting every time stamp.
+            QStringLiteral("alter table answerLog add column answeredDay text"),
+            QStringLiteral("update answerLog set answeredDay = date(answeredAt, 'localtime')"),
+            QStringLiteral(
+                "create index answerLogByDay on answerLog (subject, answeredDay, verdict)"),
+            QStringLiteral("create index answerLogByQuestion on answerLog"
+                           " (subject, questionId, answeredDay, verdict)"),
+        },
+        {
+            // Where the candidate was on the paper under way, what they flagged,
+            // and the unit (科目) a paper was drawn from.
+            QStringLiteral("alter table openPaper add column position integer not null default 0"),
+            QStringLiteral("alter table openPaper add column unitId text not null default ''"),
+            QStringLiteral("alter table openPaper add column unitName text not null default ''"),
+            QStringLiteral(
+                "alter table openPaperQuestion add column flagged integer not null default 0"),
+            QStringLiteral("alter table paper add column unitId text not null default ''"),
+            QStringLiteral("alter table paper add column unitName text not null default ''"),
+            // A handed-in paper's questions and answers, to open it again.
+            QStringLiteral("create table paperQuestion ("
+                           " paper integer not null references paper (id) on delete cascade,"
+                           " position integer not null, questionId text not null, answer text,"
+                           " flagged integer not null default 0,"
+                           " primary key (paper, position))"),
+            // Where an answer was given: practice, a timed paper or a review.
+            QStringLiteral("alter table answerLog add column source text not null"
+                           " default 'practice'"),
+        },
+    };
+    return steps;
+}
+
+} // namespace UserStoreSchema
