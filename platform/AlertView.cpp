@@ -37,8 +37,9 @@ AlertView::AlertView(const QString& title, const QString& message, const QString
     setFocusPolicy(Qt::StrongFocus);
     m_box->setObjectName(QStringLiteral("alertBox"));
     const Appearance& look = Appearance::current();
-    m_box->setStyleSheet(QStringLiteral("#alertBox { background: %1; border-radius: 8px; }")
-                             .arg(look.alertBox.name().toUpper()));
+    m_box->setStyleSheet(
+        QStringLiteral("#alertBox { background: %1; border: 1px solid %2; border-radius: 8px; }")
+            .arg(look.alertBox.name().toUpper(), look.alertEdge.name().toUpper()));
     for (QLabel* label : {m_title, m_message}) {
         QPalette colours = label->palette();
         colours.setColor(QPalette::WindowText, look.alertText);

@@ -8,7 +8,6 @@
 #include "platform/AlertView.h"
 #include "platform/Background.h"
 #include "platform/ImageButton.h"
-#include "platform/ImageCache.h"
 #include "platform/NavigationController.h"
 #include "platform/TextStyle.h"
 #include "platform/core/UpdateChecker.h"
@@ -107,7 +106,7 @@ void MainViewController::viewDidLoad()
         const int i = gridPlace(function);
         auto* button = new ImageButton(pager->contentView());
         button->setGeometry(15 + 100 * (i % 3), 20 + 100 * (i / 3), 90, 90);
-        button->setBackgroundImage(ImageCache::named(QString::fromLatin1(kGridPictures[i])));
+        button->setBackgroundImage(Theme::image(QString::fromLatin1(kGridPictures[i])));
         button->setAccessibleName(functionName(function));
         connect(button, &ImageButton::clicked, this, [this, function] { mainBtnAction(function); });
         m_grid.append(button);
@@ -136,6 +135,9 @@ void MainViewController::themeChanged()
     BaseViewController::themeChanged();
     Background::fill(view(), Theme::current().background);
     m_tabs->setLook(Theme::tabBarLook());
+    for (const HomeFunction function : kHomeFunctions)
+        gridButton(function)->setBackgroundImage(
+            Theme::image(QString::fromLatin1(kGridPictures[gridPlace(function)])));
 }
 
 // The title lies between the menu and the search buttons; a long subject line

@@ -1,0 +1,419 @@
+#include "tests/support/ContrastSweep.h"
+
+#include "platform/TextMeasure.h"
+#include "tests/support/WindowPoints.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QHash>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QRegion>
+#include <QTextEdit>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <optional>
+
+namespace {
+
+constexpr double kTextRatio = 4.5;
+constexpr double kGraphicRatio = 3.0;
+// A surface this bright (relative luminance) is a day surface: white, the
+// light greys of fields and bars.
+constexpr double kLightSurface = 0.3;
+// Colours closer than this are one colour to the eye.
+constexpr double kSame = 1.1;
+// Pixels (at one pixel a point) a colour needs to count as ink, not a stray edge.
+constexpr int kMinimumInk = 3;
+// Points of a rounded corner, left out: a rounded fill blends there with
+// what lies behind it, and no text reaches so far.
+constexpr int kCorner = 12;
+// A colour holding this share of a widget's pixels is one of its surfaces.
+constexpr double kSurfaceShare = 0.05;
+// Pixels from a fill's edge within which its blend with what lies behind it runs.
+constexpr int kEdgeReach = 2;
+
+enum class Kind { None, Text, Graphic };
+
+// What a widget shows, by what it is.
+Kind kindOf(const QWidget* widget)
+{
+    if (widget->inherits("TouchView"))
+        return Kind::None; // a bank's own picture
+    if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+        if (!label->pixmap().isNull())
+            return Kind::Graphic;
+        return label->text().trimmed().isEmpty() ? Kind::None : Kind::Text;
+    }
+    if (const auto* label = qobject_cast<const TextLabel*>(widget))
+        return label->text().trimmed().isEmpty() ? Kind::None : Kind::Text;
+    if (const auto* field = qobject_cast<const QLineEdit*>(widget))
+        return field->text().isEmpty() && field->placeholderText().isEmpty() ? Kind::None
+                                                                             : Kind::Text;
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+        return button->text().trimmed().isEmpty() ? Kind::Graphic : Kind::Text;
+    if (qobject_cast<const QProgressBar*>(widget))
+        return Kind::Graphic;
+    const QWidget* parent = widget->parentWidget();
+    if (const auto* area = qobject_cast<const QPlainTextEdit*>(parent);
+        area && area->viewport() == widget)
+        return Kind::Text;
+    if (const auto* area = qobject_cast<const QTextEdit*>(parent);
+        area && area->viewport() == widget)
+        return Kind::Text;
+    return Kind::None;
+}
+
+// A field or text area that shows where it is by a frame of its own.
+bool isFramedField(const QWidget* widget)
+{
+    if (const auto* field = qobject_cast<const QLineEdit*>(widget))
+        return field->hasFrame() && !field->styleSheet().contains(u"border: none");
+    if (qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QTextEdit*>(widget))
+        return !widget->styleSheet().contains(u"border: none");
+    return false;
+}
+
+QString nameOf(const QWidget* widget)
+{
+    QString name = QString::fromLatin1(widget->metaObject()->className());
+    if (!widget->objectName().isEmpty())
+        name += QStringLiteral(" '%1'").arg(widget->objectName());
+    QString text;
+    if (const auto* label = qobject_cast<const QLabel*>(widget))
+        text = label->text();
+    else if (const auto* textLabel = qobject_cast<const TextLabel*>(widget))
+        text = textLabel->text();
+    else if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+        text = button->text();
+    else if (const auto* field = qobject_cast<const QLineEdit*>(widget))
+        text = field->text().isEmpty() ? field->placeholderText() : field->text();
+    if (text.isEmpty())
+        text = widget->accessibleName();
+    if (!text.isEmpty())
+        name += QStringLiteral(" \"%1\"").arg(text.left(24));
+    return name;
+}
+
+QString ratioText(double ratio)
+{
+    return QString::number(ratio, 'f', 2) + QStringLiteral(":1");
+}
+
+QRect inWindow(const QWidget* widget, const QWidget* window)
+{
+    return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
+}
+
+// A rectangle less its four corners.
+QRegion withoutCorners(const QRect& rect, int reach)
+{
+    const QSize corner(std::min(reach, rect.width() / 4), std::min(reach, rect.height() / 4));
+    QRegion region(rect);
+    region -= QRect(rect.topLeft(), corner);
+    region -= QRect(QPoint(rect.right() - corner.width() + 1, rect.top()), corner);
+    region -= QRect(QPoint(rect.left(), rect.bottom() - corner.height() + 1), corner);
+    region -= QRect(rect.bottomRight() - QPoint(corner.width() - 1, corner.height() - 1), corner);
+    return region;
+}
+
+// The part of the widget a person sees, in window points: clipped by its
+// ancestors up to the layer, less what later siblings of it or of its
+// ancestors lie over, less its own children (they draw themselves).
+QRegion shownRegion(const QWidget* widget, const QWidget* layer)
+{
+    const QWidget* window = layer->window();
+    // A field's frame is its edge, not its text.
+    const int inset = qobject_cast<const QLineEdit*>(widget) ? 3 : 0;
+    QRegion region =
+        withoutCorners(inWindow(widget, window).adjusted(inset, inset, -inset, -inset), kCorner);
+    for (const QObject* child : widget->children()) {
+        const auto* over = qobject_cast<const QWidget*>(child);
+        if (over && over->isVisible())
+            region -= inWindow(over, window);
+    }
+    for (const QWidget* w = widget; w && w != window; w = w->parentWidget()) {
+        region &= inWindow(w, window);
+        const QWidget* parent = w->parentWidget();
+        if (w == layer || !parent)
+            break;
+        const QObjectList& siblings = parent->children();
+        for (qsizetype i = siblings.indexOf(const_cast<QWidget*>(w)) + 1; i < siblings.size();
+             ++i) {
+            const auto* above = qobject_cast<const QWidget*>(siblings.at(i));
+            if (above && above->isVisible() && !above->isWindow())
+                region -= inWindow(above, window);
+        }
+    }
+    return region;
+}
+
+// Calls visit with each image pixel of a region of window points.
+void forEachPixel(const QImage& image, const QRegion& region, qreal scale,
+                  const std::function<void(QPoint)>& visit)
+{
+    for (const QRect& rect : region) {
+        const QRect pixels(
+            QPoint(int(rect.left() * scale), int(rect.top() * scale)),
+            QPoint(int((rect.right() + 1) * scale) - 1, int((rect.bottom() + 1) * scale) - 1));
+        const QRect inside = pixels & image.rect();
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            for (int x = inside.left(); x <= inside.right(); ++x)
+                visit(QPoint(x, y));
+        }
+    }
+}
+
+QRgb opaque(const QImage& image, QPoint pixel)
+{
+    return image.pixel(pixel) | 0xFF000000u;
+}
+
+// Colours counted.
+class Histogram {
+public:
+    void add(QRgb colour) { ++m_counts[colour]; }
+    bool isEmpty() const { return m_counts.isEmpty(); }
+    qsizetype total() const
+    {
+        qsizetype sum = 0;
+        for (const qsizetype count : m_counts)
+            sum += count;
+        return sum;
+    }
+    QColor commonest() const
+    {
+        QRgb best = 0;
+        qsizetype most = 0;
+        for (auto it = m_counts.cbegin(); it != m_counts.cend(); ++it) {
+            if (it.value() > most) {
+                most = it.value();
+                best = it.key();
+            }
+        }
+        return most > 0 ? QColor(best) : QColor();
+    }
+    // The colours holding at least a share of all that was counted.
+    QList<QRgb> atLeast(double share) const
+    {
+        const double least = share * double(total());
+        QList<QRgb> colours;
+        for (auto it = m_counts.cbegin(); it != m_counts.cend(); ++it) {
+            if (double(it.value()) >= least)
+                colours.append(it.key());
+        }
+        return colours;
+    }
+    // The colour counted at least `least` times that stands out most from
+    // surface (antialiasing only blends ink towards it, so this is the
+    // text's or the shape's own colour), and is not what lies behind.
+    QColor strongest(const QColor& surface, const QColor& behind, qsizetype least) const
+    {
+        QColor best;
+        double strongest = kSame;
+        for (auto it = m_counts.cbegin(); it != m_counts.cend(); ++it) {
+            const QColor colour(it.key());
+            const double ratio = ContrastSweep::contrast(colour, surface);
+            const bool seenThrough =
+                behind.isValid() && ContrastSweep::contrast(colour, behind) < kSame;
+            if (it.value() >= least && ratio >= strongest && !seenThrough) {
+                strongest = ratio;
+                best = colour;
+            }
+        }
+        return best;
+    }
+
+private:
+    QHash<QRgb, qsizetype> m_counts;
+};
+
+// The commonest colour of the band between two rectangles, corners left out.
+QColor bandColour(const QImage& image, const QRect& outer, const QRect& inner, qreal scale)
+{
+    Histogram band;
+    forEachPixel(image, withoutCorners(outer, 2 * kCorner) - QRegion(inner), scale,
+                 [&](QPoint pixel) { band.add(opaque(image, pixel)); });
+    return band.commonest();
+}
+
+// Whether a pixel lies within reach of a colour like behind: where a fill's
+// edge blends with what lies behind it.
+bool nearBehind(const QImage& image, QPoint pixel, const QColor& behind)
+{
+    for (int dy = -kEdgeReach; dy <= kEdgeReach; ++dy) {
+        for (int dx = -kEdgeReach; dx <= kEdgeReach; ++dx) {
+            const QPoint at = pixel + QPoint(dx, dy);
+            if (image.rect().contains(at) &&
+                ContrastSweep::contrast(QColor(opaque(image, at)), behind) < kSame)
+                return true;
+        }
+    }
+    return false;
+}
+
+// What the ink stands on where it is drawn: of the widget's surfaces, the
+// one met most often two pixels from the ink's own pixels. A title on a
+// tile stands on the tile, not on the page around it.
+QColor localSurface(const QImage& image, const QRegion& region, qreal scale, const QColor& ink,
+                    const QList<QRgb>& surfaces)
+{
+    Histogram near;
+    const QRgb own = ink.rgb() | 0xFF000000u;
+    forEachPixel(image, region, scale, [&](QPoint pixel) {
+        if (opaque(image, pixel) != own)
+            return;
+        for (int dy = -2; dy <= 2; ++dy) {
+            for (int dx = -2; dx <= 2; ++dx) {
+                const QPoint at = pixel + QPoint(dx, dy);
+                if ((std::abs(dx) == 2 || std::abs(dy) == 2) && image.rect().contains(at) &&
+                    surfaces.contains(opaque(image, at)) && opaque(image, at) != own)
+                    near.add(opaque(image, at));
+            }
+        }
+    });
+    return near.commonest();
+}
+
+struct Measure {
+    QColor ink;
+    QColor surface;
+};
+
+// The ink and what it stands on in a region of the window.
+std::optional<Measure> measure(const QImage& image, const QRegion& region, const QRect& rect,
+                               qreal scale)
+{
+    Histogram all;
+    forEachPixel(image, region, scale, [&](QPoint pixel) { all.add(opaque(image, pixel)); });
+    if (all.isEmpty())
+        return std::nullopt;
+    const QColor commonest = all.commonest();
+    const QColor behind =
+        bandColour(image, rect.adjusted(-3, -3, 3, 3), rect.adjusted(-1, -1, 1, 1), scale);
+    // A widget with a fill of its own (a tile, a filled button) blends with
+    // what lies behind it along its edge: that blend is not ink.
+    const bool filled = behind.isValid() && ContrastSweep::contrast(commonest, behind) >= kSame;
+    Histogram inked;
+    forEachPixel(image, region, scale, [&](QPoint pixel) {
+        if (!filled || !nearBehind(image, pixel, behind))
+            inked.add(opaque(image, pixel));
+    });
+    const QColor ink = inked.strongest(commonest, filled ? behind : QColor(),
+                                       qsizetype(std::ceil(kMinimumInk * scale * scale)));
+    if (!ink.isValid())
+        return Measure{QColor(), commonest};
+    const QColor local = localSurface(image, region, scale, ink, all.atLeast(kSurfaceShare));
+    return Measure{ink, local.isValid() ? local : commonest};
+}
+
+// An edge that must stand out from what lies around it: its outermost
+// point against three points around it, past one for antialiasing.
+std::optional<ContrastSweep::Fault> edgeFault(const QImage& image, const QWidget* widget,
+                                              const QRect& rect, qreal scale, const QString& what)
+{
+    const QColor edge = bandColour(image, rect, rect.adjusted(1, 1, -1, -1), scale);
+    const QColor around =
+        bandColour(image, rect.adjusted(-4, -4, 4, 4), rect.adjusted(-1, -1, 1, 1), scale);
+    if (!edge.isValid() || !around.isValid())
+        return std::nullopt;
+    const double ratio = ContrastSweep::contrast(edge, around);
+    if (ratio >= kGraphicRatio)
+        return std::nullopt;
+    return ContrastSweep::Fault{nameOf(widget), rect,
+                                QStringLiteral("%1 %2 against %3 around it: %4 < 3:1")
+                                    .arg(what, edge.name(), around.name(), ratioText(ratio))};
+}
+
+} // namespace
+
+namespace ContrastSweep {
+
+double luminance(const QColor& colour)
+{
+    const auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+           0.0722 * linear(colour.blueF());
+}
+
+double contrast(const QColor& one, const QColor& other)
+{
+    const double lighter = std::max(luminance(one), luminance(other));
+    const double darker = std::min(luminance(one), luminance(other));
+    return (lighter + 0.05) / (darker + 0.05);
+}
+
+QList<Fault> faults(QWidget* window, bool night)
+{
+    QCoreApplication::processEvents();
+    const QImage image = window->grab().toImage();
+    const qreal scale = image.devicePixelRatio();
+    QWidget* layer = WindowPoints::shownLayer(window);
+    QList<Fault> found;
+    for (const QWidget* widget : layer->findChildren<QWidget*>()) {
+        if (!widget->isVisible() || shownRegion(widget, layer).isEmpty())
+            continue;
+        const QRect rect = inWindow(widget, window);
+        if (isFramedField(widget) || widget->objectName() == u"alertBox") {
+            const QString what = isFramedField(widget) ? QStringLiteral("the field's frame")
+                                                       : QStringLiteral("the alert's edge");
+            if (std::optional<Fault> fault = edgeFault(image, widget, rect, scale, what))
+                found.append(*fault);
+        }
+        const Kind kind = kindOf(widget);
+        if (kind == Kind::None)
+            continue;
+        const QRegion region = shownRegion(widget, layer);
+        const std::optional<Measure> seen = measure(image, region, rect, scale);
+        if (!seen)
+            continue;
+        const QRect area = region.boundingRect();
+        if (night && kind == Kind::Text && luminance(seen->surface) > kLightSurface)
+            found.append(
+                {nameOf(widget), area,
+                 QStringLiteral("text on a light surface %1 at night").arg(seen->surface.name())});
+        if (!seen->ink.isValid())
+            continue;
+        const double ratio = contrast(seen->ink, seen->surface);
+        const bool text = kind == Kind::Text;
+        const double required = text ? kTextRatio : kGraphicRatio;
+        if (ratio < required)
+            found.append({nameOf(widget), area,
+                          QStringLiteral("%1 %2 on %3: %4 < %5:1")
+                              .arg(text ? QStringLiteral("text") : QStringLiteral("graphic"),
+                                   seen->ink.name(), seen->surface.name(), ratioText(ratio))
+                              .arg(required)});
+    }
+    return found;
+}
+
+QStringList describe(const QList<Fault>& faults)
+{
+    QStringList lines;
+    for (const Fault& fault : faults)
+        lines.append(QStringLiteral("%1 at (%2, %3 %4×%5): %6")
+                         .arg(fault.what)
+                         .arg(fault.area.x())
+                         .arg(fault.area.y())
+                         .arg(fault.area.width())
+                         .arg(fault.area.height())
+                         .arg(fault.why));
+    return lines;
+}
+
+::testing::AssertionResult readsAtNight(QWidget* window)
+{
+    const QList<Fault> found = faults(window, true);
+    if (found.isEmpty())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << describe(found).join(u'\n').toStdString();
+}
+
+} // namespace ContrastSweep
