@@ -338,6 +338,11 @@ def minus_button(x, y):
     return ring(20, 20, 15, 2)(x, y) or (abs(y - 20) <= 1.3 and 12 <= x <= 28)
 
 
+def clear_mark(x, y):
+    cross = segment_distance(x, y, 5, 5, 11, 11) <= 0.9 or segment_distance(x, y, 11, 5, 5, 11) <= 0.9
+    return math.hypot(x - 8, y - 8) <= 7 and not cross
+
+
 def plus_button(x, y):
     return minus_button(x, y) or (abs(x - 20) <= 1.3 and 12 <= y <= 28)
 
@@ -435,6 +440,8 @@ for name, colour, title, glyph in (("12.png", (0x2B, 0x7B, 0xD8), "习题集", g
     grid_picture(night_name(os.path.join(here, name)), under_white_text(colour), title, glyph)
 shape_image(os.path.join(here, "search_normal.png"), 38, 38, (255, 255, 255), magnifier)
 shape_image(os.path.join(here, "search_pressed.png"), 38, 38, (0xB8, 0xCC, 0xF0), magnifier)
+# The search field's clear button by night (by day the style's own), light on the dark bar.
+shape_image(os.path.join(here, "search_clear_night.png"), 16, 16, (0xB8, 0xBE, 0xC4), clear_mark)
 shape_image(os.path.join(here, "productDetail_delete_enabled.png"), 40, 40, (0x0F, 0x47, 0xAC), minus_button)
 shape_image(os.path.join(here, "productDetail_add_enabled.png"), 40, 40, (0x0F, 0x47, 0xAC), plus_button)
 # The same at night, in the night accent, so they read on the dark rows.

@@ -51,6 +51,7 @@ private:
     QPointer<QWidget> m_searchView;
     QPointer<QLineEdit> m_searchTextFld;
     QPointer<QPushButton> m_searchBtn;
+    QPointer<QAction> m_clearAction;
     QPointer<QLabel> m_noBank;
     QList<QuestionPtr> m_questions;
     QList<CategoryDTOPtr> m_chapters;

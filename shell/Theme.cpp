@@ -47,6 +47,7 @@ Palette makeDay()
     day.fieldBorder = hex(0xC8C8C8);
     day.answerArea = hex(0xE6E6E6);
     day.answerAreaEdge = day.answerArea;
+    day.textBoxEdge = QColor(128, 128, 128, 128);
     day.sheetOverlay = QColor(0, 0, 0, 100);
     day.questionBarTint = hex(0x0F46AC);
     day.barTint = hex(0x0F47AC);
@@ -109,6 +110,7 @@ Palette makeNight()
     night.fieldBorder = hex(0xA8B0B8);
     night.answerArea = night.fieldBackground;
     night.answerAreaEdge = night.fieldBorder;
+    night.textBoxEdge = night.fieldBorder;
     night.sheetOverlay = QColor(0, 0, 0, 166);
     night.questionBarTint = hex(0x262C32);
     night.barTint = hex(0x262C32);
@@ -149,10 +151,11 @@ Palette makeNight()
     night.unansweredText = hex(0xFFFFFF);
     night.rightChoice = hex(0x1F5A36);
     night.wrongChoice = hex(0x7D2A24);
-    night.rightBlank = night.rightChoice;
-    night.wrongBlank = night.wrongChoice;
+    // Deeper than the options' marks: a blank left empty shows its hint on them.
+    night.rightBlank = hex(0x15402A);
+    night.wrongBlank = hex(0x5A1E19);
     night.fieldText = hex(0xFFFFFF);
-    night.fieldHint = hex(0x9AA2AA);
+    night.fieldHint = hex(0xA9B0B7);
     night.derivesWidgetPalette = true;
     return withSharedRoles(night);
 }
@@ -197,15 +200,18 @@ QFont questionFont()
     return font;
 }
 
+QString imageName(const QString& name)
+{
+    if (!nightOn())
+        return name;
+    QString nightName = name;
+    nightName.insert(nightName.lastIndexOf(u'.'), QStringLiteral("_night"));
+    return ImageCache::named(nightName).isNull() ? name : nightName;
+}
+
 QPixmap image(const QString& name)
 {
-    if (nightOn()) {
-        QString nightName = name;
-        nightName.insert(nightName.lastIndexOf(u'.'), QStringLiteral("_night"));
-        if (const QPixmap drawn = ImageCache::named(nightName); !drawn.isNull())
-            return drawn;
-    }
-    return ImageCache::named(name);
+    return ImageCache::named(imageName(name));
 }
 
 QString css(const QColor& colour)

@@ -30,7 +30,8 @@ struct Palette {
     QColor answerAreaEdge;     // its frame (by day the area's own colour: no frame shows)
     QColor searchField;        // the exam settings' number fields
     QColor frame;              // an outlined counter
-    QColor separator;          // dividers between tabs, a note's frame
+    QColor separator;          // dividers between tabs
+    QColor textBoxEdge;        // a text box's frame on a card (the note editor)
     QColor optionSeparator;    // the rule under a choice
     QColor busyOverlay;        // over a screen while it waits
     QColor sheetOverlay;       // under a sheet that slides up, and under an alert
@@ -122,8 +123,10 @@ void follow(QObject* context, std::function<void()> repaint);
 QPalette widgetPalette(const Palette& colours, const QPalette& standard);
 
 // An interface image in the look in force: by night its night drawing
-// ("<name>_night.png") where one is drawn, else the image itself.
+// ("<name>_night.png") where one is drawn, else the image itself; and the
+// name of the drawing taken, for a style sheet.
 QPixmap image(const QString& name);
+QString imageName(const QString& name);
 
 // The question text's font, at the size chosen in the application settings.
 int questionFontPixels();
