@@ -3,6 +3,7 @@
 #include "bank/CategoryModel.h"
 #include "bank/DAO.h"
 #include "catalogue/DownLoadModel.h"
+#include "catalogue/SubjectChooser.h"
 #include "catalogue/screens/CategoryViewController.h"
 #include "catalogue/screens/DownLoadManagerViewController.h"
 #include "platform/AlertView.h"
@@ -10,6 +11,7 @@
 #include "platform/ImageButton.h"
 #include "platform/NavigationController.h"
 #include "platform/TextStyle.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/UpdateChecker.h"
 #include "prep/ExamCountdown.h"
 #include "prep/PrepClock.h"
@@ -128,6 +130,25 @@ void MainViewController::viewDidLoad()
                                                        true);
     });
     connect(pager, &ScrollView::didScroll, this, &MainViewController::scrollViewDidScroll);
+    NotificationCenter::defaultCenter().addObserver(
+        this, QString::fromLatin1(DownLoadModel::kDownLoadComplete), [this](const Notification&) {
+            if (navigationController() && navigationController()->topViewController() == this)
+                takeWaitingSubject();
+        });
+}
+
+// A subject chosen while another was in use becomes current once its bank is
+// installed, while no screen above this one works on the bank in use.
+void MainViewController::takeWaitingSubject()
+{
+    const std::optional<QString> name = SubjectChooser::takeWaitingSubject(
+        m_session->dbModel(), m_session->cachesFolder(), m_session->databaseManager());
+    if (!name)
+        return;
+    refreshTitle();
+    m_prepPage->reload();
+    AlertView::showNotice(QStringLiteral("“%1”的题库已安装，已切换到该科目").arg(*name),
+                          view()->window());
 }
 
 void MainViewController::themeChanged()
@@ -188,6 +209,7 @@ void MainViewController::refreshTitle()
 void MainViewController::viewWillAppear()
 {
     BaseViewController::viewWillAppear();
+    takeWaitingSubject();
     refreshTitle();
     const QRect area = view()->rect();
     ScrollView* pager = scrollView();
@@ -255,12 +277,18 @@ bool MainViewController::bankReady()
         return false;
     }
     if (!m_session->hasDB()) {
-        const Result<> started =
-            m_session->downloads()->beginDownLoad(settings.downPath().value_or(QString()), *folder,
-                                                  settings.categoryName().value_or(QString()),
-                                                  settings.currentDBVersion().value_or(QString()),
-                                                  settings.downSha256().value_or(QString()));
-        if (!started.message().isEmpty())
+        const QString name = settings.categoryName().value_or(QString());
+        const Result<> started = m_session->downloads()->beginDownLoad(
+            settings.downPath().value_or(QString()), *folder, name,
+            settings.currentDBVersion().value_or(QString()),
+            settings.downSha256().value_or(QString()));
+        if (started)
+            AlertView::showNotice(
+                QStringLiteral("“%1”的题库还没有下载，现在开始下载（需要连接网络），"
+                               "进度见“正在下载”")
+                    .arg(name),
+                view()->window());
+        else if (!started.message().isEmpty())
             AlertView::showNotice(started.message(), view()->window());
         return false;
     }
