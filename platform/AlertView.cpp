@@ -159,7 +159,8 @@ void AlertView::paintEvent(QPaintEvent*)
 void AlertView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    m_box->setFixedWidth(kBoxWidth);
-    m_box->adjustSize();
+    // Its height for its width: adjustSize would take the word-wrapped
+    // message's height at its narrower preferred width and cut a long one.
+    m_box->setFixedSize(kBoxWidth, m_box->heightForWidth(kBoxWidth));
     m_box->move((width() - m_box->width()) / 2, (height() - m_box->height()) / 2);
 }

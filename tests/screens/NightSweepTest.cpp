@@ -3,8 +3,12 @@
 // card and its filters, every kind of question before and after its answer,
 // the note editor, the study tools and the menu's screens. Everything is
 // pressed at points of the window.
+#include "catalogue/DownLoadModel.h"
+#include "catalogue/screens/CategoryViewController.h"
+#include "catalogue/screens/ThirdCategoryViewController.h"
 #include "platform/NavigationController.h"
 #include "platform/Switch.h"
+#include "platform/Window.h"
 #include "presentation/ChoiceView.h"
 #include "presentation/NormalSelectView.h"
 #include "presentation/NoteBookListViewController.h"
@@ -30,6 +34,7 @@
 
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QTcpServer>
 
 namespace {
 
@@ -67,7 +72,8 @@ protected:
     {
         SignedInHome::SetUp();
         static int bank = 0;
-        installSubject(everyKind(), QStringLiteral("night_sweep%1").arg(++bank));
+        m_folder = QStringLiteral("night_sweep%1").arg(++bank);
+        installSubject(everyKind(), m_folder);
         // Night mode turned on as a person does, in 软件设置.
         pressMenuRow(2);
         auto* settings = qobject_cast<ApplicationSettingViewController*>(top());
@@ -98,6 +104,8 @@ protected:
             return !overlay || !overlay->isVisible();
         }));
     }
+    QString m_folder;
+
     QuestionCardViewController* openCard()
     {
         QCategoryViewController* chapters = openChapters(HomeFunction::ChapterPractice);
@@ -260,6 +268,59 @@ TEST_F(NightSweepTest, TheMenusScreensAndAlerts)
     ASSERT_TRUE(waitUntil([this] { return !alertText().isEmpty(); }, 20000));
     check("update-alert");
     pressAlertButton(0);
+}
+
+// Without the catalogue service: a failed download on 正在下载, and the
+// catalogue kept from an earlier opening with its notice, its subjects and
+// the alert for a subject whose bank is not here.
+TEST_F(NightSweepTest, TheDownloadsAndTheSavedCatalogueOffline)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QByteArray offline = "http://127.0.0.1:" + QByteArray::number(closed.serverPort());
+    closed.close();
+    const QByteArray previous = qgetenv("ORVANE_CATALOGUE_URL");
+    qputenv("ORVANE_CATALOGUE_URL", offline);
+    const QString subject = QStringLiteral(
+        R"({"Subname": "%1", "ver": "1", "dir1": "%2", "dir2": "%3", "downlink": "%4/b.zip"})");
+    const QString installed = m_folder.section(u'_', 0, 0);
+    session().dbModel().savejson(
+        QStringLiteral(R"([{"name": "中医", "imgType": "zhongyi", "address": [{"DQname": "全国",
+            "subject": [%1, %2]}]}])")
+            .arg(subject.arg(QStringLiteral("中医执业医师"), installed, m_folder.section(u'_', 1),
+                             QString::fromLatin1(offline)),
+                 subject.arg(QStringLiteral("中医助理医师"), QStringLiteral("night"),
+                             QStringLiteral("other"), QString::fromLatin1(offline))));
+    DownLoadModel& downloads = m_signIn->downloads();
+    downloads.beginDownLoad(QString::fromLatin1(offline) + QStringLiteral("/b.zip"),
+                            QStringLiteral("night_failed"), QStringLiteral("针灸学"));
+    ASSERT_TRUE(waitUntil([&] {
+        return !downloads.downLoadList().isEmpty() && downloads.downLoadList().last()->failed;
+    }));
+
+    pressMenuRow(5); // 正在下载
+    check("downloads-failed");
+    backHome();
+
+    pressMenuRow(0); // 选择科目
+    auto* professions = qobject_cast<CategoryViewController*>(
+        window()->presentedViewController()->topViewController());
+    ASSERT_TRUE(professions);
+    ASSERT_TRUE(waitUntil([professions] { return professions->showsSavedCatalogue(); }));
+    check("subjects-saved");
+    press(professions->tableView()->cellAt(0, 0));
+    auto* subjects = qobject_cast<ThirdCategoryViewController*>(
+        window()->presentedViewController()->topViewController());
+    ASSERT_TRUE(subjects);
+    check("subject-list-saved");
+    press(subjects->tableView()->cellAt(0, 1));
+    ASSERT_TRUE(alertText().contains(QStringLiteral("下载需要连接网络")));
+    check("subject-offline-alert");
+    pressAlertButton(0);
+    window()->dismissModal();
+    for (HttpManage* entry : downloads.downLoadList())
+        entry->request->cancel();
+    qputenv("ORVANE_CATALOGUE_URL", previous);
 }
 
 } // namespace
