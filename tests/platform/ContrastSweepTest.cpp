@@ -7,6 +7,7 @@
 #include "platform/ImageButton.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -115,6 +116,27 @@ TEST(ContrastSweepTest, MeasuresWhatTheWindowShows)
              auto* button = new ImageButton(page);
              button->setGeometry(20, 5, 90, 90);
              button->setBackgroundImage(tile(QColor(0x79, 0x54, 0x00)));
+         },
+         false},
+        {"a tick box whose box vanishes on the dark page",
+         [](QWidget* page) {
+             auto* box = new QCheckBox(QStringLiteral("在本机保存密码"), page);
+             box->setObjectName(QStringLiteral("probe"));
+             box->setGeometry(20, 20, 160, 30);
+             QPalette palette = box->palette();
+             palette.setColor(QPalette::WindowText, Qt::white);
+             palette.setColor(QPalette::Base, QColor(0x1E, 0x23, 0x28));
+             palette.setColor(QPalette::Window, kPage);
+             box->setPalette(palette);
+         },
+         true},
+        {"a tick box drawn light on the dark page",
+         [](QWidget* page) {
+             auto* box = new QCheckBox(QStringLiteral("在本机保存密码"), page);
+             box->setGeometry(20, 20, 160, 30);
+             box->setStyleSheet(QStringLiteral(
+                 "QCheckBox { color: white; } QCheckBox::indicator { width: 20px; height: 20px; "
+                 "image: url(:/images/check_night.png); }"));
          },
          false},
         {"a field whose frame vanishes on the question view",

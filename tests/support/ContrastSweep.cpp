@@ -4,6 +4,7 @@
 #include "tests/support/WindowPoints.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QHash>
 #include <QImage>
@@ -11,7 +12,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QRadioButton>
 #include <QRegion>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -312,6 +316,39 @@ std::optional<Measure> measure(const QImage& image, const QRegion& region, const
     return Measure{ink, local.isValid() ? local : commonest};
 }
 
+// The box of a tick box or the ring of a radio button, in the window.
+QRect indicatorOf(const QWidget* widget, const QWidget* window)
+{
+    const auto* button = qobject_cast<const QAbstractButton*>(widget);
+    if (!qobject_cast<const QCheckBox*>(widget) && !qobject_cast<const QRadioButton*>(widget))
+        return {};
+    QStyleOptionButton option;
+    option.initFrom(button);
+    const QStyle::SubElement element = qobject_cast<const QCheckBox*>(widget)
+                                           ? QStyle::SE_CheckBoxIndicator
+                                           : QStyle::SE_RadioButtonIndicator;
+    const QRect box = button->style()->subElementRect(element, &option, button);
+    return box.translated(widget->mapTo(window, QPoint(0, 0)));
+}
+
+// A shape that must stand out at 3:1 from what it stands on.
+std::optional<ContrastSweep::Fault> graphicFault(const QImage& image, const QWidget* widget,
+                                                 const QRegion& region, const QRect& rect,
+                                                 qreal scale, const char* what)
+{
+    const std::optional<Measure> seen = measure(image, region, rect, scale);
+    if (!seen || !seen->ink.isValid())
+        return ContrastSweep::Fault{nameOf(widget), rect,
+                                    QStringLiteral("%1 does not show").arg(QLatin1String(what))};
+    const double ratio = ContrastSweep::contrast(seen->ink, seen->surface);
+    if (ratio >= kGraphicRatio)
+        return std::nullopt;
+    return ContrastSweep::Fault{
+        nameOf(widget), rect,
+        QStringLiteral("%1 %2 on %3: %4 < 3:1")
+            .arg(QLatin1String(what), seen->ink.name(), seen->surface.name(), ratioText(ratio))};
+}
+
 // An edge that must stand out from what lies around it: its outermost
 // point against three points around it, past one for antialiasing.
 std::optional<ContrastSweep::Fault> edgeFault(const QImage& image, const QWidget* widget,
@@ -370,7 +407,14 @@ QList<Fault> faults(QWidget* window, bool night)
         const Kind kind = kindOf(widget);
         if (kind == Kind::None)
             continue;
-        const QRegion region = shownRegion(widget, layer);
+        QRegion region = shownRegion(widget, layer);
+        // A tick box's box is a control of its own beside its words.
+        if (const QRect box = indicatorOf(widget, window); !box.isEmpty()) {
+            if (std::optional<Fault> fault =
+                    graphicFault(image, widget, region & box, box, scale, "the tick box"))
+                found.append(*fault);
+            region -= box;
+        }
         const std::optional<Measure> seen = measure(image, region, rect, scale);
         if (!seen)
             continue;

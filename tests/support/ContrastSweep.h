@@ -12,12 +12,15 @@ class QWidget;
 // Contrast as a person sees it, measured in the window's own pixels as drawn
 // (never in the colours the code asked for), on the layer a person sees: the
 // topmost stack or alert. Every shown text and control is read where it is
-// not covered: the colour it stands on is the commonest in its area, its ink
-// the strongest colour that covers a real share of the glyphs or the shape.
+// not covered: its ink is the strongest colour drawn on more than a few of
+// its pixels (antialiasing only blends ink towards the surface), and the
+// surface is what lies around that ink's own pixels (a title on a tile
+// stands on the tile, not on the page).
 //
 //   text      4.5:1, and never on a light surface by night (a white field,
 //             a white bar or calendar left from the day);
-//   graphics  3:1: icons, image buttons, a choice's ring or box, switches;
+//   graphics  3:1: icons, image buttons, a choice's ring or box, a tick
+//             box's box, switches;
 //   edges     3:1: an alert's box against the dimmed window around it, and a
 //             framed field against what it stands on.
 //
@@ -29,9 +32,9 @@ double luminance(const QColor& colour);
 double contrast(const QColor& one, const QColor& other);
 
 struct Fault {
-    QString what;  // the widget: class, object name, text
-    QRect area;    // in the window, in points
-    QString why;   // the rule it breaks, with the figures
+    QString what; // the widget: class, object name, text
+    QRect area;   // in the window, in points
+    QString why;  // the rule it breaks, with the figures
 };
 
 // The faults of the window as drawn now; night asks for dark surfaces too.
