@@ -259,7 +259,7 @@ TEST_F(NightScreensTest, EveryScreenDrawsAtNight)
         const auto* overlay = top()->view()->findChild<QWidget*>(QStringLiteral("busyOverlay"));
         return !overlay || !overlay->isVisible();
     }));
-    check("practice", 0.3); // the question's fields stay light at night
+    check("practice"); // the question view is grey by night, its fields dark
     backHome();
     pressGrid(HomeFunction::LearningRecord);
     check("learning-record");

@@ -9,6 +9,12 @@
 #include "platform/NavigationController.h"
 #include "platform/Switch.h"
 #include "platform/Window.h"
+#include "prep/screens/ExamAnswerCard.h"
+#include "prep/screens/MockExamStartViewController.h"
+#include "prep/screens/PaperReportViewController.h"
+#include "prep/screens/PrepPage.h"
+#include "prep/screens/StudyReportViewController.h"
+#include "prep/screens/TimedExamViewController.h"
 #include "presentation/ChoiceView.h"
 #include "presentation/NormalSelectView.h"
 #include "presentation/NoteBookListViewController.h"
@@ -321,6 +327,39 @@ TEST_F(NightSweepTest, TheDownloadsAndTheSavedCatalogueOffline)
     for (HttpManage* entry : downloads.downLoadList())
         entry->request->cancel();
     qputenv("ORVANE_CATALOGUE_URL", previous);
+}
+
+// The exam room from the 备考 page (its exam-date calendar aside): the start
+// screen, a question of the timed paper, its answer card, the hand-in alert
+// and the report, and the 学习报告.
+TEST_F(NightSweepTest, TheExamRoom)
+{
+    press(home()->prepBtn());
+    press(home()->prepPage()->mockExamButton());
+    auto* start = topAs<MockExamStartViewController>();
+    ASSERT_TRUE(start);
+    ASSERT_TRUE(waitUntil([start] { return !start->paper().isEmpty(); }));
+    check("exam-start");
+    press(start->startButton());
+    auto* exam = topAs<TimedExamViewController>();
+    ASSERT_TRUE(exam);
+    check("exam-question");
+    press(exam->cardButton());
+    ASSERT_TRUE(exam->answerCard() && exam->answerCard()->isVisible());
+    check("exam-card");
+    press(exam->answerCard()->closeButton());
+    press(exam->handInButton());
+    ASSERT_FALSE(alertText().isEmpty());
+    check("exam-hand-in-alert");
+    pressAlertButton(1);
+    ASSERT_TRUE(waitUntil([this] { return qobject_cast<PaperReportViewController*>(top()); }));
+    check("exam-report");
+    backHome();
+    press(home()->prepPage()->reportButton());
+    auto* report = topAs<StudyReportViewController>();
+    ASSERT_TRUE(report);
+    waitUntilLoaded();
+    check("study-report");
 }
 
 } // namespace

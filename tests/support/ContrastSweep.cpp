@@ -405,7 +405,8 @@ QList<Fault> faults(QWidget* window, bool night)
                 found.append(*fault);
         }
         const Kind kind = kindOf(widget);
-        if (kind == Kind::None)
+        // WCAG leaves out what cannot be used now: a disabled control may look faint.
+        if (kind == Kind::None || !widget->isEnabled())
             continue;
         QRegion region = shownRegion(widget, layer);
         // A tick box's box is a control of its own beside its words.

@@ -24,7 +24,8 @@ class QWidget;
 //   edges     3:1: an alert's box against the dimmed window around it, and a
 //             framed field against what it stands on.
 //
-// Pictures inside a question (a bank's own images) are left as they are.
+// Pictures inside a question (a bank's own images) are left as they are, and
+// so are disabled controls, which WCAG lets look faint.
 namespace ContrastSweep {
 
 // WCAG 2 relative luminance and contrast ratio.
