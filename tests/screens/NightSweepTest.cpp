@@ -138,6 +138,13 @@ TEST_F(NightSweepTest, TheAnswerCardAndItsFilters)
     press(card->filterButton(CardFilter::NotDone));
     ASSERT_EQ(card->sourceList().size(), 4);
     check("answer-card-unanswered");
+
+    // A card opened by day takes the night look when night mode comes on: its bar and rows too.
+    backHome();
+    m_app.setIsNightOn(false);
+    ASSERT_TRUE(openCard());
+    m_app.setIsNightOn(true);
+    EXPECT_TRUE(ContrastSweep::readsAtNight(window())) << "the card repainted at night";
 }
 
 TEST_F(NightSweepTest, EveryKindOfQuestionBeforeAndAfterItsAnswer)
