@@ -117,6 +117,6 @@ SignedIn AccountClient::accept(const QString& account, const QString& password, 
     // Only the service's word makes a verifier.
     if (!offline)
         m_credentials->offlineVerifiers().remember(account, password);
-    m_credentials->save(account, password);
-    return {account, password, offline};
+    const Result<> kept = m_credentials->save(account, password);
+    return {account, password, offline, kept.message()};
 }

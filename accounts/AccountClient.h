@@ -16,7 +16,8 @@
 struct SignedIn {
     QString account;
     QString password;
-    bool offline = false; // accepted by the verifier, the service unreachable
+    bool offline = false;    // accepted by the verifier, the service unreachable
+    QString passwordNotKept; // why the password the user chose to keep was not kept
 };
 
 // What the registration form sends.

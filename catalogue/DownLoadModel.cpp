@@ -221,7 +221,9 @@ void DownLoadModel::finishInstall(HttpManage* entry, BankInstaller::Outcome prep
             m_bank->openDataBase();
     }
     if (outcome == BankInstaller::Outcome::Installed) {
+        const QString title = entry->titleStr;
         remove(entry);
+        emit installed(title);
     } else {
         qCWarning(lcDownload) << "loading error.shibai/失败" << entry->titleStr
                               << "bank not installed:" << int(outcome);

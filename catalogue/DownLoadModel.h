@@ -51,6 +51,10 @@ public:
     // The configured limits of what an archive may unpack to.
     static ExtractionLimits archiveLimits();
 
+signals:
+    // A download was installed and has left the list; just before "DownLoadComplete".
+    void installed(const QString& title);
+
 private:
     void requestFinished(HttpRequest* request);
     void requestFailed(HttpRequest* request);

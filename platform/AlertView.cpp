@@ -37,8 +37,9 @@ AlertView::AlertView(const QString& title, const QString& message, const QString
     setFocusPolicy(Qt::StrongFocus);
     m_box->setObjectName(QStringLiteral("alertBox"));
     const Appearance& look = Appearance::current();
-    m_box->setStyleSheet(QStringLiteral("#alertBox { background: %1; border-radius: 8px; }")
-                             .arg(look.alertBox.name().toUpper()));
+    m_box->setStyleSheet(
+        QStringLiteral("#alertBox { background: %1; border: 1px solid %2; border-radius: 8px; }")
+            .arg(look.alertBox.name().toUpper(), look.alertEdge.name().toUpper()));
     for (QLabel* label : {m_title, m_message}) {
         QPalette colours = label->palette();
         colours.setColor(QPalette::WindowText, look.alertText);
@@ -158,7 +159,8 @@ void AlertView::paintEvent(QPaintEvent*)
 void AlertView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    m_box->setFixedWidth(kBoxWidth);
-    m_box->adjustSize();
+    // Its height for its width: adjustSize would take the word-wrapped
+    // message's height at its narrower preferred width and cut a long one.
+    m_box->setFixedSize(kBoxWidth, m_box->heightForWidth(kBoxWidth));
     m_box->move((width() - m_box->width()) / 2, (height() - m_box->height()) / 2);
 }

@@ -23,7 +23,9 @@ Appearance Appearance::standard()
     look.alertText = Qt::black;
     look.alertButton = QColor(0x00, 0x7A, 0xFF);
     look.alertDivider = QColor(0xD0, 0xD0, 0xD0);
+    look.alertEdge = look.alertBox; // no frame shows
     look.alertBackdrop = QColor(0, 0, 0, 100);
+    look.switchOn = QColor(0x4C, 0xD9, 0x64);
     look.switchOff = Qt::white;
     look.switchEdge = QColor(0xE5, 0xE5, 0xE5);
     return look;

@@ -18,7 +18,9 @@ struct Appearance {
     QColor alertText;
     QColor alertButton;   // the buttons' titles
     QColor alertDivider;  // the line above the buttons
+    QColor alertEdge;     // the box's frame
     QColor alertBackdrop; // over the window beneath an alert
+    QColor switchOn;      // a switch's track while it is on
     QColor switchOff;     // a switch's track while it is off
     QColor switchEdge;    // the outline of a switch's track
 

@@ -25,7 +25,7 @@ void Switch::paintEvent(QPaintEvent*)
     const qreal radius = track.height() / 2;
     const Appearance& look = Appearance::current();
     painter.setPen(look.switchEdge);
-    painter.setBrush(isOn() ? QColor(0x4C, 0xD9, 0x64) : look.switchOff);
+    painter.setBrush(isOn() ? look.switchOn : look.switchOff);
     painter.drawRoundedRect(track, radius, radius);
     const qreal knob = track.height() - 2;
     const qreal x = isOn() ? track.right() - knob - 1 : track.left() + 1;

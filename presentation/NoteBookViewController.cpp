@@ -27,7 +27,7 @@ TextLabel* NoteBookViewController::noteLabel()
         m_noteLabel = new TextLabel(view());
         m_noteLabel->setObjectName(QStringLiteral("noteLabel"));
         m_noteLabel->setFont(TextStyles::font(TextStyle::Body));
-        m_noteLabel->setTextColour(Theme::day().primaryText);
+        m_noteLabel->setTextColour(Theme::current().primaryText);
         m_noteLabel->hide();
     }
     return m_noteLabel;
@@ -41,7 +41,7 @@ QPlainTextEdit* NoteBookViewController::noteTextView()
         m_noteTextView->setAccessibleName(QStringLiteral("笔记"));
         m_noteTextView->setStyleSheet(
             QStringLiteral("QPlainTextEdit { background: transparent; border: 1px solid %1; }")
-                .arg(Theme::css(Theme::day().separator)));
+                .arg(Theme::css(Theme::current().textBoxEdge)));
         if (m_question)
             m_noteTextView->setPlainText(m_question->noteStr);
         connect(m_noteTextView, &QPlainTextEdit::textChanged, this,
@@ -110,10 +110,11 @@ QWidget* NoteBookViewController::viewForFooter(TableView* table, int)
     m_submitBtn->setGeometry(15, 15, 290, 40);
     TextStyles::apply(m_submitBtn, TextStyle::Title);
     m_submitBtn->setStyleSheet(
-        QStringLiteral(
-            "QPushButton { border-image: url(:/images/button_orange_normal.png); color: %1; }"
-            "QPushButton:pressed { border-image: url(:/images/button_orange_click.png); }")
-            .arg(Theme::css(Theme::day().buttonTitle)));
+        QStringLiteral("QPushButton { border-image: url(:/images/%1); color: %3; }"
+                       "QPushButton:pressed { border-image: url(:/images/%2); }")
+            .arg(Theme::imageName(QStringLiteral("button_orange_normal.png")),
+                 Theme::imageName(QStringLiteral("button_orange_click.png")),
+                 Theme::css(Theme::current().buttonTitle)));
     connect(m_submitBtn, &QPushButton::clicked, this, &NoteBookViewController::submit);
     return footer;
 }

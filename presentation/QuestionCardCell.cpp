@@ -29,7 +29,7 @@ void QuestionCardCell::setQuestionDto(const QuestionPtr& question)
     name.remove(u'\r').remove(u'\n');
     m_questionNameLbl->setText(m_questionNameLbl->fontMetrics().elidedText(
         name, Qt::ElideRight, m_questionNameLbl->width()));
-    const Palette& colours = Theme::day();
+    const Palette& colours = Theme::current();
     QColor text;
     QColor bar;
     QString state; // what the colours say, for a screen reader

@@ -75,7 +75,7 @@ void QuestionCardViewController::makeFilterBar()
     m_btnView = new QWidget(view());
     m_btnView->setObjectName(QStringLiteral("btnView"));
     m_btnView->setGeometry(0, 64, 320, kBarHeight);
-    Background::fill(m_btnView, Theme::day().background);
+    Background::fill(m_btnView, Theme::current().background);
     const QStringList titles{QStringLiteral("所有题目"), QStringLiteral("答错题目"),
                              QStringLiteral("未答题目")};
     // 107-point tabs: the last runs a point past the screen's edge.
@@ -83,6 +83,16 @@ void QuestionCardViewController::makeFilterBar()
                                m_btnView);
     connect(m_filters, &SegmentBar::pressed, this,
             [this](int index) { btnChangeTabAction(CardFilter(int(CardFilter::All) + index)); });
+}
+
+// The rows take the new colours as the list reloads; the filter bar here.
+void QuestionCardViewController::themeChanged()
+{
+    BaseViewController::themeChanged();
+    if (!m_btnView)
+        return;
+    Background::fill(m_btnView, Theme::current().background);
+    m_filters->setLook(Theme::tabBarLook());
 }
 
 void QuestionCardViewController::btnChangeTabAction(CardFilter filter)

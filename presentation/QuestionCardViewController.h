@@ -41,6 +41,7 @@ public:
 
 protected:
     void viewDidLoad() override;
+    void themeChanged() override;
 
 private:
     int numberOfRows(TableView*, int) override { return int(m_sourceList.size()); }

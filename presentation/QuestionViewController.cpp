@@ -151,9 +151,7 @@ ImageButton* QuestionViewController::preBtn()
         m_preBtn->setObjectName(QStringLiteral("preBtn"));
         m_preBtn->setAccessibleName(QStringLiteral("上一题"));
         m_preBtn->setGeometry(10, 5, 145, 50);
-        m_preBtn->setImageNamed(QStringLiteral("common_button_shang_normal.png"));
-        m_preBtn->setImageNamed(QStringLiteral("common_button_shang_pressed.png"),
-                                ImageButton::State::Pressed);
+        showStepImages(m_preBtn, QStringLiteral("common_button_shang"));
         connect(m_preBtn, &ImageButton::clicked, this, &QuestionViewController::preBtnAction);
     }
     return m_preBtn;
@@ -172,6 +170,14 @@ ImageButton* QuestionViewController::nextBtn()
     return m_nextBtn;
 }
 
+// The step buttons are pictures with their titles drawn in, by day and by night.
+void QuestionViewController::showStepImages(ImageButton* button, const QString& stem)
+{
+    button->setImage(Theme::image(stem + QStringLiteral("_normal.png")));
+    button->setImage(Theme::image(stem + QStringLiteral("_pressed.png")),
+                     ImageButton::State::Pressed);
+}
+
 void QuestionViewController::setHandInLook(bool handIn)
 {
     ImageButton* next = m_nextBtn;
@@ -187,9 +193,7 @@ void QuestionViewController::setHandInLook(bool handIn)
     } else {
         next->setText(QString());
         next->setAccessibleName(QStringLiteral("下一题"));
-        next->setImageNamed(QStringLiteral("common_button_xia_normal.png"));
-        next->setImageNamed(QStringLiteral("common_button_xia_pressed.png"),
-                            ImageButton::State::Pressed);
+        showStepImages(next, QStringLiteral("common_button_xia"));
         next->setBackgroundImage(QPixmap());
     }
     next->setTitleColour(Theme::current().nextButtonTitle);
@@ -439,6 +443,9 @@ void QuestionViewController::applyColours(bool night)
     header()->setTextColour(colours.questionText);
     if (NavigationController* navigation = navigationController())
         navigation->setBarTintColor(colours.questionBarTint);
+    showStepImages(preBtn(), QStringLiteral("common_button_shang"));
+    if (m_nextBtn && m_nextBtn->text().isEmpty())
+        showStepImages(m_nextBtn, QStringLiteral("common_button_xia"));
 }
 
 void QuestionViewController::layOutViews()

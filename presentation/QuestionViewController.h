@@ -105,6 +105,7 @@ private:
     void layOutViews();
     void applyColours(bool night);
     void setHandInLook(bool handIn);
+    static void showStepImages(ImageButton* button, const QString& stem);
 
     std::unique_ptr<QuestionViews> m_views;
     PracticeHeader* header();

@@ -2,7 +2,6 @@
 
 #include "platform/AccessibleControls.h"
 #include "platform/Geometry.h"
-#include "platform/ImageCache.h"
 #include "presentation/DSURLView.h"
 #include "shell/Theme.h"
 
@@ -16,6 +15,7 @@ SelectView::SelectView(QWidget* parent)
     // Keys choose options through the practice screen, never through a focused row.
     setFocusPolicy(Qt::NoFocus);
     connect(this, &QAbstractButton::toggled, this, &SelectView::showTick);
+    Theme::follow(this, [this] { showTick(isChecked()); });
     m_imgView->setScaledContents(true);
     m_lineView->setAutoFillBackground(true);
     QPalette palette = m_lineView->palette();
@@ -60,7 +60,7 @@ void SelectView::showTick(bool selected)
 {
     const QString stem = selectType == 1 ? QStringLiteral("single") : QStringLiteral("check");
     m_imgView->setPixmap(
-        ImageCache::named(stem + (selected ? QStringLiteral("N.png") : QStringLiteral(".png"))));
+        Theme::image(stem + (selected ? QStringLiteral("N.png") : QStringLiteral(".png"))));
 }
 
 void SelectView::initContentText(const QString& text)

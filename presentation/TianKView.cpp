@@ -6,13 +6,19 @@
 
 namespace {
 
-QString fieldStyle(const QColor& background)
+// The frame and fill by style sheet; the text and the hint by palette, as
+// a style sheet's text colour would make the hint half of it, which a
+// marked blank's fill by night does not carry.
+void paintField(QLineEdit* field, const QColor& background)
 {
     const Palette& colours = Theme::current();
-    return QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 5px; "
-                          "background: %2; color: %3; padding: 0 4px; }")
-        .arg(Theme::css(colours.fieldBorder), Theme::css(background),
-             Theme::css(colours.fieldText));
+    field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 5px; "
+                                        "background: %2; padding: 0 4px; }")
+                             .arg(Theme::css(colours.fieldBorder), Theme::css(background)));
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Text, colours.fieldText);
+    palette.setColor(QPalette::PlaceholderText, colours.fieldHint);
+    field->setPalette(palette);
 }
 
 } // namespace
@@ -36,7 +42,7 @@ void TianKView::initQuestion(const QuestionPtr& question)
         field->setPlaceholderText(QStringLiteral("第%1个空格").arg(i + 1));
         field->setAccessibleName(field->placeholderText());
         field->setFont(font);
-        field->setStyleSheet(fieldStyle(Theme::current().fieldBackground));
+        paintField(field, Theme::current().fieldBackground);
         field->setText(given.value(i));
         field->setGeometry(30, int(40 * i + 15), width() - 80, 30);
         connect(field, &QLineEdit::returnPressed, field, &QWidget::clearFocus);
@@ -67,6 +73,6 @@ void TianKView::showMarks(const Question& question)
     for (qsizetype i = 0; i < m_fields.size(); ++i) {
         const bool right = i < verdict.blanks.size() && verdict.blanks.at(i).right;
         m_fields.at(i)->setReadOnly(true);
-        m_fields.at(i)->setStyleSheet(fieldStyle(right ? colours.rightBlank : colours.wrongBlank));
+        paintField(m_fields.at(i), right ? colours.rightBlank : colours.wrongBlank);
     }
 }

@@ -17,9 +17,16 @@ QPlainTextEdit* WenDaView::answerView()
         m_answerView = new QPlainTextEdit(this);
         m_answerView->setObjectName(QStringLiteral("answerView"));
         m_answerView->setAccessibleName(QStringLiteral("作答"));
-        m_answerView->setStyleSheet(
-            QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: none; }")
-                .arg(Theme::css(Theme::day().answerArea), Theme::css(Theme::day().fieldText)));
+        const auto paint = [this] {
+            const Palette& colours = Theme::current();
+            m_answerView->setStyleSheet(
+                QStringLiteral(
+                    "QPlainTextEdit { background: %1; color: %2; border: 1px solid %3; }")
+                    .arg(Theme::css(colours.answerArea), Theme::css(colours.fieldText),
+                         Theme::css(colours.answerAreaEdge)));
+        };
+        paint();
+        Theme::follow(m_answerView, paint);
         // What is typed is the question's answer, kept with the question.
         connect(m_answerView, &QPlainTextEdit::textChanged, this, [this] {
             const QuestionPtr question = myQuestion();

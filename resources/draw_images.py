@@ -338,8 +338,36 @@ def minus_button(x, y):
     return ring(20, 20, 15, 2)(x, y) or (abs(y - 20) <= 1.3 and 12 <= x <= 28)
 
 
+def clear_mark(x, y):
+    cross = segment_distance(x, y, 5, 5, 11, 11) <= 0.9 or segment_distance(x, y, 11, 5, 5, 11) <= 0.9
+    return math.hypot(x - 8, y - 8) <= 7 and not cross
+
+
 def plus_button(x, y):
     return minus_button(x, y) or (abs(x - 20) <= 1.3 and 12 <= y <= 28)
+
+
+def luminance(rgb):
+    """WCAG 2 relative luminance of an sRGB colour (0-255 channels)."""
+    def linear(c):
+        c /= 255
+        return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
+    r, g, b = (linear(c) for c in rgb)
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+def under_white_text(colour, darker=1.0):
+    """For night: colour darkened, its hue kept, until white text on it reads at 4.5:1
+    (WCAG AA, with a little to spare), then by the further factor darker (a pressed state)."""
+    factor = 1.0
+    while 1.05 / (luminance(tuple(round(c * factor) for c in colour)) + 0.05) < 4.6:
+        factor -= 0.01
+    return tuple(round(c * factor * darker) for c in colour)
+
+
+def night_name(path):
+    """The night drawing of an image: "x.png" -> "x_night.png"."""
+    return path[:-len(".png")] + "_night.png"
 
 
 FONT = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
@@ -360,6 +388,11 @@ draw(os.path.join(here, "button_orange_normal.png"), 290, 40,
      button((0xF5, 0x9A, 0x3C), (0xE0, 0x78, 0x1E)))
 draw(os.path.join(here, "button_orange_click.png"), 290, 40,
      button((0xD0, 0x74, 0x1C), (0xB8, 0x5E, 0x10)))
+# By night the white title must read on it: darker, and darker still when held.
+draw(os.path.join(here, "button_orange_normal_night.png"), 290, 40,
+     button(under_white_text((0xF5, 0x9A, 0x3C)), under_white_text((0xE0, 0x78, 0x1E))))
+draw(os.path.join(here, "button_orange_click_night.png"), 290, 40,
+     button(under_white_text((0xF5, 0x9A, 0x3C), 0.8), under_white_text((0xE0, 0x78, 0x1E), 0.8)))
 
 # Practice screen: ticks, favourite and note buttons, steps, the answer card.
 BLUE = (0x0F, 0x6F, 0xD6)
@@ -373,14 +406,23 @@ shape_image(os.path.join(here, "collect1.png"), 40, 40, (0xF2, 0xA9, 0x00), star
 shape_image(os.path.join(here, "record.png"), 40, 40, GREY, note_pad)
 shape_image(os.path.join(here, "isrecord.png"), 40, 40, (0xE0, 0x6A, 0x1E), note_pad)
 shape_image(os.path.join(here, "common_button_tika_pressed.png"), 44, 44, BLUE, card)
-text_button(os.path.join(here, "common_button_shang_normal.png"), 145, 50, (0x2B, 0x7B, 0xD8), (0x1F, 0x63, 0xB4),
-            "上一题", True)
-text_button(os.path.join(here, "common_button_shang_pressed.png"), 145, 50, (0x1F, 0x63, 0xB4), (0x17, 0x4E, 0x8F),
-            "上一题", True)
-text_button(os.path.join(here, "common_button_xia_normal.png"), 145, 50, (0xF0, 0x8A, 0x2E), (0xD0, 0x70, 0x1C),
-            "下一题", False)
-text_button(os.path.join(here, "common_button_xia_pressed.png"), 145, 50, (0xD0, 0x70, 0x1C), (0xB0, 0x5C, 0x12),
-            "下一题", False)
+# By night the marks read at 3:1 on the grey question view, the card on the dark rows.
+NIGHT_MARK = (0xB8, 0xBE, 0xC4)
+NIGHT_CHOSEN = (0x7D, 0xBD, 0xFF)
+shape_image(os.path.join(here, "single_night.png"), 23, 23, NIGHT_MARK, ring(11.5, 11.5, 9.5, 1.6))
+shape_image(os.path.join(here, "singleN_night.png"), 23, 23, NIGHT_CHOSEN, radio_on)
+shape_image(os.path.join(here, "check_night.png"), 23, 23, NIGHT_MARK, box_off)
+shape_image(os.path.join(here, "checkN_night.png"), 23, 23, NIGHT_CHOSEN, box_on)
+shape_image(os.path.join(here, "common_button_tika_pressed_night.png"), 44, 44, (0x5A, 0xA9, 0xFF), card)
+for name, fill, edge, title, left in (
+        ("common_button_shang_normal.png", (0x2B, 0x7B, 0xD8), (0x1F, 0x63, 0xB4), "上一题", True),
+        ("common_button_shang_pressed.png", (0x1F, 0x63, 0xB4), (0x17, 0x4E, 0x8F), "上一题", True),
+        ("common_button_xia_normal.png", (0xF0, 0x8A, 0x2E), (0xD0, 0x70, 0x1C), "下一题", False),
+        ("common_button_xia_pressed.png", (0xD0, 0x70, 0x1C), (0xB0, 0x5C, 0x12), "下一题", False)):
+    text_button(os.path.join(here, name), 145, 50, fill, edge, title, left)
+    held = 0.8 if "pressed" in name else 1.0
+    text_button(night_name(os.path.join(here, name)), 145, 50, under_white_text(fill, held),
+                under_white_text(edge, held), title, left)
 draw(os.path.join(here, "button_02.png"), 107, 36,
      lambda x, y, s: (0xE4, 0xE4, 0xE4, 255) if y >= 35 * s else (255, 255, 255, 255))
 
@@ -395,8 +437,11 @@ for name, colour, title, glyph in (("12.png", (0x2B, 0x7B, 0xD8), "习题集", g
                                    ("11.png", (0x4A, 0x6F, 0xA5), "学习记录", glyph_clock),
                                    ("8.png", (0x5B, 0x8C, 0x2A), "统计分析", glyph_chart)):
     grid_picture(os.path.join(here, name), colour, title, glyph)
+    grid_picture(night_name(os.path.join(here, name)), under_white_text(colour), title, glyph)
 shape_image(os.path.join(here, "search_normal.png"), 38, 38, (255, 255, 255), magnifier)
 shape_image(os.path.join(here, "search_pressed.png"), 38, 38, (0xB8, 0xCC, 0xF0), magnifier)
+# The search field's clear button by night (by day the style's own), light on the dark bar.
+shape_image(os.path.join(here, "search_clear_night.png"), 16, 16, (0xB8, 0xBE, 0xC4), clear_mark)
 shape_image(os.path.join(here, "productDetail_delete_enabled.png"), 40, 40, (0x0F, 0x47, 0xAC), minus_button)
 shape_image(os.path.join(here, "productDetail_add_enabled.png"), 40, 40, (0x0F, 0x47, 0xAC), plus_button)
 # The same at night, in the night accent, so they read on the dark rows.

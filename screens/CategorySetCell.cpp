@@ -1,6 +1,6 @@
 #include "screens/CategorySetCell.h"
 
-#include "platform/ImageCache.h"
+#include "shell/Theme.h"
 
 CategorySetCell::CategorySetCell(QWidget* parent)
     : TableViewCell(QStringLiteral("cellID"), parent), m_selectV(new QLabel(contentView())),
@@ -30,6 +30,6 @@ void CategorySetCell::toggle()
 
 void CategorySetCell::showTick()
 {
-    m_selectV->setPixmap(ImageCache::named(
-        m_myDto && m_myDto->bSelect ? QStringLiteral("checkN.png") : QStringLiteral("check.png")));
+    m_selectV->setPixmap(Theme::image(m_myDto && m_myDto->bSelect ? QStringLiteral("checkN.png")
+                                                                  : QStringLiteral("check.png")));
 }

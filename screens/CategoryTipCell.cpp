@@ -1,6 +1,6 @@
 #include "screens/CategoryTipCell.h"
 
-#include "platform/ImageCache.h"
+#include "shell/Theme.h"
 
 #include <QIcon>
 
@@ -16,8 +16,12 @@ CategoryTipCell::CategoryTipCell(QWidget* parent)
     m_tipBtn->setFlat(true);
     m_tipBtn->setFocusPolicy(Qt::TabFocus);
     m_tipBtn->setStyleSheet(QStringLiteral("border: none;"));
-    m_tipBtn->setIcon(QIcon(ImageCache::named(QStringLiteral("common_button_tika_pressed.png"))));
     m_tipBtn->setIconSize(QSize(44, 44));
+    const auto paint = [this] {
+        m_tipBtn->setIcon(QIcon(Theme::image(QStringLiteral("common_button_tika_pressed.png"))));
+    };
+    paint();
+    Theme::follow(this, paint);
     connect(m_tipBtn, &QPushButton::clicked, this, &CategoryTipCell::tipAction);
 }
 

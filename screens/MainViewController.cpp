@@ -3,14 +3,15 @@
 #include "bank/CategoryModel.h"
 #include "bank/DAO.h"
 #include "catalogue/DownLoadModel.h"
+#include "catalogue/SubjectChooser.h"
 #include "catalogue/screens/CategoryViewController.h"
 #include "catalogue/screens/DownLoadManagerViewController.h"
 #include "platform/AlertView.h"
 #include "platform/Background.h"
 #include "platform/ImageButton.h"
-#include "platform/ImageCache.h"
 #include "platform/NavigationController.h"
 #include "platform/TextStyle.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/UpdateChecker.h"
 #include "prep/ExamCountdown.h"
 #include "prep/PrepClock.h"
@@ -107,7 +108,7 @@ void MainViewController::viewDidLoad()
         const int i = gridPlace(function);
         auto* button = new ImageButton(pager->contentView());
         button->setGeometry(15 + 100 * (i % 3), 20 + 100 * (i / 3), 90, 90);
-        button->setBackgroundImage(ImageCache::named(QString::fromLatin1(kGridPictures[i])));
+        button->setBackgroundImage(Theme::image(QString::fromLatin1(kGridPictures[i])));
         button->setAccessibleName(functionName(function));
         connect(button, &ImageButton::clicked, this, [this, function] { mainBtnAction(function); });
         m_grid.append(button);
@@ -133,6 +134,25 @@ void MainViewController::viewDidLoad()
                                                        true);
     });
     connect(pager, &ScrollView::didScroll, this, &MainViewController::scrollViewDidScroll);
+    NotificationCenter::defaultCenter().addObserver(
+        this, QString::fromLatin1(DownLoadModel::kDownLoadComplete), [this](const Notification&) {
+            if (navigationController() && navigationController()->topViewController() == this)
+                takeWaitingSubject();
+        });
+}
+
+// A subject chosen while another was in use becomes current once its bank is
+// installed, while no screen above this one works on the bank in use.
+void MainViewController::takeWaitingSubject()
+{
+    const std::optional<QString> name = SubjectChooser::takeWaitingSubject(
+        m_session->dbModel(), m_session->cachesFolder(), m_session->databaseManager());
+    if (!name)
+        return;
+    refreshTitle();
+    m_prepPage->reload();
+    AlertView::showNotice(QStringLiteral("“%1”的题库已安装，已切换到该科目").arg(*name),
+                          view()->window());
 }
 
 void MainViewController::themeChanged()
@@ -140,6 +160,9 @@ void MainViewController::themeChanged()
     BaseViewController::themeChanged();
     Background::fill(view(), Theme::current().background);
     m_tabs->setLook(Theme::tabBarLook());
+    for (const HomeFunction function : kHomeFunctions)
+        gridButton(function)->setBackgroundImage(
+            Theme::image(QString::fromLatin1(kGridPictures[gridPlace(function)])));
 }
 
 // The title lies between the menu and the search buttons; a long subject line
@@ -194,6 +217,7 @@ void MainViewController::refreshTitle()
 void MainViewController::viewWillAppear()
 {
     BaseViewController::viewWillAppear();
+    takeWaitingSubject();
     refreshTitle();
     const QRect area = view()->rect();
     ScrollView* pager = scrollView();
@@ -261,12 +285,18 @@ bool MainViewController::bankReady()
         return false;
     }
     if (!m_session->hasDB()) {
-        const Result<> started =
-            m_session->downloads()->beginDownLoad(settings.downPath().value_or(QString()), *folder,
-                                                  settings.categoryName().value_or(QString()),
-                                                  settings.currentDBVersion().value_or(QString()),
-                                                  settings.downSha256().value_or(QString()));
-        if (!started.message().isEmpty())
+        const QString name = settings.categoryName().value_or(QString());
+        const Result<> started = m_session->downloads()->beginDownLoad(
+            settings.downPath().value_or(QString()), *folder, name,
+            settings.currentDBVersion().value_or(QString()),
+            settings.downSha256().value_or(QString()));
+        if (started)
+            AlertView::showNotice(
+                QStringLiteral("“%1”的题库还没有下载，现在开始下载（需要连接网络），"
+                               "进度见“正在下载”")
+                    .arg(name),
+                view()->window());
+        else if (!started.message().isEmpty())
             AlertView::showNotice(started.message(), view()->window());
         return false;
     }

@@ -55,6 +55,7 @@ protected:
 private:
     void viewChangeWithType(int type);
     void refreshTitle();
+    void takeWaitingSubject();
     void scrollViewDidScroll(QPoint offset);
     // The settings menu: each row's title beside what it opens.
     QList<SettingView::Entry> menuEntries();

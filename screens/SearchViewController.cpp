@@ -13,6 +13,9 @@
 #include "screens/QCategoryViewController.h"
 #include "shell/Theme.h"
 
+#include <QAction>
+#include <QStyle>
+
 SearchViewController::SearchViewController(std::shared_ptr<Session> session, SearchScope scope,
                                            QObject* parent)
     : BaseViewController(parent), m_session(std::move(session)), m_scope(scope)
@@ -35,7 +38,13 @@ void SearchViewController::viewDidLoad()
     m_searchTextFld->setGeometry(15, 10, 240, 25);
     m_searchTextFld->setPlaceholderText(QStringLiteral("请输入搜索关键词"));
     m_searchTextFld->setAccessibleName(QStringLiteral("搜索关键词"));
-    m_searchTextFld->setClearButtonEnabled(true);
+    // The field's own clear button, in an icon of ours: the style's is dark on the night bar.
+    m_clearAction = m_searchTextFld->addAction(QIcon(), QLineEdit::TrailingPosition);
+    m_clearAction->setToolTip(QStringLiteral("清除"));
+    m_clearAction->setVisible(false);
+    connect(m_clearAction, &QAction::triggered, m_searchTextFld, &QLineEdit::clear);
+    connect(m_searchTextFld, &QLineEdit::textChanged, m_clearAction,
+            [action = m_clearAction](const QString& text) { action->setVisible(!text.isEmpty()); });
     m_searchTextFld->setFrame(false);
     TextStyles::apply(m_searchTextFld, TextStyle::Row);
     m_searchTextFld->setStyleSheet(QStringLiteral("background: transparent;"));
@@ -80,6 +89,10 @@ void SearchViewController::paintSearchBar()
     if (Theme::nightOn())
         field.setColor(QPalette::PlaceholderText, colours.secondaryText);
     m_searchTextFld->setPalette(field);
+    m_clearAction->setIcon(Theme::nightOn()
+                               ? QIcon(Theme::image(QStringLiteral("search_clear.png")))
+                               : m_searchTextFld->style()->standardIcon(
+                                     QStyle::SP_LineEditClearButton, nullptr, m_searchTextFld));
     m_searchBtn->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;")
                                    .arg(Theme::css(colours.primaryText)));
     for (QLabel* label : {m_noBank.data(), m_noResult.data()})

@@ -57,6 +57,7 @@ private:
     QPointer<QWidget> m_searchView;
     QPointer<QLineEdit> m_searchTextFld;
     QPointer<QPushButton> m_searchBtn;
+    QPointer<QAction> m_clearAction;
     QPointer<QLabel> m_noBank;
     QPointer<QLabel> m_noResult;
     bool m_searching = false;

@@ -21,15 +21,11 @@ QColor hex(QRgb rgb)
 // Roles that look the same by day and by night.
 Palette withSharedRoles(Palette palette)
 {
-    palette.fieldBackground = hex(0xFFFFFF);
-    palette.fieldBorder = hex(0xC8C8C8);
-    palette.answerArea = hex(0xE6E6E6);
     palette.searchField = QColor(179, 179, 179, 128);
     palette.frame = hex(0x808080);
     palette.separator = QColor(128, 128, 128, 128);
     palette.optionSeparator = QColor(204, 204, 204, 128); // white 0.8 at alpha 0.5
     palette.busyOverlay = QColor(0, 0, 0, 77);
-    palette.sheetOverlay = QColor(0, 0, 0, 100);
     palette.imageOverlay = QColor(51, 51, 51, 230);
     palette.spinner = QColor::fromRgbF(0.3f, 0.3f, 0.3f);
     palette.barTitle = hex(0xFFFFFF);
@@ -37,9 +33,6 @@ Palette withSharedRoles(Palette palette)
     palette.rightAnswer = hex(0x239FE8);
     palette.wrongAnswer = hex(0x9DCA39);
     palette.unanswered = hex(0xEA7002);
-    palette.rightBlank = hex(0xDCF2E3);
-    palette.wrongBlank = hex(0xFADBD8);
-    palette.fieldText = hex(0x000000);
     return palette;
 }
 
@@ -50,6 +43,12 @@ Palette makeDay()
     day.background = hex(0xFFFFFF);
     day.pressedBackground = hex(0xE0E0E0);
     day.questionBackground = hex(0xFFFFFF);
+    day.fieldBackground = hex(0xFFFFFF);
+    day.fieldBorder = hex(0xC8C8C8);
+    day.answerArea = hex(0xE6E6E6);
+    day.answerAreaEdge = day.answerArea;
+    day.textBoxEdge = QColor(128, 128, 128, 128);
+    day.sheetOverlay = QColor(0, 0, 0, 100);
     day.questionBarTint = hex(0x0F46AC);
     day.barTint = hex(0x0F47AC);
     day.barTintHeld = hex(0x0B3580);
@@ -69,6 +68,8 @@ Palette makeDay()
     day.alertTitle = hex(0x000000);
     day.alertButton = hex(0x007AFF);
     day.alertDivider = hex(0xD0D0D0);
+    day.alertEdge = day.alertBackground;
+    day.switchOn = hex(0x4CD964);
     day.switchOff = hex(0xFFFFFF);
     day.switchEdge = hex(0xE5E5E5);
     day.noticeText = hex(0x7A5A00);
@@ -87,11 +88,17 @@ Palette makeDay()
     day.unansweredText = hex(0x000000);
     day.rightChoice = hex(0xDCF2E3);
     day.wrongChoice = hex(0xFADBD8);
+    day.rightBlank = hex(0xDCF2E3);
+    day.wrongBlank = hex(0xFADBD8);
+    day.fieldText = hex(0x000000);
+    day.fieldHint = hex(0x808080);
     return withSharedRoles(day);
 }
 
 // A near-black page, a slate for bars, cards and rows, white text; accents
 // lightened and filled buttons darkened until their text reads at 4.5:1.
+// Fields are dark too, inside a light frame that reads at 3:1 on the
+// question view; an alert stands out from the dimmed window by its frame.
 Palette makeNight()
 {
     Palette night;
@@ -99,6 +106,12 @@ Palette makeNight()
     night.background = hex(0x262C32);
     night.pressedBackground = hex(0x3A424A);
     night.questionBackground = hex(0x555555);
+    night.fieldBackground = hex(0x1E2328);
+    night.fieldBorder = hex(0xA8B0B8);
+    night.answerArea = night.fieldBackground;
+    night.answerAreaEdge = night.fieldBorder;
+    night.textBoxEdge = night.fieldBorder;
+    night.sheetOverlay = QColor(0, 0, 0, 166);
     night.questionBarTint = hex(0x262C32);
     night.barTint = hex(0x262C32);
     night.barTintHeld = hex(0x3A424A);
@@ -118,6 +131,8 @@ Palette makeNight()
     night.alertTitle = hex(0xFFFFFF);
     night.alertButton = hex(0x5AA9FF);
     night.alertDivider = hex(0x4A525A);
+    night.alertEdge = hex(0x7A838C);
+    night.switchOn = hex(0x1E8A3C);
     night.switchOff = hex(0x3A424A);
     night.switchEdge = hex(0x4A525A);
     night.noticeText = hex(0xF2D58A);
@@ -136,6 +151,11 @@ Palette makeNight()
     night.unansweredText = hex(0xFFFFFF);
     night.rightChoice = hex(0x1F5A36);
     night.wrongChoice = hex(0x7D2A24);
+    // Deeper than the options' marks: a blank left empty shows its hint on them.
+    night.rightBlank = hex(0x15402A);
+    night.wrongBlank = hex(0x5A1E19);
+    night.fieldText = hex(0xFFFFFF);
+    night.fieldHint = hex(0xA9B0B7);
     night.derivesWidgetPalette = true;
     return withSharedRoles(night);
 }
@@ -178,6 +198,20 @@ QFont questionFont()
     QFont font;
     font.setPixelSize(questionFontPixels());
     return font;
+}
+
+QString imageName(const QString& name)
+{
+    if (!nightOn())
+        return name;
+    QString nightName = name;
+    nightName.insert(nightName.lastIndexOf(u'.'), QStringLiteral("_night"));
+    return ImageCache::named(nightName).isNull() ? name : nightName;
+}
+
+QPixmap image(const QString& name)
+{
+    return ImageCache::named(imageName(name));
 }
 
 QString css(const QColor& colour)

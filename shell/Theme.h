@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QFont>
 #include <QPalette>
+#include <QPixmap>
 #include <QString>
 
 #include <functional>
@@ -23,15 +24,17 @@ struct Palette {
     QColor background;         // cards, sheets, tab bars and rows on the page
     QColor pressedBackground;  // a card row held down
     QColor questionBackground; // a question view
-    QColor fieldBackground;    // a blank to fill in, light at night too (typed text stays black)
-    QColor fieldBorder;        // a blank's frame
-    QColor answerArea;         // the written-answer area, light at night too
+    QColor fieldBackground;    // a field to type in: a blank, the forms' fields
+    QColor fieldBorder;        // a field's frame
+    QColor answerArea;         // the written-answer area
+    QColor answerAreaEdge;     // its frame (by day the area's own colour: no frame shows)
     QColor searchField;        // the exam settings' number fields
     QColor frame;              // an outlined counter
-    QColor separator;          // dividers between tabs, a note's frame
+    QColor separator;          // dividers between tabs
+    QColor textBoxEdge;        // a text box's frame on a card (the note editor)
     QColor optionSeparator;    // the rule under a choice
     QColor busyOverlay;        // over a screen while it waits
-    QColor sheetOverlay;       // under a sheet that slides up
+    QColor sheetOverlay;       // under a sheet that slides up, and under an alert
     QColor imageOverlay;       // behind a picture shown full screen
     QColor spinner;            // the busy spinner's spokes
     QColor rowHeld;            // a list row held down or standing under the arrow keys
@@ -58,6 +61,8 @@ struct Palette {
     QColor alertTitle;    // an alert's title and message
     QColor alertButton;   // an alert's buttons
     QColor alertDivider;  // the line above an alert's buttons
+    QColor alertEdge;     // an alert box's frame (by day the box's own colour: no frame shows)
+    QColor switchOn;      // a switch's track while it is on
     QColor switchOff;     // a switch's track while it is off
     QColor switchEdge;    // the outline of a switch's track
     QColor noticeText;    // text on the notice strip
@@ -92,6 +97,7 @@ struct Palette {
     QColor rightBlank;
     QColor wrongBlank;
     QColor fieldText;
+    QColor fieldHint; // a field's placeholder
 
     // Whether the palette of widgets that name no colours is made from these
     // roles (Theme::widgetPalette); otherwise the style's own palette stays.
@@ -115,6 +121,12 @@ void follow(QObject* context, std::function<void()> repaint);
 // The application palette under the colours: every role and group from the
 // theme's roles when they derive it, else the style's standard palette.
 QPalette widgetPalette(const Palette& colours, const QPalette& standard);
+
+// An interface image in the look in force: by night its night drawing
+// ("<name>_night.png") where one is drawn, else the image itself; and the
+// name of the drawing taken, for a style sheet.
+QPixmap image(const QString& name);
+QString imageName(const QString& name);
 
 // The question text's font, at the size chosen in the application settings.
 int questionFontPixels();

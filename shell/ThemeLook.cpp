@@ -33,7 +33,9 @@ Appearance appearanceOf(const Palette& colours)
     look.alertText = colours.alertTitle;
     look.alertButton = colours.alertButton;
     look.alertDivider = colours.alertDivider;
+    look.alertEdge = colours.alertEdge;
     look.alertBackdrop = colours.sheetOverlay;
+    look.switchOn = colours.switchOn;
     look.switchOff = colours.switchOff;
     look.switchEdge = colours.switchEdge;
     return look;
@@ -74,11 +76,10 @@ QPalette widgetPalette(const Palette& colours, const QPalette& standard)
         {QPalette::Button, colours.pressedBackground},
         {QPalette::ButtonText, colours.primaryText},
         {QPalette::BrightText, colours.alertText},
-        // Text fields stay light, their typed text dark.
         {QPalette::Base, colours.fieldBackground},
         {QPalette::AlternateBase, colours.background},
         {QPalette::Text, colours.fieldText},
-        {QPalette::PlaceholderText, between(colours.fieldText, colours.fieldBackground, 0.5)},
+        {QPalette::PlaceholderText, colours.fieldHint},
         {QPalette::ToolTipBase, colours.alertBackground},
         {QPalette::ToolTipText, colours.alertTitle},
         {QPalette::Highlight, colours.action},

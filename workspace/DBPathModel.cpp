@@ -19,6 +19,7 @@ const QString kCurrentDBPath = QStringLiteral("currentdbpath");
 const QString kDownPath = QStringLiteral("downpath");
 const QString kDownSha256 = QStringLiteral("downsha256");
 const QString kJsonString = QStringLiteral("jsonString");
+const QString kWaitingSubject = QStringLiteral("waitingSubject");
 const QString kFontSize = QStringLiteral("commonFontSize");
 const QString kNightOn = QStringLiteral("isNightOn");
 const QString kAnsweredOnly = QStringLiteral("answeredOnly");
@@ -205,6 +206,16 @@ void DBPathModel::saveCurrentDBPath(const QString& folderName)
 void DBPathModel::saveDownPath(const QString& link, const QString& sha256)
 {
     update({{{kDownSha256}, sha256}, {{kDownPath}, link}});
+}
+
+void DBPathModel::saveWaitingSubject(const StringDictionary& subject)
+{
+    update({{{kWaitingSubject}, toVariantMap(subject)}});
+}
+
+StringDictionary DBPathModel::waitingSubject() const
+{
+    return stringDictionary(m_ksDic.value(kWaitingSubject)).value_or(StringDictionary());
 }
 
 void DBPathModel::savejson(const QString& catalogueDocument)

@@ -43,6 +43,11 @@ public:
     // The link, and the archive's digest from the catalogue (empty when it
     // gives none), so that a download started again later is checked too.
     void saveDownPath(const QString& link, const QString& sha256 = {});
+    // A subject chosen while another was in use, kept until its bank is
+    // installed: what making it current takes (its folder, name, link,
+    // digest and version). Empty when none waits; saving an empty one forgets it.
+    void saveWaitingSubject(const StringDictionary& subject);
+    StringDictionary waitingSubject() const;
     void savejson(const QString& catalogueDocument);
     // The catalogue reply savejson() kept last; empty when none was.
     QString savedJson() const;

@@ -310,14 +310,16 @@ void OfflineVerifiers::check(const QString& account, const QString& password, QO
                 });
                 return;
             }
-            QThreadPool::globalInstance()->start(
-                [password, kept = *kept, listener = std::move(listener), done]() mutable {
-                    const bool accepted = kept.matches(password);
-                    onMainThread(nullptr, [accepted, listener = std::move(listener), done] {
-                        if (listener.alive())
-                            done(accepted ? Result<void>()
-                                          : Result<void>(Failure{QStringLiteral("登录失败")}));
-                    });
+            QThreadPool::globalInstance()->start([password, kept = *kept,
+                                                  listener = std::move(listener), done]() mutable {
+                const bool accepted = kept.matches(password);
+                onMainThread(nullptr, [accepted, listener = std::move(listener), done] {
+                    if (listener.alive())
+                        done(accepted ? Result<void>()
+                                      : Result<void>(Failure{
+                                            QStringLiteral("登录失败：无法连接服务器，输入的密码与"
+                                                           "这台电脑上次登录时使用的密码不一致")}));
                 });
+            });
         });
 }

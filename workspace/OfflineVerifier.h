@@ -62,9 +62,11 @@ public:
                          QObject* context = nullptr, std::function<void()> done = {});
 
     // Sign-in while the service cannot be reached: succeeds for an account
-    // that signed in here before with the same password; fails with
-    // "登录失败" for another password and "无法连接服务器，请检查网络" for an
-    // account without a verifier.
+    // that signed in here before with the same password. Fails for another
+    // password with words that say both halves: the service cannot be
+    // reached and the password is not the one last used here
+    // ("登录失败：无法连接服务器，输入的密码与这台电脑上次登录时使用的密码不一致"); for an account
+    // without a verifier with "无法连接服务器，请检查网络".
     void check(const QString& account, const QString& password, QObject* context,
                std::function<void(Result<void>)> done) const;
 

@@ -13,9 +13,13 @@ class SecretStore {
 public:
     using Written = std::function<void(bool)>;
     using Read = std::function<void(std::optional<QString>)>;
+    using Checked = std::function<void(bool)>;
 
     virtual ~SecretStore() = default;
     virtual void writeSecret(const QString& key, const QString& secret, QObject* context,
                              Written done) = 0;
     virtual void readSecret(const QString& key, QObject* context, Read done) = 0;
+    // Whether there is a store on this desktop at all: a key it holds
+    // nothing under still means it answers.
+    virtual void checkAvailable(QObject* context, Checked done) = 0;
 };

@@ -54,10 +54,14 @@ ImageButton* makeOrangeButton(const QString& title, const QRect& frame, QWidget*
     auto* button = new ImageButton(parent);
     button->setText(title);
     button->setGeometry(frame);
-    button->setBackgroundImage(ImageCache::named(QStringLiteral("button_orange_normal.png")));
-    button->setBackgroundImage(ImageCache::named(QStringLiteral("button_orange_click.png")),
-                               ImageButton::State::Pressed);
-    button->setTitleColour(Theme::current().buttonTitle);
+    const auto paint = [button] {
+        button->setBackgroundImage(Theme::image(QStringLiteral("button_orange_normal.png")));
+        button->setBackgroundImage(Theme::image(QStringLiteral("button_orange_click.png")),
+                                   ImageButton::State::Pressed);
+        button->setTitleColour(Theme::current().buttonTitle);
+    };
+    paint();
+    Theme::follow(button, paint);
     button->setTitleStyle(TextStyle::Title);
     return button;
 }

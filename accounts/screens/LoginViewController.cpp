@@ -42,6 +42,43 @@ void LoginViewController::viewDidLoad()
             passwordTF()->setText(stored.password);
         }
     });
+    m_signIn.client().credentials().checkSecretStore(this, [this](bool available) {
+        m_offersFile = !available;
+        if (m_offersFile)
+            tableView()->reloadData();
+    });
+}
+
+void LoginViewController::addKeepInFileOffer(QWidget* footer)
+{
+    CredentialStore& credentials = m_signIn.client().credentials();
+    m_keepInFileBox = new QCheckBox(QStringLiteral("在本机保存密码"), footer);
+    m_keepInFileBox->setGeometry(15, 60, 200, 40);
+    m_keepInFileBox->setFocusPolicy(Qt::TabFocus);
+    TextStyles::apply(m_keepInFileBox, TextStyle::Body);
+    // The application's own tick boxes, drawn for the day and the night look.
+    m_keepInFileBox->setStyleSheet(
+        QStringLiteral("QCheckBox::indicator { width: 20px; height: 20px; }"
+                       "QCheckBox::indicator:unchecked { image: url(:/images/%1); }"
+                       "QCheckBox::indicator:checked { image: url(:/images/%2); }")
+            .arg(Theme::imageName(QStringLiteral("check.png")),
+                 Theme::imageName(QStringLiteral("checkN.png"))));
+    m_keepInFileBox->setChecked(credentials.keepsPasswordInFile());
+    connect(m_keepInFileBox, &QCheckBox::toggled, this, [this](bool keep) {
+        const Result<> chosen = m_signIn.client().credentials().setKeepsPasswordInFile(keep);
+        if (!chosen)
+            AlertView::showNotice(chosen.message(), view()->window());
+    });
+    m_keepInFileNote = new QLabel(
+        QStringLiteral("这台电脑没有密码保管服务，每次启动都要重新输入密码。勾选后，登录成功时"
+                       "密码会以明文存进一个只有你的系统账户能读取的文件（权限0600）；"
+                       "取消勾选会删除这个文件。"),
+        footer);
+    m_keepInFileNote->setGeometry(15, 100, 290, 90);
+    m_keepInFileNote->setWordWrap(true);
+    m_keepInFileNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    TextStyles::apply(m_keepInFileNote, TextStyle::Footnote);
+    Theme::setTextColour(m_keepInFileNote, Theme::current().formText);
 }
 
 TableViewCell* LoginViewController::cellForRow(TableView* table, int, int row)
@@ -72,6 +109,8 @@ QWidget* LoginViewController::viewForFooter(TableView*, int)
     m_regiestBtn->setTitleColour(Theme::current().linkText);
     m_regiestBtn->setTitleStyle(TextStyle::Body);
     connect(m_regiestBtn, &QAbstractButton::clicked, this, &LoginViewController::registerAction);
+    if (m_offersFile)
+        addKeepInFileOffer(footer);
     return footer;
 }
 

@@ -27,9 +27,13 @@ void SignIn::complete(const SignedIn& signedIn)
     m_session = std::make_shared<Session>(signedIn.account, m_device);
     m_app.applyDisplaySettings(m_session->dbModel().displaySettings());
     m_app.showHomeScreen();
+    QStringList notices;
     if (signedIn.offline)
-        AlertView::showNotice(QStringLiteral("离线模式：无法连接服务器，学习记录保存在本机"),
-                              m_app.window());
+        notices.append(QStringLiteral("离线模式：无法连接服务器，学习记录保存在本机"));
+    if (!signedIn.passwordNotKept.isEmpty())
+        notices.append(signedIn.passwordNotKept);
+    if (!notices.isEmpty())
+        AlertView::showNotice(notices.join(QStringLiteral("\n\n")), m_app.window());
 }
 
 std::shared_ptr<CredentialStore> SignIn::defaultCredentialStore()

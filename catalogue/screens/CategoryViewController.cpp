@@ -161,5 +161,6 @@ void CategoryViewController::didSelectRow(TableView*, int, int row)
         subject->imgType = profession.imgType;
     auto* list = new ThirdCategoryViewController(m_session, subjects);
     list->setTitle(profession.doctoeName);
+    list->setFromSavedCatalogue(m_showsSaved);
     navigationController()->pushViewController(list);
 }

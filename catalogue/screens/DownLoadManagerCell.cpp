@@ -1,6 +1,7 @@
 #include "catalogue/screens/DownLoadManagerCell.h"
 
 #include "platform/TextStyle.h"
+#include "shell/Theme.h"
 
 DownLoadManagerCell::DownLoadManagerCell(QWidget* parent)
     : TableViewCell(QStringLiteral("evalutionListIdentifier"), parent)
@@ -43,6 +44,38 @@ QProgressBar* DownLoadManagerCell::progressView()
     return m_progressView;
 }
 
+QPushButton* DownLoadManagerCell::retryBtn()
+{
+    if (!m_retryBtn) {
+        m_retryBtn = new QPushButton(QStringLiteral("重新下载"), contentView());
+        m_retryBtn->setObjectName(QStringLiteral("retryButton"));
+        m_retryBtn->setGeometry(215, 13, 90, 34);
+        m_retryBtn->setFocusPolicy(Qt::TabFocus);
+        TextStyles::apply(m_retryBtn, TextStyle::Body);
+        const auto paint = [button = m_retryBtn.data()] {
+            const Palette& colours = Theme::current();
+            button->setStyleSheet(
+                QStringLiteral("QPushButton { color: %1; background: %2; "
+                               "border: none; border-radius: 4px; }")
+                    .arg(Theme::css(colours.buttonTitle), Theme::css(colours.formButton)));
+        };
+        paint();
+        Theme::follow(m_retryBtn, paint);
+        connect(m_retryBtn, &QPushButton::clicked, this, [this] {
+            if (m_httpManeger && m_httpManeger->failed)
+                emit retryPressed(m_httpManeger);
+        });
+    }
+    return m_retryBtn;
+}
+
+void DownLoadManagerCell::showFailed(bool failed)
+{
+    byetsLbl()->setGeometry(failed ? QRect(15, 30, 190, 24) : QRect(210, 25, 120, 30));
+    progressView()->setVisible(!failed);
+    retryBtn()->setVisible(failed);
+}
+
 void DownLoadManagerCell::stopFollowing()
 {
     if (m_httpManeger) {
@@ -62,6 +95,9 @@ void DownLoadManagerCell::showEntry(HttpManage* entry)
     const qint64 received = request ? request->bytesReceived() : 0;
     const qint64 expected = request ? request->bytesExpected() : -1;
     setProgress(expected > 0 ? float(double(received) / double(expected)) : 0.0f);
+    for (QWidget* child : {static_cast<QWidget*>(titleLabel()), static_cast<QWidget*>(byetsLbl())})
+        child->show();
+    showFailed(entry->failed);
     if (entry->failed)
         byetsLbl()->setText(QStringLiteral("下载失败"));
     else if (entry->installing)
@@ -79,9 +115,17 @@ void DownLoadManagerCell::showEntry(HttpManage* entry)
         });
         connect(request, &HttpRequest::finished, this, &DownLoadManagerCell::requestComplete);
     }
-    for (QWidget* child : {static_cast<QWidget*>(titleLabel()), static_cast<QWidget*>(byetsLbl()),
-                           static_cast<QWidget*>(progressView())})
-        child->show();
+}
+
+void DownLoadManagerCell::showInstalled(const QString& title)
+{
+    stopFollowing();
+    titleLabel()->setText(title);
+    titleLabel()->show();
+    showFailed(false);
+    setProgress(1.0f);
+    byetsLbl()->setText(QStringLiteral("下载完成，已安装"));
+    byetsLbl()->show();
 }
 
 void DownLoadManagerCell::setProgress(float fraction)

@@ -5,6 +5,7 @@
 #include "platform/core/NotificationCenter.h"
 
 #include <QPointer>
+#include <QTimer>
 
 DownLoadManagerViewController::DownLoadManagerViewController(DownLoadModel& downloads,
                                                              QObject* parent)
@@ -18,17 +19,41 @@ void DownLoadManagerViewController::viewDidLoad()
     NotificationCenter::defaultCenter().addObserver(
         this, QString::fromLatin1(DownLoadModel::kDownLoadComplete),
         [this](const Notification&) { tableView()->reloadData(); });
+    connect(&m_downloads, &DownLoadModel::installed, this,
+            &DownLoadManagerViewController::showInstalled);
     tableView()->setDataSource(this);
+}
+
+void DownLoadManagerViewController::showInstalled(const QString& title)
+{
+    m_installed.append(title);
+    tableView()->reloadData();
+    QTimer::singleShot(kInstalledShownMs, this, [this, title] {
+        m_installed.removeOne(title);
+        tableView()->reloadData();
+    });
 }
 
 TableViewCell* DownLoadManagerViewController::cellForRow(TableView* table, int, int row)
 {
     auto* cell = static_cast<DownLoadManagerCell*>(
         table->dequeueReusableCell(QStringLiteral("evalutionListIdentifier")));
-    if (!cell)
+    if (!cell) {
         cell = new DownLoadManagerCell(table);
-    cell->showEntry(downLoadArr().at(row));
+        connect(cell, &DownLoadManagerCell::retryPressed, this,
+                &DownLoadManagerViewController::retry);
+    }
+    if (row < downLoadArr().size())
+        cell->showEntry(downLoadArr().at(row));
+    else
+        cell->showInstalled(m_installed.at(row - downLoadArr().size()));
     return cell;
+}
+
+void DownLoadManagerViewController::retry(HttpManage* failed)
+{
+    m_downloads.retry(failed);
+    tableView()->reloadData();
 }
 
 void DownLoadManagerViewController::didSelectRow(TableView*, int, int row)
@@ -41,10 +66,8 @@ void DownLoadManagerViewController::didSelectRow(TableView*, int, int row)
                                 {QStringLiteral("取消"), QStringLiteral("重新下载")});
     alert->onClicked([screen = QPointer<DownLoadManagerViewController>(this),
                       failed = QPointer<HttpManage>(entry)](int index) {
-        if (index != 1 || !screen || !failed)
-            return;
-        screen->m_downloads.retry(failed);
-        screen->tableView()->reloadData();
+        if (index == 1 && screen && failed)
+            screen->retry(failed);
     });
     alert->show(view()->window());
 }
@@ -61,4 +84,5 @@ void DownLoadManagerViewController::stopListening()
     for (int row = 0; TableViewCell* cell = tableView()->cellAt(0, row); ++row)
         static_cast<DownLoadManagerCell*>(cell)->stopFollowing();
     NotificationCenter::defaultCenter().removeObserver(this);
+    disconnect(&m_downloads, &DownLoadModel::installed, this, nullptr);
 }

@@ -21,6 +21,8 @@ QPushButton* stepButton(const QString& title, const QRect& frame, QWidget* paren
     auto* button = new QPushButton(title, parent);
     button->setFocusPolicy(Qt::TabFocus);
     button->setGeometry(frame);
+    // At the body size the full-width ＋ is a faint speck of antialiasing.
+    TextStyles::apply(button, TextStyle::Title);
     return button;
 }
 

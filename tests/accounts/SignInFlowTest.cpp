@@ -312,7 +312,10 @@ TEST_F(SignInFlowTest, OfflineOtherAccountsAndPasswordsAreToldApart)
         const char* password;
         QString alert;
     } rows[] = {
-        {"sun_li", "secret87", QStringLiteral("登录失败")}, // as the service would say
+        // Both halves of it: no service, and not the password last used here.
+        {"sun_li", "secret87",
+         QStringLiteral(
+             "登录失败：无法连接服务器，输入的密码与这台电脑上次登录时使用的密码不一致")},
         {"zhou_jiu", "secret88", QStringLiteral("无法连接服务器，请检查网络")}, // never here
     };
     for (const auto& row : rows) {

@@ -194,7 +194,7 @@ TEST_F(DownloadTest, ChoosingARunningDownloadSaysSo)
     KeMuDTO zyys = subject(QStringLiteral("zyys"));
     zyys.downlink.replace(m_server->url(), cutting.url());
     EXPECT_TRUE(m_chooser->chooseSubject(zyys).ok());
-    const Result<> again = m_chooser->chooseSubject(zyys);
+    const Result<SubjectChoice> again = m_chooser->chooseSubject(zyys);
     EXPECT_FALSE(again.ok());
     EXPECT_EQ(again.message(), QStringLiteral("中医执业医师正在下载中"));
     EXPECT_TRUE(AlertView::visibleAlerts(&m_window).isEmpty())

@@ -175,7 +175,14 @@ TEST_F(SelectionScreensTest, ChoosingASubjectStartsItsDownloadWhichTheDownloadsS
     EXPECT_TRUE(WindowPoints::everyControlReachable(&m_window));
 
     ASSERT_TRUE(waitUntil([this] { return m_downloads.downLoadList().isEmpty(); }, 30000));
-    EXPECT_FALSE(downloads->tableView()->cellAt(0, 0)) << "a finished download leaves the screen";
+    row = static_cast<DownLoadManagerCell*>(downloads->tableView()->cellAt(0, 0));
+    ASSERT_TRUE(row) << "a finished download says so first";
+    EXPECT_EQ(row->titleLabel()->text(), QStringLiteral("中医执业医师"));
+    EXPECT_EQ(row->byetsLbl()->text(), QStringLiteral("下载完成，已安装"));
+    EXPECT_FALSE(row->retryBtn()->isVisible());
+    saveScreenshot(QStringLiteral("downloads-installed.png"));
+    EXPECT_TRUE(waitUntil([downloads] { return !downloads->tableView()->cellAt(0, 0); }))
+        << "then it leaves the screen";
     EXPECT_TRUE(m_session->hasDB());
 }
 

@@ -2,6 +2,8 @@
 #include "platform/TableView.h"
 #include "tests/support/WindowPoints.h"
 
+#include <QCoreApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -64,6 +66,32 @@ TEST(AlertViewTest, TellsThePressedButton)
     EXPECT_EQ(clicked, 1);
     EXPECT_EQ(dismissed, 1);
     EXPECT_TRUE(AlertView::visibleAlerts(&window).isEmpty());
+}
+
+// A message of four lines is shown whole, inside the box.
+TEST(AlertViewTest, ALongMessageIsShownWhole)
+{
+    QWidget window;
+    window.resize(320, 568);
+    window.show();
+    const QString message =
+        QStringLiteral("无法连接服务器：“中医助理医师”的题库还没有下载，下载需要连接网络，"
+                       "请连网后再选择。当前科目仍是“中医执业医师”");
+    auto* alert = new AlertView(QStringLiteral("提示"), message, {QStringLiteral("确定")});
+    alert->show(&window);
+    QCoreApplication::processEvents();
+    QLabel* shown = nullptr;
+    for (QLabel* label : alert->findChildren<QLabel*>()) {
+        if (label->text() == message)
+            shown = label;
+    }
+    ASSERT_TRUE(shown);
+    EXPECT_GE(shown->height(), shown->heightForWidth(shown->width())) << "no line is cut";
+    EXPECT_GE(shown->height(), 4 * shown->fontMetrics().lineSpacing()) << "four lines";
+    const QRect box = shown->parentWidget()->rect();
+    EXPECT_TRUE(box.contains(shown->geometry())) << "inside the box";
+    EXPECT_TRUE(shown->parentWidget()->geometry().bottom() < window.height());
+    alert->close();
 }
 
 } // namespace

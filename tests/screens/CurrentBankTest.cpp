@@ -65,7 +65,7 @@ TEST_F(CurrentBankTest, AnotherUserSignedInWorksOnTheirOwnBank)
     pressMenuRow(6); // 注销登录
     pressAlertButton(1);
     ASSERT_TRUE(window()->presentedViewController());
-    m_signIn->signIn().complete({next, QStringLiteral("secret"), false});
+    m_signIn->signIn().complete({next, QStringLiteral("secret"), false, QString()});
     ASSERT_TRUE(home());
     EXPECT_EQ(home()->titleLabels()->findChildren<QLabel*>().last()->text(),
               QStringLiteral("当前科目：中药学"));

@@ -2,6 +2,7 @@
 
 #include "catalogue/DownLoadModel.h"
 #include "catalogue/screens/CategoryViewController.h"
+#include "catalogue/screens/DownLoadManagerCell.h"
 #include "catalogue/screens/DownLoadManagerViewController.h"
 #include "engine/ExamModel.h"
 #include "platform/ImageButton.h"
@@ -13,6 +14,7 @@
 #include "screens/QCategoryViewController.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/TestBank.h"
+#include "tests/support/WindowPoints.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -80,6 +82,50 @@ TEST_F(DeadEndsTest, AFailedDownloadOffersToDownloadAgain)
     EXPECT_NE(again, failed);
     EXPECT_FALSE(again->failed);
     EXPECT_TRUE(waitUntil([&] { return silent.hasPendingConnections(); })) << "asked again";
+    again->request->cancel();
+}
+
+// The way on is on the row itself, not only behind a tap on it.
+TEST_F(DeadEndsTest, AFailedDownloadShowsDownloadAgainOnItsRow)
+{
+    DownLoadModel& downloads = m_signIn->downloads();
+    const QString title = QStringLiteral("方剂学（重新下载）");
+    downloads.beginDownLoad(QStringLiteral("http://127.0.0.1:%1/fj.zip").arg(m_closedPort),
+                            QStringLiteral("again_fj"), title);
+    const auto entryOf = [&]() -> HttpManage* {
+        for (HttpManage* entry : downloads.downLoadList()) {
+            if (entry->titleStr == title)
+                return entry;
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(waitUntil([&] { return entryOf() && entryOf()->failed; }));
+    HttpManage* failed = entryOf();
+
+    pressMenuRow(5); // 正在下载
+    auto* screen = qobject_cast<DownLoadManagerViewController*>(top());
+    ASSERT_TRUE(screen);
+    auto* row = static_cast<DownLoadManagerCell*>(
+        screen->tableView()->cellAt(0, int(downloads.downLoadList().indexOf(failed))));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->byetsLbl()->text(), QStringLiteral("下载失败"));
+    ASSERT_TRUE(row->retryBtn()->isVisible());
+    EXPECT_EQ(row->retryBtn()->text(), QStringLiteral("重新下载"));
+    EXPECT_TRUE(WindowPoints::everyControlReachable(window()));
+
+    QTcpServer silent; // the service is back, and slow
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, m_closedPort));
+    press(row->retryBtn());
+    EXPECT_TRUE(alertText().isEmpty()) << "the button asks nothing more";
+    HttpManage* again = entryOf();
+    ASSERT_TRUE(again);
+    EXPECT_NE(again, failed);
+    EXPECT_FALSE(again->failed);
+    EXPECT_TRUE(waitUntil([&] { return silent.hasPendingConnections(); })) << "asked again";
+    row = static_cast<DownLoadManagerCell*>(
+        screen->tableView()->cellAt(0, int(downloads.downLoadList().indexOf(again))));
+    ASSERT_TRUE(row);
+    EXPECT_FALSE(row->retryBtn()->isVisible()) << "the row follows its download again";
     again->request->cancel();
 }
 

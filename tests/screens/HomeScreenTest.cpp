@@ -180,6 +180,10 @@ TEST_F(HomeScreenTest, AMissingBankIsDownloadedAndASecondTapSaysSo)
     EXPECT_EQ(m_signIn->downloads().downLoadList().last()->sha256, digest)
         << "the download started again is checked against the catalogue's digest";
     EXPECT_EQ(top(), m_home);
+    EXPECT_EQ(alertMessage(), QStringLiteral("提示|“中医助理医师”的题库还没有下载，现在开始下载"
+                                             "（需要连接网络），进度见“正在下载”"))
+        << "the tap says what it did";
+    pressAlertButton(0);
     ASSERT_TRUE(WindowPoints::click(m_home->gridButton(HomeFunction::RandomPractice)));
     EXPECT_EQ(alertMessage(), QStringLiteral("提示|中医助理医师正在下载中"));
     pressAlertButton(0);

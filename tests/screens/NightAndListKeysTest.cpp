@@ -13,6 +13,7 @@
 #include "screens/SettingView.h"
 #include "shell/Theme.h"
 #include "tests/screens/SignedInHome.h"
+#include "tests/support/ContrastSweep.h"
 #include "tests/support/MemorySecretStore.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/TestBank.h"
@@ -226,6 +227,7 @@ protected:
         const double share = dayShare(window()->grab().toImage());
         EXPECT_LE(share, allowed) << name << " still shows day colours on " << share * 100
                                   << " % of the window";
+        EXPECT_TRUE(ContrastSweep::readsAtNight(window())) << name;
     }
 };
 
@@ -257,7 +259,7 @@ TEST_F(NightScreensTest, EveryScreenDrawsAtNight)
         const auto* overlay = top()->view()->findChild<QWidget*>(QStringLiteral("busyOverlay"));
         return !overlay || !overlay->isVisible();
     }));
-    check("practice", 0.3); // the question's fields stay light at night
+    check("practice"); // the question view is grey by night, its fields dark
     backHome();
     pressGrid(HomeFunction::LearningRecord);
     check("learning-record");

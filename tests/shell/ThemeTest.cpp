@@ -110,6 +110,26 @@ const Pair kPairs[] = {
     {"a wrong answer on the answer card", &Palette::wrongAnswerText, &Palette::background},
     {"a right answer on the answer card", &Palette::rightAnswerText, &Palette::background},
     {"an unanswered question on the answer card", &Palette::unansweredText, &Palette::background},
+    {"typed text in a field", &Palette::fieldText, &Palette::fieldBackground},
+    {"a field's hint", &Palette::fieldHint, &Palette::fieldBackground},
+    {"the hint of an empty blank marked wrong", &Palette::fieldHint, &Palette::wrongBlank},
+    {"the hint of a blank marked right", &Palette::fieldHint, &Palette::rightBlank},
+    {"a written answer", &Palette::fieldText, &Palette::answerArea},
+};
+
+// What shows where a control is, and the state it is in, on what lies around
+// it: WCAG's 3:1 for non-text contrast.
+const Pair kEdges[] = {
+    {"a blank's frame on the question view", &Palette::fieldBorder, &Palette::questionBackground},
+    {"a field's frame on a card", &Palette::fieldBorder, &Palette::background},
+    {"the written-answer area's frame", &Palette::answerAreaEdge, &Palette::questionBackground},
+    {"the note editor's frame on its card", &Palette::textBoxEdge, &Palette::background},
+    {"an alert's frame over the dimmed page", &Palette::alertEdge, &Palette::sheetOverlay,
+     &Palette::groupedBackground},
+    {"an alert's frame over a dimmed question", &Palette::alertEdge, &Palette::sheetOverlay,
+     &Palette::questionBackground},
+    {"a switch turned on, in its row", &Palette::switchOn, &Palette::background},
+    {"a switch's white knob on the track turned on", &Palette::buttonTitle, &Palette::switchOn},
 };
 
 TEST(ThemeTest, TheContrastMeasureMatchesKnownPairs)
@@ -131,6 +151,25 @@ TEST(ThemeTest, EveryNightTextReadsAgainstItsBackground)
         std::printf("night  %-45s %s on %s  %5.2f:1\n", pair.what, qPrintable(text.name()),
                     qPrintable(background.name()), ratio);
     }
+}
+
+TEST(ThemeTest, EveryNightFrameAndSwitchStandsOutFromWhatLiesAroundIt)
+{
+    const Palette& night = Theme::night();
+    for (const Pair& edge : kEdges) {
+        const QColor& colour = night.*edge.text;
+        const QColor around = backgroundOf(night, edge);
+        const double ratio = contrast(colour, around);
+        EXPECT_GE(ratio, 3.0) << edge.what << ": " << colour.name().toStdString() << " on "
+                              << around.name().toStdString();
+        std::printf("night  %-45s %s on %s  %5.2f:1\n", edge.what, qPrintable(colour.name()),
+                    qPrintable(around.name()), ratio);
+    }
+    const QColor dimmedPage = shown(night.sheetOverlay, night.groupedBackground);
+    EXPECT_LT(luminance(dimmedPage), luminance(night.groupedBackground)) << "the dimming shows";
+    // Black over the slate bars can make them at most 1.48:1 darker: most of that.
+    const QColor dimmedBar = shown(night.sheetOverlay, night.barTint);
+    EXPECT_GE(contrast(dimmedBar, night.barTint), 1.3) << "the bars darken under an alert";
 }
 
 // The day colours are the application's own and stay as they are; their
@@ -218,7 +257,9 @@ TEST(ThemeTest, NightModeRepaintsThePlatformLookAndTellsTheScreens)
                                       {look.alertText, standard.alertText},
                                       {look.alertButton, standard.alertButton},
                                       {look.alertDivider, standard.alertDivider},
-                                      {look.alertBackdrop, standard.alertBackdrop}})
+                                      {look.alertEdge, standard.alertEdge},
+                                      {look.alertBackdrop, standard.alertBackdrop},
+                                      {look.switchOn, standard.switchOn}})
         EXPECT_EQ(now, before) << now.name(QColor::HexArgb).toStdString();
     EXPECT_NE(QApplication::palette().color(QPalette::WindowText), Theme::night().primaryText);
 }

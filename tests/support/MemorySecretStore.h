@@ -25,12 +25,37 @@ public:
             secrets.contains(key) ? std::optional(secrets.value(key)) : std::nullopt;
         answer(context, [secret, done = std::move(done)] { done(secret); });
     }
+    void checkAvailable(QObject* context, Checked done) override
+    {
+        answer(context, [done = std::move(done)] { done(true); });
+    }
     QHash<QString, QString> secrets;
 
-private:
+protected:
     template <typename Call> static void answer(QObject* context, Call call)
     {
         QMetaObject::invokeMethod(context ? context : QCoreApplication::instance(), std::move(call),
                                   Qt::QueuedConnection);
+    }
+};
+
+// A desktop without a secret store: every job fails, on the next turn of
+// the event loop, as QtKeychain's do without a secret service.
+class NoSecretStore : public MemorySecretStore {
+public:
+    void writeSecret(const QString&, const QString&, QObject* context, Written done) override
+    {
+        answer(context, [done = std::move(done)] {
+            if (done)
+                done(false);
+        });
+    }
+    void readSecret(const QString&, QObject* context, Read done) override
+    {
+        answer(context, [done = std::move(done)] { done(std::nullopt); });
+    }
+    void checkAvailable(QObject* context, Checked done) override
+    {
+        answer(context, [done = std::move(done)] { done(false); });
     }
 };

@@ -27,5 +27,5 @@ TestSignIn::TestSignIn(AppDelegate& app, SignIn::HomeScreenFactory homeScreen,
 
 void TestSignIn::as(const QString& user)
 {
-    m_signIn.complete({user, QString(), false});
+    m_signIn.complete({user, QString(), false, QString()});
 }

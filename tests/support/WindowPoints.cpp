@@ -52,9 +52,10 @@ bool isControl(const QWidget* widget)
            qobject_cast<const QAbstractSpinBox*>(widget);
 }
 
-// The layer a person sees: the topmost visible child filling the whole
-// window (a presented stack, an alert), or the window itself. What lies
-// under such a layer is out of reach on purpose.
+} // namespace
+
+namespace WindowPoints {
+
 QWidget* shownLayer(QWidget* window)
 {
     const QObjectList& children = window->children();
@@ -65,10 +66,6 @@ QWidget* shownLayer(QWidget* window)
     }
     return window;
 }
-
-} // namespace
-
-namespace WindowPoints {
 
 QPoint inWindow(const QWidget* control, QPoint local)
 {

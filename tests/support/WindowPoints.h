@@ -38,6 +38,11 @@ void release(QWidget* control);
 // A key press and release sent to the focused widget through the window.
 void pressKey(QWidget* window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
+// The layer a person sees: the topmost visible child filling the whole
+// window (a presented stack, an alert), or the window itself. What lies
+// under such a layer is out of reach on purpose.
+QWidget* shownLayer(QWidget* window);
+
 // Every visible, enabled button, row and field of the window's shown layer
 // (the topmost stack or alert filling the window) whose centre is on screen
 // but covered by another widget, described for a failure message.

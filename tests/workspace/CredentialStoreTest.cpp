@@ -1,9 +1,12 @@
 #include "workspace/CredentialStore.h"
 #include "workspace/Digest.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -20,6 +23,7 @@ public:
         done(false);
     }
     void readSecret(const QString&, QObject*, Read done) override { done(std::nullopt); }
+    void checkAvailable(QObject*, Checked done) override { done(false); }
 };
 
 // A store that never answers, like a keychain waiting on a locked session.
@@ -27,6 +31,7 @@ class SilentSecretStore : public SecretStore {
 public:
     void writeSecret(const QString&, const QString&, QObject*, Written) override {}
     void readSecret(const QString&, QObject*, Read) override {}
+    void checkAvailable(QObject*, Checked) override {}
 };
 
 // What the store answers, waiting for it up to a few seconds.
@@ -89,6 +94,85 @@ TEST_F(CredentialStoreTest, WithoutASecretStoreOnlyTheNameIsKept)
         EXPECT_EQ(credentials.userName, u"zhao");
         EXPECT_TRUE(credentials.password.isEmpty());
         EXPECT_FALSE(preferencesContent().contains("hunter22"));
+    }
+}
+
+// Without a secret store the password goes to a file only when the user chose
+// it: owner-only, for its own account, and gone once the choice is undone.
+TEST_F(CredentialStoreTest, WithoutASecretStoreAFileKeepsThePasswordOnlyWhenChosen)
+{
+    const auto failing = std::make_shared<FailingSecretStore>();
+    CredentialStore store(preferences(), failing);
+    const QString path = store.passwordFilePath();
+    EXPECT_FALSE(store.keepsPasswordInFile()) << "off until chosen";
+    ASSERT_TRUE(store.save(QStringLiteral("zhao"), QStringLiteral("hunter22")).ok());
+    EXPECT_FALSE(QFile::exists(path)) << "no password on disk without the choice";
+
+    ASSERT_TRUE(store.setKeepsPasswordInFile(true).ok());
+    ASSERT_TRUE(store.save(QStringLiteral("zhao"), QStringLiteral("hunter22")).ok());
+    ASSERT_TRUE(QFile::exists(path));
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                            QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_EQ(QFile::permissions(path) & others, QFileDevice::Permissions()) << "0600";
+    EXPECT_TRUE(QFile::permissions(path) & QFileDevice::ReadOwner);
+    EXPECT_FALSE(preferencesContent().contains("hunter22"));
+    const CredentialStore nextStart(preferences(), failing);
+    EXPECT_TRUE(nextStart.keepsPasswordInFile()) << "the choice is kept";
+    EXPECT_EQ(loaded(nextStart).value().password, u"hunter22");
+
+    // Another name in the preferences never gets this password.
+    QSettings(preferences(), QSettings::IniFormat)
+        .setValue(QStringLiteral("user_name"), QStringLiteral("qian"));
+    EXPECT_TRUE(loaded(nextStart).value().password.isEmpty());
+
+    ASSERT_TRUE(store.setKeepsPasswordInFile(false).ok());
+    EXPECT_FALSE(QFile::exists(path)) << "undone, the file goes at once";
+    QSettings(preferences(), QSettings::IniFormat)
+        .setValue(QStringLiteral("user_name"), QStringLiteral("zhao"));
+    EXPECT_TRUE(loaded(store).value().password.isEmpty());
+}
+
+// A file that cannot be written is said so: the sign-in goes on, the words say what was lost.
+TEST_F(CredentialStoreTest, APasswordFileThatCannotBeWrittenIsReported)
+{
+    CredentialStore store(preferences(), std::make_shared<FailingSecretStore>());
+    ASSERT_TRUE(store.setKeepsPasswordInFile(true).ok());
+    ASSERT_TRUE(QDir().mkpath(store.passwordFilePath())) << "a folder where the file would go";
+    const Result<> kept = store.save(QStringLiteral("zhao"), QStringLiteral("hunter22"));
+    EXPECT_FALSE(kept.ok());
+    EXPECT_TRUE(kept.message().startsWith(QStringLiteral("密码没有保存到文件")))
+        << kept.message().toStdString();
+    EXPECT_TRUE(kept.message().endsWith(QStringLiteral("下次启动需要重新输入密码")));
+    EXPECT_EQ(store.storedUserName(), u"zhao");
+}
+
+// Whether the login screen offers the file: only where no secret store answers.
+TEST_F(CredentialStoreTest, TellsWhetherASecretStoreAnswers)
+{
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    qunsetenv("DISPLAY");
+    const struct {
+        const char* what;
+        std::shared_ptr<SecretStore> secrets;
+        bool available;
+    } rows[] = {
+        {"a store", std::make_shared<MemorySecretStore>(), true},
+        {"a desktop without one", std::make_shared<NoSecretStore>(), false},
+        {"none given", nullptr, false},
+        {"the keychain without a session", std::make_shared<KeychainSecretStore>(), false},
+    };
+    for (const auto& row : rows) {
+        const CredentialStore store(preferences(), row.secrets);
+        QObject context;
+        std::optional<bool> answer;
+        store.checkSecretStore(&context, [&](bool available) { answer = available; });
+        QElapsedTimer clock;
+        clock.start();
+        while (!answer && clock.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        ASSERT_TRUE(answer.has_value()) << row.what;
+        EXPECT_EQ(*answer, row.available) << row.what;
     }
 }
 

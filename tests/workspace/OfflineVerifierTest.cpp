@@ -135,14 +135,17 @@ TEST_F(OfflineVerifierTest, AnAccountSignedInBeforeIsCheckedWithItsOwnPassword)
     ASSERT_TRUE(remember(store, QStringLiteral("li_si"), QStringLiteral("other123")));
 
     const OfflineVerifiers reopened(file());
+    // Not the service's bare "登录失败": it says why the password could not be checked there.
+    const QString kMismatch =
+        QStringLiteral("登录失败：无法连接服务器，输入的密码与这台电脑上次登录时使用的密码不一致");
     const struct {
         const char* account;
         const char* password;
         QString answer;
     } rows[] = {
         {"zhang_san", "secret88", QString()},
-        {"zhang_san", "secret89", QStringLiteral("登录失败")},
-        {"zhang_san", "other123", QStringLiteral("登录失败")}, // another account's password
+        {"zhang_san", "secret89", kMismatch},
+        {"zhang_san", "other123", kMismatch}, // another account's password
         {"li_si", "other123", QString()},
         {"Zhang_san", "secret88", QStringLiteral("无法连接服务器，请检查网络")}, // names are exact
     };
