@@ -26,6 +26,8 @@ Appearance Appearance::standard()
     look.alertBackdrop = QColor(0, 0, 0, 100);
     look.switchOff = Qt::white;
     look.switchEdge = QColor(0xE5, 0xE5, 0xE5);
+    look.focusRing = QColor(0x10, 0x2A, 0x5C);
+    look.focusHalo = Qt::white;
     return look;
 }
 

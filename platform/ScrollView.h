@@ -35,6 +35,10 @@ public:
     void setScrollEnabled(bool enabled) { m_scrollEnabled = enabled; }
     bool isDragging() const { return m_dragging; }
 
+    // Scrolls just enough to show the whole of a widget of the content
+    // (or as much of its top-left as fits).
+    void scrollToShow(const QWidget* descendant);
+
     QPoint minimumOffset() const;
     QPoint maximumOffset() const;
 

@@ -5,6 +5,7 @@
 #include "platform/Background.h"
 #include "platform/ImageCache.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -166,9 +167,10 @@ void TableViewCell::mouseReleaseEvent(QMouseEvent* event)
 TableView::TableView(Style style, QWidget* parent) : ScrollView(parent), m_style(style)
 {
     AccessibleControls::install();
-    // The list takes the keyboard when clicked (so no button keeps it) or when
-    // its screen hands it over, never by Tab before a screen's own fields.
-    setFocusPolicy(Qt::ClickFocus);
+    // The list takes the keyboard when clicked (so no button keeps it), by
+    // Tab, or when its screen hands it over.
+    setFocusPolicy(Qt::StrongFocus);
+    connect(qApp, &QApplication::focusChanged, this, &TableView::followFocus);
     applyAppearance();
     connect(&AppearanceNotifier::instance(), &AppearanceNotifier::changed, this,
             &TableView::applyAppearance);
@@ -221,26 +223,72 @@ void TableView::moveCurrent(int step)
     const qsizetype at = rows.indexOf(m_current);
     const qsizetype next = at < 0 ? (step > 0 ? 0 : rows.size() - 1)
                                   : qBound<qsizetype>(0, at + step, rows.size() - 1);
-    if (TableViewCell* old = cellAt(m_current.first, m_current.second))
-        old->setCurrent(false);
-    m_current = rows.at(next);
+    makeCurrent(rows.at(next));
     TableViewCell* cell = cellAt(m_current.first, m_current.second);
-    cell->setCurrent(true);
     // A screen reader follows the current row as it would a list's focus.
     if (QAccessible::isActive()) {
         QAccessibleEvent focus(cell, QAccessible::Focus);
         QAccessible::updateAccessibility(&focus);
     }
-    // Scroll just enough to show the whole row.
-    const int top = cell->y();
-    const int visible = height() - contentInset().top() - contentInset().bottom();
-    QPoint offset = contentOffset();
-    const int shownTop = offset.y() + contentInset().top();
-    if (top < shownTop)
-        offset.setY(top - contentInset().top());
-    else if (top + cell->height() > shownTop + visible)
-        offset.setY(top + cell->height() - visible - contentInset().top());
-    setContentOffset(offset);
+    scrollToShow(cell);
+}
+
+void TableView::makeCurrent(QPair<int, int> row)
+{
+    if (row == m_current)
+        return;
+    if (TableViewCell* old = cellAt(m_current.first, m_current.second))
+        old->setCurrent(false);
+    m_current = row;
+    if (TableViewCell* cell = cellAt(row.first, row.second))
+        cell->setCurrent(true);
+    FocusRing::refresh(this);
+}
+
+QWidget* TableView::focusRingWidget() const
+{
+    return cellAt(m_current.first, m_current.second);
+}
+
+// Tab stands on the first row of a list no key has moved in yet.
+void TableView::focusInEvent(QFocusEvent* event)
+{
+    ScrollView::focusInEvent(event);
+    const bool byTab =
+        event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    if (byTab && !cellAt(m_current.first, m_current.second))
+        moveCurrent(1);
+}
+
+void TableView::followFocus(QWidget* old, QWidget* now)
+{
+    if (old && old != this && isAncestorOf(old))
+        old->removeEventFilter(this);
+    if (!now || now == this || !isAncestorOf(now) || !(focusPolicy() & Qt::TabFocus))
+        return;
+    for (int s = 0; s < m_cells.size(); ++s) {
+        for (int r = 0; r < m_cells[s].size(); ++r) {
+            if (m_cells[s][r]->isAncestorOf(now)) {
+                makeCurrent({s, r});
+                now->installEventFilter(this);
+                return;
+            }
+        }
+    }
+}
+
+// Up and Down on a row's control move on to the next row, as on the list.
+bool TableView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && watched != this) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            setFocus(Qt::OtherFocusReason);
+            moveCurrent(key == Qt::Key_Down ? 1 : -1);
+            return true;
+        }
+    }
+    return ScrollView::eventFilter(watched, event);
 }
 
 void TableView::openRow(int section, int row)
@@ -360,4 +408,5 @@ void TableView::reloadData()
         m_current = current;
         cell->setCurrent(true);
     }
+    FocusRing::refresh(this);
 }

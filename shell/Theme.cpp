@@ -87,6 +87,8 @@ Palette makeDay()
     day.unansweredText = hex(0x000000);
     day.rightChoice = hex(0xDCF2E3);
     day.wrongChoice = hex(0xFADBD8);
+    day.focusRing = hex(0x102A5C);
+    day.focusHalo = hex(0xFFFFFF);
     return withSharedRoles(day);
 }
 
@@ -136,6 +138,8 @@ Palette makeNight()
     night.unansweredText = hex(0xFFFFFF);
     night.rightChoice = hex(0x1F5A36);
     night.wrongChoice = hex(0x7D2A24);
+    night.focusRing = hex(0xFFCC4D);
+    night.focusHalo = hex(0x000000);
     night.derivesWidgetPalette = true;
     return withSharedRoles(night);
 }

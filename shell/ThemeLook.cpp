@@ -36,6 +36,8 @@ Appearance appearanceOf(const Palette& colours)
     look.alertBackdrop = colours.sheetOverlay;
     look.switchOff = colours.switchOff;
     look.switchEdge = colours.switchEdge;
+    look.focusRing = colours.focusRing;
+    look.focusHalo = colours.focusHalo;
     return look;
 }
 
