@@ -3,6 +3,7 @@
 #include "catalogue/BankInstaller.h"
 #include "catalogue/DownLoadModel.h"
 #include "platform/InterfaceFont.h"
+#include "screens/ExamHelperViewController.h"
 #include "screens/MainViewController.h"
 #include "shell/AppDelegate.h"
 #include "shell/FirstPaint.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv)
                   [&delegate](const std::shared_ptr<Session>& session) {
                       return new MainViewController(session, delegate);
                   });
+    delegate.setHelpScreenFactory(&ExamHelperViewController::usageHelp);
     // For measuring start-up: end once the first window has been painted.
     if (QApplication::arguments().contains(QStringLiteral("--exit-after-first-paint")))
         FirstPaint::quitAfterFirstPaint();

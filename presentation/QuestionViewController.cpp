@@ -410,6 +410,8 @@ void QuestionViewController::openAnswerCard()
 
 void QuestionViewController::sureAnswer(const QuestionPtr&, qreal)
 {
+    // The blanks are read-only now: the keys go back to the page (→, C, Escape).
+    takeKeyboard();
     ScrollView* area = scrollView();
     const QuestionBaseView* shown = currentQView();
     area->setContentSize(

@@ -8,6 +8,14 @@
 
 #include <QCoreApplication>
 
+ExamHelperViewController* ExamHelperViewController::usageHelp()
+{
+    auto* help = new ExamHelperViewController;
+    help->setSelectType(HelpPage::Usage);
+    help->setTitle(QStringLiteral("使用帮助"));
+    return help;
+}
+
 QTextEdit* ExamHelperViewController::readOnlyText(const QString& text)
 {
     auto* area = new QTextEdit(scrollView()->contentView());
@@ -100,4 +108,15 @@ void ExamHelperViewController::viewDidLoad()
     m_versionLbl->setVisible(!known || about);
     m_useHelperTextView->setVisible(!known || usage);
     m_queTypeNameValueTextView->setVisible(!known || types);
+}
+
+void ExamHelperViewController::takeKeys()
+{
+    for (QTextEdit* text : {m_useHelperTextView.data(), m_queTypeNameValueTextView.data()}) {
+        if (text && text->isVisible()) {
+            text->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    BaseViewController::takeKeys();
 }

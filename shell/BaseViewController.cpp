@@ -85,20 +85,24 @@ void BaseViewController::viewDidAppear()
 {
     const QWidget* focused = QApplication::focusWidget();
     if (!focused || !focused->isVisible() || !view()->isAncestorOf(focused))
+        handKeys();
+}
+
+// Only the screen on top takes the keys, and never from under an alert.
+void BaseViewController::handKeys()
+{
+    NavigationController* navigation = navigationController();
+    if (!view()->isVisible() || (navigation && navigation->topViewController() != this) ||
+        qobject_cast<AlertView*>(QApplication::focusWidget()))
+        return;
+    if (m_backView && m_backView->isVisible())
+        m_backView->setFocus(Qt::OtherFocusReason); // it holds them until it goes
+    else
         takeKeys();
 }
 
 void BaseViewController::takeKeys()
 {
-    // Only the screen on top takes them, and never from under an alert.
-    NavigationController* navigation = navigationController();
-    if (!view()->isVisible() || (navigation && navigation->topViewController() != this) ||
-        qobject_cast<AlertView*>(QApplication::focusWidget()))
-        return;
-    if (m_backView && m_backView->isVisible()) {
-        m_backView->setFocus(Qt::OtherFocusReason); // it holds them until it goes
-        return;
-    }
     if (auto* field = view()->findChild<QLineEdit*>(); field && FocusChain::isStop(field)) {
         field->setFocus(Qt::OtherFocusReason);
         return;
@@ -107,7 +111,7 @@ void BaseViewController::takeKeys()
         tableView()->setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (navigation)
+    if (NavigationController* navigation = navigationController())
         navigation->setFocus(Qt::OtherFocusReason);
 }
 
@@ -160,7 +164,7 @@ void BaseViewController::hideProgress()
     m_backView->clearFocus(); // hiding a focused widget would hand the focus to another
     m_backView->hide();
     if (held)
-        takeKeys();
+        handKeys();
 }
 
 void BaseViewController::backAction()

@@ -56,6 +56,9 @@ protected:
     virtual void takeKeys();
 
 private:
+    // Calls takeKeys when this screen is on top and no alert or overlay holds the keys.
+    void handKeys();
+
     bool m_userTable = false;
     bool m_showBackBtn = true;
     QPointer<ScrollView> m_scrollView;

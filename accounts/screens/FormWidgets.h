@@ -3,7 +3,10 @@
 #include "platform/ImageButton.h"
 
 #include <QLineEdit>
+#include <QList>
 #include <QString>
+
+#include <functional>
 
 class TableViewCell;
 
@@ -14,8 +17,11 @@ namespace FormWidgets {
 // owner keeps it while rows borrow it.
 QLineEdit* makeField(const QString& placeholder, bool secure, QWidget* owner);
 
-// Empties the row, then shows the image (when named) and the field in it.
-void fillRow(TableViewCell* cell, const QString& imageName, QLineEdit* field);
+// Empties the row, then shows the image (when named) and the field in it,
+// both centred in a row rowHeight points high.
+void fillRow(TableViewCell* cell, const QString& imageName, QLineEdit* field, int rowHeight);
+// Return in a field moves on to the next one; in the last it sends the form.
+void chain(const QList<QLineEdit*>& fields, QObject* context, std::function<void()> send);
 
 // The orange button with a white title, drawn from its two images.
 ImageButton* makeOrangeButton(const QString& title, const QRect& frame, QWidget* parent);

@@ -35,6 +35,8 @@ void LoginViewController::viewDidLoad()
     TableView* table = tableView();
     table->setDataSource(this);
     table->setScrollEnabled(false);
+    table->setFocusPolicy(Qt::NoFocus); // a form: Tab goes to its fields and buttons
+    FormWidgets::chain({nameTF(), passwordTF()}, this, [this] { loginBtnAction(); });
     // The secret store answers later; what the user typed meanwhile stays.
     m_signIn.client().credentials().load(this, [this](const StoredCredentials& stored) {
         if (nameTF()->text().isEmpty() && passwordTF()->text().isEmpty()) {
@@ -52,9 +54,9 @@ TableViewCell* LoginViewController::cellForRow(TableView* table, int, int row)
         cell = new TableViewCell(identifier, table);
     cell->setSelectionHighlight(false);
     if (row == 0)
-        FormWidgets::fillRow(cell, QStringLiteral("Login_uers.png"), nameTF());
+        FormWidgets::fillRow(cell, QStringLiteral("Login_uers.png"), nameTF(), kRowHeight);
     else
-        FormWidgets::fillRow(cell, QStringLiteral("Login_Password.png"), passwordTF());
+        FormWidgets::fillRow(cell, QStringLiteral("Login_Password.png"), passwordTF(), kRowHeight);
     return cell;
 }
 
@@ -64,7 +66,7 @@ QWidget* LoginViewController::viewForFooter(TableView*, int)
     footer->resize(320, 200);
     m_loginBtn =
         FormWidgets::makeOrangeButton(QStringLiteral("登陆"), QRect(15, 15, 290, 40), footer);
-    connect(m_loginBtn, &QAbstractButton::clicked, this, &LoginViewController::loginBtnAction);
+    connect(m_loginBtn, &QAbstractButton::clicked, this, [this] { loginBtnAction(); });
 
     m_regiestBtn = new ImageButton(footer);
     m_regiestBtn->setText(QStringLiteral("免费注册"));
@@ -73,6 +75,12 @@ QWidget* LoginViewController::viewForFooter(TableView*, int)
     m_regiestBtn->setTitleStyle(TextStyle::Body);
     connect(m_regiestBtn, &QAbstractButton::clicked, this, &LoginViewController::registerAction);
     return footer;
+}
+
+void LoginViewController::takeKeys()
+{
+    QLineEdit* field = nameTF()->text().isEmpty() ? nameTF() : passwordTF();
+    field->setFocus(Qt::OtherFocusReason);
 }
 
 void LoginViewController::endEditing()
