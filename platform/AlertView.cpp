@@ -125,8 +125,7 @@ void AlertView::keyPressEvent(QKeyEvent* event)
     }
     switch (event->key()) {
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space: press(m_chosen); break;
+    case Qt::Key_Enter: press(m_chosen); break;
     case Qt::Key_Escape: press(m_cancel); break;
     case Qt::Key_Tab:
         if (event->modifiers() & Qt::ShiftModifier)

@@ -15,8 +15,8 @@ class QPushButton;
 // The handlers are told the index of the pressed button (0 for the first).
 // The alert holds the keyboard while it is up: the focus ring stands on the
 // chosen button, first the default one; Tab, Shift+Tab, ← and → choose
-// another, Enter or Space presses the chosen one and Escape the cancel one.
-// No other key reaches the screen beneath.
+// another, Enter presses the chosen one and Escape the cancel one. No other
+// key does anything, Space included, and none reaches the screen beneath.
 class AlertView : public QWidget, public FocusRingTarget {
     Q_OBJECT
 

@@ -41,6 +41,9 @@ bool isStop(const QWidget* widget)
         return false;
     if (const TableViewCell* row = rowOfKeyboardList(widget); row && !row->isCurrent())
         return false;
+    // A list without rows has nothing to stand on.
+    if (const auto* list = qobject_cast<const TableView*>(widget); list && !list->hasRows())
+        return false;
     QWidget* window = widget->window();
     // The widget's centre, or, where a freely scrolling view would bring it
     // into sight, the nearest point of that view's room.

@@ -8,7 +8,8 @@ class QWidget;
 // by anything at its centre: not by a stack presented over it, an alert, a
 // busy overlay or a sheet. A scroll view that scrolls freely brings a stop
 // out of sight into view. Inside a list that Tab stops at, the controls of
-// a row are stops only while the row is the current one.
+// a row are stops only while the row is the current one; a list without rows
+// is none.
 namespace FocusChain {
 
 bool isStop(const QWidget* widget);

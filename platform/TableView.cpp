@@ -11,6 +11,8 @@
 #include <QMouseEvent>
 #include <QVariantAnimation>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kDeselectMs = 300;
@@ -198,9 +200,19 @@ void TableView::applyAppearance()
 
 void TableView::keyPressEvent(QKeyEvent* event)
 {
+    // Keys a header's or a row's own control left are not the list's.
+    if (!hasFocus()) {
+        ScrollView::keyPressEvent(event);
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_Up: moveCurrent(-1); break;
     case Qt::Key_Down: moveCurrent(1); break;
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        if (const QList<QPair<int, int>> rows = rowsInOrder(); !rows.isEmpty())
+            standOn(event->key() == Qt::Key_Home ? rows.first() : rows.last());
+        break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (cellAt(m_current.first, m_current.second))
@@ -211,20 +223,31 @@ void TableView::keyPressEvent(QKeyEvent* event)
     event->accept();
 }
 
-void TableView::moveCurrent(int step)
+QList<QPair<int, int>> TableView::rowsInOrder() const
 {
     QList<QPair<int, int>> rows;
     for (int s = 0; s < m_cells.size(); ++s) {
         for (int r = 0; r < m_cells[s].size(); ++r)
             rows.append({s, r});
     }
+    return rows;
+}
+
+void TableView::moveCurrent(int step)
+{
+    const QList<QPair<int, int>> rows = rowsInOrder();
     if (rows.isEmpty())
         return;
     const qsizetype at = rows.indexOf(m_current);
     const qsizetype next = at < 0 ? (step > 0 ? 0 : rows.size() - 1)
                                   : qBound<qsizetype>(0, at + step, rows.size() - 1);
-    makeCurrent(rows.at(next));
-    TableViewCell* cell = cellAt(m_current.first, m_current.second);
+    standOn(rows.at(next));
+}
+
+void TableView::standOn(QPair<int, int> row)
+{
+    makeCurrent(row);
+    TableViewCell* cell = cellAt(row.first, row.second);
     // A screen reader follows the current row as it would a list's focus.
     if (QAccessible::isActive()) {
         QAccessibleEvent focus(cell, QAccessible::Focus);
@@ -326,6 +349,12 @@ TableViewCell* TableView::cellAt(int section, int row) const
     return m_cells[section][row];
 }
 
+bool TableView::hasRows() const
+{
+    return std::any_of(m_cells.cbegin(), m_cells.cend(),
+                       [](const QList<TableViewCell*>& section) { return !section.isEmpty(); });
+}
+
 void TableView::selectRow(int section, int row)
 {
     if (TableViewCell* cell = cellAt(section, row))
@@ -340,6 +369,10 @@ void TableView::deselectRow(int section, int row, bool animated)
 
 void TableView::reloadData()
 {
+    // A control of a row (a switch, a field) keeps the keys through the rebuild.
+    QPointer<QWidget> focused = QApplication::focusWidget();
+    if (focused && !contentView()->isAncestorOf(focused))
+        focused = nullptr;
     // Lay the current cells aside for reuse; drop the old decorations.
     for (const QList<TableViewCell*>& section : std::as_const(m_cells)) {
         for (TableViewCell* cell : section) {
@@ -408,5 +441,7 @@ void TableView::reloadData()
         m_current = current;
         cell->setCurrent(true);
     }
+    if (focused && focused->isVisible() && contentView()->isAncestorOf(focused))
+        focused->setFocus(Qt::OtherFocusReason);
     FocusRing::refresh(this);
 }

@@ -96,8 +96,8 @@ public:
 
 // A vertically scrolling list of sections of rows, with headers, footers,
 // single-line separators, cell reuse by identifier and row selection. With
-// the keyboard, Up and Down move a current row and Enter or Return opens it
-// as a tap would. The list is one stop of Tab, which stands on its first
+// the keyboard, Up and Down (Home and End) move a current row and Enter or
+// Return opens it as a tap would. The list is one stop of Tab, which stands on its first
 // row; the focus ring goes around the current row. The controls of a row (a
 // row's own button) are reached by Tab from the current row, and Up or Down
 // there moves on to the next row. A form whose rows only hold fields takes
@@ -118,6 +118,7 @@ public:
     void setSeparatorsVisible(bool visible) { m_separators = visible; }
 
     TableViewCell* cellAt(int section, int row) const;
+    bool hasRows() const;
     QWidget* contentWidget() const { return contentView(); }
 
     // Marks a row selected (a tap does this before telling the data source).
@@ -147,6 +148,9 @@ private:
     void applyAppearance();
     // Moves the current row by step rows across sections, scrolling it into sight.
     void moveCurrent(int step);
+    QList<QPair<int, int>> rowsInOrder() const;
+    // Makes the row current, tells a screen reader and scrolls it into sight.
+    void standOn(QPair<int, int> row);
     void makeCurrent(QPair<int, int> row);
     // A control inside a row took the keys: its row becomes the current one.
     void followFocus(QWidget* old, QWidget* now);

@@ -52,8 +52,9 @@ Window::Window(QWidget* parent) : QWidget(parent)
     palette.setColor(QPalette::Window, Qt::white);
     setPalette(palette);
     new FocusRing(this);
-    // Wherever the keys are, alerts included.
-    auto* quit = new QShortcut(QKeySequence::Quit, this);
+    // Wherever the keys are, alerts included; on every platform, not only
+    // where the desktop's key scheme names it.
+    auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
     connect(quit, &QShortcut::activated, this, &QWidget::close);
 }
 

@@ -33,6 +33,9 @@ ChapterProgressChart::ChapterProgressChart(QWidget* parent)
       m_accuracy(new QBarSet(QStringLiteral("正确率"), this)),
       m_bars(new QHorizontalBarSeries(this)), m_chapters(new QBarCategoryAxis(this))
 {
+    // A picture, read by its description: Tab passes it by.
+    setFocusPolicy(Qt::NoFocus);
+    viewport()->setFocusPolicy(Qt::NoFocus);
     setObjectName(QStringLiteral("chapterProgressChart"));
     setAccessibleName(QStringLiteral("各章节已练题数与正确率"));
     setRenderHint(QPainter::Antialiasing);

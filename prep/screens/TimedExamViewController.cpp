@@ -141,6 +141,14 @@ bool TimedExamViewController::takesInput()
     return !m_answerCard && !backView()->isVisible();
 }
 
+void TimedExamViewController::leavePage()
+{
+    if (m_answerCard)
+        m_answerCard->closeButton()->click();
+    else
+        askLeave();
+}
+
 // Past the last question the next page is the hand-in.
 void TimedExamViewController::turnPage(bool forward)
 {
