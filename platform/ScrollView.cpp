@@ -179,6 +179,11 @@ void ScrollView::scrollToShow(const QWidget* descendant)
         setContentOffset(clamped(m_offset + shift));
 }
 
+void ScrollView::scrollBy(int points)
+{
+    setContentOffset(clamped(m_offset + QPoint(0, points)));
+}
+
 void ScrollView::setContentOffset(const QPoint& offset, bool animated)
 {
     stopAnimation();

@@ -4,6 +4,7 @@
 #include "platform/FocusRing.h"
 #include "platform/Geometry.h"
 #include "platform/NavigationController.h"
+#include "platform/TableView.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -13,6 +14,10 @@
 #include <QPlainTextEdit>
 #include <QShortcut>
 #include <QTextEdit>
+
+#include <algorithm>
+#include <limits>
+#include <optional>
 
 namespace {
 
@@ -26,6 +31,40 @@ bool takesText(const QWidget* widget)
     if (const auto* plain = qobject_cast<const QPlainTextEdit*>(widget))
         return !plain->isReadOnly();
     return qobject_cast<const QAbstractSpinBox*>(widget) != nullptr;
+}
+
+// The view of the screen on top that the reading keys scroll: its largest
+// scroll view with more content than room (a list moves its rows instead).
+ScrollView* readingArea(const NavigationController* stack)
+{
+    const ViewController* top = stack ? stack->topViewController() : nullptr;
+    if (!top || !top->isViewLoaded())
+        return nullptr;
+    ScrollView* largest = nullptr;
+    for (ScrollView* area : const_cast<ViewController*>(top)->view()->findChildren<ScrollView*>()) {
+        if (!area->isVisible() || area->isPagingEnabled() || !area->scrollsVertically() ||
+            qobject_cast<TableView*>(area))
+            continue;
+        if (!largest || area->height() * area->width() > largest->height() * largest->width())
+            largest = area;
+    }
+    return largest;
+}
+
+// How far a reading key scrolls, in points; none for another key.
+std::optional<int> readingStep(const QKeyEvent* event, const ScrollView* area)
+{
+    constexpr int kLine = 40;
+    const int page = std::max(kLine, area->height() - area->contentInset().top() - kLine);
+    switch (event->key()) {
+    case Qt::Key_Up: return -kLine;
+    case Qt::Key_Down: return kLine;
+    case Qt::Key_PageUp: return -page;
+    case Qt::Key_PageDown: return page;
+    case Qt::Key_Home: return std::numeric_limits<int>::min() / 2;
+    case Qt::Key_End: return std::numeric_limits<int>::max() / 2;
+    default: return std::nullopt;
+    }
 }
 
 bool isBackKey(const QKeyEvent* event, const QWidget* focused)
@@ -191,7 +230,15 @@ void Window::keyPressEvent(QKeyEvent* event)
             return;
         }
         break;
-    default: break;
+    default:
+        // Reading keys no control took scroll the screen on top.
+        if (ScrollView* area = plain ? readingArea(topStack()) : nullptr) {
+            if (const std::optional<int> step = readingStep(event, area)) {
+                area->scrollBy(*step);
+                return;
+            }
+        }
+        break;
     }
     QWidget::keyPressEvent(event);
 }

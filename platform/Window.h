@@ -14,8 +14,9 @@ class NavigationController;
 // rules for every screen: Tab goes only to controls a person sees on the top
 // layer (FocusChain), one ring shows where the keys are (FocusRing), and
 // keys no control took come to it: Escape, Backspace outside a text field
-// and Alt+← go back on the top stack, Enter presses the focused button, F1
-// asks for help and Ctrl+Q closes the window. Its title names the screen on top.
+// and Alt+← go back on the top stack, Enter presses the focused button, the
+// arrows, Page Up, Page Down, Home and End scroll the screen on top, F1 asks
+// for help and Ctrl+Q closes the window. Its title names the screen on top.
 class Window : public QWidget, public ModalPresenter {
     Q_OBJECT
 

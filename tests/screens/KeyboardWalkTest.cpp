@@ -67,7 +67,7 @@ struct Step {
 };
 
 // Chapter 阴阳学说: three single choices (right answers A) and a fill-in
-// question (血); a guide section.
+// question (血); a guide section longer than the window.
 BankContent walkBank()
 {
     TestBank::Builder bank;
@@ -77,7 +77,7 @@ BankContent walkBank()
         bank.question(id, 20, QStringLiteral("阴阳题%1").arg(id));
     bank.group(21, 2, 10);
     bank.question(4, 21, QStringLiteral("肝藏____。"), QStringLiteral("血"));
-    bank.guide(QStringLiteral("考试简介"), QStringLiteral("考试分为两个单元。"));
+    bank.guide(QStringLiteral("考试简介"), QStringLiteral("考试分为两个单元。\n").repeated(60));
     return bank.content;
 }
 
@@ -163,6 +163,7 @@ protected:
             {QStringLiteral("Left"), Qt::Key_Left},
             {QStringLiteral("Right"), Qt::Key_Right},
             {QStringLiteral("PageDown"), Qt::Key_PageDown},
+            {QStringLiteral("PageUp"), Qt::Key_PageUp},
             {QStringLiteral("Home"), Qt::Key_Home},
             {QStringLiteral("End"), Qt::Key_End},
             {QStringLiteral("Backspace"), Qt::Key_Backspace},
@@ -501,6 +502,20 @@ TEST_F(KeyboardWalkTest, EveryScreenAnswersTheKeyboardAlone)
         {"home", "tab:主要功能 Space tab:考试指南 Enter", "考试指南 (Enter presses it too)",
          onTop<ExamGuideViewController>(QStringLiteral("考试指南")), true},
         {"考试指南", "Down Enter", "its first section", onTop<ExamGuideContentViewController>()},
+        {"guide text", "End", "End reads to the end of a long section",
+         that(
+             [this] {
+                 ScrollView* text = qobject_cast<BaseViewController*>(shown())->scrollView();
+                 return text->scrollsVertically() && text->contentOffset() == text->maximumOffset();
+             },
+             "the text did not scroll")},
+        {"guide text", "PageUp Up Home", "and back to its start",
+         that(
+             [this] {
+                 ScrollView* text = qobject_cast<BaseViewController*>(shown())->scrollView();
+                 return text->contentOffset() == text->minimumOffset();
+             },
+             "the text stayed down")},
         {"guide text", "Esc Esc", "home", onTop<MainViewController>()},
 
         // The application's keys.

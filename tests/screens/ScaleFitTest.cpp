@@ -10,6 +10,7 @@
 #include "workspace/AppFolders.h"
 
 #include <QGuiApplication>
+#include <QIcon>
 #include <QScreen>
 #include <QSettings>
 #include <QWindow>
@@ -95,6 +96,22 @@ TEST_F(ScaleFitTest, AKeptStepTooTallForTheScreenComesDownToOneThatFits)
     press(row->smallerBtn());
     EXPECT_EQ(row->percentLbl()->text(), u"100%");
     EXPECT_EQ(kept(), 100);
+}
+
+// The window list and the task bar name the screen on top and show the
+// desktop entry's icon.
+TEST_F(ScaleFitTest, TheWindowNamesTheScreenOnTopAndCarriesItsIcon)
+{
+    EXPECT_EQ(window()->windowTitle(), u"Orvane");
+    pressMenuRow(2);
+    EXPECT_EQ(window()->windowTitle(), u"Orvane — 软件设置");
+    backHome();
+    EXPECT_EQ(window()->windowTitle(), u"Orvane");
+    const QIcon icon = window()->windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    for (const int size : {48, 64, 128, 256})
+        EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size))) << size;
+    EXPECT_EQ(window()->windowHandle()->icon().availableSizes(), icon.availableSizes());
 }
 
 } // namespace
