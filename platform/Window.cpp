@@ -37,11 +37,11 @@ bool takesText(const QWidget* widget)
 // scroll view with more content than room (a list moves its rows instead).
 ScrollView* readingArea(const NavigationController* stack)
 {
-    const ViewController* top = stack ? stack->topViewController() : nullptr;
+    ViewController* top = stack ? stack->topViewController() : nullptr;
     if (!top || !top->isViewLoaded())
         return nullptr;
     ScrollView* largest = nullptr;
-    for (ScrollView* area : const_cast<ViewController*>(top)->view()->findChildren<ScrollView*>()) {
+    for (ScrollView* area : top->view()->findChildren<ScrollView*>()) {
         if (!area->isVisible() || area->isPagingEnabled() || !area->scrollsVertically() ||
             qobject_cast<TableView*>(area))
             continue;

@@ -1,10 +1,9 @@
-// Every screen by keyboard alone. The walk is a table: the screen a step
-// starts on, the keys pressed at the window, and what must hold once they
-// are pressed. Keys are written as on the keyboard ("Tab", "S-Tab",
-// "A-Left", "C-Q", "Enter", "B"), "tab:名字" presses Tab until the control
-// of that name has the focus, and 'text' is typed into the focused field.
-// Wherever the focus stands on a control, its ring must stand out; on the
-// screens marked so, the focus sweep goes round every stop.
+// Every screen by keyboard alone: a walk over a table of steps (KeyboardWalk),
+// the screen each starts on, the keys pressed at the window and what must
+// hold once they are pressed. Wherever the focus stands on a control, its
+// ring must stand out; on the screens marked so, the focus sweep goes round
+// every stop.
+#include "tests/screens/KeyboardWalk.h"
 #include "accounts/screens/LoginViewController.h"
 #include "accounts/screens/RegisterViewController.h"
 #include "catalogue/screens/CategoryViewController.h"
@@ -37,34 +36,17 @@
 #include "screens/SettingViewController.h"
 #include "screens/TypeSettingViewController.h"
 #include "tests/screens/FocusSweep.h"
-#include "tests/screens/SignedInHome.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/TestBank.h"
-#include "tests/support/WindowPoints.h"
 
-#include <QAbstractButton>
-#include <QAccessible>
 #include <QApplication>
 #include <QCalendarWidget>
-#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextEdit>
 
-#include <functional>
-
 namespace {
-
-using Check = std::function<::testing::AssertionResult()>;
-
-struct Step {
-    const char* screen; // where the keys are pressed
-    const char* keys;
-    const char* then; // what must happen
-    Check holds;
-    bool sweep = false; // Tab round the screen afterwards, ring at every stop
-};
 
 // Chapter 阴阳学说: three single choices (right answers A) and a fill-in
 // question (血); a guide section longer than the window.
@@ -86,203 +68,7 @@ const char* const kCatalogue = R"([{"name": "中医", "imgType": "zhongyi", "add
         {"Subname": "中医执业医师", "ver": 1, "dir1": "zy", "dir2": "zyys",
          "downlink": "http://127.0.0.1:9/zy_zyys.zip"}]}]}])";
 
-// A control as a screen reader names it; "list" for a list.
-QString nameOf(QWidget* widget)
-{
-    if (!widget)
-        return QStringLiteral("nothing");
-    if (qobject_cast<const TableView*>(widget))
-        return QStringLiteral("list");
-    if (QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(widget)) {
-        if (const QString name = reader->text(QAccessible::Name); !name.isEmpty())
-            return name;
-    }
-    return QString::fromLatin1(widget->metaObject()->className());
-}
-
-class KeyboardWalkTest : public SignedInHome {
-protected:
-    void SetUp() override
-    {
-        SignedInHome::SetUp();
-        // As the application registers it: F1 opens 使用帮助.
-        m_app.setHelpScreenFactory(&ExamHelperViewController::usageHelp);
-        QApplication::setActiveWindow(window());
-    }
-
-    void walk(const Step* steps, std::size_t count)
-    {
-        for (std::size_t i = 0; i < count; ++i) {
-            const Step& step = steps[i];
-            SCOPED_TRACE(::testing::Message() << "step " << i + 1 << " on " << step.screen << ": "
-                                              << step.keys << " → " << step.then);
-            ASSERT_TRUE(press(QString::fromUtf8(step.keys)));
-            ASSERT_TRUE(step.holds());
-            if (FocusRing::ringedPart(QApplication::focusWidget())) {
-                const QString fault = FocusSweep::ringFault(window());
-                EXPECT_TRUE(fault.isEmpty()) << qPrintable(fault);
-            }
-            if (step.sweep) {
-                const QStringList faults = FocusSweep::faults(window());
-                EXPECT_TRUE(faults.isEmpty()) << qPrintable(faults.join(u'\n'));
-            }
-        }
-    }
-
-    ::testing::AssertionResult press(const QString& script)
-    {
-        for (const QString& token : script.split(u' ', Qt::SkipEmptyParts)) {
-            if (token.startsWith(u"tab:")) {
-                if (::testing::AssertionResult reached = tabTo(token.mid(4)); !reached)
-                    return reached;
-            } else if (token.startsWith(u'\'') && token.endsWith(u'\'')) {
-                QInputMethodEvent commit;
-                commit.setCommitString(token.mid(1, token.size() - 2));
-                QApplication::sendEvent(QApplication::focusWidget(), &commit);
-            } else if (const std::optional<std::pair<int, Qt::KeyboardModifiers>> key =
-                           keyOf(token)) {
-                WindowPoints::pressKey(window(), key->first, key->second);
-            } else {
-                return ::testing::AssertionFailure() << "no key " << token.toStdString();
-            }
-            settle();
-        }
-        return ::testing::AssertionSuccess();
-    }
-
-    static std::optional<std::pair<int, Qt::KeyboardModifiers>> keyOf(const QString& token)
-    {
-        static const QHash<QString, int> named{
-            {QStringLiteral("Tab"), Qt::Key_Tab},
-            {QStringLiteral("Enter"), Qt::Key_Enter},
-            {QStringLiteral("Return"), Qt::Key_Return},
-            {QStringLiteral("Esc"), Qt::Key_Escape},
-            {QStringLiteral("Space"), Qt::Key_Space},
-            {QStringLiteral("Up"), Qt::Key_Up},
-            {QStringLiteral("Down"), Qt::Key_Down},
-            {QStringLiteral("Left"), Qt::Key_Left},
-            {QStringLiteral("Right"), Qt::Key_Right},
-            {QStringLiteral("PageDown"), Qt::Key_PageDown},
-            {QStringLiteral("PageUp"), Qt::Key_PageUp},
-            {QStringLiteral("Home"), Qt::Key_Home},
-            {QStringLiteral("End"), Qt::Key_End},
-            {QStringLiteral("Backspace"), Qt::Key_Backspace},
-            {QStringLiteral("F1"), Qt::Key_F1},
-        };
-        Qt::KeyboardModifiers modifiers;
-        QString key = token;
-        const std::pair<const char*, Qt::KeyboardModifier> prefixes[] = {
-            {"S-", Qt::ShiftModifier}, {"A-", Qt::AltModifier}, {"C-", Qt::ControlModifier}};
-        for (const auto& [prefix, modifier] : prefixes) {
-            if (key.size() > 2 && key.startsWith(QLatin1String(prefix))) {
-                modifiers |= modifier;
-                key = key.mid(2);
-            }
-        }
-        if (named.contains(key))
-            return std::pair{named.value(key), modifiers};
-        if (key.size() == 1 && (key.at(0).isUpper() || key.at(0).isDigit()))
-            return std::pair{int(key.at(0).unicode()), modifiers};
-        return std::nullopt;
-    }
-
-    // Tab until the named control has the focus; it must come within one round.
-    ::testing::AssertionResult tabTo(const QString& name)
-    {
-        QStringList passed;
-        for (int press = 0; press < 60; ++press) {
-            if (nameOf(QApplication::focusWidget()) == name)
-                return ::testing::AssertionSuccess();
-            WindowPoints::pressKey(window(), Qt::Key_Tab);
-            settle();
-            passed.append(nameOf(QApplication::focusWidget()));
-        }
-        return ::testing::AssertionFailure()
-               << "Tab never reached " << name.toStdString() << "; it went to "
-               << passed.mid(0, 20).join(QStringLiteral(", ")).toStdString();
-    }
-
-    // Slides are instant; lists and runs load on the pool: wait for both.
-    void settle()
-    {
-        QCoreApplication::processEvents();
-        waitUntil([this] {
-            const QWidget* overlay =
-                top()->view()->findChild<QWidget*>(QStringLiteral("busyOverlay"));
-            const auto* list = qobject_cast<QCategoryViewController*>(top());
-            return (!overlay || !overlay->isVisible()) && (!list || !list->countsLoading());
-        });
-        QCoreApplication::processEvents();
-    }
-
-    NavigationController* shownStack() const { return window()->topStack(); }
-    ViewController* shown() const { return shownStack()->topViewController(); }
-
-    template <typename Screen> Check onTop(const QString& title = {})
-    {
-        return [this, title] {
-            auto* screen = qobject_cast<Screen*>(shown());
-            if (!screen)
-                return ::testing::AssertionFailure()
-                       << "on top: " << shown()->metaObject()->className() << " \""
-                       << shown()->title().toStdString() << "\"";
-            if (!title.isEmpty() && screen->title() != title)
-                return ::testing::AssertionFailure() << "titled " << screen->title().toStdString();
-            return ::testing::AssertionSuccess();
-        };
-    }
-    Check alertSays(const QString& text)
-    {
-        return [this, text] {
-            if (alertText() == text)
-                return ::testing::AssertionSuccess();
-            return ::testing::AssertionFailure()
-                   << "alert: \"" << alertText().toStdString() << "\"";
-        };
-    }
-    static Check that(std::function<bool()> holds, const char* otherwise)
-    {
-        return [holds = std::move(holds), otherwise] {
-            return holds() ? ::testing::AssertionSuccess()
-                           : ::testing::AssertionFailure() << otherwise;
-        };
-    }
-    static Check both(Check one, Check other)
-    {
-        return [one = std::move(one), other = std::move(other)] {
-            ::testing::AssertionResult first = one();
-            return first ? other() : first;
-        };
-    }
-    Check focusOn(const QString& name)
-    {
-        return that([this, name] { return nameOf(QApplication::focusWidget()) == name; },
-                    "the focus is elsewhere");
-    }
-    QuestionViewController* practice() const
-    {
-        return qobject_cast<QuestionViewController*>(shown());
-    }
-    TimedExamViewController* exam() const
-    {
-        return qobject_cast<TimedExamViewController*>(shown());
-    }
-    QString shownId() const
-    {
-        return practice() && practice()->shownQuestion() ? practice()->shownQuestion()->medicalId
-                                                         : QString();
-    }
-    // The rows of the list on top that stand current, and the one the ring is on.
-    int currentRows() const
-    {
-        const auto* screen = qobject_cast<BaseViewController*>(shown());
-        TableView* list = screen ? const_cast<BaseViewController*>(screen)->tableView() : nullptr;
-        int current = 0;
-        for (int row = 0; list && list->cellAt(0, row); ++row)
-            current += list->cellAt(0, row)->isCurrent() ? 1 : 0;
-        return current;
-    }
-};
+class KeyboardWalkTest : public KeyboardWalk {};
 
 TEST_F(KeyboardWalkTest, EveryScreenAnswersTheKeyboardAlone)
 {
@@ -582,53 +368,6 @@ TEST_F(KeyboardWalkTest, FormsSendOnEnter)
         {"alert", "Esc Esc", "back to 登录", onTop<LoginViewController>()},
     };
     walk(registerSteps, std::size(registerSteps));
-}
-
-// The ring by day and by night on a picture of the home grid, a list row, the
-// blue bar's back button and an alert's button: measured at every point, and
-// kept as screenshots.
-TEST_F(KeyboardWalkTest, TheRingStandsOutByDayAndByNight)
-{
-    installSubject(walkBank(), QStringLiteral("ring_bank"));
-    for (const bool night : {false, true}) {
-        m_app.setIsNightOn(night);
-        const QString look = QLatin1String(night ? "night" : "day");
-        const struct {
-            const char* keys;
-            const char* picture;
-        } places[] = {
-            {"tab:主要功能 Space tab:习题集", "home"},
-            {"Space Down", "list"},
-            {"tab:返回", "bar"},
-            {"Esc tab:更多功能 Space tab:list End Up Up Enter", "alert"},
-        };
-        for (const auto& place : places) {
-            ASSERT_TRUE(press(QString::fromUtf8(place.keys))) << place.picture;
-            const QString fault = FocusSweep::ringFault(window());
-            EXPECT_TRUE(fault.isEmpty())
-                << look.toStdString() << " " << place.picture << ": " << fault.toStdString();
-            screenshot(
-                QStringLiteral("focus-ring-%1-%2.png").arg(look, QLatin1String(place.picture)));
-        }
-        ASSERT_TRUE(press(QStringLiteral("Esc tab:主要功能 Space")));
-    }
-    m_app.setIsNightOn(false);
-}
-
-// The sweep itself: a control whose ring is covered fails it.
-TEST_F(KeyboardWalkTest, AHiddenRingFailsTheSweep)
-{
-    ASSERT_TRUE(press(QStringLiteral("tab:习题集")));
-    EXPECT_TRUE(FocusSweep::ringFault(window()).isEmpty());
-    auto* cover = new QWidget(window());
-    cover->setGeometry(window()->rect());
-    cover->setAttribute(Qt::WA_TransparentForMouseEvents);
-    cover->setAutoFillBackground(true);
-    cover->show();
-    QCoreApplication::processEvents(); // the ring goes over a layer added to the window
-    cover->raise();
-    EXPECT_TRUE(FocusSweep::ringFault(window()).contains(u"faint"));
-    delete cover;
 }
 
 } // namespace
