@@ -13,8 +13,8 @@ class TableViewCell;
 // The controls the sign-in and registration forms share.
 namespace FormWidgets {
 
-// A text field at (50, 15), 250 × 35, system font 15, clear background; the
-// owner keeps it while rows borrow it.
+// A text field 250 × 35 at x 50 (fillRow centres it in its row), system font
+// 15, clear background; the owner keeps it while rows borrow it.
 QLineEdit* makeField(const QString& placeholder, bool secure, QWidget* owner);
 
 // Empties the row, then shows the image (when named) and the field in it,

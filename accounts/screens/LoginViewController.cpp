@@ -66,7 +66,7 @@ QWidget* LoginViewController::viewForFooter(TableView*, int)
     footer->resize(320, 200);
     m_loginBtn =
         FormWidgets::makeOrangeButton(QStringLiteral("登陆"), QRect(15, 15, 290, 40), footer);
-    connect(m_loginBtn, &QAbstractButton::clicked, this, [this] { loginBtnAction(); });
+    connect(m_loginBtn, &QAbstractButton::clicked, this, &LoginViewController::loginBtnAction);
 
     m_regiestBtn = new ImageButton(footer);
     m_regiestBtn->setText(QStringLiteral("免费注册"));

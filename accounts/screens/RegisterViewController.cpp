@@ -126,7 +126,7 @@ QWidget* RegisterViewController::viewForFooter(TableView*, int section)
     footer->resize(320, 100);
     m_reginstBtn =
         FormWidgets::makeOrangeButton(QStringLiteral("立即注册"), QRect(15, 15, 290, 50), footer);
-    connect(m_reginstBtn, &QAbstractButton::clicked, this, [this] { submit(); });
+    connect(m_reginstBtn, &QAbstractButton::clicked, this, &RegisterViewController::submit);
     return footer;
 }
 
