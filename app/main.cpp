@@ -4,6 +4,7 @@
 #include "catalogue/DownLoadModel.h"
 #include "platform/InterfaceFont.h"
 #include "platform/core/InstanceGuard.h"
+#include "screens/ExamHelperViewController.h"
 #include "screens/MainViewController.h"
 #include "session/SharedProgressMove.h"
 #include "shell/AppDelegate.h"
@@ -64,6 +65,7 @@ int main(int argc, char** argv)
             qCInfo(lcInstance) << "another start asked for the window: raised it";
     });
     instance.listen();
+    delegate.setHelpScreenFactory(&ExamHelperViewController::usageHelp);
     // For measuring start-up: end once the first window has been painted.
     if (QApplication::arguments().contains(QStringLiteral("--exit-after-first-paint")))
         FirstPaint::quitAfterFirstPaint();

@@ -31,7 +31,7 @@ QWidget* defaultWindow()
 
 AlertView::AlertView(const QString& title, const QString& message, const QStringList& buttons)
     : m_box(new QWidget(this)), m_title(new QLabel(title, m_box)),
-      m_message(new QLabel(message, m_box))
+      m_message(new QLabel(message, m_box)), m_chosen(int(buttons.size()) - 1)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setFocusPolicy(Qt::StrongFocus);
@@ -88,6 +88,23 @@ QPushButton* AlertView::button(int index) const
     return index >= 0 && index < m_buttons.size() ? m_buttons.at(index) : nullptr;
 }
 
+QWidget* AlertView::focusRingWidget() const
+{
+    return button(m_chosen);
+}
+
+void AlertView::setDefaultButton(int index)
+{
+    if (index >= 0 && index < m_buttons.size())
+        choose(index);
+}
+
+void AlertView::choose(int index)
+{
+    m_chosen = index;
+    FocusRing::refresh(this);
+}
+
 void AlertView::show(QWidget* window)
 {
     QWidget* host = window ? window : defaultWindow();
@@ -102,16 +119,24 @@ void AlertView::show(QWidget* window)
 
 void AlertView::keyPressEvent(QKeyEvent* event)
 {
+    const int count = int(m_buttons.size());
+    if (count == 0) {
+        event->accept();
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (!m_buttons.isEmpty())
-            press(int(m_buttons.size()) - 1);
+    case Qt::Key_Enter: press(m_chosen); break;
+    case Qt::Key_Escape: press(m_cancel); break;
+    case Qt::Key_Tab:
+        if (event->modifiers() & Qt::ShiftModifier)
+            choose((m_chosen + count - 1) % count);
+        else
+            choose((m_chosen + 1) % count);
         break;
-    case Qt::Key_Escape:
-        if (!m_buttons.isEmpty())
-            press(0);
-        break;
+    case Qt::Key_Right: choose((m_chosen + 1) % count); break;
+    case Qt::Key_Backtab:
+    case Qt::Key_Left: choose((m_chosen + count - 1) % count); break;
     default: break;
     }
     event->accept();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FocusRing.h"
+
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -11,7 +13,11 @@ class QPushButton;
 
 // A modal message inside the application window: title, message and buttons.
 // The handlers are told the index of the pressed button (0 for the first).
-class AlertView : public QWidget {
+// The alert holds the keyboard while it is up: the focus ring stands on the
+// chosen button, first the default one; Tab, Shift+Tab, ← and → choose
+// another, Enter presses the chosen one and Escape the cancel one. No other
+// key does anything, Space included, and none reaches the screen beneath.
+class AlertView : public QWidget, public FocusRingTarget {
     Q_OBJECT
 
 public:
@@ -29,6 +35,14 @@ public:
     QString message() const;
     QPushButton* button(int index) const;
 
+    // The button chosen when the alert opens: the last one unless set.
+    void setDefaultButton(int index);
+    // The button Escape presses: the first one unless set.
+    void setCancelButton(int index) { m_cancel = index; }
+    int chosenButton() const { return m_chosen; }
+
+    QWidget* focusRingWidget() const override;
+
     // Alerts on screen in a window, oldest first.
     static QList<AlertView*> visibleAlerts(QWidget* window);
     // The conventional message: title "提示", one button "确定".
@@ -37,14 +51,12 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    // The alert has the keyboard while it is up: Enter presses the last
-    // button (the default), Escape the first (the cancel, or the only one);
-    // no other key reaches the screen beneath.
     void keyPressEvent(QKeyEvent* event) override;
     bool focusNextPrevChild(bool) override { return false; }
 
 private:
     void press(int index);
+    void choose(int index);
 
     QWidget* m_box;
     QLabel* m_title;
@@ -53,4 +65,6 @@ private:
     std::function<void(int)> m_clicked;
     std::function<void(int)> m_dismissed;
     QPointer<QWidget> m_focusBefore;
+    int m_chosen;
+    int m_cancel = 0;
 };

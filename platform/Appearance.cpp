@@ -28,6 +28,8 @@ Appearance Appearance::standard()
     look.switchOn = QColor(0x4C, 0xD9, 0x64);
     look.switchOff = Qt::white;
     look.switchEdge = QColor(0xE5, 0xE5, 0xE5);
+    look.focusRing = QColor(0x10, 0x2A, 0x5C);
+    look.focusHalo = Qt::white;
     return look;
 }
 

@@ -23,6 +23,10 @@ struct Appearance {
     QColor switchOn;      // a switch's track while it is on
     QColor switchOff;     // a switch's track while it is off
     QColor switchEdge;    // the outline of a switch's track
+    // The focus ring: a line of focusRing between two of focusHalo, one of
+    // them standing out against whatever lies around the control.
+    QColor focusRing;
+    QColor focusHalo;
 
     // The stand-in's look by day.
     static Appearance standard();

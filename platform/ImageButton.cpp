@@ -94,6 +94,9 @@ void ImageButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // A button that cannot be pressed looks faded.
+    if (!isEnabled())
+        painter.setOpacity(0.35);
     const QPixmap background = forState(m_backgrounds);
     if (!background.isNull())
         painter.drawPixmap(rect(), background);

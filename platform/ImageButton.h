@@ -8,8 +8,8 @@
 #include <QPixmap>
 
 // A button drawn from images and title colours per state: normal, pressed
-// (while held down) and selected. Selected is a plain flag the screen sets;
-// the button never toggles it by itself.
+// (while held down) and selected; a disabled one is drawn faded. Selected is
+// a plain flag the screen sets; the button never toggles it by itself.
 class ImageButton : public QAbstractButton {
     Q_OBJECT
 

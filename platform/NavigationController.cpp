@@ -190,14 +190,67 @@ void NavigationController::showOnTop(ViewController* controller)
     view->raise();
     m_bar->raise();
     updateBar();
-    if (isVisible())
+    if (isVisible()) {
         controller->viewDidAppear();
+        settleFocus();
+    }
 }
 
 void NavigationController::didBecomeVisible()
 {
     if (ViewController* top = topViewController())
         top->viewDidAppear();
+    settleFocus();
+}
+
+// A screen that appears without taking the keys itself gets back the control
+// it last had focused, or else the stack holds them, from where Escape and
+// Tab work: the keys never stay with a screen beneath, nor fall on whatever
+// comes next in the window when that screen hides.
+void NavigationController::settleFocus()
+{
+    ViewController* top = topViewController();
+    if (!top || !isVisible() || !isTopLayer())
+        return;
+    QWidget* view = top->view();
+    const QWidget* focused = QApplication::focusWidget();
+    if (focused && (focused == view || view->isAncestorOf(focused) || m_bar->isAncestorOf(focused)))
+        return;
+    QWidget* remembered = view->focusWidget();
+    if (remembered && remembered->isVisible() && remembered->isEnabled())
+        remembered->setFocus(Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
+}
+
+bool NavigationController::isTopLayer() const
+{
+    const QWidget* parent = parentWidget();
+    if (!parent)
+        return true;
+    const QObjectList& siblings = parent->children();
+    for (qsizetype i = siblings.indexOf(this) + 1; i < siblings.size(); ++i) {
+        const auto* sibling = qobject_cast<const QWidget*>(siblings.at(i));
+        if (sibling && sibling->isVisible() &&
+            !sibling->testAttribute(Qt::WA_TransparentForMouseEvents) &&
+            sibling->geometry().contains(geometry()))
+            return false;
+    }
+    return true;
+}
+
+bool NavigationController::goBack()
+{
+    const ViewController* top = topViewController();
+    if (!top || isInTransition())
+        return false;
+    QAbstractButton* control = top->backControl();
+    if (!control && m_backButton->isVisible())
+        control = m_backButton;
+    if (!control || !control->isVisible() || !control->isEnabled())
+        return false;
+    control->click();
+    return true;
 }
 
 void NavigationController::showInBar(QWidget* item, const QPoint& position)
@@ -239,6 +292,7 @@ void NavigationController::updateBar()
     (left ? left : m_backButton)->raise();
     if (right)
         right->raise();
+    emit topChanged();
 }
 
 // A title wider than its room loses its middle, never its ends.

@@ -40,13 +40,22 @@ public:
     QWidget* navigationBar() const { return m_bar; }
 
     // Calls the appearance callbacks of the top screen; the window does this
-    // when the controller becomes its root.
+    // when the controller becomes its root, is presented or is uncovered.
     void didBecomeVisible();
+
+    // What the back keys do: press the top screen's way back (its back
+    // control, or the bar's back button) as a tap would. False when there
+    // is none, or while screens slide.
+    bool goBack();
 
     // True while screens slide. Presses and keys meant for the stack are
     // ignored meanwhile, as a touch screen ignores touches during a
     // transition: a double tap on a row opens one screen.
     bool isInTransition() const { return m_transitions > 0; }
+
+signals:
+    // Another screen came on top, or the top screen's title changed.
+    void topChanged();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -58,6 +67,10 @@ private:
     void endTransition();
 
     void showOnTop(ViewController* controller);
+    // Keeps the keys on the screen on top (see the definition).
+    void settleFocus();
+    // Nothing visible lies over the whole stack (a presented stack, an alert).
+    bool isTopLayer() const;
     QRect frameFor(ViewController* controller) const;
     void adjustInsets(ViewController* controller);
     void updateBar();

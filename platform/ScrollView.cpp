@@ -7,6 +7,7 @@
 #include <QVariantAnimation>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -149,6 +150,38 @@ void ScrollView::stopAnimation()
         m_animation->deleteLater();
         m_animation = nullptr;
     }
+}
+
+namespace {
+
+// The shift along one axis that brings [low, high] inside [from, to],
+// favouring its start when it is longer than the room.
+int shiftToShow(int low, int high, int from, int to)
+{
+    if (low < from)
+        return low - from;
+    if (high > to)
+        return std::min(high - to, low - from);
+    return 0;
+}
+
+} // namespace
+
+void ScrollView::scrollToShow(const QWidget* descendant)
+{
+    if (!descendant || !m_content->isAncestorOf(descendant))
+        return;
+    const QRect room = rect().marginsRemoved(m_inset);
+    const QRect area(descendant->mapTo(this, QPoint()), descendant->size());
+    const QPoint shift(shiftToShow(area.left(), area.right(), room.left(), room.right()),
+                       shiftToShow(area.top(), area.bottom(), room.top(), room.bottom()));
+    if (!shift.isNull())
+        setContentOffset(clamped(m_offset + shift));
+}
+
+void ScrollView::scrollBy(int points)
+{
+    setContentOffset(clamped(m_offset + QPoint(0, points)));
 }
 
 void ScrollView::setContentOffset(const QPoint& offset, bool animated)

@@ -35,6 +35,14 @@ public:
     void setScrollEnabled(bool enabled) { m_scrollEnabled = enabled; }
     bool isDragging() const { return m_dragging; }
 
+    // Scrolls just enough to show the whole of a widget of the content
+    // (or as much of its top-left as fits).
+    void scrollToShow(const QWidget* descendant);
+    // Scrolls down by points (up when negative), no further than the content.
+    void scrollBy(int points);
+    // Whether the content is taller than the view.
+    bool scrollsVertically() const { return maximumOffset().y() > minimumOffset().y(); }
+
     QPoint minimumOffset() const;
     QPoint maximumOffset() const;
 

@@ -6,6 +6,8 @@
 #include "platform/Geometry.h"
 #include "platform/ImageButton.h"
 
+#include <QKeyEvent>
+
 #include <cmath>
 
 namespace {
@@ -74,4 +76,25 @@ void SegmentBar::select(int index)
     for (int i = 0; i < count(); ++i)
         m_segments.at(i)->setSelected(i == index);
     Animations::animateGeometry(m_indicator, indicatorFrame(index), kIndicatorMs);
+}
+
+void SegmentBar::takeArrowKeys(QWidget* area)
+{
+    area->installEventFilter(this);
+}
+
+bool SegmentBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    const int step = key->key() == Qt::Key_Left ? -1 : key->key() == Qt::Key_Right ? 1 : 0;
+    if (step == 0)
+        return false;
+    const int beside = m_selected + step;
+    if (beside >= 0 && beside < count())
+        emit pressed(beside);
+    return true;
 }

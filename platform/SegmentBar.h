@@ -46,8 +46,15 @@ public:
     // Selects tab index and slides the line under it.
     void select(int index);
 
+    // ← and → that reach area (no control inside took them) press the tab
+    // beside the chosen one.
+    void takeArrowKeys(QWidget* area);
+
 signals:
     void pressed(int index);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QRect indicatorFrame(int index) const;

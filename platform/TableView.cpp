@@ -5,10 +5,13 @@
 #include "platform/Background.h"
 #include "platform/ImageCache.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QVariantAnimation>
+
+#include <algorithm>
 
 namespace {
 
@@ -166,9 +169,10 @@ void TableViewCell::mouseReleaseEvent(QMouseEvent* event)
 TableView::TableView(Style style, QWidget* parent) : ScrollView(parent), m_style(style)
 {
     AccessibleControls::install();
-    // The list takes the keyboard when clicked (so no button keeps it) or when
-    // its screen hands it over, never by Tab before a screen's own fields.
-    setFocusPolicy(Qt::ClickFocus);
+    // The list takes the keyboard when clicked (so no button keeps it), by
+    // Tab, or when its screen hands it over.
+    setFocusPolicy(Qt::StrongFocus);
+    connect(qApp, &QApplication::focusChanged, this, &TableView::followFocus);
     applyAppearance();
     connect(&AppearanceNotifier::instance(), &AppearanceNotifier::changed, this,
             &TableView::applyAppearance);
@@ -192,55 +196,6 @@ void TableView::applyAppearance()
     }
     for (QWidget* separator : findChildren<QWidget*>(QStringLiteral("rowSeparator")))
         Background::fill(separator, Appearance::current().separator);
-}
-
-void TableView::keyPressEvent(QKeyEvent* event)
-{
-    switch (event->key()) {
-    case Qt::Key_Up: moveCurrent(-1); break;
-    case Qt::Key_Down: moveCurrent(1); break;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (cellAt(m_current.first, m_current.second))
-            openRow(m_current.first, m_current.second);
-        break;
-    default: ScrollView::keyPressEvent(event); return;
-    }
-    event->accept();
-}
-
-void TableView::moveCurrent(int step)
-{
-    QList<QPair<int, int>> rows;
-    for (int s = 0; s < m_cells.size(); ++s) {
-        for (int r = 0; r < m_cells[s].size(); ++r)
-            rows.append({s, r});
-    }
-    if (rows.isEmpty())
-        return;
-    const qsizetype at = rows.indexOf(m_current);
-    const qsizetype next = at < 0 ? (step > 0 ? 0 : rows.size() - 1)
-                                  : qBound<qsizetype>(0, at + step, rows.size() - 1);
-    if (TableViewCell* old = cellAt(m_current.first, m_current.second))
-        old->setCurrent(false);
-    m_current = rows.at(next);
-    TableViewCell* cell = cellAt(m_current.first, m_current.second);
-    cell->setCurrent(true);
-    // A screen reader follows the current row as it would a list's focus.
-    if (QAccessible::isActive()) {
-        QAccessibleEvent focus(cell, QAccessible::Focus);
-        QAccessible::updateAccessibility(&focus);
-    }
-    // Scroll just enough to show the whole row.
-    const int top = cell->y();
-    const int visible = height() - contentInset().top() - contentInset().bottom();
-    QPoint offset = contentOffset();
-    const int shownTop = offset.y() + contentInset().top();
-    if (top < shownTop)
-        offset.setY(top - contentInset().top());
-    else if (top + cell->height() > shownTop + visible)
-        offset.setY(top + cell->height() - visible - contentInset().top());
-    setContentOffset(offset);
 }
 
 void TableView::openRow(int section, int row)
@@ -278,6 +233,12 @@ TableViewCell* TableView::cellAt(int section, int row) const
     return m_cells[section][row];
 }
 
+bool TableView::hasRows() const
+{
+    return std::any_of(m_cells.cbegin(), m_cells.cend(),
+                       [](const QList<TableViewCell*>& section) { return !section.isEmpty(); });
+}
+
 void TableView::selectRow(int section, int row)
 {
     if (TableViewCell* cell = cellAt(section, row))
@@ -292,6 +253,10 @@ void TableView::deselectRow(int section, int row, bool animated)
 
 void TableView::reloadData()
 {
+    // A control of a row (a switch, a field) keeps the keys through the rebuild.
+    QPointer<QWidget> focused = QApplication::focusWidget();
+    if (focused && !contentView()->isAncestorOf(focused))
+        focused = nullptr;
     // Lay the current cells aside for reuse; drop the old decorations.
     for (const QList<TableViewCell*>& section : std::as_const(m_cells)) {
         for (TableViewCell* cell : section) {
@@ -360,4 +325,7 @@ void TableView::reloadData()
         m_current = current;
         cell->setCurrent(true);
     }
+    if (focused && focused->isVisible() && contentView()->isAncestorOf(focused))
+        focused->setFocus(Qt::OtherFocusReason);
+    FocusRing::refresh(this);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/FocusRing.h"
 #include "platform/ScrollView.h"
 
 #include <QHash>
@@ -95,9 +96,13 @@ public:
 
 // A vertically scrolling list of sections of rows, with headers, footers,
 // single-line separators, cell reuse by identifier and row selection. With
-// the keyboard, Up and Down move a current row and Enter or Return opens it
-// as a tap would.
-class TableView : public ScrollView {
+// the keyboard, Up and Down (Home and End) move a current row and Enter or
+// Return opens it as a tap would. The list is one stop of Tab, which stands on its first
+// row; the focus ring goes around the current row. The controls of a row (a
+// row's own button) are reached by Tab from the current row, and Up or Down
+// there moves on to the next row. A form whose rows only hold fields takes
+// no focus itself (setFocusPolicy(Qt::NoFocus)).
+class TableView : public ScrollView, public FocusRingTarget {
     Q_OBJECT
 
 public:
@@ -113,6 +118,7 @@ public:
     void setSeparatorsVisible(bool visible) { m_separators = visible; }
 
     TableViewCell* cellAt(int section, int row) const;
+    bool hasRows() const;
     QWidget* contentWidget() const { return contentView(); }
 
     // Marks a row selected (a tap does this before telling the data source).
@@ -122,9 +128,13 @@ public:
     // The row the arrow keys stand on: {-1, -1} before the first key.
     QPair<int, int> currentRow() const { return m_current; }
 
+    QWidget* focusRingWidget() const override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Where the last layout put each row, header, footer and separator.
@@ -138,6 +148,12 @@ private:
     void applyAppearance();
     // Moves the current row by step rows across sections, scrolling it into sight.
     void moveCurrent(int step);
+    QList<QPair<int, int>> rowsInOrder() const;
+    // Makes the row current, tells a screen reader and scrolls it into sight.
+    void standOn(QPair<int, int> row);
+    void makeCurrent(QPair<int, int> row);
+    // A control inside a row took the keys: its row becomes the current one.
+    void followFocus(QWidget* old, QWidget* now);
     void openRow(int section, int row);
     QColor m_styleColour; // the page colour last taken from the appearance
 

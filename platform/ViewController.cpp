@@ -2,6 +2,8 @@
 
 #include "platform/ModalPresenter.h"
 
+#include <QAbstractButton>
+
 ViewController::ViewController(QObject* parent) : QObject(parent) {}
 
 ViewController::~ViewController()
@@ -58,6 +60,11 @@ void ViewController::setLeftBarItem(QWidget* item)
 void ViewController::setRightBarItem(QWidget* item)
 {
     replaceBarWidget(m_rightBarItem, item);
+}
+
+QAbstractButton* ViewController::backControl() const
+{
+    return m_backControl ? m_backControl.data() : qobject_cast<QAbstractButton*>(m_leftBarItem);
 }
 
 void ViewController::presentViewController(NavigationController* stack)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -46,6 +47,12 @@ public:
     QWidget* rightBarItem() const { return m_rightBarItem; }
     void setRightBarItem(QWidget* item);
     void setHidesBackButton(bool hide) { m_hidesBackButton = hide; }
+    // What the back keys (Escape, Backspace, Alt+←) press on this screen: the
+    // left bar item when it is a button, or a control the screen names (the
+    // one that closes a presented stack at its root). None: the stack's own
+    // back button, where it shows one.
+    QAbstractButton* backControl() const;
+    void setBackControl(QAbstractButton* control) { m_backControl = control; }
 
     // Whether the view extends under the status and navigation bars (the
     // default) or starts below them.
@@ -78,6 +85,7 @@ private:
     QPointer<QWidget> m_titleView;
     QPointer<QWidget> m_leftBarItem;
     QPointer<QWidget> m_rightBarItem;
+    QPointer<QAbstractButton> m_backControl;
     QPoint m_leftBarItemPosition;
     bool m_hidesBackButton = false;
     bool m_extendsUnderBars = true;

@@ -39,6 +39,8 @@ QPlainTextEdit* NoteBookViewController::noteTextView()
         m_noteTextView = new QPlainTextEdit(view());
         m_noteTextView->setObjectName(QStringLiteral("noteTextView"));
         m_noteTextView->setAccessibleName(QStringLiteral("笔记"));
+        // Tab and Shift+Tab leave the note, as they leave any field.
+        m_noteTextView->setTabChangesFocus(true);
         m_noteTextView->setStyleSheet(
             QStringLiteral("QPlainTextEdit { background: transparent; border: 1px solid %1; }")
                 .arg(Theme::css(Theme::current().textBoxEdge)));
@@ -55,9 +57,18 @@ void NoteBookViewController::viewDidLoad()
 {
     TableView* table = tableView();
     table->setDataSource(this);
+    table->setFocusPolicy(Qt::NoFocus); // a form: Tab goes to the note and 提交
     // A tap anywhere ends editing; the tapped control still gets its tap.
     table->contentView()->installEventFilter(this);
     table->installEventFilter(this);
+}
+
+void NoteBookViewController::takeKeys()
+{
+    if (m_noteTextView && m_noteTextView->isVisible())
+        m_noteTextView->setFocus(Qt::OtherFocusReason);
+    else
+        BaseViewController::takeKeys();
 }
 
 bool NoteBookViewController::eventFilter(QObject* watched, QEvent* event)

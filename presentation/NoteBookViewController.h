@@ -34,6 +34,8 @@ public:
 
 protected:
     void viewDidLoad() override;
+    // The note takes the typing as the editor opens.
+    void takeKeys() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

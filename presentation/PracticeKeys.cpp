@@ -5,6 +5,8 @@
 #include "presentation/NormalSelectView.h"
 #include "presentation/QuestionViews.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QKeyEvent>
 
 namespace {
@@ -39,6 +41,10 @@ bool PracticeKeys::eventFilter(QObject* watched, QEvent* event)
     const auto* key = static_cast<QKeyEvent*>(event);
     const NavigationController* navigation = m_screen->navigationController();
     if (!plainKey(key) || !navigation || navigation->topViewController() != m_screen)
+        return false;
+    // Enter on a button Tab has reached presses that button (the window does).
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (enter && qobject_cast<QAbstractButton*>(QApplication::focusWidget()))
         return false;
     return press(key->key());
 }

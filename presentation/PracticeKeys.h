@@ -24,7 +24,8 @@ protected:
 
 // The keys of a question page, for a desk with a keyboard: ←/→ and PageUp/
 // PageDown turn pages as a swipe does, A–E and 1–5 tap an option row, Enter
-// presses "确    认", S the favourite, N the note, C opens the answer card
+// presses "确    认" (or the button Tab has put the focus on), S the
+// favourite, N the note, C opens the answer card
 // (on a choice question C is option C) and Escape leaves. Filtering the screen's view, it sees
 // the keys the focused widget inside leaves (a text field keeps its typing), and only while the
 // screen is on top; an alert above holds the keyboard itself.

@@ -83,6 +83,7 @@ void QuestionCardViewController::makeFilterBar()
                                m_btnView);
     connect(m_filters, &SegmentBar::pressed, this,
             [this](int index) { btnChangeTabAction(CardFilter(int(CardFilter::All) + index)); });
+    m_filters->takeArrowKeys(view()); // ← and → switch the three lists
 }
 
 // The rows take the new colours as the list reloads; the filter bar here.

@@ -416,6 +416,8 @@ void QuestionViewController::openAnswerCard()
 // that, so the header stays in sight wherever the verdict fits beside it.
 void QuestionViewController::sureAnswer(const QuestionPtr&, qreal height)
 {
+    // The blanks are read-only now: the keys go back to the page (→, C, Escape).
+    takeKeyboard();
     constexpr int kVerdictLines = 80;
     ScrollView* area = scrollView();
     const QuestionBaseView* shown = currentQView();

@@ -4,6 +4,8 @@
 #include "records/BlankMarking.h"
 #include "shell/Theme.h"
 
+#include <QKeyEvent>
+
 namespace {
 
 // The frame and fill by style sheet; the text and the hint by palette, as
@@ -45,7 +47,7 @@ void TianKView::initQuestion(const QuestionPtr& question)
         paintField(field, Theme::current().fieldBackground);
         field->setText(given.value(i));
         field->setGeometry(30, int(40 * i + 15), width() - 80, 30);
-        connect(field, &QLineEdit::returnPressed, field, &QWidget::clearFocus);
+        field->installEventFilter(this);
         connect(field, &QLineEdit::textEdited, this, &TianKView::takeAnswer);
         field->show();
         m_fields.append(field);
@@ -53,6 +55,20 @@ void TianKView::initQuestion(const QuestionPtr& question)
     if (question->isShowAnswer)
         showMarks(*question);
     resize(width(), int(40 * blanks.size() + 5));
+}
+
+bool TianKView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const qsizetype at = m_fields.indexOf(static_cast<QLineEdit*>(watched));
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && at >= 0 &&
+            at + 1 < m_fields.size()) {
+            m_fields.at(at + 1)->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TianKView::takeAnswer()

@@ -8,7 +8,8 @@
 
 // One field per blank of a fill-in question. What is typed is the question's
 // answer, the blanks joined by "‖"; once the answer is shown the fields are
-// read-only and each is marked right or wrong.
+// read-only and each is marked right or wrong. Return in a blank moves on to
+// the next; from the last it goes on to the page (which confirms).
 class TianKView : public QWidget {
     Q_OBJECT
 
@@ -21,6 +22,9 @@ public:
     const QList<QLineEdit*>& fields() const { return m_fields; }
     // Marks each field right or wrong against the key and locks it.
     void showMarks(const Question& question);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void takeAnswer();

@@ -50,6 +50,12 @@ void ApplicationSettingViewController::viewDidLoad()
           static_cast<QWidget*>(m_scaleRow), static_cast<QWidget*>(m_answeredOnlySwitch)})
         control->hide();
     tableView()->setDataSource(this);
+    tableView()->setFocusPolicy(Qt::NoFocus); // rows of controls: Tab goes to each
+}
+
+int ApplicationSettingViewController::heightForRow(TableView*, int, int row)
+{
+    return row == 2 ? InterfaceScaleRow::kHeight : 60;
 }
 
 void ApplicationSettingViewController::themeChanged()

@@ -41,7 +41,7 @@ protected:
 private:
     int numberOfRows(TableView*, int) override { return 4; }
     TableViewCell* cellForRow(TableView* table, int section, int row) override;
-    int heightForRow(TableView*, int, int) override { return 60; }
+    int heightForRow(TableView*, int, int row) override;
     qreal heightForHeader(TableView*, int) override { return 20; }
     void step(int by);
 

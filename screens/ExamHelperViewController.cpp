@@ -3,10 +3,19 @@
 #include "platform/TextStyle.h"
 #include "shell/Theme.h"
 
+#include "platform/Geometry.h"
 #include "platform/ImageCache.h"
 #include "platform/ScrollView.h"
 
 #include <QCoreApplication>
+
+ExamHelperViewController* ExamHelperViewController::usageHelp()
+{
+    auto* help = new ExamHelperViewController;
+    help->setSelectType(HelpPage::Usage);
+    help->setTitle(QStringLiteral("使用帮助"));
+    return help;
+}
 
 QTextEdit* ExamHelperViewController::readOnlyText(const QString& text)
 {
@@ -14,7 +23,11 @@ QTextEdit* ExamHelperViewController::readOnlyText(const QString& text)
     area->setPlainText(text);
     area->setReadOnly(true);
     area->setAccessibleName(title()); // the page's title names its text
-    area->setGeometry(QRect(QPoint(0, 0), view()->size()));
+    // Below the bars and clear of the window's edge (room for the focus
+    // ring): the text scrolls in it, its last lines included.
+    constexpr int kBottomMargin = 10;
+    area->setGeometry(0, 0, view()->width(),
+                      view()->height() - Geometry::kTopBarsHeight - kBottomMargin);
     TextStyles::apply(area, TextStyle::Row);
     area->setStyleSheet(QStringLiteral("QTextEdit { background: transparent; border: none; }"));
     // The page shows through, so the text takes the page's text colour.
@@ -73,12 +86,29 @@ void ExamHelperViewController::viewDidLoad()
         "标为红色。\n\n"
         "8、界面缩放\n "
         "“软件设置”中的“界面缩放”把整个界面放大，从100%到300%，每档25%，文字和图片按放大后的"
-        "大小绘制，依然清晰。第一次启动时自动选择窗口高度不超过屏幕高度80%的最大一档。更改在重新"
-        "启动软件后生效；这一设置属于本机的软件，不随账号变化。\n\n"
+        "大小绘制，依然清晰。只能选择窗口放得进这块屏幕的档位，放不下的档位不可选，并注明原因。"
+        "第一次启动时自动选择窗口高度不超过屏幕高度80%的最大一档。更改在重新启动软件后生效；"
+        "启动时所选的一档在这块屏幕上放不下（例如换了显示器），本次以放得下的最大一档显示，并提示"
+        "一次。这一设置属于本机的软件，不随账号变化。\n\n"
         "9、键盘\n "
-        "键盘：←/→ 翻页，A–E 或 1–5 选择，Enter 确认，S 收藏，N 笔记，"
-        "C 答题卡（选择题上 C 是选项），Esc 返回；列表中 ↑/↓ 移动，Enter 打开；"
-        "提示框中 Enter 按默认按钮，Esc 取消"));
+        "所有功能都可以只用键盘完成；焦点所在的按钮、列表行或输入框四周有一圈焦点框。\n "
+        "通用：Tab / Shift+Tab 在当前页面上看得见的按钮、列表和输入框之间移动；Space 或 Enter "
+        "按下焦点所在的按钮；Esc、Backspace（不在输入框中时）或 Alt+← 返回上一页，或关闭科目选择；"
+        "F1 打开使用帮助；Ctrl+Q 退出软件。\n "
+        "首页：Tab 到“主要功能”“更多功能”“备考”，按 Space 切换页面。\n "
+        "列表中 ↑/↓ 移动，Enter 打开；Home/End "
+        "到第一行/最后一行；行内的按钮（如章节的题卡）从当前行"
+        "按 Tab 进入。\n "
+        "做题时的键盘：←/→ 翻页，A–E 或 1–5 选择，Enter 确认，S 收藏，N 笔记，"
+        "C 答题卡（选择题上 C 是选项），Esc 返回；PageUp/PageDown 也翻页；填空题中 Enter 到下一个"
+        "空格，在最后一个空格按 Enter 确认；题中的图片用 Tab 选中后按 Enter 放大，Esc 关闭。\n "
+        "笔记：打开即可输入，Tab 离开笔记到“提交”。\n "
+        "题卡：←/→ 切换“全部”“错题”“未做”。\n "
+        "全真模考：←/→ 翻页，A–E 或 1–5 选择，Esc 关闭答题卡或离开考场（先询问）；交卷总要确认，"
+        "默认按钮是“继续答题”，用 Tab 或 → 选中“交卷”再按 Enter 才交卷。\n "
+        "考试日期：方向键选日期，Enter 确定，Esc 取消。\n "
+        "登录和注册：Enter 到下一个输入框，在最后一个输入框或按钮上按 Enter 提交。\n "
+        "提示框：Tab 或 ←/→ 选按钮，Enter 按下选中的按钮（起初是默认按钮），Esc 取消。"));
     m_queTypeNameValueTextView = readOnlyText(QStringLiteral(
         " [A1型题/A2型题] \n "
         "每一道考试题下面有A、B、C、D、E五个备选答案。请从中选择一个最佳答案。\n\n [A3型题] \n "
@@ -100,4 +130,15 @@ void ExamHelperViewController::viewDidLoad()
     m_versionLbl->setVisible(!known || about);
     m_useHelperTextView->setVisible(!known || usage);
     m_queTypeNameValueTextView->setVisible(!known || types);
+}
+
+void ExamHelperViewController::takeKeys()
+{
+    for (QTextEdit* text : {m_useHelperTextView.data(), m_queTypeNameValueTextView.data()}) {
+        if (text && text->isVisible()) {
+            text->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    BaseViewController::takeKeys();
 }

@@ -19,6 +19,8 @@ class ExamHelperViewController : public BaseViewController {
 
 public:
     explicit ExamHelperViewController(QObject* parent = nullptr) : BaseViewController(parent) {}
+    // 使用帮助, as the menu and F1 open it.
+    static ExamHelperViewController* usageHelp();
 
     void setSelectType(HelpPage page) { m_selectType = page; }
     QLabel* iconImageView() const { return m_iconImageView; }
@@ -28,6 +30,8 @@ public:
 
 protected:
     void viewDidLoad() override;
+    // The page's text takes the keys, so that the arrows and Page Down read on.
+    void takeKeys() override;
 
 private:
     QTextEdit* readOnlyText(const QString& text);

@@ -1,14 +1,18 @@
 #include "screens/InterfaceScaleRow.h"
 
 #include "platform/AlertView.h"
+#include "platform/Geometry.h"
 #include "platform/TextStyle.h"
 #include "screens/PlainRows.h"
 #include "shell/InterfaceScale.h"
 #include "shell/Theme.h"
 
-namespace {
+#include <QScreen>
+#include <QWindow>
 
-constexpr int kRowHeight = 60;
+#include <algorithm>
+
+namespace {
 
 // The kept step; else the scale in effect when it is a step (a user's own
 // QT_SCALE_FACTOR need not be one); else the smallest.
@@ -27,7 +31,7 @@ InterfaceScaleRow::InterfaceScaleRow(const QString& preferencesFile, QWidget* pa
       m_percent(startingPercent(preferencesFile))
 {
     setObjectName(QStringLiteral("interfaceScaleRow"));
-    resize(320, kRowHeight);
+    resize(320, kHeight);
     m_smallerBtn = new ImageButton(this);
     m_smallerBtn->setObjectName(QStringLiteral("scaleSmallerBtn"));
     m_smallerBtn->setAccessibleName(QStringLiteral("界面缩小"));
@@ -44,6 +48,10 @@ InterfaceScaleRow::InterfaceScaleRow(const QString& preferencesFile, QWidget* pa
     m_noticeLbl = new QLabel(QStringLiteral("重新启动后生效"), this);
     m_noticeLbl->setGeometry(15, 40, 160, 16);
     TextStyles::apply(m_noticeLbl, TextStyle::Caption);
+    m_limitLbl = new QLabel(this);
+    m_limitLbl->setObjectName(QStringLiteral("scaleLimitLbl"));
+    m_limitLbl->setGeometry(15, 56, 290, 16);
+    TextStyles::apply(m_limitLbl, TextStyle::Caption);
     applyLook();
     showPercent(m_percent);
 }
@@ -51,33 +59,78 @@ InterfaceScaleRow::InterfaceScaleRow(const QString& preferencesFile, QWidget* pa
 void InterfaceScaleRow::applyLook()
 {
     PlainRows::paintStepper(m_smallerBtn, m_percentLbl, m_largerBtn);
-    m_noticeLbl->setStyleSheet(Theme::textStyle(Theme::current().secondaryText) +
-                               QStringLiteral(" background: transparent;"));
+    const QString caption = Theme::textStyle(Theme::current().secondaryText) +
+                            QStringLiteral(" background: transparent;");
+    m_noticeLbl->setStyleSheet(caption);
+    m_limitLbl->setStyleSheet(caption);
+}
+
+bool InterfaceScaleRow::fits(int percent) const
+{
+    return InterfaceScale::fits(Geometry::kScreenHeight, percent, InterfaceScale::roomOf(window()));
+}
+
+void InterfaceScaleRow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (QWindow* handle = window()->windowHandle())
+        connect(handle, &QWindow::screenChanged, this, &InterfaceScaleRow::refresh,
+                Qt::UniqueConnection);
+    refresh();
+}
+
+void InterfaceScaleRow::refresh()
+{
+    showPercent(m_percent);
 }
 
 void InterfaceScaleRow::showPercent(int percent)
 {
     m_percent = percent;
     m_percentLbl->setText(QStringLiteral("%1%").arg(percent));
-    m_noticeLbl->setVisible(percent != InterfaceScale::percentInEffect());
+    m_noticeLbl->setVisible(percent != InterfaceScale::percentInEffect() && fits(percent));
+    // The first step past what the screen has room for, if any.
+    int tooTall = InterfaceScale::kMinPercent;
+    while (tooTall <= InterfaceScale::kMaxPercent && fits(tooTall))
+        tooTall += InterfaceScale::kStepPercent;
+    const bool allFit = tooTall > InterfaceScale::kMaxPercent;
+    const QString steps =
+        tooTall == InterfaceScale::kMaxPercent
+            ? QStringLiteral("%1%").arg(tooTall)
+            : QStringLiteral("%1%–%2%").arg(tooTall).arg(InterfaceScale::kMaxPercent);
+    m_limitLbl->setText(allFit ? QString() : steps + QStringLiteral("：窗口高于屏幕，不可选"));
+    m_limitLbl->setVisible(!allFit);
+    // At the last step the button stays, to say that it is the last.
+    const int next = percent + InterfaceScale::kStepPercent;
+    const bool offered = next > InterfaceScale::kMaxPercent || fits(next);
+    m_largerBtn->setEnabled(offered);
+    m_largerBtn->setAccessibleDescription(offered ? QString() : m_limitLbl->text());
 }
 
 void InterfaceScaleRow::larger()
 {
-    if (m_percent + InterfaceScale::kStepPercent > InterfaceScale::kMaxPercent) {
+    const int next = m_percent + InterfaceScale::kStepPercent;
+    if (next > InterfaceScale::kMaxPercent) {
         AlertView::showNotice(QStringLiteral("最大缩放为300%"), window());
         return;
     }
-    InterfaceScale::storePercent(m_preferencesFile, m_percent + InterfaceScale::kStepPercent);
-    showPercent(m_percent + InterfaceScale::kStepPercent);
+    if (!fits(next))
+        return;
+    InterfaceScale::storePercent(m_preferencesFile, next);
+    showPercent(next);
 }
 
+// From a kept step this screen has no room for, down to the largest it has.
 void InterfaceScaleRow::smaller()
 {
-    if (m_percent - InterfaceScale::kStepPercent < InterfaceScale::kMinPercent) {
+    int below = m_percent - InterfaceScale::kStepPercent;
+    if (below < InterfaceScale::kMinPercent) {
         AlertView::showNotice(QStringLiteral("最小缩放为100%"), window());
         return;
     }
-    InterfaceScale::storePercent(m_preferencesFile, m_percent - InterfaceScale::kStepPercent);
-    showPercent(m_percent - InterfaceScale::kStepPercent);
+    if (!fits(below))
+        below = std::min(below, InterfaceScale::largestFitting(Geometry::kScreenHeight,
+                                                               InterfaceScale::roomOf(window())));
+    InterfaceScale::storePercent(m_preferencesFile, below);
+    showPercent(below);
 }

@@ -387,8 +387,7 @@ QList<SettingView::Entry> MainViewController::menuEntries()
          }},
         {QStringLiteral("关于软件"),
          [this] { openHelp(HelpPage::About, QStringLiteral("关于软件")); }},
-        {QStringLiteral("使用帮助"),
-         [this] { openHelp(HelpPage::Usage, QStringLiteral("使用帮助")); }},
+        {QStringLiteral("使用帮助"), [this] { push(ExamHelperViewController::usageHelp(), {}); }},
         {QStringLiteral("正在下载"),
          [this] {
              push(new DownLoadManagerViewController(*m_session->downloads()),

@@ -25,6 +25,7 @@ void TypeSettingViewController::viewDidLoad()
             type->number = QString::number(PaperSettings::typeCount(count));
     }
     tableView()->setDataSource(this);
+    tableView()->setFocusPolicy(Qt::NoFocus); // rows of number fields: Tab goes to each
     KeyboardFollower::setup(tableView());
 }
 

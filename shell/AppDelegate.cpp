@@ -1,18 +1,22 @@
 #include "shell/AppDelegate.h"
 
+#include "platform/AlertView.h"
 #include "platform/NavigationController.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UpdateChecker.h"
 #include "shell/CrashReporter.h"
 #include "shell/FirstPaint.h"
+#include "shell/InterfaceScale.h"
 #include "shell/KeyboardFollower.h"
 #include "shell/Theme.h"
 #include "shell/UpdateOfferAlert.h"
 #include "workspace/AppFolders.h"
 #include "workspace/Configuration.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QInputMethod>
+#include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QNetworkInformation>
 #include <QPushButton>
@@ -69,6 +73,8 @@ void AppDelegate::didFinishLaunching()
 {
     CrashReporter::install(AppFolders::crashReports());
     m_window = std::make_unique<Window>();
+    m_window->setWindowIcon(applicationIcon());
+    m_window->setHelpAction([this] { showHelp(); });
     applyDisplaySettings(DisplaySettings());
     if (m_loginScreen)
         m_window->setRootViewController(new NavigationController(m_loginScreen()));
@@ -82,6 +88,9 @@ void AppDelegate::didFinishLaunching()
     FirstPaint::afterFirstPaint(this, [this] {
         startReachabilityWatch();
         checkUpdate();
+        // The kept interface scale was set aside for this run: said once, at the start.
+        if (const QString notice = InterfaceScale::startNotice(); !notice.isEmpty())
+            AlertView::showNotice(notice, m_window.get());
     });
 }
 
@@ -127,6 +136,27 @@ void AppDelegate::showLoginScreen()
         m_window->presentModal(new NavigationController(m_loginScreen()));
 }
 
+void AppDelegate::showHelp()
+{
+    NavigationController* stack = m_window ? m_window->topStack() : nullptr;
+    if (!stack || !m_helpScreen || stack->isInTransition())
+        return;
+    const QString name = QStringLiteral("helpScreen");
+    if (const ViewController* top = stack->topViewController(); top && top->objectName() == name)
+        return;
+    ViewController* help = m_helpScreen();
+    help->setObjectName(name);
+    stack->pushViewController(help, true);
+}
+
+QIcon AppDelegate::applicationIcon()
+{
+    QIcon icon;
+    for (const int size : {48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/appicon/org.orvane.Orvane-%1.png").arg(size));
+    return icon;
+}
+
 void AppDelegate::startReachabilityWatch()
 {
     if (!QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
@@ -160,6 +190,7 @@ QScrollArea* AppDelegate::backView()
         m_backView = new QScrollArea;
         m_backView->setObjectName(QStringLiteral("imageOverlay"));
         m_backView->setFrameShape(QFrame::NoFrame);
+        m_backView->installEventFilter(this);
         m_backView->setStyleSheet(
             QStringLiteral("QScrollArea#imageOverlay, QScrollArea#imageOverlay > QWidget "
                            "{ background: %1; }")
@@ -197,10 +228,30 @@ void AppDelegate::showimage(const QPixmap& image)
     overlay->setGeometry(m_window->rect());
     overlay->show();
     overlay->raise();
+    // The keys go with the picture and come back to where they were.
+    m_focusBeforeImage = QApplication::focusWidget();
+    button->setFocus(Qt::OtherFocusReason);
 }
 
 void AppDelegate::dismissImage()
 {
-    if (m_backView)
-        m_backView->hide();
+    if (!m_backView)
+        return;
+    m_backView->hide();
+    if (m_focusBeforeImage && m_focusBeforeImage->isVisible())
+        m_focusBeforeImage->setFocus(Qt::OtherFocusReason);
+}
+
+bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_backView && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool back = key->key() == Qt::Key_Escape || key->key() == Qt::Key_Backspace ||
+                          (key->key() == Qt::Key_Left && key->modifiers() & Qt::AltModifier);
+        if (back) {
+            dismissImage();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }

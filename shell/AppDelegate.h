@@ -4,6 +4,7 @@
 #include "platform/Window.h"
 #include "workspace/DisplaySettings.h"
 
+#include <QIcon>
 #include <QObject>
 #include <QPixmap>
 #include <QPointer>
@@ -33,6 +34,8 @@ public:
     // The screens the shell opens without knowing them: registered at start-up.
     void setLoginScreenFactory(ScreenFactory factory) { m_loginScreen = std::move(factory); }
     void setHomeScreenFactory(ScreenFactory factory) { m_homeScreen = std::move(factory); }
+    // 使用帮助, which F1 opens over whatever screen is on top.
+    void setHelpScreenFactory(ScreenFactory factory) { m_helpScreen = std::move(factory); }
 
     // Launch: reachability watch, window with the login screen, crash reports,
     // update check. Nothing here blocks or fails the launch.
@@ -42,6 +45,11 @@ public:
     void showHomeScreen();
     // The login screen in a new stack over the window's content (signing out).
     void showLoginScreen();
+    // 使用帮助 pushed on the stack on top, unless it is on top already.
+    void showHelp();
+
+    // The window's icon: the desktop entry's.
+    static QIcon applicationIcon();
 
     // The launch's update check: a newer build is offered once, then known.
     void checkUpdate();
@@ -70,6 +78,10 @@ public:
     void dismissImage();
     QScrollArea* imageOverlay() const { return m_backView; }
 
+protected:
+    // Escape, Backspace and Alt+← close the picture shown full screen.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void startReachabilityWatch();
     void followInputPanel();
@@ -81,7 +93,9 @@ private:
     bool m_isNightOn = false;
     ScreenFactory m_loginScreen;
     ScreenFactory m_homeScreen;
+    ScreenFactory m_helpScreen;
     QPointer<QScrollArea> m_backView;
     QPointer<QPushButton> m_imgBtn;
+    QPointer<QWidget> m_focusBeforeImage;
     UpdateChecker* m_updateChecker = nullptr;
 };

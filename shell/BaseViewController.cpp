@@ -1,11 +1,14 @@
 #include "shell/BaseViewController.h"
 
+#include "platform/AlertView.h"
 #include "platform/Background.h"
+#include "platform/FocusChain.h"
 #include "platform/ImageCache.h"
 #include "platform/NavigationController.h"
 #include "shell/IndicatorView.h"
 #include "shell/Theme.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -80,12 +83,36 @@ void BaseViewController::viewWillAppear()
 
 void BaseViewController::viewDidAppear()
 {
-    // A form's fields keep the keyboard for typing.
-    if (!m_userTable || view()->findChild<QLineEdit*>())
+    const QWidget* focused = QApplication::focusWidget();
+    if (!focused || !focused->isVisible() || !view()->isAncestorOf(focused))
+        handKeys();
+}
+
+// Only the screen on top takes the keys, and never from under an alert.
+void BaseViewController::handKeys()
+{
+    NavigationController* navigation = navigationController();
+    if (!view()->isVisible() || (navigation && navigation->topViewController() != this) ||
+        qobject_cast<AlertView*>(QApplication::focusWidget()))
         return;
-    const QWidget* focused = view()->focusWidget();
-    if (!focused || !focused->isVisible())
+    if (m_backView && m_backView->isVisible())
+        m_backView->setFocus(Qt::OtherFocusReason); // it holds them until it goes
+    else
+        takeKeys();
+}
+
+void BaseViewController::takeKeys()
+{
+    if (auto* field = view()->findChild<QLineEdit*>(); field && FocusChain::isStop(field)) {
+        field->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (m_userTable && (tableView()->focusPolicy() & Qt::TabFocus)) {
         tableView()->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (NavigationController* navigation = navigationController())
+        navigation->setFocus(Qt::OtherFocusReason);
 }
 
 void BaseViewController::themeChanged()
@@ -104,8 +131,8 @@ QWidget* BaseViewController::backView()
         m_backView = new QWidget(view());
         m_backView->hide();
         m_backView->setObjectName(QStringLiteral("busyOverlay"));
-        // While it is up the overlay takes the keyboard too.
-        m_backView->setFocusPolicy(Qt::StrongFocus);
+        // While it is up the overlay takes the keyboard too, but never by Tab.
+        m_backView->setFocusPolicy(Qt::ClickFocus);
         Background::fill(m_backView, Theme::current().busyOverlay);
     }
     return m_backView;
@@ -133,8 +160,11 @@ void BaseViewController::hideProgress()
     if (!m_backView)
         return;
     indicatorView()->stopAnimating();
+    const bool held = m_backView->hasFocus();
     m_backView->clearFocus(); // hiding a focused widget would hand the focus to another
     m_backView->hide();
+    if (held)
+        handKeys();
 }
 
 void BaseViewController::backAction()

@@ -40,7 +40,7 @@ public:
     void backAction();
 
     void viewWillAppear() override;
-    // A list screen hands the keyboard to its list, unless it is a form with fields.
+    // A screen that appears without the keys takes them (takeKeys).
     void viewDidAppear() override;
 
 protected:
@@ -49,8 +49,16 @@ protected:
     // Night mode was turned on or off: the base repaints the page and rebuilds
     // the table's rows; a screen with colours of its own repaints them too.
     virtual void themeChanged();
+    // Where the keys go when the screen appears without them or its busy
+    // overlay goes: a list screen hands them to its list, a form to its
+    // first field; any other screen leaves them with its stack, from where
+    // Escape and Tab work.
+    virtual void takeKeys();
 
 private:
+    // Calls takeKeys when this screen is on top and no alert or overlay holds the keys.
+    void handKeys();
+
     bool m_userTable = false;
     bool m_showBackBtn = true;
     QPointer<ScrollView> m_scrollView;

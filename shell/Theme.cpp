@@ -92,6 +92,8 @@ Palette makeDay()
     day.wrongBlank = hex(0xFADBD8);
     day.fieldText = hex(0x000000);
     day.fieldHint = hex(0x808080);
+    day.focusRing = hex(0x102A5C);
+    day.focusHalo = hex(0xFFFFFF);
     return withSharedRoles(day);
 }
 
@@ -156,6 +158,8 @@ Palette makeNight()
     night.wrongBlank = hex(0x5A1E19);
     night.fieldText = hex(0xFFFFFF);
     night.fieldHint = hex(0xA9B0B7);
+    night.focusRing = hex(0xFFCC4D);
+    night.focusHalo = hex(0x000000);
     night.derivesWidgetPalette = true;
     return withSharedRoles(night);
 }

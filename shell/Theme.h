@@ -99,6 +99,12 @@ struct Palette {
     QColor fieldText;
     QColor fieldHint; // a field's placeholder
 
+    // The keyboard's focus ring: a line of focusRing between two of
+    // focusHalo. The two differ by at least 9:1, so against any colour
+    // around a control one of them reaches 3:1.
+    QColor focusRing;
+    QColor focusHalo;
+
     // Whether the palette of widgets that name no colours is made from these
     // roles (Theme::widgetPalette); otherwise the style's own palette stays.
     bool derivesWidgetPalette = false;

@@ -38,6 +38,8 @@ Appearance appearanceOf(const Palette& colours)
     look.switchOn = colours.switchOn;
     look.switchOff = colours.switchOff;
     look.switchEdge = colours.switchEdge;
+    look.focusRing = colours.focusRing;
+    look.focusHalo = colours.focusHalo;
     return look;
 }
 

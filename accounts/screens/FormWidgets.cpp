@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QLabel>
 
+#include <cmath>
+
 namespace FormWidgets {
 
 QLineEdit* makeField(const QString& placeholder, bool secure, QWidget* owner)
@@ -24,20 +26,32 @@ QLineEdit* makeField(const QString& placeholder, bool secure, QWidget* owner)
     field->setFrame(false);
     if (secure)
         field->setEchoMode(QLineEdit::Password);
-    // Return ends editing in the field.
-    QObject::connect(field, &QLineEdit::returnPressed, field, &QWidget::clearFocus);
     return field;
 }
 
-void fillRow(TableViewCell* cell, const QString& imageName, QLineEdit* field)
+void chain(const QList<QLineEdit*>& fields, QObject* context, std::function<void()> send)
 {
+    for (qsizetype i = 0; i + 1 < fields.size(); ++i) {
+        QLineEdit* next = fields.at(i + 1);
+        QObject::connect(fields.at(i), &QLineEdit::returnPressed, next,
+                         [next] { next->setFocus(Qt::TabFocusReason); });
+    }
+    if (!fields.isEmpty())
+        QObject::connect(fields.last(), &QLineEdit::returnPressed, context, std::move(send));
+}
+
+void fillRow(TableViewCell* cell, const QString& imageName, QLineEdit* field, int rowHeight)
+{
+    constexpr int kImageSize = 25;
     cell->clearContent();
     if (!imageName.isEmpty()) {
         auto* image = new QLabel(cell->contentView());
         image->setPixmap(ImageCache::named(imageName));
-        image->setGeometry(15, 20, 25, 25);
+        image->setGeometry(15, int(std::lround((rowHeight - kImageSize) / 2.0)), kImageSize,
+                           kImageSize);
         image->show();
     }
+    field->move(field->x(), int(std::lround((rowHeight - field->height()) / 2.0)));
     // The field shows the row through it, so its text takes the row's colours.
     QPalette colours = field->palette();
     colours.setColor(QPalette::Base, Qt::transparent);

@@ -35,6 +35,8 @@ void LoginViewController::viewDidLoad()
     TableView* table = tableView();
     table->setDataSource(this);
     table->setScrollEnabled(false);
+    table->setFocusPolicy(Qt::NoFocus); // a form: Tab goes to its fields and buttons
+    FormWidgets::chain({nameTF(), passwordTF()}, this, [this] { loginBtnAction(); });
     // The secret store answers later; what the user typed meanwhile stays.
     m_signIn.client().credentials().load(this, [this](const StoredCredentials& stored) {
         if (nameTF()->text().isEmpty() && passwordTF()->text().isEmpty()) {
@@ -89,9 +91,9 @@ TableViewCell* LoginViewController::cellForRow(TableView* table, int, int row)
         cell = new TableViewCell(identifier, table);
     cell->setSelectionHighlight(false);
     if (row == 0)
-        FormWidgets::fillRow(cell, QStringLiteral("Login_uers.png"), nameTF());
+        FormWidgets::fillRow(cell, QStringLiteral("Login_uers.png"), nameTF(), kRowHeight);
     else
-        FormWidgets::fillRow(cell, QStringLiteral("Login_Password.png"), passwordTF());
+        FormWidgets::fillRow(cell, QStringLiteral("Login_Password.png"), passwordTF(), kRowHeight);
     return cell;
 }
 
@@ -112,6 +114,12 @@ QWidget* LoginViewController::viewForFooter(TableView*, int)
     if (m_offersFile)
         addKeepInFileOffer(footer);
     return footer;
+}
+
+void LoginViewController::takeKeys()
+{
+    QLineEdit* field = nameTF()->text().isEmpty() ? nameTF() : passwordTF();
+    field->setFocus(Qt::OtherFocusReason);
 }
 
 void LoginViewController::endEditing()

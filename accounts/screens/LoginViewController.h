@@ -38,11 +38,14 @@ public:
 
 protected:
     void viewDidLoad() override;
+    // The account field, or the password once an account is filled in.
+    void takeKeys() override;
 
 private:
     int numberOfRows(TableView*, int) override { return 2; }
     TableViewCell* cellForRow(TableView* table, int section, int row) override;
-    int heightForRow(TableView*, int, int) override { return 64; }
+    static constexpr int kRowHeight = 64;
+    int heightForRow(TableView*, int, int) override { return kRowHeight; }
     qreal heightForHeader(TableView*, int) override { return 20; }
     qreal heightForFooter(TableView*, int) override { return 200; }
     QWidget* viewForFooter(TableView*, int) override;

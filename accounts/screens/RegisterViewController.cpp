@@ -56,6 +56,10 @@ void RegisterViewController::viewDidLoad()
     setTitle(QStringLiteral("免费注册"));
     table->setDataSource(this);
     table->setScrollEnabled(true);
+    table->setFocusPolicy(Qt::NoFocus); // a form: Tab goes to its fields and the button
+    FormWidgets::chain(
+        {userTextFld(), passwdTextFld(), againpswdTextFld(), emalTextFld(), telTextFld(), nameTF()},
+        this, [this] { submit(); });
     // A tap anywhere ends editing; the tapped control still gets its tap.
     view()->installEventFilter(this);
     table->installEventFilter(this);
@@ -96,7 +100,7 @@ TableViewCell* RegisterViewController::cellForRow(TableView* table, int section,
          {"", nameTF()}},
     };
     const Row& entry = rows[section][row];
-    FormWidgets::fillRow(cell, QString::fromLatin1(entry.image), entry.field);
+    FormWidgets::fillRow(cell, QString::fromLatin1(entry.image), entry.field, kRowHeight);
     return cell;
 }
 

@@ -39,7 +39,10 @@ private:
     int numberOfSections(TableView*) override { return 2; }
     int numberOfRows(TableView*, int) override { return 3; }
     TableViewCell* cellForRow(TableView* table, int section, int row) override;
-    int heightForRow(TableView*, int, int) override { return 64; }
+    // 58 rather than 64 points: the button below the form then lies whole
+    // within the 568-point window.
+    static constexpr int kRowHeight = 58;
+    int heightForRow(TableView*, int, int) override { return kRowHeight; }
     qreal heightForHeader(TableView*, int section) override { return section == 0 ? 20 : 50; }
     qreal heightForFooter(TableView*, int section) override { return section == 0 ? 0.1 : 100; }
     QWidget* viewForHeader(TableView*, int section) override;

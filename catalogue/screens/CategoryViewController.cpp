@@ -40,6 +40,9 @@ void CategoryViewController::viewDidLoad()
     QPushButton* close = SubjectRow::makeCloseButton(view());
     connect(close, &QPushButton::clicked, this, &ViewController::dismissViewController);
     setRightBarItem(close);
+    // At the root of the presented stack, the back keys close it.
+    if (!showBackBtn())
+        setBackControl(close);
     load();
 }
 

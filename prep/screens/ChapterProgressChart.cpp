@@ -35,6 +35,9 @@ ChapterProgressChart::ChapterProgressChart(QWidget* parent)
     : QWidget(parent), m_colours(Theme::day()),
       m_showAll(new QPushButton(QStringLiteral("显示全部章节"), this))
 {
+    // A picture, read by its description: Tab passes it by.
+    setFocusPolicy(Qt::NoFocus);
+    viewport()->setFocusPolicy(Qt::NoFocus);
     setObjectName(QStringLiteral("chapterProgressChart"));
     setAccessibleName(QStringLiteral("各章节已练题数与正确率"));
     m_showAll->setFocusPolicy(Qt::TabFocus);

@@ -4,7 +4,9 @@
 #include "platform/TextStyle.h"
 #include "shell/Theme.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTextCharFormat>
 
@@ -25,7 +27,7 @@ QPushButton* sheetButton(const QString& title, const QRect& frame, QWidget* pare
 } // namespace
 
 ExamDatePicker::ExamDatePicker(QWidget* parent, const QDate& current, const QDate& today)
-    : QWidget(parent)
+    : QWidget(parent), m_focusBefore(QApplication::focusWidget())
 {
     setObjectName(QStringLiteral("examDatePicker"));
     setGeometry(parent->rect());
@@ -76,6 +78,21 @@ ExamDatePicker::ExamDatePicker(QWidget* parent, const QDate& current, const QDat
         emit chosen(m_calendar->selectedDate());
         deleteLater();
     });
+    connect(m_calendar, &QCalendarWidget::activated, m_confirm, &QPushButton::click);
     raise();
     show();
+}
+
+ExamDatePicker::~ExamDatePicker()
+{
+    if (m_focusBefore && m_focusBefore->isVisible())
+        m_focusBefore->setFocus(Qt::OtherFocusReason);
+}
+
+void ExamDatePicker::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape)
+        m_cancel->click();
+    else
+        QWidget::keyPressEvent(event);
 }

@@ -15,6 +15,9 @@ qreal percent(int points, int full)
 ScoreTrendChart::ScoreTrendChart(QWidget* parent)
     : QChartView(parent), m_scores(new QLineSeries(this)), m_passLine(new QLineSeries(this))
 {
+    // A picture, read by its description: Tab passes it by.
+    setFocusPolicy(Qt::NoFocus);
+    viewport()->setFocusPolicy(Qt::NoFocus);
     setObjectName(QStringLiteral("scoreTrendChart"));
     setRenderHint(QPainter::Antialiasing);
     auto* chart = new QChart;

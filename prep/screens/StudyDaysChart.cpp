@@ -14,6 +14,9 @@ StudyDaysChart::StudyDaysChart(QWidget* parent)
       m_bars(new QBarSeries(this)), m_accuracy(new QLineSeries(this)),
       m_days(new QBarCategoryAxis(this)), m_count(new QValueAxis(this))
 {
+    // A picture, read by its description: Tab passes it by.
+    setFocusPolicy(Qt::NoFocus);
+    viewport()->setFocusPolicy(Qt::NoFocus);
     setObjectName(QStringLiteral("studyDaysChart"));
     setAccessibleName(QStringLiteral("近30天每日答题数与正确率"));
     setRenderHint(QPainter::Antialiasing);

@@ -161,6 +161,14 @@ bool TimedExamViewController::takesInput()
     return !m_answerCard && !backView()->isVisible();
 }
 
+void TimedExamViewController::leavePage()
+{
+    if (m_answerCard)
+        m_answerCard->closeButton()->click();
+    else
+        askLeave();
+}
+
 // Past the last question the next page is the hand-in.
 void TimedExamViewController::turnPage(bool forward)
 {
@@ -278,16 +286,17 @@ void TimedExamViewController::tick()
     }
 }
 
+// Handing in always asks, and 继续答题 is both the default and the cancel
+// button: no stray Enter, Space or Escape hands a paper in.
 void TimedExamViewController::askHandIn()
 {
     const int left = unanswered();
-    if (left == 0) {
-        handIn();
-        return;
-    }
-    auto* alert = new AlertView(QStringLiteral("提示"),
-                                QStringLiteral("还有%1题未答，确定交卷吗？").arg(left),
-                                {QStringLiteral("取消"), QStringLiteral("交卷")});
+    const QString question = left > 0 ? QStringLiteral("还有%1题未答，确定交卷吗？").arg(left)
+                                      : QStringLiteral("确定交卷吗？");
+    auto* alert = new AlertView(QStringLiteral("提示"), question,
+                                {QStringLiteral("继续答题"), QStringLiteral("交卷")});
+    alert->setDefaultButton(0);
+    alert->setCancelButton(0);
     alert->onClicked([self = QPointer<TimedExamViewController>(this)](int index) {
         if (self && index == 1)
             self->handIn();

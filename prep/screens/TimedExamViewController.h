@@ -66,7 +66,8 @@ public:
 
     // Taps reach the question: no answer card and no busy overlay cover it.
     bool takesInput() override;
-    void leavePage() override { askLeave(); }
+    // Escape closes the answer card first, then asks before leaving.
+    void leavePage() override;
     void turnPage(bool forward) override;
     void openAnswerCard() override;
 

@@ -12,6 +12,7 @@
 #include "tests/presentation/PracticeFixture.h"
 #include "tests/support/TestBank.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 
@@ -202,6 +203,33 @@ TEST_F(PracticeKeysBase, COpensTheAnswerCardOfTheRunsChapter)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_stack->isInTransition(); }, 5000));
     pressKey(Qt::Key_C);
     EXPECT_EQ(m_stack->topViewController(), list);
+}
+
+// Return in a blank moves on to the next blank; from the last it confirms the
+// answer, and the keys go back to the page, where → and C work at once.
+TEST_F(PracticeKeysBase, ReturnWalksTheBlanksAndConfirmsFromTheLast)
+{
+    TestBank::Builder bank;
+    bank.chapter(1, QStringLiteral("基础")).chapter(2, QStringLiteral("藏象"), 1).group(20, 2, 10);
+    bank.question(1, 20, QStringLiteral("心主____，其华在____。"), QStringLiteral("血脉‖面"));
+    bank.question(2, 20, QStringLiteral("肝藏____。"), QStringLiteral("血"));
+    freshBank(bank.content);
+    QuestionViewController* screen = practise(PracticeMode::ChapterPractice);
+    const QList<QLineEdit*> blanks = screen->tkQView()->tkView()->fields();
+    ASSERT_EQ(blanks.size(), 2);
+    tap(blanks.at(0));
+    QTest::keyClicks(blanks.at(0), QStringLiteral("xm"));
+    pressKey(Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), blanks.at(1)) << "on to the second blank";
+    EXPECT_EQ(value(QStringLiteral("select ifnull(userAnswer, '-') from tQue where queId = 1")),
+              u"-")
+        << "not confirmed yet";
+    QTest::keyClicks(blanks.at(1), QStringLiteral("m"));
+    pressKey(Qt::Key_Return);
+    EXPECT_EQ(value(QStringLiteral("select userAnswer from tQue where queId = 1")), u"xm‖m");
+    EXPECT_EQ(QApplication::focusWidget(), screen->view()) << "the keys are the page's again";
+    pressKey(Qt::Key_Right);
+    EXPECT_EQ(shownId(screen), u"2");
 }
 
 TEST_F(PracticeKeysBase, AFieldKeepsItsTyping)

@@ -131,7 +131,8 @@ TEST_F(NightAndListKeysTest, ArrowsMoveTheCurrentRowAndEnterOpensIt)
         TableViewCell* chosen = list->cellAt(0, 1);
         ASSERT_TRUE(chosen->isCurrent());
         EXPECT_FALSE(list->cellAt(0, 0)->isCurrent());
-        EXPECT_EQ(shownAt(chosen, QPoint(3, 3)), Theme::day().rowHeld) << "the row shows it";
+        // Inside the focus ring that lies along its edges.
+        EXPECT_EQ(shownAt(chosen, QPoint(8, 8)), Theme::day().rowHeld) << "the row shows it";
 
         key(open.key);
         auto* chapters = qobject_cast<QCategoryViewController*>(top());

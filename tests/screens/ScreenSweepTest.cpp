@@ -1,7 +1,8 @@
 // Every screen the tests reach: each visible, enabled button, row and field
 // is the topmost widget at its own centre, so a person can press it, no
-// button takes the keyboard when clicked (Space would press it again), and
-// every visible control has a name and its kind's role for a screen reader.
+// button takes the keyboard when clicked (Space would press it again),
+// every visible control has a name and its kind's role for a screen reader,
+// and Tab round the screen shows the focus ring at every stop.
 #include "platform/Announcer.h"
 #include "presentation/NormalSelectView.h"
 #include "presentation/NoteBookListViewController.h"
@@ -14,6 +15,7 @@
 #include "screens/SearchMenuViewController.h"
 #include "screens/SettingViewController.h"
 #include "tests/screens/AccessibleSweep.h"
+#include "tests/screens/FocusSweep.h"
 #include "tests/screens/SweptHome.h"
 
 #include <QAbstractButton>
@@ -38,6 +40,9 @@ protected:
                 << screen << ": a click leaves the keys on " << button->metaObject()->className()
                 << " " << qPrintable(button->objectName()) << " " << qPrintable(button->text());
         }
+        const QStringList unseen = FocusSweep::faults(window());
+        EXPECT_TRUE(unseen.isEmpty()) << screen << ", by keyboard:\n"
+                                      << qPrintable(unseen.join(u'\n'));
         ++m_swept;
     }
     template <typename Screen> Screen* topAs()

@@ -38,6 +38,31 @@ TEST(InterfaceScaleTest, TheFirstStartTakesTheLargestStepThatFitsFourFifthsOfThe
             << "screen " << c.availableHeight;
 }
 
+// A 568-point window and its frame on the screen's available height.
+TEST(InterfaceScaleTest, TheOfferedStepsAreTheOnesWhoseWindowFitsTheScreen)
+{
+    const struct {
+        InterfaceScale::Room room;
+        int largest;
+    } cases[] = {
+        {{700, 32}, 100},  // a laptop: 125 % needs 710 and the bar
+        {{700, 4}, 100},   // even without a bar
+        {{600, 32}, 100},  // 568 + 32 exactly
+        {{599, 32}, 100},  // nothing fits: the smallest step all the same
+        {{1168, 32}, 200}, // 1136 + 32 exactly
+        {{1167, 32}, 175}, //
+        {{1040, 32}, 175}, // 1920 × 1080 less a panel
+        {{1736, 32}, 300}, // 1704 + 32
+        {{4000, 32}, 300}, // never past the last step
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(InterfaceScale::largestFitting(568, c.room), c.largest)
+            << c.room.availableHeight << " less " << c.room.frameHeight;
+        EXPECT_TRUE(InterfaceScale::fits(568, c.largest, c.room) || c.largest == 100);
+        EXPECT_FALSE(c.largest < 300 && InterfaceScale::fits(568, c.largest + 25, c.room));
+    }
+}
+
 TEST(InterfaceScaleTest, OnlyStepsAreKept)
 {
     QTemporaryDir folder;
@@ -117,10 +142,22 @@ TEST_F(InterfaceScaleStartTest, AChoiceTakesEffectAtTheNextStart)
 
 TEST_F(InterfaceScaleStartTest, TheUsersOwnFactorWinsAndTheKeptChoiceStays)
 {
-    run({QStringLiteral("--keep"), QStringLiteral("250")});
+    run({QStringLiteral("--keep"), QStringLiteral("175")});
     EXPECT_EQ(run({}, QStringLiteral("1.25")), u"dpr=1.25 native=400x710 inherited=1");
+    EXPECT_EQ(kept(), 175);
+    EXPECT_EQ(run({}), u"dpr=1.75 native=560x994 inherited=0");
+}
+
+// 250 % needs 1420 pixels and a title bar; the screen has 1200: this run takes
+// 200 % (1136 and the bar), says so once, and 250 % stays kept for a taller screen.
+TEST_F(InterfaceScaleStartTest, AKeptStepThatNoLongerFitsGivesWayForTheRun)
+{
+    run({QStringLiteral("--keep"), QStringLiteral("250")});
+    EXPECT_EQ(run({}), u"dpr=2 native=640x1136 inherited=0\n"
+                       u"notice=界面缩放250%时窗口高于这块屏幕，本次以200%显示");
     EXPECT_EQ(kept(), 250);
-    EXPECT_EQ(run({}), u"dpr=2.5 native=800x1420 inherited=0");
+    // A user's own factor is theirs: never set aside.
+    EXPECT_EQ(run({}, QStringLiteral("2.5")), u"dpr=2.5 native=800x1420 inherited=1");
 }
 
 } // namespace

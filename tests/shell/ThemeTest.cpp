@@ -209,6 +209,34 @@ TEST(ThemeTest, TheMarksOfAMarkedQuestionReadByDayAndByNight)
     }
 }
 
+// The focus ring is a line of focusRing between two of focusHalo. Against
+// any colour b, max(contrast(ring, b), contrast(halo, b)) is at least the
+// square root of contrast(ring, halo): at 9:1 or more, one of them stands
+// out at 3:1 from whatever lies around a control, by day and by night. The
+// stand-in draws the ring in the theme's colours.
+TEST(ThemeTest, TheFocusRingStandsOutAgainstAnything)
+{
+    for (const Palette* palette : {&Theme::day(), &Theme::night()}) {
+        EXPECT_GE(contrast(palette->focusRing, palette->focusHalo), 9.0)
+            << palette->focusRing.name().toStdString();
+        // The surfaces a ring lies on, checked too for the record.
+        for (const QColor& around : {palette->groupedBackground, palette->background,
+                                     palette->barTint, palette->questionBarTint, palette->rowHeld,
+                                     palette->alertBackground, palette->action})
+            EXPECT_GE(std::max(contrast(palette->focusRing, around),
+                               contrast(palette->focusHalo, around)),
+                      3.0)
+                << around.name().toStdString();
+    }
+    AppDelegate app;
+    app.setIsNightOn(true);
+    EXPECT_EQ(Appearance::current().focusRing, Theme::night().focusRing);
+    EXPECT_EQ(Appearance::current().focusHalo, Theme::night().focusHalo);
+    app.setIsNightOn(false);
+    EXPECT_EQ(Appearance::current().focusRing, Theme::day().focusRing);
+    EXPECT_EQ(Appearance::current().focusHalo, Theme::day().focusHalo);
+}
+
 // Screens that follow night mode take the night palette exactly while it is on.
 TEST(ThemeTest, TheCurrentPaletteAndFontFollowTheApplicationSettings)
 {
