@@ -19,14 +19,15 @@ TypeSetCell::TypeSetCell(QWidget* parent)
     m_numberTF->setMaxLength(3);
     m_numberTF->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[0-9]{0,3}")), m_numberTF));
-    m_numberTF->setStyleSheet(
-        QStringLiteral("QLineEdit { background: %1; border: none; border-radius: 4px; }")
-            .arg(Theme::css(Theme::current().searchField)));
-    // The grey field lets the row show through: at night its digits are light.
+    // By day a grey field the row shows through; at night a dark one in a light frame.
     const auto paint = [this] {
-        QPalette colours = m_numberTF->palette();
-        colours.setColor(QPalette::Text, Theme::current().primaryText);
-        m_numberTF->setPalette(colours);
+        const Palette& colours = Theme::current();
+        m_numberTF->setStyleSheet(
+            QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; border-radius: 4px; }")
+                .arg(Theme::css(colours.searchField), Theme::css(colours.searchFieldEdge)));
+        QPalette palette = m_numberTF->palette();
+        palette.setColor(QPalette::Text, colours.primaryText);
+        m_numberTF->setPalette(palette);
     };
     paint();
     Theme::follow(this, paint);

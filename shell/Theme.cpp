@@ -21,7 +21,6 @@ QColor hex(QRgb rgb)
 // Roles that look the same by day and by night.
 Palette withSharedRoles(Palette palette)
 {
-    palette.searchField = QColor(179, 179, 179, 128);
     palette.frame = hex(0x808080);
     palette.separator = QColor(128, 128, 128, 128);
     palette.optionSeparator = QColor(204, 204, 204, 128); // white 0.8 at alpha 0.5
@@ -45,6 +44,8 @@ Palette makeDay()
     day.questionBackground = hex(0xFFFFFF);
     day.fieldBackground = hex(0xFFFFFF);
     day.fieldBorder = hex(0xC8C8C8);
+    day.searchField = QColor(179, 179, 179, 128);
+    day.searchFieldEdge = Qt::transparent;
     day.answerArea = hex(0xE6E6E6);
     day.answerAreaEdge = day.answerArea;
     day.textBoxEdge = QColor(128, 128, 128, 128);
@@ -113,6 +114,10 @@ Palette makeNight()
     night.answerArea = night.fieldBackground;
     night.answerAreaEdge = night.fieldBorder;
     night.textBoxEdge = night.fieldBorder;
+    // Dark inside a light frame like the other fields: the text caret, drawn
+    // as the inverse of what it stands on, shows on it.
+    night.searchField = night.fieldBackground;
+    night.searchFieldEdge = night.fieldBorder;
     night.sheetOverlay = QColor(0, 0, 0, 166);
     night.questionBarTint = hex(0x262C32);
     night.barTint = hex(0x262C32);

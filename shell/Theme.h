@@ -29,6 +29,7 @@ struct Palette {
     QColor answerArea;         // the written-answer area
     QColor answerAreaEdge;     // its frame (by day the area's own colour: no frame shows)
     QColor searchField;        // the exam settings' number fields
+    QColor searchFieldEdge;    // their frame (by day none shows)
     QColor frame;              // an outlined counter
     QColor separator;          // dividers between tabs
     QColor textBoxEdge;        // a text box's frame on a card (the note editor)

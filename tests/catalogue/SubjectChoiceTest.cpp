@@ -65,8 +65,8 @@ protected:
         DBPathModel& settings = m_session->dbModel();
         settings.saveCurrentDBPath(m_dir1 + QStringLiteral("_zyys"));
         settings.saveDBName(kInUse);
-        QDir().mkpath(QFileInfo(m_session->DBPath()).absolutePath());
-        TestBank::write(TestBank::small(), m_session->DBPath());
+        QDir().mkpath(QFileInfo(m_session->installedDBPath()).absolutePath());
+        TestBank::write(TestBank::small(), m_session->installedDBPath());
 
         m_home = new MainViewController(m_session, m_app);
         m_window.setRootViewController(new NavigationController(m_home));

@@ -124,6 +124,7 @@ const Pair kEdges[] = {
     {"a field's frame on a card", &Palette::fieldBorder, &Palette::background},
     {"the written-answer area's frame", &Palette::answerAreaEdge, &Palette::questionBackground},
     {"the note editor's frame on its card", &Palette::textBoxEdge, &Palette::background},
+    {"the exam settings' count field's frame", &Palette::searchFieldEdge, &Palette::background},
     {"an alert's frame over the dimmed page", &Palette::alertEdge, &Palette::sheetOverlay,
      &Palette::groupedBackground},
     {"an alert's frame over a dimmed question", &Palette::alertEdge, &Palette::sheetOverlay,

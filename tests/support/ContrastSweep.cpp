@@ -1,5 +1,6 @@
 #include "tests/support/ContrastSweep.h"
 
+#include "platform/FocusRing.h"
 #include "platform/TextMeasure.h"
 #include "tests/support/PixelMeasure.h"
 #include "tests/support/WindowPoints.h"
@@ -126,7 +127,9 @@ QRegion shownRegion(const QWidget* widget, const QWidget* layer)
         for (qsizetype i = siblings.indexOf(const_cast<QWidget*>(w)) + 1; i < siblings.size();
              ++i) {
             const auto* above = qobject_cast<const QWidget*>(siblings.at(i));
-            if (above && above->isVisible() && !above->isWindow())
+            // The focus ring is clear inside: what it rings still shows.
+            if (above && above->isVisible() && !above->isWindow() &&
+                !qobject_cast<const FocusRing*>(above))
                 region -= inWindow(above, window);
         }
     }
