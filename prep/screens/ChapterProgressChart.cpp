@@ -37,7 +37,6 @@ ChapterProgressChart::ChapterProgressChart(QWidget* parent)
 {
     // A picture, read by its description: Tab passes it by.
     setFocusPolicy(Qt::NoFocus);
-    viewport()->setFocusPolicy(Qt::NoFocus);
     setObjectName(QStringLiteral("chapterProgressChart"));
     setAccessibleName(QStringLiteral("各章节已练题数与正确率"));
     m_showAll->setFocusPolicy(Qt::TabFocus);
