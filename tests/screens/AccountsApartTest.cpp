@@ -78,7 +78,7 @@ protected:
         pressMenuRow(6); // 注销登录
         pressAlertButton(1);
         ASSERT_TRUE(window()->presentedViewController()) << "the login screen";
-        m_signIn->signIn().complete({user, QStringLiteral("secret"), false});
+        m_signIn->signIn().complete({user, QStringLiteral("secret"), false, {}});
         ASSERT_TRUE(home());
     }
 };
