@@ -105,8 +105,11 @@ TEST_F(ReviewLoadTest, TwentyThousandDueOpenTheEarliestUpToTheLimitWithoutBlocki
     QCoreApplication::processEvents();
     ASSERT_EQ(top(), m_home);
     session().dbModel().saveReviewLimit(ReviewLimit::kMost);
+    EventLoopWatchdog secondWatchdog;
     review = openReview();
     ASSERT_TRUE(review);
+    std::cout << "longest stall while a review of " << ReviewLimit::kMost
+              << " opened: " << secondWatchdog.longestGapMs() << " ms\n";
     EXPECT_EQ(idsOf(review->model().questionArray()), due.mid(0, ReviewLimit::kMost));
 }
 
