@@ -76,7 +76,11 @@ TEST_F(ReviewLoadTest, TwentyThousandDueOpenTheEarliestUpToTheLimitWithoutBlocki
 {
     makeDue();
     openPrepTab();
+    QElapsedTimer reload;
+    reload.start();
     m_home->prepPage()->reload();
+    std::cout << "the 备考 page read again with " << kDue << " due: " << reload.elapsed()
+              << " ms\n";
     EXPECT_EQ(m_home->prepPage()->reviewButton()->text(),
               QStringLiteral("今日待复习 %1 题").arg(kDue));
     const QStringList due = ReviewSchedule::dueNow(*m_store, subject(), kNow);
