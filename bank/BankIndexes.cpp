@@ -16,6 +16,9 @@ struct Index {
 constexpr std::array kIndexes{
     Index{"tCate_faid", "tCate (faid)"},
     Index{"tCateList_cateId", "tCateList (cateId)"},
+    // A mock paper draws the ids of a type's groups and questions in the
+    // chapters taking part without reading the groups' shared text.
+    Index{"tCateList_queTypeId_cateId", "tCateList (queTypeId, cateId, cateListId)"},
     // A question looked up by id joins its group by the group's id: search
     // results, papers reopened or handed in, the review run.
     Index{"tCateList_cateListId", "tCateList (cateListId)"},

@@ -179,7 +179,7 @@ private:
     bool forEachTarget(const QuestionPtr& question,
                        const std::function<bool(SqlConnection&, Question&)>& work);
 
-    enum class ListKind { Favourites, Wrong, Notes, Random };
+    enum class ListKind { Favourites, Wrong, Notes };
     QList<QuestionPtr> loadList(ListKind kind, const QString& sql, const SqlArguments& arguments);
 
     // Nested steps, run with the connection of the unit of work they are in.

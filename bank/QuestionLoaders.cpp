@@ -2,6 +2,7 @@
 #include "bank/DAO.h"
 
 #include "bank/QuestionRows.h"
+#include "bank/RandomDraw.h"
 #include "bank/UserStatus.h"
 #include "records/QuestionType.h"
 
@@ -102,14 +103,32 @@ QList<QuestionPtr> DAO::getNote(const QString& chapterId)
         {chapterId});
 }
 
+// Twenty row ids drawn from the question index, then those rows read: sorting
+// the whole question table at random would read and decrypt every question.
 QList<QuestionPtr> DAO::randomQuestion()
 {
-    return loadList(
-        ListKind::Random,
-        QStringLiteral("select a.queTypeId,a.publicQueText,a.cateId,e.cateName,a.cateId,d.*  "
-                       "from (select * from tQue  order by random() limit 20 ) d, tCateList "
-                       "a,tCate e where a.cateListId = d.cateListId  and e.cateId = a.cateId "),
-        {});
+    constexpr int kRandomPractice = 20;
+    QList<QuestionPtr> questions;
+    withQuestionConnection([&](SqlConnection& db, TypeNames& typeNames) {
+        const std::optional<QList<SqlArguments>> drawn =
+            RandomDraw::rows(db, QStringLiteral("select rowid from tQue"), {}, kRandomPractice);
+        if (!drawn)
+            return;
+        for (const SqlArguments& rowId : *drawn) {
+            std::optional<ResultSet> rows = db.executeQuery(
+                QStringLiteral("select a.queTypeId,a.publicQueText,a.cateId,e.cateName,a.cateId,"
+                               "d.* from tQue d, tCateList a,tCate e where d.rowid = ? and "
+                               "a.cateListId = d.cateListId and e.cateId = a.cateId"),
+                rowId);
+            if (!rows)
+                return;
+            while (rows->next())
+                questions.append(QuestionRows::fromJoinedRow(*rows, true));
+        }
+        for (const QuestionPtr& question : std::as_const(questions))
+            parse(*question, db, typeNames);
+    });
+    return questions;
 }
 
 namespace {

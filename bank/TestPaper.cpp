@@ -3,6 +3,7 @@
 #include "bank/DAO.h"
 
 #include "bank/QuestionRows.h"
+#include "bank/RandomDraw.h"
 #include "records/QuestionType.h"
 #include "workspace/PaperSettings.h"
 
@@ -26,8 +27,31 @@ bool isSharedStemSetting(const QString& typeId)
     return typeId == u"3" || typeId == u"4" || typeId == u"7";
 }
 
+// The row of each of the drawn ids, in the order drawn; nothing when a
+// statement fails.
+template <typename Record>
+std::optional<QList<Record>> readRows(SqlConnection& db, const QString& sql,
+                                      const QList<SqlArguments>& drawn,
+                                      const std::function<Record(const ResultSet&)>& read)
+{
+    QList<Record> records;
+    for (const SqlArguments& ids : drawn) {
+        std::optional<ResultSet> row = db.executeQuery(sql, ids);
+        if (!row)
+            return std::nullopt;
+        if (row->next())
+            records.append(read(*row));
+        if (row->failed())
+            return std::nullopt;
+    }
+    return records;
+}
+
 } // namespace
 
+// Questions and groups are drawn by their row ids through the indexes, and
+// only the rows drawn are read: sorting a type's every row at random would
+// read and decrypt the whole question table for each paper.
 QList<QuestionPtr> DAO::getTestQ(const QMap<QString, QString>& chapterSettings,
                                  const QMap<QString, QString>& typeSettings)
 {
@@ -47,24 +71,24 @@ QList<QuestionPtr> DAO::getTestQ(const QMap<QString, QString>& chapterSettings,
             const int count = PaperSettings::typeCount(it.value());
             if (count == 0)
                 continue;
-            const SqlArguments arguments{leftOut, typeId, qint64(count)};
+            const SqlArguments arguments{leftOut, typeId};
 
             if (isSharedStemSetting(typeId)) {
-                std::optional<ResultSet> rows = db.executeQuery(
-                    QStringLiteral(
-                        "select b.cateId,b.queTypeId,b.cateListId,b.publicQueText from "
-                        "tCateList b where %1 and b.queTypeId = ? order by random() limit 0, ? ")
+                const std::optional<QList<SqlArguments>> drawn = RandomDraw::rows(
+                    db,
+                    QStringLiteral("select b.rowid from tCateList b where %1 and b.queTypeId = ?")
                         .arg(kTakesPart),
-                    arguments);
-                if (!rows)
+                    arguments, count);
+                if (!drawn)
                     return;
-                QList<Question> groups;
-                while (rows->next())
-                    groups.append(QuestionRows::groupFromRow(*rows));
-                if (rows->failed())
+                std::optional<QList<Question>> groups = readRows<Question>(
+                    db,
+                    QStringLiteral("select b.cateId,b.queTypeId,b.cateListId,b.publicQueText "
+                                   "from tCateList b where b.rowid = ?"),
+                    *drawn, QuestionRows::groupFromRow);
+                if (!groups)
                     return;
-                rows->close();
-                for (Question& group : groups) {
+                for (Question& group : *groups) {
                     const QuestionTypeTraits traits = questionTypeTraits(group.categoryTypeId);
                     if (!traits.loaded)
                         continue;
@@ -72,21 +96,23 @@ QList<QuestionPtr> DAO::getTestQ(const QMap<QString, QString>& chapterSettings,
                     paper.append(group.childQArray);
                 }
             } else {
-                std::optional<ResultSet> rows = db.executeQuery(
-                    QStringLiteral(
-                        "select * from tQue a,tCateList b where a.cateListId = b.cateListId  "
-                        "and %1 and b.queTypeId = ?  order by random() limit 0, ? ")
+                const std::optional<QList<SqlArguments>> drawn = RandomDraw::rows(
+                    db,
+                    QStringLiteral("select a.rowid, b.rowid from tCateList b join tQue a on "
+                                   "a.cateListId = b.cateListId where %1 and b.queTypeId = ?")
                         .arg(kTakesPart),
-                    arguments);
-                if (!rows)
+                    arguments, count);
+                if (!drawn)
                     return;
-                QList<QuestionPtr> drawn;
-                while (rows->next())
-                    drawn.append(QuestionRows::fromJoinedRow(*rows, true));
-                if (rows->failed())
+                const std::optional<QList<QuestionPtr>> questions = readRows<QuestionPtr>(
+                    db,
+                    QStringLiteral(
+                        "select * from tQue a,tCateList b where a.rowid = ? and b.rowid = ?"),
+                    *drawn,
+                    [](const ResultSet& row) { return QuestionRows::fromJoinedRow(row, true); });
+                if (!questions)
                     return;
-                rows->close();
-                for (const QuestionPtr& question : drawn) {
+                for (const QuestionPtr& question : *questions) {
                     parse(*question, db, typeNames);
                     paper.append(question);
                 }

@@ -171,6 +171,76 @@ void BM_ReopenBaseline_PassphraseOpen(benchmark::State& state)
 }
 BENCHMARK(BM_ReopenBaseline_PassphraseOpen)->Unit(benchmark::kMillisecond);
 
+// A mock paper of about a hundred questions from every chapter: eighty
+// single questions and six groups of three.
+const QMap<QString, QString> kPaperTypes{{QStringLiteral("1"), QStringLiteral("80")},
+                                         {QStringLiteral("3"), QStringLiteral("6")}};
+
+QMap<QString, QString> everyChapter(const Fixture& f)
+{
+    QMap<QString, QString> chapters;
+    for (const QString& id : f.chapterIds)
+        chapters.insert(id, QStringLiteral("1"));
+    return chapters;
+}
+
+void BM_MockPaperDraw(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    const QMap<QString, QString> chapters = everyChapter(f);
+    qsizetype questions = 0;
+    for (auto _ : state) {
+        questions = DAO(*f.manager).getTestQ(chapters, kPaperTypes).size();
+        benchmark::DoNotOptimize(questions);
+    }
+    state.counters["questions"] = double(questions);
+}
+BENCHMARK(BM_MockPaperDraw)->Unit(benchmark::kMillisecond);
+
+// The draw as one statement a type, sorting every row of the type at random;
+// the groups' questions and every question's options read as the draw does.
+void BM_MockPaperDrawBaseline_OrderByRandom(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        qint64 cells = f.readAll(
+            QStringLiteral("select p.*, o.optName, o.optText from (select a.*, b.queTypeId, "
+                           "b.publicQueText from tQue a, tCateList b where a.cateListId = "
+                           "b.cateListId and b.queTypeId = ? order by random() limit ?) p "
+                           "left join tQueOpt o on o.queId = p.queId"),
+            {QStringLiteral("1"), qint64(80)});
+        cells += f.readAll(
+            QStringLiteral("select q.*, o.optName, o.optText from (select * from tCateList b "
+                           "where b.queTypeId = ? order by random() limit ?) b join tQue q on "
+                           "q.cateListId = b.cateListId left join tQueOpt o on o.queId = q.queId"),
+            {QStringLiteral("3"), qint64(6)});
+        benchmark::DoNotOptimize(cells);
+    }
+}
+BENCHMARK(BM_MockPaperDrawBaseline_OrderByRandom)->Unit(benchmark::kMillisecond);
+
+void BM_RandomPractice(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DAO(*f.manager).randomQuestion().size());
+}
+BENCHMARK(BM_RandomPractice)->Unit(benchmark::kMillisecond);
+
+void BM_RandomPracticeBaseline_OrderByRandom(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(f.readAll(
+            QStringLiteral("select a.queTypeId, a.publicQueText, d.*, o.optName, o.optText from "
+                           "(select * from tQue order by random() limit 20) d join tCateList a "
+                           "on a.cateListId = d.cateListId left join tQueOpt o on o.queId = "
+                           "d.queId"),
+            {}));
+    }
+}
+BENCHMARK(BM_RandomPracticeBaseline_OrderByRandom)->Unit(benchmark::kMillisecond);
+
 // Two hundred questions of the bank, every answeredEvery-th one answered.
 QList<QuestionPtr> paperOf200(Fixture& f, int answeredEvery)
 {

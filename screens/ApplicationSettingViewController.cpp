@@ -44,10 +44,12 @@ void ApplicationSettingViewController::viewDidLoad()
     connect(m_answeredOnlySwitch, &Switch::toggled, this,
             &ApplicationSettingViewController::answeredOnlyAction);
     m_scaleRow = new InterfaceScaleRow(AppFolders::preferencesFile(), owner);
+    m_reviewLimitRow = new ReviewLimitRow(m_session->dbModel(), owner);
     for (QWidget* control :
          {static_cast<QWidget*>(m_delBtn), static_cast<QWidget*>(m_countFontLbl),
           static_cast<QWidget*>(m_addBtn), static_cast<QWidget*>(m_modeSwitch),
-          static_cast<QWidget*>(m_scaleRow), static_cast<QWidget*>(m_answeredOnlySwitch)})
+          static_cast<QWidget*>(m_scaleRow), static_cast<QWidget*>(m_answeredOnlySwitch),
+          static_cast<QWidget*>(m_reviewLimitRow)})
         control->hide();
     tableView()->setDataSource(this);
     tableView()->setFocusPolicy(Qt::NoFocus); // rows of controls: Tab goes to each
@@ -63,13 +65,14 @@ void ApplicationSettingViewController::themeChanged()
     BaseViewController::themeChanged();
     PlainRows::paintStepper(m_delBtn, m_countFontLbl, m_addBtn);
     m_scaleRow->applyLook();
+    m_reviewLimitRow->applyLook();
 }
 
 TableViewCell* ApplicationSettingViewController::cellForRow(TableView* table, int, int row)
 {
     static const QString titles[] = {QStringLiteral("调整字体"), QStringLiteral("夜间模式"),
-                                     QStringLiteral("界面缩放"),
-                                     QStringLiteral("只记录作答过的题")};
+                                     QStringLiteral("界面缩放"), QStringLiteral("只记录作答过的题"),
+                                     QStringLiteral("每次复习题数")};
     TableViewCell* cell =
         PlainRows::titleRow(table, QStringLiteral("LearningRecordIdentifier"), titles[row], 60);
     switch (row) {
@@ -80,7 +83,8 @@ TableViewCell* ApplicationSettingViewController::cellForRow(TableView* table, in
         break;
     case 1: cell->borrowSubview(m_modeSwitch); break;
     case 2: cell->borrowSubview(m_scaleRow); break;
-    default: cell->borrowSubview(m_answeredOnlySwitch); break;
+    case 3: cell->borrowSubview(m_answeredOnlySwitch); break;
+    default: cell->borrowSubview(m_reviewLimitRow); break;
     }
     return cell;
 }

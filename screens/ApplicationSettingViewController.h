@@ -4,6 +4,7 @@
 #include "platform/Switch.h"
 #include "platform/TableView.h"
 #include "screens/InterfaceScaleRow.h"
+#include "screens/ReviewLimitRow.h"
 #include "session/Session.h"
 #include "shell/AppDelegate.h"
 #include "shell/BaseViewController.h"
@@ -11,9 +12,10 @@
 #include <QLabel>
 #include <QPointer>
 
-// Font size of question texts (10 to 20), night mode, and whether only
-// answered questions are marked: each change goes to the application context
-// (all but the last) and into the signed-in user's settings file. And 界面缩放, kept for the whole
+// Font size of question texts (10 to 20), night mode, whether only answered
+// questions are marked and how many due questions one review takes: each
+// change goes to the application context (the first two) and into the
+// signed-in user's settings file. And 界面缩放, kept for the whole
 // application and applied at the next start.
 class ApplicationSettingViewController : public BaseViewController, private TableViewDataSource {
     Q_OBJECT
@@ -28,6 +30,7 @@ public:
     Switch* modeSwitch() const { return m_modeSwitch; }
     Switch* answeredOnlySwitch() const { return m_answeredOnlySwitch; }
     InterfaceScaleRow* scaleRow() const { return m_scaleRow; }
+    ReviewLimitRow* reviewLimitRow() const { return m_reviewLimitRow; }
 
     void addAction();
     void deleteAction();
@@ -39,7 +42,7 @@ protected:
     void themeChanged() override;
 
 private:
-    int numberOfRows(TableView*, int) override { return 4; }
+    int numberOfRows(TableView*, int) override { return 5; }
     TableViewCell* cellForRow(TableView* table, int section, int row) override;
     int heightForRow(TableView*, int, int row) override;
     qreal heightForHeader(TableView*, int) override { return 20; }
@@ -52,6 +55,7 @@ private:
     QPointer<Switch> m_modeSwitch;
     QPointer<Switch> m_answeredOnlySwitch;
     QPointer<InterfaceScaleRow> m_scaleRow;
+    QPointer<ReviewLimitRow> m_reviewLimitRow;
     std::shared_ptr<Session> m_session;
     AppDelegate& m_app;
 };

@@ -118,11 +118,7 @@ void MainViewController::viewDidLoad()
     m_prepPage = new PrepPage(m_session, pager->contentView());
     connect(m_prepPage, &PrepPage::examDateChanged, this, &MainViewController::refreshTitle);
     connect(m_prepPage, &PrepPage::mockExamRequested, this, &MainViewController::openMockExam);
-    connect(m_prepPage, &PrepPage::reviewRequested, this, [this] {
-        // None due any more (answered elsewhere since): the row says so again.
-        if (bankReady() && !ReviewRun::open(navigationController(), m_session))
-            m_prepPage->reload();
-    });
+    connect(m_prepPage, &PrepPage::reviewRequested, this, &MainViewController::openReview);
     connect(m_prepPage, &PrepPage::paperChosen, this, &MainViewController::openPaperReport);
     connect(m_prepPage, &PrepPage::masteredRequested, this, [this] {
         if (bankReady())
@@ -139,6 +135,19 @@ void MainViewController::viewDidLoad()
             if (navigationController() && navigationController()->topViewController() == this)
                 takeWaitingSubject();
         });
+}
+
+// One review loads at a time: a second request while it loads is dropped.
+void MainViewController::openReview()
+{
+    if (m_reviewLoading || !bankReady())
+        return;
+    m_reviewLoading = ReviewRun::open(this, m_session, [this](QuestionViewController* screen) {
+        m_reviewLoading = false;
+        // None due any more (answered elsewhere since): the row says so again.
+        if (!screen)
+            m_prepPage->reload();
+    });
 }
 
 // A subject chosen while another was in use becomes current once its bank is

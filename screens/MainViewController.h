@@ -66,6 +66,7 @@ private:
     // True when the current subject's bank is installed; otherwise opens
     // subject selection or starts the bank's download.
     bool bankReady();
+    void openReview();
     // Tells what happened to the user's files that they must know of (a
     // damaged store or settings file kept aside), once.
     void showDataNotices();
@@ -80,4 +81,5 @@ private:
     std::shared_ptr<Session> m_session;
     AppDelegate& m_app;
     bool m_checkedPaperUnderWay = false;
+    bool m_reviewLoading = false;
 };

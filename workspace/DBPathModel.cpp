@@ -23,6 +23,7 @@ const QString kWaitingSubject = QStringLiteral("waitingSubject");
 const QString kFontSize = QStringLiteral("commonFontSize");
 const QString kNightOn = QStringLiteral("isNightOn");
 const QString kAnsweredOnly = QStringLiteral("answeredOnly");
+const QString kReviewLimit = QStringLiteral("reviewLimit");
 const QString kBanks = QStringLiteral("db");
 const QString kDBName = QStringLiteral("DBname");
 const QString kDBVersion = QStringLiteral("dbversion");
@@ -258,6 +259,20 @@ void DBPathModel::saveAnsweredOnly(bool on)
 bool DBPathModel::answeredOnly() const
 {
     return stringValue(m_ksDic, kAnsweredOnly) == QStringLiteral("1");
+}
+
+void DBPathModel::saveReviewLimit(int questions)
+{
+    setTopLevel(kReviewLimit, QString::number(questions));
+}
+
+int DBPathModel::reviewLimit() const
+{
+    bool ok = false;
+    const int questions = stringValue(m_ksDic, kReviewLimit).value_or(QString()).toInt(&ok);
+    return ok && questions >= ReviewLimit::kLeast && questions <= ReviewLimit::kMost
+               ? questions
+               : ReviewLimit::kDefault;
 }
 
 void DBPathModel::setInBank(const QString& folderName, const QString& key, const QVariant& value)

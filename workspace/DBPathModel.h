@@ -1,6 +1,7 @@
 #pragma once
 
 #include "workspace/DisplaySettings.h"
+#include "workspace/ReviewLimit.h"
 
 #include <QMap>
 #include <QString>
@@ -61,6 +62,10 @@ public:
     // a question shown or handed in unanswered then counts nowhere.
     void saveAnsweredOnly(bool on);
     bool answeredOnly() const;
+    // The most questions one review takes (ReviewLimit); a value missing, out
+    // of range or unreadable is the default.
+    void saveReviewLimit(int questions);
+    int reviewLimit() const;
 
     // Per-bank writers: the first three store into the current bank folder's
     // entry and do nothing while no bank folder is current.

@@ -71,8 +71,11 @@ protected:
     QuestionViewController* openReview()
     {
         tap(reviewButton());
+        // The due questions are read on a worker.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [this] { return qobject_cast<QuestionViewController*>(top()) != nullptr; }, 10000))
+            << "the review run opened";
         auto* screen = qobject_cast<QuestionViewController*>(top());
-        EXPECT_TRUE(screen) << "the review run opened";
         if (screen)
             waitForQuestion(screen);
         return screen;
@@ -297,8 +300,8 @@ TEST_F(ReviewTabTest, AReviewScheduleThatCannotBeTidiedIsToldOnTheScreen)
     m_home->prepPage()->reload(); // the card was made after the page was shown
     EXPECT_EQ(reviewButton()->text(), QStringLiteral("今日待复习 1 题"));
     tap(reviewButton());
-    QCoreApplication::processEvents();
-    EXPECT_EQ(alertMessage(), QStringLiteral("错题复习计划没有更新，请稍后再试"));
+    QTRY_COMPARE_WITH_TIMEOUT(alertMessage(), QStringLiteral("错题复习计划没有更新，请稍后再试"),
+                              10000);
     EXPECT_TRUE(m_store->reviewCard(subject(), QStringLiteral("99")));
 }
 

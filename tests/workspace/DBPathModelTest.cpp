@@ -325,6 +325,29 @@ TEST_F(DBPathModelTest, StoredDisplayValuesOutOfRangeOrUnreadableAreTheDefaults)
     }
 }
 
+TEST_F(DBPathModelTest, TheReviewLimitIsKeptWithinItsRange)
+{
+    EXPECT_EQ(DBPathModel(QStringLiteral("limit"), documents()).reviewLimit(),
+              ReviewLimit::kDefault)
+        << "none chosen";
+    DBPathModel(QStringLiteral("limit"), documents()).saveReviewLimit(350);
+    EXPECT_EQ(DBPathModel(QStringLiteral("limit"), documents()).reviewLimit(), 350);
+    const struct {
+        const char* stored;
+        int expected;
+    } cases[] = {
+        {"reviewLimit = 50;", 50},          {"reviewLimit = 1000;", 1000},
+        {"reviewLimit = 49;", 200},         {"reviewLimit = 1001;", 200},
+        {"reviewLimit = -100;", 200},       {"reviewLimit = many;", 200},
+        {"reviewLimit = { a = 1; };", 200},
+    };
+    for (const auto& c : cases) {
+        writeFile(QStringLiteral("junk"), QByteArray("{ ") + c.stored + " }");
+        EXPECT_EQ(DBPathModel(QStringLiteral("junk"), documents()).reviewLimit(), c.expected)
+            << c.stored;
+    }
+}
+
 TEST(BankLocationTest, PathsOfTheCurrentBank)
 {
     QTemporaryDir caches;
