@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
-#include <ranges>
 #include <vector>
 
 namespace SearchIndex {
@@ -202,9 +201,9 @@ std::optional<QStringList> candidates(const QString& installedBankPath, const QS
         common.begin() + std::min(size_t(std::max<qsizetype>(first, 0)), common.size());
     const auto end =
         begin + std::min(size_t(std::max<qsizetype>(count, 0)), size_t(common.end() - begin));
-    for (quint32 position : std::ranges::subrange(begin, end)) {
+    for (auto position = begin; position != end; ++position) {
         std::optional<ResultSet> row = index->executeQuery(
-            QStringLiteral("select queId from questions where position = ?"), {qint64(position)});
+            QStringLiteral("select queId from questions where position = ?"), {qint64(*position)});
         if (!row || !row->next())
             return std::nullopt;
         ids.append(row->stringForColumnIndex(0));
