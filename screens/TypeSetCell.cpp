@@ -23,7 +23,8 @@ TypeSetCell::TypeSetCell(QWidget* parent)
     const auto paint = [this] {
         const Palette& colours = Theme::current();
         m_numberTF->setStyleSheet(
-            QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; border-radius: 4px; }")
+            QStringLiteral(
+                "QLineEdit { background: %1; border: 1px solid %2; border-radius: 4px; }")
                 .arg(Theme::css(colours.searchField), Theme::css(colours.searchFieldEdge)));
         QPalette palette = m_numberTF->palette();
         palette.setColor(QPalette::Text, colours.primaryText);
