@@ -32,18 +32,13 @@ InterfaceScaleRow::InterfaceScaleRow(const QString& preferencesFile, QWidget* pa
 {
     setObjectName(QStringLiteral("interfaceScaleRow"));
     resize(320, kHeight);
-    m_smallerBtn = new ImageButton(this);
-    m_smallerBtn->setObjectName(QStringLiteral("scaleSmallerBtn"));
-    m_smallerBtn->setAccessibleName(QStringLiteral("界面缩小"));
-    m_smallerBtn->setGeometry(186, 10, 40, 40);
+    const PlainRows::Stepper stepper =
+        PlainRows::addStepper(this, QStringLiteral("scaleSmallerBtn"), QStringLiteral("界面缩小"),
+                              QStringLiteral("scaleLargerBtn"), QStringLiteral("界面放大"));
+    m_smallerBtn = stepper.smaller;
+    m_percentLbl = stepper.value;
+    m_largerBtn = stepper.larger;
     connect(m_smallerBtn, &ImageButton::clicked, this, &InterfaceScaleRow::smaller);
-    m_percentLbl = new QLabel(this);
-    m_percentLbl->setGeometry(226, 19, 42, 22);
-    m_percentLbl->setAlignment(Qt::AlignCenter);
-    m_largerBtn = new ImageButton(this);
-    m_largerBtn->setObjectName(QStringLiteral("scaleLargerBtn"));
-    m_largerBtn->setAccessibleName(QStringLiteral("界面放大"));
-    m_largerBtn->setGeometry(267, 10, 40, 40);
     connect(m_largerBtn, &ImageButton::clicked, this, &InterfaceScaleRow::larger);
     m_noticeLbl = new QLabel(QStringLiteral("重新启动后生效"), this);
     m_noticeLbl->setGeometry(15, 40, 160, 16);

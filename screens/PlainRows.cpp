@@ -35,4 +35,21 @@ void paintStepper(ImageButton* smaller, QLabel* value, ImageButton* larger)
             .arg(Theme::css(colours.frame), Theme::textStyle(colours.primaryText)));
 }
 
+Stepper addStepper(QWidget* row, const QString& smallerName, const QString& smallerLabel,
+                   const QString& largerName, const QString& largerLabel)
+{
+    auto* smaller = new ImageButton(row);
+    smaller->setObjectName(smallerName);
+    smaller->setAccessibleName(smallerLabel);
+    smaller->setGeometry(186, 10, 40, 40);
+    auto* value = new QLabel(row);
+    value->setGeometry(226, 19, 42, 22);
+    value->setAlignment(Qt::AlignCenter);
+    auto* larger = new ImageButton(row);
+    larger->setObjectName(largerName);
+    larger->setAccessibleName(largerLabel);
+    larger->setGeometry(267, 10, 40, 40);
+    return {smaller, value, larger};
+}
+
 } // namespace PlainRows

@@ -17,4 +17,15 @@ TableViewCell* titleRow(TableView* table, const QString& identifier, const QStri
 // A −/value/+ stepper (font size, interface scale) in the current day or night look.
 void paintStepper(ImageButton* smaller, QLabel* value, ImageButton* larger);
 
+// The controls of a stepper at the right of a 60-point row.
+struct Stepper {
+    ImageButton* smaller;
+    QLabel* value;
+    ImageButton* larger;
+};
+// Makes a stepper on row; each button has an object name (for the keys' and
+// the tests' sake) and a name a screen reader reads. Painted by paintStepper.
+Stepper addStepper(QWidget* row, const QString& smallerName, const QString& smallerLabel,
+                   const QString& largerName, const QString& largerLabel);
+
 } // namespace PlainRows

@@ -9,18 +9,13 @@ ReviewLimitRow::ReviewLimitRow(DBPathModel& settings, QWidget* parent)
 {
     setObjectName(QStringLiteral("reviewLimitRow"));
     resize(320, kHeight);
-    m_fewerBtn = new ImageButton(this);
-    m_fewerBtn->setObjectName(QStringLiteral("reviewFewerBtn"));
-    m_fewerBtn->setAccessibleName(QStringLiteral("每次复习减少"));
-    m_fewerBtn->setGeometry(186, 10, 40, 40);
+    const PlainRows::Stepper stepper = PlainRows::addStepper(
+        this, QStringLiteral("reviewFewerBtn"), QStringLiteral("每次复习减少"),
+        QStringLiteral("reviewMoreBtn"), QStringLiteral("每次复习增加"));
+    m_fewerBtn = stepper.smaller;
+    m_limitLbl = stepper.value;
+    m_moreBtn = stepper.larger;
     connect(m_fewerBtn, &ImageButton::clicked, this, &ReviewLimitRow::fewer);
-    m_limitLbl = new QLabel(this);
-    m_limitLbl->setGeometry(226, 19, 42, 22);
-    m_limitLbl->setAlignment(Qt::AlignCenter);
-    m_moreBtn = new ImageButton(this);
-    m_moreBtn->setObjectName(QStringLiteral("reviewMoreBtn"));
-    m_moreBtn->setAccessibleName(QStringLiteral("每次复习增加"));
-    m_moreBtn->setGeometry(267, 10, 40, 40);
     connect(m_moreBtn, &ImageButton::clicked, this, &ReviewLimitRow::more);
     applyLook();
     showLimit(m_settings.reviewLimit());
