@@ -10,6 +10,7 @@
 #include "platform/Switch.h"
 #include "platform/Window.h"
 #include "prep/screens/ExamAnswerCard.h"
+#include "prep/screens/ExamDatePicker.h"
 #include "prep/screens/MockExamStartViewController.h"
 #include "prep/screens/PaperReportViewController.h"
 #include "prep/screens/PrepPage.h"
@@ -336,12 +337,18 @@ TEST_F(NightSweepTest, TheDownloadsAndTheSavedCatalogueOffline)
     qputenv("ORVANE_CATALOGUE_URL", previous);
 }
 
-// The exam room from the 备考 page (its exam-date calendar aside): the start
+// The 备考 page's exam-date calendar, and the exam room from there: the start
 // screen, a question of the timed paper, its answer card, the hand-in alert
 // and the report, and the 学习报告.
 TEST_F(NightSweepTest, TheExamRoom)
 {
     press(home()->prepBtn());
+    press(home()->prepPage()->setDateButton());
+    ExamDatePicker* picker = home()->prepPage()->datePicker();
+    ASSERT_TRUE(picker && picker->isVisible());
+    check("exam-date-picker");
+    press(picker->cancelButton());
+    ASSERT_TRUE(waitUntil([this] { return !home()->prepPage()->datePicker(); }));
     press(home()->prepPage()->mockExamButton());
     auto* start = topAs<MockExamStartViewController>();
     ASSERT_TRUE(start);
