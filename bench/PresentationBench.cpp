@@ -19,6 +19,7 @@
 #include "workspace/Configuration.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -26,6 +27,8 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <memory>
 
 namespace {
 
@@ -96,7 +99,9 @@ struct Practice {
             QStringLiteral("bench"), Session::Device{AppFolders::documents(), AppFolders::caches(),
                                                      Configuration::bankPassphrase(), nullptr});
         session->dbModel().saveCurrentDBPath(QStringLiteral("bench_bank"));
-        QDir().mkpath(QFileInfo(session->DBPath()).absolutePath());
+        // Installed as a download is; the session's manager makes the account's copy from it.
+        const QString installed = session->installedDBPath();
+        QDir().mkpath(QFileInfo(installed).absolutePath());
         BankContent bank;
         bank.types.push_back({QStringLiteral("1"), QStringLiteral("A1型题")});
         bank.chapters.push_back(
@@ -112,26 +117,30 @@ struct Practice {
                 bank.options.push_back({id, QString(QChar(u'A' + o)),
                                         QStringLiteral("选项内容较长的一个备选答案 %1").arg(o)});
         }
-        QFile::remove(session->DBPath());
-        const QString error =
-            BankDatabase::write(bank, session->DBPath(), Configuration::bankPassphrase());
+        QFile::remove(installed);
+        const QString error = BankDatabase::write(bank, installed, Configuration::bankPassphrase());
         if (!error.isEmpty())
             qFatal("cannot write the bank: %s", qPrintable(error));
         session->databaseManager().closeDataBase();
         session->databaseManager().openDataBase();
+        // The run's list first, as a chapter's; then the screen on it, as the
+        // app makes one, stepping as random practice does (nothing is marked).
         std::unique_ptr<ExamModel> run = session->makeRun();
         ExamModel& model = *run;
-        model.setQuestionModel(PracticeMode::RandomPractice); // nothing is marked on the way
+        model.setQuestionModel(PracticeMode::ChapterPractice);
         model.setCategortID(QStringLiteral("1"));
-        screen = new QuestionViewController(session, std::move(run));
-        window.setRootViewController(new NavigationController(screen));
-        window.show();
         QEventLoop loop;
         QObject::connect(&model, &ExamModel::over, &loop, &QEventLoop::quit);
-        model.setQuestionModel(PracticeMode::ChapterPractice);
         model.getQuestion(1);
         loop.exec();
         model.setQuestionModel(PracticeMode::RandomPractice);
+        screen = new QuestionViewController(session, std::move(run));
+        window.setRootViewController(new NavigationController(screen));
+        window.show();
+        // The first question is shown once the screen is laid out at its width.
+        const QDeadlineTimer deadline(10000);
+        while (!screen->currentQView() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
     AppDelegate app;
     std::shared_ptr<Session> session;
@@ -139,22 +148,46 @@ struct Practice {
     QuestionViewController* screen;
 };
 
+// Set by a benchmark that found nothing to measure: the run then fails.
+bool g_measuredNothing = false;
+
+void measuredNothing(benchmark::State& state, const char* why)
+{
+    g_measuredNothing = true;
+    state.SkipWithError(why);
+}
+
+// Made on first use and gone before the application object (main resets it).
+std::unique_ptr<Practice> g_practice;
+
 Practice& practice()
 {
-    static Practice shared;
-    return shared;
+    if (!g_practice)
+        g_practice = std::make_unique<Practice>();
+    return *g_practice;
 }
 
 void BM_NextQuestion(benchmark::State& state)
 {
     Practice& p = practice();
+    if (p.screen->model().questionArray().size() < 2 || !p.screen->currentQView()) {
+        measuredNothing(state, "the practice screen shows no question to step from");
+        return;
+    }
+    qint64 turns = 0;
     for (auto _ : state) {
-        if (!p.screen->nextBtnAction()) {
+        if (p.screen->nextBtnAction()) {
+            ++turns;
+        } else {
             state.PauseTiming();
             p.screen->model().setCurrentIndex(0);
             state.ResumeTiming();
         }
     }
+    // A turn that shows nothing measures nothing.
+    if (turns == 0 || !p.screen->currentQView())
+        measuredNothing(state, "no question was shown");
+    state.counters["turns"] = double(turns);
 }
 BENCHMARK(BM_NextQuestion)->Unit(benchmark::kMillisecond);
 
@@ -196,6 +229,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    g_practice.reset();
     benchmark::Shutdown();
-    return 0;
+    return g_measuredNothing ? 1 : 0;
 }
