@@ -1,40 +1,37 @@
 // The baseline of the start-up benchmark: a bare Qt window of the same size
-// drawing Chinese text in the same font, quitting after its first paint.
+// showing the login form's Chinese text in plain widgets (a title label, two
+// fields with their hints and a button, in the same font), quitting after its
+// first paint. Loading the CJK face is most of what any such window costs.
 #include "shell/FirstPaint.h"
 
 #include <QApplication>
-#include <QPainter>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QWidget>
-
-namespace {
-
-class Page : public QWidget {
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), QColor(0xF2, 0xF2, 0xF2));
-        QFont font(QStringLiteral("WenQuanYi Micro Hei"));
-        font.setPixelSize(17);
-        painter.setFont(font);
-        painter.drawText(QRect(0, 20, 320, 44), Qt::AlignCenter, QStringLiteral("登录"));
-        font.setPixelSize(15);
-        painter.setFont(font);
-        painter.drawText(QRect(50, 100, 250, 35), Qt::AlignVCenter,
-                         QStringLiteral("请输入您的账号"));
-        painter.drawText(QRect(50, 164, 250, 35), Qt::AlignVCenter,
-                         QStringLiteral("请输入您的密码"));
-    }
-};
-
-} // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     FirstPaint::quitAfterFirstPaint();
-    Page page;
+    QFont font(QStringLiteral("WenQuanYi Micro Hei"));
+    font.setPixelSize(15);
+    QApplication::setFont(font);
+
+    QWidget page;
     page.setFixedSize(320, 568);
+    auto* title = new QLabel(QStringLiteral("登录"), &page);
+    title->setAlignment(Qt::AlignCenter);
+    title->setGeometry(0, 20, 320, 44);
+    auto* account = new QLineEdit(&page);
+    account->setPlaceholderText(QStringLiteral("请输入您的账号"));
+    account->setGeometry(50, 100, 250, 35);
+    auto* password = new QLineEdit(&page);
+    password->setPlaceholderText(QStringLiteral("请输入您的密码"));
+    password->setEchoMode(QLineEdit::Password);
+    password->setGeometry(50, 164, 250, 35);
+    auto* signIn = new QPushButton(QStringLiteral("登录"), &page);
+    signIn->setGeometry(20, 240, 280, 44);
     page.show();
     return app.exec();
 }

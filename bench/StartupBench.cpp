@@ -1,9 +1,13 @@
 // Cold start to the end of the first paint pass of the login window (as the
 // process reports it), and the peak memory of the process, beside a bare Qt
-// window drawing the same Chinese font measured the same way. Each run is a
-// fresh process; the time to its exit is shown beside.
+// window showing the login form's Chinese text in plain widgets, measured the
+// same way. Each run is a fresh process; the time to its exit is shown beside,
+// and the ratios of the two at the end. A program that does not report its
+// first paint fails the run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -65,20 +69,36 @@ Run run(const char* program, bool appArgument)
     return result;
 }
 
-void measure(benchmark::State& state, const char* program, bool appArgument)
+// What a benchmark measured: the mean time to the first paint and the peak memory.
+struct Measured {
+    double meanFirstPaint = 0;
+    double peakMiB = 0;
+};
+Measured g_login;
+Measured g_bare;
+bool g_measuredNothing = false;
+
+void measure(benchmark::State& state, const char* program, bool appArgument, Measured& measured)
 {
     double peak = 0;
     double exitTotal = 0;
+    double paintTotal = 0;
+    int runs = 0;
     for (auto _ : state) {
         const Run r = run(program, appArgument);
         if (r.toFirstPaint <= 0) {
+            g_measuredNothing = true;
             state.SkipWithError("the program did not report its first paint");
             break;
         }
         state.SetIterationTime(r.toFirstPaint);
         exitTotal += r.toExit;
+        paintTotal += r.toFirstPaint;
+        ++runs;
         peak = std::max(peak, r.peakMiB);
     }
+    if (runs > 0)
+        measured = {paintTotal / runs, peak};
     state.counters["peak_rss_MiB"] = peak;
     state.counters["to_exit_ms"] =
         benchmark::Counter(exitTotal * 1000, benchmark::Counter::kAvgIterations);
@@ -86,7 +106,7 @@ void measure(benchmark::State& state, const char* program, bool appArgument)
 
 void BM_StartToFirstPaint_Login(benchmark::State& state)
 {
-    measure(state, ORVANE_APP_EXE, true);
+    measure(state, ORVANE_APP_EXE, true, g_login);
 }
 BENCHMARK(BM_StartToFirstPaint_Login)
     ->Unit(benchmark::kMillisecond)
@@ -95,7 +115,7 @@ BENCHMARK(BM_StartToFirstPaint_Login)
 
 void BM_StartToFirstPaint_BareWindow(benchmark::State& state)
 {
-    measure(state, ORVANE_BARE_WINDOW_EXE, false);
+    measure(state, ORVANE_BARE_WINDOW_EXE, false, g_bare);
 }
 BENCHMARK(BM_StartToFirstPaint_BareWindow)
     ->Unit(benchmark::kMillisecond)
@@ -104,4 +124,14 @@ BENCHMARK(BM_StartToFirstPaint_BareWindow)
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (g_login.meanFirstPaint > 0 && g_bare.meanFirstPaint > 0)
+        std::printf(
+            "login / bare window: first paint %.2fx, peak memory %.2fx (target: within 1.1x)\n",
+            g_login.meanFirstPaint / g_bare.meanFirstPaint, g_login.peakMiB / g_bare.peakMiB);
+    return g_measuredNothing ? 1 : 0;
+}
