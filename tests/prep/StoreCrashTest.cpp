@@ -40,12 +40,13 @@ QList<qint64> writeAndKill(const QString& program, const QStringList& args, int 
     return stored;
 }
 
-// How long the hand-in helper takes from ready to its first committed paper
-// on this build (a sanitizer build is several times slower).
-int firstHandInMs(const QString& bank, const QString& store)
+// How long a helper takes from ready to its first committed paper on this
+// build and machine (a sanitizer build, or a loaded machine, is several times
+// slower): the kills are spread over a window scaled to it.
+int firstStoredMs(const QString& program, const QStringList& args)
 {
     QProcess helper;
-    helper.start(QStringLiteral(ORVANE_HAND_IN_CRASH_HELPER), {bank, store});
+    helper.start(program, args);
     EXPECT_TRUE(helper.waitForStarted(5000));
     EXPECT_TRUE(helper.waitForReadyRead(10000));
     QElapsedTimer clock;
@@ -72,10 +73,15 @@ TEST(StoreCrashTest, KilledWhileWritingPapersNoCommittedPaperIsLost)
 {
     QTemporaryDir dir;
     const QString path = UserStore::filePath(dir.path(), QStringLiteral("candidate"));
+    // Kills fall from just after the start to well past the first paper.
+    const int window =
+        2 * firstStoredMs(QStringLiteral(ORVANE_STORE_CRASH_HELPER),
+                          {UserStore::filePath(dir.path(), QStringLiteral("warm-up"))}) +
+        20;
     QSet<qint64> committed;
     int trialsAfterAWrite = 0;
     for (int trial = 0; trial < 300; ++trial) {
-        const int runMs = QRandomGenerator::global()->bounded(0, 60);
+        const int runMs = QRandomGenerator::global()->bounded(0, window);
         const QList<qint64> stored =
             writeAndKill(QStringLiteral(ORVANE_STORE_CRASH_HELPER), {path}, runMs);
         trialsAfterAWrite += stored.isEmpty() ? 0 : 1;
@@ -120,7 +126,9 @@ TEST(StoreCrashTest, KilledDuringHandInsNoCommittedPaperIsLostAndTheBankStaysWho
     TestBank::write(content.content, bank);
     // Kills fall from just after the start to well past the first hand-in.
     const int window =
-        2 * firstHandInMs(bank, UserStore::filePath(dir.path(), QStringLiteral("warm-up"))) + 20;
+        2 * firstStoredMs(QStringLiteral(ORVANE_HAND_IN_CRASH_HELPER),
+                          {bank, UserStore::filePath(dir.path(), QStringLiteral("warm-up"))}) +
+        20;
     const QString path = UserStore::filePath(dir.path(), QStringLiteral("candidate"));
     QSet<qint64> committed;
     int trialsAfterAHandIn = 0;
