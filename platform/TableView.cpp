@@ -178,6 +178,13 @@ TableView::TableView(Style style, QWidget* parent) : ScrollView(parent), m_style
             &TableView::applyAppearance);
 }
 
+// QWidget's destructor gives up the focus, and the focus change would reach
+// followFocus on a list already taken apart: it stops listening first.
+TableView::~TableView()
+{
+    disconnect(qApp, &QApplication::focusChanged, this, &TableView::followFocus);
+}
+
 void TableView::applyAppearance()
 {
     // A page a screen coloured itself keeps its colour.

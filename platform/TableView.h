@@ -109,6 +109,7 @@ public:
     enum class Style { Plain, Grouped };
 
     explicit TableView(Style style, QWidget* parent = nullptr);
+    ~TableView() override;
 
     void setDataSource(TableViewDataSource* dataSource) { m_dataSource = dataSource; }
     // A cell laid aside by the last reload with this identifier, or none.

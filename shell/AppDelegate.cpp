@@ -244,7 +244,9 @@ void AppDelegate::dismissImage()
 
 bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_backView && event->type() == QEvent::KeyPress) {
+    // The type first: the overlay's own destruction passes events through
+    // here once it is no longer a scroll area.
+    if (event->type() == QEvent::KeyPress && watched == m_backView) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const bool back = key->key() == Qt::Key_Escape || key->key() == Qt::Key_Backspace ||
                           (key->key() == Qt::Key_Left && key->modifiers() & Qt::AltModifier);
