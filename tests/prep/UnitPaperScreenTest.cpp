@@ -2,9 +2,11 @@
 // from, each paper drawn from the unit pressed, and its share of the time.
 #include "prep/screens/MockExamStartViewController.h"
 #include "prep/screens/TimedExamViewController.h"
+#include "shell/Theme.h"
 #include "tests/prep/ExamRoomBank.h"
 #include "tests/prep/PrepFixture.h"
 
+#include <QApplication>
 #include <QPushButton>
 
 namespace {
@@ -23,6 +25,13 @@ protected:
         }
         return false;
     }
+    MockExamStartViewController* openStart()
+    {
+        openPrepTab();
+        tap(m_home->prepPage()->mockExamButton());
+        QCoreApplication::processEvents();
+        return qobject_cast<MockExamStartViewController*>(top());
+    }
     static QSet<int> unitsOf(const QList<QuestionPtr>& paper)
     {
         QSet<int> units;
@@ -34,10 +43,7 @@ protected:
 
 TEST_F(UnitPaperScreenTest, PressingAUnitDrawsItsPaperInItsShareOfTheTime)
 {
-    openPrepTab();
-    tap(m_home->prepPage()->mockExamButton());
-    QCoreApplication::processEvents();
-    auto* start = qobject_cast<MockExamStartViewController*>(top());
+    MockExamStartViewController* start = openStart();
     ASSERT_TRUE(start);
     ASSERT_TRUE(drawnFor(start, QStringLiteral("1"))) << "the first unit is drawn at first";
     const QList<QPushButton*> units = start->unitButtons();
@@ -80,6 +86,34 @@ TEST_F(UnitPaperScreenTest, PressingAUnitDrawsItsPaperInItsShareOfTheTime)
     EXPECT_EQ(underWay->unitId, QStringLiteral("3"));
     EXPECT_EQ(underWay->unitName, QStringLiteral("综合知识与技能"));
     EXPECT_EQ(underWay->timeLimit, 5 * 60);
+}
+
+// At night the chosen unit is filled in the night's action colour and the
+// others take the night's cards; Tab reaches a unit and Space chooses it.
+TEST_F(UnitPaperScreenTest, AtNightTheUnitsAreDarkAndTheKeysChooseOne)
+{
+    m_app.setIsNightOn(true);
+    const Palette& night = Theme::night();
+    MockExamStartViewController* start = openStart();
+    ASSERT_TRUE(start);
+    ASSERT_TRUE(drawnFor(start, QStringLiteral("1")));
+    const QList<QPushButton*> units = start->unitButtons();
+    ASSERT_EQ(units.size(), 3);
+    const auto fill = [](QPushButton* button) {
+        return button->grab().toImage().pixelColor(8, button->height() / 2);
+    };
+    EXPECT_EQ(fill(units[0]), night.action);
+    EXPECT_EQ(fill(units[1]), night.background);
+    screenshot(QStringLiteral("exam-start-units-night.png"));
+
+    for (int press = 0; press < 10 && QApplication::focusWidget() != units[2]; ++press)
+        key(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), units[2]) << "Tab reaches the last unit";
+    key(Qt::Key_Space);
+    ASSERT_TRUE(drawnFor(start, QStringLiteral("3")));
+    EXPECT_EQ(unitsOf(start->paper()), QSet<int>{3});
+    EXPECT_EQ(fill(units[2]), night.action);
+    EXPECT_EQ(fill(units[0]), night.background);
 }
 
 } // namespace
