@@ -149,8 +149,9 @@ public:
     // not "0".
     QList<QuestionPtr> getTestQ(const QMap<QString, QString>& chapterSettings,
                                 const QMap<QString, QString>& typeSettings);
-    // Every question type with its questions and question groups, by type id.
-    QList<TypeCount> typeCounts();
+    // Every question type with its questions and question groups, by type id,
+    // in the chapters whose setting is not "0" (all of them by default).
+    QList<TypeCount> typeCounts(const QMap<QString, QString>& chapterSettings = {});
     // Every chapter id that holds a question group.
     QStringList groupChapterIds();
     // The chapter (id and name) of each question group asked for, by group

@@ -122,14 +122,15 @@ QList<QuestionPtr> DAO::getTestQ(const QMap<QString, QString>& chapterSettings,
     return paper;
 }
 
-QList<TypeCount> DAO::typeCounts()
+QList<TypeCount> DAO::typeCounts(const QMap<QString, QString>& chapterSettings)
 {
     QList<TypeCount> counts;
     forEachRow(QStringLiteral("select b.queTypeId as typeId, count(a.queId) as questions,"
                               " count(distinct b.cateListId) as groups from tCateList b"
-                              " join tQue a on a.cateListId = b.cateListId"
-                              " group by b.queTypeId order by b.queTypeId"),
-               {}, [&](const ResultSet& row) {
+                              " join tQue a on a.cateListId = b.cateListId where %1"
+                              " group by b.queTypeId order by b.queTypeId")
+                   .arg(kTakesPart),
+               {leftOutValue(chapterSettings)}, [&](const ResultSet& row) {
                    counts.append({row.stringForColumn(QStringLiteral("typeId")),
                                   int(row.integerForColumnIndex(1)),
                                   int(row.integerForColumnIndex(2))});

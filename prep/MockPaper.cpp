@@ -53,10 +53,47 @@ StringDictionary defaultTypeSettings(const QList<TypeStock>& stock, int total)
     return settings;
 }
 
-QList<TypeStock> objectiveStock(DAO& dao)
+QList<Unit> units(const QList<ChapterNode>& outline)
+{
+    QSet<QString> ids;
+    QMultiHash<QString, QString> children;
+    for (const ChapterNode& chapter : outline) {
+        ids.insert(chapter.id);
+        children.insert(chapter.parentId, chapter.id);
+    }
+    QList<Unit> found;
+    for (const ChapterNode& chapter : outline) {
+        if (chapter.parentId != u"0" && !chapter.parentId.isEmpty() &&
+            ids.contains(chapter.parentId))
+            continue;
+        Unit unit{chapter.id, chapter.name, {chapter.id}};
+        // A chapter is taken once, so a loop in a damaged tree ends.
+        for (QStringList below{chapter.id}; !below.isEmpty();) {
+            for (const QString& child : children.values(below.takeLast())) {
+                if (!unit.chapterIds.contains(child)) {
+                    unit.chapterIds.insert(child);
+                    below.append(child);
+                }
+            }
+        }
+        found.append(unit);
+    }
+    return found;
+}
+
+int minutesFor(int fullMinutes, int questions)
+{
+    if (questions >= kDefaultQuestions)
+        return fullMinutes;
+    // Integer ceiling of fullMinutes * questions / kDefaultQuestions, at least a minute.
+    return std::max(1, (fullMinutes * std::max(questions, 0) + kDefaultQuestions - 1) /
+                           kDefaultQuestions);
+}
+
+QList<TypeStock> objectiveStock(DAO& dao, const StringDictionary& chapters)
 {
     QList<TypeStock> stock;
-    for (const TypeCount& type : dao.typeCounts()) {
+    for (const TypeCount& type : dao.typeCounts(chapters)) {
         if (questionTypeTraits(type.typeId).objective)
             stock.append(type);
     }
@@ -71,20 +108,43 @@ StringDictionary allChapters(DAO& dao)
     return chapters;
 }
 
+StringDictionary chaptersOf(DAO& dao, const Unit& unit)
+{
+    StringDictionary chapters;
+    for (const QString& id : dao.groupChapterIds())
+        chapters.insert(id,
+                        unit.chapterIds.contains(id) ? QStringLiteral("1") : QStringLiteral("0"));
+    return chapters;
+}
+
 SavedSettings savedSettings(DBPathModel& settings)
 {
     return {settings.typeSetDic(), settings.categoryDic()};
 }
 
-Settings settingsFor(const SavedSettings& saved, DAO& dao)
+namespace {
+
+bool givesCounts(const SavedSettings& saved)
 {
-    const bool counts = saved.types && !saved.types->isEmpty();
-    const bool chapters =
-        saved.chapters && std::any_of(saved.chapters->cbegin(), saved.chapters->cend(),
-                                      [](const QString& taken) { return taken != u"0"; });
-    if (counts && chapters)
-        return {*saved.chapters, *saved.types, true, false};
-    return {allChapters(dao), defaultTypeSettings(objectiveStock(dao)), false, counts};
+    return saved.types && !saved.types->isEmpty();
+}
+
+} // namespace
+
+bool makesPaper(const SavedSettings& saved)
+{
+    return givesCounts(saved) && saved.chapters &&
+           std::any_of(saved.chapters->cbegin(), saved.chapters->cend(),
+                       [](const QString& taken) { return taken != u"0"; });
+}
+
+Settings settingsFor(const SavedSettings& saved, DAO& dao, const Unit& unit)
+{
+    if (makesPaper(saved))
+        return {*saved.chapters, *saved.types, true, {}, false};
+    const StringDictionary chapters = unit.id.isEmpty() ? allChapters(dao) : chaptersOf(dao, unit);
+    return {chapters, defaultTypeSettings(objectiveStock(dao, chapters)), false, unit,
+            givesCounts(saved)};
 }
 
 QList<QuestionPtr> draw(DAO& dao, const Settings& settings)

@@ -5,13 +5,34 @@
 #include "workspace/DBPathModel.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 // The paper of a 全真模考: the saved exam settings when the user saved any,
-// otherwise a default drawn from the whole bank.
+// otherwise a default drawn from one unit (科目) of the bank, as the real
+// exams are taken one unit at a time.
 namespace MockPaper {
 
-inline constexpr int kDefaultQuestions = 100;
+// A full paper and its time, as the real exams set them per unit.
+inline constexpr int kDefaultQuestions = 120;
+inline constexpr int kDefaultMinutes = 150;
+
+// A unit (科目): a top-level chapter and every chapter below it.
+struct Unit {
+    QString id;
+    QString name;
+    QSet<QString> chapterIds;
+
+    bool operator==(const Unit&) const = default;
+};
+
+// The units of a chapter outline in its order: each chapter whose parent is
+// "0", empty or no chapter of the outline, with the chapters below it.
+QList<Unit> units(const QList<ChapterNode>& outline);
+
+// The time of a paper of questions when a full paper gets fullMinutes: its
+// share, rounded up to a whole minute, and fullMinutes for a full or larger one.
+int minutesFor(int fullMinutes, int questions);
 
 // One objective question type as the bank holds it; a shared-stem type is
 // drawn by the group.
@@ -24,14 +45,18 @@ using TypeStock = TypeCount;
 // type that has a share.
 StringDictionary defaultTypeSettings(const QList<TypeStock>& stock, int total = kDefaultQuestions);
 
-// The objective types of the open bank, and every chapter id in it (all "1").
-QList<TypeStock> objectiveStock(DAO& dao);
+// The objective types of the open bank in the chapters whose setting is not
+// "0", and every chapter id in it (all "1").
+QList<TypeStock> objectiveStock(DAO& dao, const StringDictionary& chapters = {});
 StringDictionary allChapters(DAO& dao);
+// Every chapter id of the bank, "1" for those of unit and "0" for the rest.
+StringDictionary chaptersOf(DAO& dao, const Unit& unit);
 
 struct Settings {
     StringDictionary chapters;
     StringDictionary types;
     bool saved = false; // from the user's exam settings
+    Unit unit;          // the unit drawn from; none: the whole bank
     // Counts were saved but no chapter was chosen: the default paper stands in.
     bool noChapterChosen = false;
 };
@@ -43,9 +68,14 @@ struct SavedSettings {
 };
 SavedSettings savedSettings(DBPathModel& settings);
 
-// The saved exam settings when they give counts and at least one chapter,
-// or the default paper (which reads the bank: any thread).
-Settings settingsFor(const SavedSettings& saved, DAO& dao);
+// Whether the saved exam settings give counts and at least one chapter, so
+// that they make the paper.
+bool makesPaper(const SavedSettings& saved);
+
+// The saved exam settings when they make the paper, or the default paper of
+// unit (the whole bank when unit has no id): each objective type in the
+// proportion the unit holds it. Reads the bank: any thread.
+Settings settingsFor(const SavedSettings& saved, DAO& dao, const Unit& unit = {});
 
 // Draws the paper; only objective questions take part, since only they are
 // marked by comparing answers. Numbered in display groups in the order drawn.

@@ -5,7 +5,6 @@
 #include "platform/NavigationController.h"
 #include "platform/TextStyle.h"
 #include "platform/core/MainThread.h"
-#include "prep/MockPaper.h"
 #include "prep/PaperMarking.h"
 #include "prep/PrepClock.h"
 #include "prep/screens/TimedExamViewController.h"
@@ -16,11 +15,10 @@
 
 namespace {
 
-QPushButton* stepButton(const QString& title, const QRect& frame, QWidget* parent)
+QPushButton* stepButton(const QString& title, QWidget* parent)
 {
     auto* button = new QPushButton(title, parent);
     button->setFocusPolicy(Qt::TabFocus);
-    button->setGeometry(frame);
     // At the body size the full-width ＋ is a faint speck of antialiasing.
     TextStyles::apply(button, TextStyle::Title);
     return button;
@@ -83,24 +81,25 @@ void MockExamStartViewController::viewDidLoad()
     if (m_store)
         m_settings = m_store->examRoomSettings(m_subject);
     QWidget* page = scrollView()->contentView();
-    m_summary = TextStyles::label(page, QRect(10, 20, 300, 50), TextStyle::Body, TextWeight::Bold);
+    m_summary = TextStyles::label(page, {}, TextStyle::Body, TextWeight::Bold);
     m_summary->setObjectName(QStringLiteral("paperSummary"));
     m_summary->setWordWrap(true);
-    m_source = TextStyles::label(page, QRect(15, 72, 290, 40), TextStyle::Subhead);
+    m_source = TextStyles::label(page, {}, TextStyle::Subhead);
     m_source->setWordWrap(true);
 
-    TextStyles::label(page, QRect(15, 130, 100, 36), TextStyle::Row)
-        ->setText(QStringLiteral("考试时长"));
-    m_fewerMinutes = stepButton(QStringLiteral("－"), QRect(150, 130, 40, 36), page);
-    m_minutes = TextStyles::label(page, QRect(195, 130, 70, 36), TextStyle::Row);
+    // The steppers set the time of a full paper; a smaller paper gets its share.
+    m_minutesTitle = TextStyles::label(page, {}, TextStyle::Row);
+    m_minutesTitle->setText(QStringLiteral("整卷时长"));
+    m_fewerMinutes = stepButton(QStringLiteral("－"), page);
+    m_minutes = TextStyles::label(page, {}, TextStyle::Row);
     m_minutes->setAlignment(Qt::AlignCenter);
-    m_moreMinutes = stepButton(QStringLiteral("＋"), QRect(265, 130, 40, 36), page);
-    TextStyles::label(page, QRect(15, 180, 100, 36), TextStyle::Row)
-        ->setText(QStringLiteral("及格线"));
-    m_lowerPass = stepButton(QStringLiteral("－"), QRect(150, 180, 40, 36), page);
-    m_passPercent = TextStyles::label(page, QRect(195, 180, 70, 36), TextStyle::Row);
+    m_moreMinutes = stepButton(QStringLiteral("＋"), page);
+    m_passTitle = TextStyles::label(page, {}, TextStyle::Row);
+    m_passTitle->setText(QStringLiteral("及格线"));
+    m_lowerPass = stepButton(QStringLiteral("－"), page);
+    m_passPercent = TextStyles::label(page, {}, TextStyle::Row);
     m_passPercent->setAlignment(Qt::AlignCenter);
-    m_higherPass = stepButton(QStringLiteral("＋"), QRect(265, 180, 40, 36), page);
+    m_higherPass = stepButton(QStringLiteral("＋"), page);
     connect(m_fewerMinutes, &QPushButton::clicked, this,
             [this] { changeSettings(m_settings.minutes - kMinuteStep, m_settings.passPercent); });
     connect(m_moreMinutes, &QPushButton::clicked, this,
@@ -114,11 +113,9 @@ void MockExamStartViewController::viewDidLoad()
 
     m_start->setFocusPolicy(Qt::TabFocus);
     m_start->setObjectName(QStringLiteral("startExamButton"));
-    m_start->setGeometry(15, 250, 290, 48);
     TextStyles::apply(m_start, TextStyle::Headline);
     connect(m_start, &QPushButton::clicked, this, &MockExamStartViewController::start);
-    m_start->setEnabled(false);
-    m_summary->setText(QStringLiteral("正在组卷…"));
+    layOut();
     drawPaper();
 }
 
@@ -133,6 +130,7 @@ void MockExamStartViewController::viewWillAppear()
                        "QPushButton:disabled { background: %3; }")
             .arg(Theme::css(colours.action), Theme::css(colours.buttonTitle),
                  Theme::css(colours.actionDisabled)));
+    styleUnitButtons();
 }
 
 void MockExamStartViewController::viewWillDisappear()
@@ -141,40 +139,157 @@ void MockExamStartViewController::viewWillDisappear()
     Theme::restoreBar(this);
 }
 
+QList<QPushButton*> MockExamStartViewController::unitButtons() const
+{
+    QList<QPushButton*> buttons;
+    for (const QPointer<QPushButton>& button : m_unitButtons)
+        buttons.append(button);
+    return buttons;
+}
+
+// The unit choice on top, then the paper's summary and settings.
+void MockExamStartViewController::layOut()
+{
+    int top = 20;
+    if (m_unitTitle) {
+        m_unitTitle->setGeometry(15, top, 290, 24);
+        top += 30;
+        for (QPushButton* button : unitButtons()) {
+            button->setGeometry(15, top, 290, 40);
+            top += 46;
+        }
+        top += 10;
+    }
+    m_summary->setGeometry(10, top, 300, 50);
+    m_source->setGeometry(15, top + 52, 290, 40);
+    const int minutesRow = top + 110;
+    m_minutesTitle->setGeometry(15, minutesRow, 100, 36);
+    m_fewerMinutes->setGeometry(150, minutesRow, 40, 36);
+    m_minutes->setGeometry(195, minutesRow, 70, 36);
+    m_moreMinutes->setGeometry(265, minutesRow, 40, 36);
+    const int passRow = minutesRow + 50;
+    m_passTitle->setGeometry(15, passRow, 100, 36);
+    m_lowerPass->setGeometry(150, passRow, 40, 36);
+    m_passPercent->setGeometry(195, passRow, 70, 36);
+    m_higherPass->setGeometry(265, passRow, 40, 36);
+    m_start->setGeometry(15, passRow + 70, 290, 48);
+    scrollView()->setContentSize(QSize(320, m_start->geometry().bottom() + 20));
+}
+
+void MockExamStartViewController::showUnits(const QList<MockPaper::Unit>& units)
+{
+    m_units = units;
+    QWidget* page = scrollView()->contentView();
+    m_unitTitle = TextStyles::label(page, {}, TextStyle::Row);
+    m_unitTitle->setText(QStringLiteral("考试科目"));
+    m_unitTitle->show();
+    for (int i = 0; i < units.size(); ++i) {
+        auto* button = new QPushButton(units[i].name, page);
+        button->setFocusPolicy(Qt::TabFocus);
+        TextStyles::apply(button, TextStyle::Row);
+        connect(button, &QPushButton::clicked, this, [this, i] { chooseUnit(i); });
+        button->show();
+        m_unitButtons.append(button);
+    }
+    styleUnitButtons();
+    layOut();
+}
+
+void MockExamStartViewController::chooseUnit(int index)
+{
+    if (index == m_chosenUnit)
+        return;
+    m_chosenUnit = index;
+    styleUnitButtons();
+    drawPaper();
+}
+
+// The chosen unit is filled in the action colour, the others outlined.
+void MockExamStartViewController::styleUnitButtons()
+{
+    const Palette& colours = Theme::current();
+    for (int i = 0; i < m_unitButtons.size(); ++i) {
+        QPushButton* button = m_unitButtons[i];
+        const bool chosen = i == m_chosenUnit;
+        button->setStyleSheet(
+            QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
+                           " border-radius: 6px; }")
+                .arg(Theme::css(chosen ? colours.action : colours.background),
+                     Theme::css(chosen ? colours.buttonTitle : colours.bodyText),
+                     Theme::css(colours.action)));
+        button->setAccessibleDescription(chosen ? QStringLiteral("已选择") : QString());
+    }
+}
+
 namespace {
 
 struct DrawnPaper {
+    QList<MockPaper::Unit> units; // read with the first draw only
     QList<QuestionPtr> paper;
+    MockPaper::Unit unit;
     bool fromSaved = false; // made by the user's exam settings, not the default
     bool noChapterChosen = false;
 };
 
+QString sourceText(const DrawnPaper& drawn)
+{
+    if (drawn.fromSaved)
+        return QStringLiteral("试卷按你的考试设置组成");
+    const QString paper = drawn.unit.id.isEmpty()
+                              ? QStringLiteral("全部章节，各题型按题库比例")
+                              : QStringLiteral("%1，各题型按本科目比例").arg(drawn.unit.name);
+    return drawn.noChapterChosen
+               ? QStringLiteral("你的考试设置没有选择章节，本卷按默认试卷组成：%1").arg(paper)
+               : QStringLiteral("默认试卷：%1").arg(paper);
+}
+
 } // namespace
 
 // The draw reads the bank at random and may take a while on a large bank:
-// it runs on a thread of its own, under the busy overlay.
+// it runs on a thread of its own, under the busy overlay. The first draw also
+// reads the bank's units and draws from the first; a bank of one unit draws
+// from the whole bank, and the saved exam settings draw from their chapters.
 void MockExamStartViewController::drawPaper()
 {
+    const int run = ++m_drawRun;
+    m_paper.clear();
+    m_start->setEnabled(false);
+    m_summary->setText(QStringLiteral("正在组卷…"));
     showProgress();
     const MockPaper::SavedSettings saved = MockPaper::savedSettings(m_session->dbModel());
+    const bool firstDraw = run == 1;
+    const MockPaper::Unit chosen = m_units.value(m_chosenUnit);
     // The worker draws from the bank that the home screen opened before this
     // screen came up; the session goes back to the main thread with the paper.
     runThenOnMainThread(
         this,
-        [saved, manager = &m_session->databaseManager()] {
+        [saved, firstDraw, chosen, manager = &m_session->databaseManager()] {
             DAO dao(*manager);
-            const MockPaper::Settings settings = MockPaper::settingsFor(saved, dao);
-            return DrawnPaper{MockPaper::draw(dao, settings), settings.saved,
-                              settings.noChapterChosen};
+            DrawnPaper drawn;
+            MockPaper::Unit unit = chosen;
+            if (firstDraw && !MockPaper::makesPaper(saved)) {
+                drawn.units = MockPaper::units(dao.chapterOutline());
+                if (drawn.units.size() > 1)
+                    unit = drawn.units.first();
+                else
+                    drawn.units.clear();
+            }
+            const MockPaper::Settings settings = MockPaper::settingsFor(saved, dao, unit);
+            drawn.paper = MockPaper::draw(dao, settings);
+            drawn.unit = settings.unit;
+            drawn.fromSaved = settings.saved;
+            drawn.noChapterChosen = settings.noChapterChosen;
+            return drawn;
         },
-        [this, session = m_session](DrawnPaper drawn) {
+        [this, run, session = m_session](DrawnPaper drawn) {
+            // A unit chosen meanwhile started a later draw, whose paper counts.
+            if (run != m_drawRun)
+                return;
+            if (!drawn.units.isEmpty())
+                showUnits(drawn.units);
+            m_source->setText(sourceText(drawn));
             m_paper = std::move(drawn.paper);
-            m_source->setText(
-                drawn.fromSaved ? QStringLiteral("试卷按你的考试设置组成")
-                : drawn.noChapterChosen
-                    ? QStringLiteral("你的考试设置没有选择章节，本卷按默认试卷组成：全部章节，"
-                                     "各题型按题库比例")
-                    : QStringLiteral("默认试卷：全部章节，各题型按题库比例"));
+            m_drawnUnit = std::move(drawn.unit);
             hideProgress();
             showSummary();
         });
@@ -193,14 +308,19 @@ void MockExamStartViewController::changeSettings(int minutes, int passPercent)
     showSummary();
 }
 
+int MockExamStartViewController::paperMinutes() const
+{
+    return MockPaper::minutesFor(m_settings.minutes, int(m_paper.size()));
+}
+
 void MockExamStartViewController::showSummary()
 {
     const int questions = int(m_paper.size());
-    m_summary->setText(
-        questions > 0
-            ? PaperMarking::summary(questions, m_settings.minutes, questions,
-                                    PaperMarking::passLine(questions, m_settings.passPercent))
-            : QStringLiteral("题库中没有可以组卷的客观题"));
+    m_summary->setText(questions > 0 ? PaperMarking::summary(questions, paperMinutes(), questions,
+                                                             PaperMarking::passLine(
+                                                                 questions, m_settings.passPercent))
+                       : m_drawnUnit.id.isEmpty() ? QStringLiteral("题库中没有可以组卷的客观题")
+                                                  : QStringLiteral("本科目没有可以组卷的客观题"));
     m_minutes->setText(QStringLiteral("%1分钟").arg(m_settings.minutes));
     m_passPercent->setText(QStringLiteral("%1%").arg(m_settings.passPercent));
     m_start->setEnabled(questions > 0);
@@ -213,13 +333,17 @@ void MockExamStartViewController::start()
         return;
     PaperMarking::Sitting sitting;
     sitting.subject = m_subject;
-    sitting.timeLimit = m_settings.minutes * 60;
+    sitting.unitId = m_drawnUnit.id;
+    sitting.unitName = m_drawnUnit.name;
+    sitting.timeLimit = paperMinutes() * 60;
     sitting.passPercent = m_settings.passPercent;
     const QDateTime started = PrepClock::now();
     Result<> kept = Failure{QStringLiteral("学习记录无法打开：离开考场后将无法继续这份试卷")};
     if (m_store) {
         OpenPaper underWay;
         underWay.subject = m_subject;
+        underWay.unitId = sitting.unitId;
+        underWay.unitName = sitting.unitName;
         underWay.started = started;
         underWay.timeLimit = sitting.timeLimit;
         underWay.passPercent = sitting.passPercent;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "prep/MockPaper.h"
 #include "prep/UserStore.h"
 #include "records/Question.h"
 #include "session/Session.h"
@@ -11,8 +12,10 @@
 
 class NavigationController;
 
-// The start of a 全真模考: the paper drawn for the current subject, its
-// summary, the time limit and pass line (kept per subject), and 开始考试.
+// The start of a 全真模考: the bank's units (科目) to choose from when it has
+// more than one, the paper drawn for the current subject and unit, its
+// summary, the time of a full paper and the pass line (kept per subject), and
+// 开始考试.
 class MockExamStartViewController : public BaseViewController {
     Q_OBJECT
 
@@ -30,11 +33,17 @@ public:
     static bool paperUnderWay(Session& session);
 
     QLabel* summaryLabel() const { return m_summary; }
+    // Where the paper comes from: the saved exam settings or the default of a unit.
+    QLabel* sourceLabel() const { return m_source; }
     QPushButton* startButton() const { return m_start; }
     QPushButton* fewerMinutesButton() const { return m_fewerMinutes; }
     QPushButton* moreMinutesButton() const { return m_moreMinutes; }
     QPushButton* lowerPassButton() const { return m_lowerPass; }
     QPushButton* higherPassButton() const { return m_higherPass; }
+    // One button per unit, in the bank's order; none when there is no choice.
+    QList<QPushButton*> unitButtons() const;
+    // The unit the paper on show was drawn from; none: the whole bank.
+    const MockPaper::Unit& unit() const { return m_drawnUnit; }
     const QList<QuestionPtr>& paper() const { return m_paper; }
 
 protected:
@@ -44,6 +53,11 @@ protected:
 
 private:
     void drawPaper();
+    void showUnits(const QList<MockPaper::Unit>& units);
+    void chooseUnit(int index);
+    void styleUnitButtons();
+    void layOut();
+    int paperMinutes() const;
     void changeSettings(int minutes, int passPercent);
     void showSummary();
     void start();
@@ -52,10 +66,19 @@ private:
     QString m_subject;
     std::shared_ptr<UserStore> m_store;
     ExamRoomSettings m_settings;
+    QList<MockPaper::Unit> m_units;
+    int m_chosenUnit = 0;
+    MockPaper::Unit m_drawnUnit;
+    // Each draw's number: only the latest one's paper is shown.
+    int m_drawRun = 0;
     QList<QuestionPtr> m_paper;
+    QPointer<QLabel> m_unitTitle;
+    QList<QPointer<QPushButton>> m_unitButtons;
     QPointer<QLabel> m_summary;
     QPointer<QLabel> m_source;
+    QPointer<QLabel> m_minutesTitle;
     QPointer<QLabel> m_minutes;
+    QPointer<QLabel> m_passTitle;
     QPointer<QLabel> m_passPercent;
     QPointer<QPushButton> m_fewerMinutes;
     QPointer<QPushButton> m_moreMinutes;

@@ -18,6 +18,9 @@
 
 namespace {
 
+// The paper's eight questions get their share of a 150-minute, 120-question exam.
+constexpr int kPaperSeconds = 10 * 60;
+
 class PaperRoundTwoTest : public PrepScreenTest {
 protected:
     BankContent bank() const override { return examRoomBank(QStringLiteral("A")); }
@@ -175,16 +178,16 @@ TEST_F(PaperRoundTwoTest, BlanksStayOutOfTheMistakesAndTheTimeNoticeGoes)
     ASSERT_TRUE(exam);
     const QuestionPtr first = shown(exam);
     choose(exam, wrongLetter(*first));
-    PrepClock::setSource([] { return kNow.addSecs(150 * 60 - 200); });
+    PrepClock::setSource([] { return kNow.addSecs(kPaperSeconds - 200); });
     exam->tick();
     ASSERT_EQ(alertMessage(), QStringLiteral("距交卷还有5分钟"));
-    PrepClock::setSource([] { return kNow.addSecs(150 * 60 + 1); });
+    PrepClock::setSource([] { return kNow.addSecs(kPaperSeconds + 1); });
     exam->tick();
     PaperReportViewController* report = waitForReport();
     ASSERT_TRUE(report);
     EXPECT_TRUE(alertMessage().isEmpty()) << "no notice of the time left over the report";
     EXPECT_EQ(report->countsLabel()->text(),
-              QStringLiteral("答对0题 · 答错1题 · 未答7题 · 用时150分0秒"));
+              QStringLiteral("答对0题 · 答错1题 · 未答7题 · 用时10分0秒"));
     EXPECT_EQ(bankValue(QStringLiteral("select count(*) from tQue where userStatus = '1'")), u"1")
         << "only the wrong answer is a mistake in the bank";
     session().answerRecorder().waitForWritten();
@@ -217,11 +220,11 @@ TEST_F(PaperRoundTwoTest, APaperThatRanOutWhileAwayIsDatedWhenItRanOut)
     ASSERT_TRUE(waitForReport());
     const QList<PaperRecord> papers = m_store->papers(subject());
     ASSERT_EQ(papers.size(), 1);
-    EXPECT_EQ(papers.first().handedIn, kNow.addSecs(150 * 60));
+    EXPECT_EQ(papers.first().handedIn, kNow.addSecs(kPaperSeconds));
     session().answerRecorder().waitForWritten();
     const QList<AnswerRecord> logged = m_store->answerLog(subject());
     ASSERT_EQ(logged.size(), 1);
-    EXPECT_EQ(logged.first().answeredAt, kNow.addSecs(150 * 60));
+    EXPECT_EQ(logged.first().answeredAt, kNow.addSecs(kPaperSeconds));
     EXPECT_EQ(logged.first().source, AnswerRecord::Source::Mock);
 }
 

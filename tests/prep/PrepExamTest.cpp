@@ -14,6 +14,9 @@
 
 namespace {
 
+// The paper's eight questions get their share of a 150-minute, 120-question exam.
+constexpr int kPaperSeconds = 10 * 60;
+
 // Six single-answer questions (answer B) and a shared-stem pair (C, A) in
 // chapter 2 "阴阳"; two essay questions in chapter 3, which no marked paper takes.
 class PrepExamTest : public PrepScreenTest {
@@ -63,13 +66,14 @@ TEST_F(PrepExamTest, ANewUsersFirstPaperIsTheDefaultOneWithItsSettings)
 {
     MockExamStartViewController* start = openStart();
     ASSERT_TRUE(start);
+    EXPECT_TRUE(start->unitButtons().isEmpty()) << "a bank of one unit offers no choice";
     EXPECT_EQ(start->summaryLabel()->text(),
-              QStringLiteral("共8题 · 限时150分钟 · 满分8分 · 及格线5分"));
+              QStringLiteral("共8题 · 限时10分钟 · 满分8分 · 及格线5分"));
     screenshot(QStringLiteral("prep-exam-start.png"));
     tap(start->moreMinutesButton());
     tap(start->lowerPassButton());
     EXPECT_EQ(start->summaryLabel()->text(),
-              QStringLiteral("共8题 · 限时160分钟 · 满分8分 · 及格线5分")); // 55% of 8 rounds up
+              QStringLiteral("共8题 · 限时11分钟 · 满分8分 · 及格线5分")); // 55% of 8 rounds up
     EXPECT_EQ(m_store->examRoomSettings(subject()), (ExamRoomSettings{160, 55}));
     int essays = 0;
     for (const QuestionPtr& question : start->paper())
@@ -80,7 +84,7 @@ TEST_F(PrepExamTest, ANewUsersFirstPaperIsTheDefaultOneWithItsSettings)
     QCoreApplication::processEvents();
     auto* exam = qobject_cast<TimedExamViewController*>(top());
     ASSERT_TRUE(exam);
-    EXPECT_EQ(exam->countdownLabel()->text(), QStringLiteral("160:00"));
+    EXPECT_EQ(exam->countdownLabel()->text(), QStringLiteral("11:00"));
     tap(exam->handInButton());
     EXPECT_EQ(alertMessage(), QStringLiteral("还有8题未答，确定交卷吗？"));
     pressAlertButton(0);
@@ -164,7 +168,7 @@ TEST_F(PrepExamTest, VerdictsStayHiddenAndAtZeroThePaperIsHandedInAndReported)
     EXPECT_EQ(shown(exam), first);
 
     // Ten minutes before the end the countdown is red; at zero the paper goes in.
-    PrepClock::setSource([] { return kNow.addSecs(150 * 60 - 200); });
+    PrepClock::setSource([] { return kNow.addSecs(kPaperSeconds - 200); });
     exam->tick();
     EXPECT_EQ(exam->countdownLabel()->text(), QStringLiteral("03:20"));
     EXPECT_TRUE(exam->countdownLabel()->styleSheet().contains(QStringLiteral("#D93A2B"),
@@ -172,7 +176,7 @@ TEST_F(PrepExamTest, VerdictsStayHiddenAndAtZeroThePaperIsHandedInAndReported)
         << "red under five minutes";
     EXPECT_EQ(alertMessage(), QStringLiteral("距交卷还有5分钟"));
     pressAlertButton(0);
-    PrepClock::setSource([] { return kNow.addSecs(150 * 60 + 30); });
+    PrepClock::setSource([] { return kNow.addSecs(kPaperSeconds + 30); });
     QPointer<PaperReportViewController> report;
     for (int wait = 0; wait < 100 && !report; ++wait) {
         QTest::qWait(50);
@@ -182,7 +186,7 @@ TEST_F(PrepExamTest, VerdictsStayHiddenAndAtZeroThePaperIsHandedInAndReported)
     EXPECT_EQ(report->scoreLabel()->text(), QStringLiteral("2分 / 8分"));
     EXPECT_EQ(report->verdictLabel()->text(), QStringLiteral("未及格（及格线5分）"));
     EXPECT_EQ(report->countsLabel()->text(),
-              QStringLiteral("答对2题 · 答错1题 · 未答5题 · 用时150分0秒"));
+              QStringLiteral("答对2题 · 答错1题 · 未答5题 · 用时10分0秒"));
     EXPECT_TRUE(report->tableLines().contains(QStringLiteral("阴阳　2/8")));
     screenshot(QStringLiteral("prep-exam-report.png"));
 
@@ -190,7 +194,7 @@ TEST_F(PrepExamTest, VerdictsStayHiddenAndAtZeroThePaperIsHandedInAndReported)
     const QList<PaperRecord> papers = m_store->papers(subject());
     ASSERT_EQ(papers.size(), 1);
     EXPECT_EQ(papers.first().right, 2);
-    EXPECT_EQ(papers.first().timeUsed, 150 * 60);
+    EXPECT_EQ(papers.first().timeUsed, kPaperSeconds);
 
     // 查看错题: exactly the wrong and unanswered questions, verdicts shown.
     tap(report->wrongButton());
@@ -213,7 +217,7 @@ TEST_F(PrepExamTest, VerdictsStayHiddenAndAtZeroThePaperIsHandedInAndReported)
     ASSERT_EQ(top(), m_home);
     const QPushButton* row = m_home->prepPage()->paperRows().first();
     ASSERT_TRUE(row->isVisible());
-    EXPECT_TRUE(row->text().contains(QStringLiteral("2/8分　未及格　用时150分钟")));
+    EXPECT_TRUE(row->text().contains(QStringLiteral("2/8分　未及格　用时10分钟")));
     const QList<QPointF> points = m_home->prepPage()->trendChart()->scores()->points();
     ASSERT_EQ(points.size(), 1) << "the chart has the paper's point";
     EXPECT_EQ(points.first().y(), 25);
@@ -223,7 +227,7 @@ TEST_F(PrepExamTest, VerdictsStayHiddenAndAtZeroThePaperIsHandedInAndReported)
     auto* again = qobject_cast<PaperReportViewController*>(top());
     ASSERT_TRUE(again);
     EXPECT_EQ(again->countsLabel()->text(),
-              QStringLiteral("答对2题 · 答错1题 · 未答5题 · 用时150分0秒"));
+              QStringLiteral("答对2题 · 答错1题 · 未答5题 · 用时10分0秒"));
     EXPECT_TRUE(again->wrongButton()) << "a paper from the history reopens its questions";
 }
 
@@ -240,15 +244,15 @@ TEST_F(PrepExamTest, ALeftPaperResumesWithTheTimeLeftOrIsHandedInWhenItRanOut)
     QCoreApplication::processEvents();
     ASSERT_EQ(top(), m_home);
 
-    // Half an hour later the same paper comes back, read again from the
+    // Three minutes later the same paper comes back, read again from the
     // store and the bank, with its answer and the time the wall clock leaves.
-    PrepClock::setSource([] { return kNow.addSecs(30 * 60); });
+    PrepClock::setSource([] { return kNow.addSecs(3 * 60); });
     tap(m_home->prepPage()->mockExamButton());
     QCoreApplication::processEvents();
     auto* resumed = qobject_cast<TimedExamViewController*>(top());
     ASSERT_TRUE(resumed) << top()->metaObject()->className() << " open paper "
                          << m_store->openPaper(subject()).has_value();
-    EXPECT_EQ(resumed->countdownLabel()->text(), QStringLiteral("120:00"));
+    EXPECT_EQ(resumed->countdownLabel()->text(), QStringLiteral("07:00"));
     const QuestionPtr again = shown(resumed);
     EXPECT_NE(again, first) << "loaded anew";
     EXPECT_EQ(again->medicalId, first->medicalId);
@@ -259,7 +263,7 @@ TEST_F(PrepExamTest, ALeftPaperResumesWithTheTimeLeftOrIsHandedInWhenItRanOut)
     QCoreApplication::processEvents();
 
     // The application closed and started again: the home screen brings the paper back.
-    PrepClock::setSource([] { return kNow.addSecs(45 * 60); });
+    PrepClock::setSource([] { return kNow.addSecs(270); });
     m_app.showHomeScreen();
     m_home = qobject_cast<MainViewController*>(
         window()->rootViewController()->viewControllers().value(0));
@@ -268,7 +272,7 @@ TEST_F(PrepExamTest, ALeftPaperResumesWithTheTimeLeftOrIsHandedInWhenItRanOut)
         QTest::qWait(10);
     auto* restarted = qobject_cast<TimedExamViewController*>(top());
     ASSERT_TRUE(restarted);
-    EXPECT_EQ(restarted->countdownLabel()->text(), QStringLiteral("105:00"));
+    EXPECT_EQ(restarted->countdownLabel()->text(), QStringLiteral("05:30"));
     tap(restarted->leaveButton());
     pressAlertButton(1);
     QCoreApplication::processEvents();
@@ -285,7 +289,7 @@ TEST_F(PrepExamTest, ALeftPaperResumesWithTheTimeLeftOrIsHandedInWhenItRanOut)
     }
     ASSERT_TRUE(report);
     EXPECT_EQ(report->countsLabel()->text(),
-              QStringLiteral("答对1题 · 答错0题 · 未答7题 · 用时150分0秒"));
+              QStringLiteral("答对1题 · 答错0题 · 未答7题 · 用时10分0秒"));
     EXPECT_FALSE(m_store->openPaper(subject())) << "handed in once";
     EXPECT_EQ(m_store->papers(subject()).size(), 1);
 }
