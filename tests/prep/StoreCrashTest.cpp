@@ -80,7 +80,7 @@ TEST(StoreCrashTest, KilledWhileWritingPapersNoCommittedPaperIsLost)
         20;
     QSet<qint64> committed;
     int trialsAfterAWrite = 0;
-    for (int trial = 0; trial < 300; ++trial) {
+    for (int trial = 0; trial < ORVANE_KILL_TRIALS; ++trial) {
         const int runMs = QRandomGenerator::global()->bounded(0, window);
         const QList<qint64> stored =
             writeAndKill(QStringLiteral(ORVANE_STORE_CRASH_HELPER), {path}, runMs);
@@ -107,7 +107,7 @@ TEST(StoreCrashTest, KilledWhileWritingPapersNoCommittedPaperIsLost)
     }
     // Many kills came after papers were committed in the same run, not only
     // before the first write.
-    EXPECT_GT(trialsAfterAWrite, 50);
+    EXPECT_GT(trialsAfterAWrite, ORVANE_KILL_TRIALS / 6);
 }
 
 // Hand-ins through the exam room's own path, killed at any moment: while a
@@ -132,7 +132,7 @@ TEST(StoreCrashTest, KilledDuringHandInsNoCommittedPaperIsLostAndTheBankStaysWho
     const QString path = UserStore::filePath(dir.path(), QStringLiteral("candidate"));
     QSet<qint64> committed;
     int trialsAfterAHandIn = 0;
-    for (int trial = 0; trial < 300; ++trial) {
+    for (int trial = 0; trial < ORVANE_KILL_TRIALS; ++trial) {
         const int runMs = QRandomGenerator::global()->bounded(0, window);
         const QList<qint64> stored =
             writeAndKill(QStringLiteral(ORVANE_HAND_IN_CRASH_HELPER), {bank, path}, runMs);
@@ -155,7 +155,7 @@ TEST(StoreCrashTest, KilledDuringHandInsNoCommittedPaperIsLostAndTheBankStaysWho
                                                  << " committed, " << present.size() << " present";
     }
     std::printf("kills within %d ms; %d of 300 came after a hand-in\n", window, trialsAfterAHandIn);
-    EXPECT_GT(trialsAfterAHandIn, 50);
+    EXPECT_GT(trialsAfterAHandIn, ORVANE_KILL_TRIALS / 6);
 }
 
 } // namespace
