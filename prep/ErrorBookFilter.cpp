@@ -14,8 +14,7 @@ QSet<QString> setOf(const QStringList& ids)
 ErrorBookSelection ErrorBookSelection::read(UserStore& store, const QString& subject,
                                             const ErrorBookFilter& filter)
 {
-    ErrorBookSelection selection;
-    selection.m_filter = filter;
+    ErrorBookSelection selection(filter);
     selection.m_mastered = setOf(store.masteredQuestionIds(subject));
     // Mastered questions are among the source's too; shows() decides on them.
     if (filter.source)

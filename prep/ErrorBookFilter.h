@@ -26,6 +26,8 @@ struct ErrorBookFilter {
 class ErrorBookSelection {
 public:
     ErrorBookSelection() = default;
+    // The filter with nothing read: no question is mastered or from any source.
+    explicit ErrorBookSelection(const ErrorBookFilter& filter) : m_filter(filter) {}
     // Reads the subject's mastered questions and, for a filter by source, the
     // questions whose last mistake was made there.
     static ErrorBookSelection read(UserStore& store, const QString& subject,

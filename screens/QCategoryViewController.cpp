@@ -4,6 +4,7 @@
 #include "bank/DAO.h"
 #include "platform/AlertView.h"
 #include "platform/NavigationController.h"
+#include "platform/SegmentBar.h"
 #include "platform/core/MainThread.h"
 #include "presentation/NoteBookListViewController.h"
 #include "presentation/PracticeLauncher.h"
@@ -54,6 +55,7 @@ void QCategoryViewController::makeErrorBookBar()
     setAutomaticallyAdjustsScrollViewInsets(false);
     connect(m_errorBookBar, &ErrorBookBar::filterChanged, this,
             &QCategoryViewController::filterErrorBook);
+    m_errorBookBar->sources()->takeArrowKeys(view()); // ← and → switch the sources
 }
 
 void QCategoryViewController::filterErrorBook(const ErrorBookFilter& filter)
@@ -98,8 +100,9 @@ void QCategoryViewController::reloadCounts()
         [finished, chapters = m_dataSource, mode = m_mode, manager = &m_session->databaseManager(),
          store, subject = m_session->subject(), filter = m_errorBookFilter] {
             Counts read;
-            if (store)
-                read.errorBook = ErrorBookSelection::read(*store, subject, filter);
+            // Without a store no mistake has a known source.
+            read.errorBook = store ? ErrorBookSelection::read(*store, subject, filter)
+                                   : ErrorBookSelection(filter);
             read.chapters = ChapterCounts::read(*manager, chapters, mode, &read.errorBook);
             finished->set_value(read);
             return read;
