@@ -213,6 +213,19 @@ QList<std::pair<QString, QString>> DAO::questionChapters()
     return pairs;
 }
 
+QList<std::pair<QString, bool>> DAO::chapterVerdicts(const QString& chapterId)
+{
+    QList<std::pair<QString, bool>> verdicts;
+    forEachRow(
+        QStringLiteral("select c.queId, (%1) wrong from tQue c, tCateList a"
+                       " where a.cateListId = c.cateListId and a.cateId = ?")
+            .arg(UserStatus::isWrong(QStringLiteral("c.userStatus"))),
+        {chapterId}, [&](const ResultSet& row) {
+            verdicts.append({row.stringForColumnIndex(0), row.integerForColumnIndex(1) != 0});
+        });
+    return verdicts;
+}
+
 QList<ChapterNode> DAO::chapterOutline()
 {
     QList<ChapterNode> chapters;

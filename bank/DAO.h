@@ -127,6 +127,9 @@ public:
     QList<CategoryDTOPtr> getAllCategory();
     // Every question's id with the id of its chapter, as getAllCategory counts them.
     QList<std::pair<QString, QString>> questionChapters();
+    // Every question id of the chapter with whether the bank holds its last
+    // answer as wrong.
+    QList<std::pair<QString, bool>> chapterVerdicts(const QString& chapterId);
     // Every chapter's id, name and parent (no counts), siblings in the order of
     // the chapter tree's rows; a root chapter's parent is "0" or no chapter.
     QList<ChapterNode> chapterOutline();

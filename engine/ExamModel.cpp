@@ -32,6 +32,7 @@ struct ExamModel::LoadRequest {
     QString chapterId;
     StringDictionary chapterSettings;
     StringDictionary typeSettings;
+    ListSource listSource;
 };
 
 ExamModel::ExamModel(DatabaseManager& manager, DBPathModel& settings, QObject* parent)
@@ -74,6 +75,7 @@ QList<QuestionPtr> ExamModel::getQuestion(int startPosition)
     LoadRequest request;
     request.mode = m_questionModel;
     request.chapterId = m_categortID;
+    request.listSource = m_listSource;
     if (request.mode == PracticeMode::MockExam) {
         request.chapterSettings = m_dbModel.categoryDic().value_or(StringDictionary());
         request.typeSettings = m_dbModel.typeSetDic().value_or(StringDictionary());
@@ -125,6 +127,8 @@ void ExamModel::startReadyMadeRun(const QList<QuestionPtr>& questions, int row)
 
 QList<QuestionPtr> ExamModel::load(DatabaseManager& manager, const LoadRequest& request)
 {
+    if (request.listSource)
+        return request.listSource(manager);
     DAO dao(manager);
     switch (request.mode) {
     case PracticeMode::ChapterPractice:

@@ -53,6 +53,11 @@ public:
     // A review of mistakes: its confirmed answers say so.
     void setReviewRun(bool review) { m_reviewRun = review; }
     void setQuestionModel(PracticeMode mode) { m_questionModel = mode; }
+    // Where the next runs take their questions from instead of the mode's own
+    // loader (the error book narrowed by source, say); called on the loading
+    // thread, so it must hold copies of what it reads. Nothing: the mode's loader.
+    using ListSource = std::function<QList<QuestionPtr>(DatabaseManager&)>;
+    void setListSource(ListSource source) { m_listSource = std::move(source); }
     QString categortID() const { return m_categortID; }
     void setCategortID(const QString& chapterId) { m_categortID = chapterId; }
     QString categortName() const { return m_categortName; }
@@ -146,4 +151,5 @@ private:
     // Released once per stored list, so a loader waits until its list is in place.
     std::shared_ptr<QSemaphore> m_handOverGate = std::make_shared<QSemaphore>();
     bool m_reviewRun = false;
+    ListSource m_listSource;
 };

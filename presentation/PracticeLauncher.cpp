@@ -21,6 +21,7 @@ std::unique_ptr<ExamModel> startRun(const NavigationController* navigation, Sess
         run->setCategortID(chapter.id);
         run->setCategortName(chapter.name);
     }
+    run->setListSource(chapter.listSource);
     run->getQuestion(startPosition);
     return run;
 }

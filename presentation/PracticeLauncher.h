@@ -23,6 +23,8 @@ namespace PracticeLauncher {
 struct Chapter {
     QString id;
     QString name;
+    // Where the run's questions come from, when not the mode's own loader.
+    ExamModel::ListSource listSource = {};
 };
 
 // False while the stack cannot take another screen.

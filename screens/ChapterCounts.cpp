@@ -5,7 +5,7 @@
 namespace ChapterCounts {
 
 QList<CategoryDTOPtr> read(DatabaseManager& bank, const QList<CategoryDTOPtr>& chapters,
-                           PracticeMode mode)
+                           PracticeMode mode, const ErrorBookSelection* errorBook)
 {
     QList<CategoryDTOPtr> counted;
     counted.reserve(chapters.size());
@@ -20,7 +20,14 @@ QList<CategoryDTOPtr> read(DatabaseManager& bank, const QList<CategoryDTOPtr>& c
     case PracticeMode::ChapterPractice:
     case PracticeMode::LearningRecord: dao.getNumber(counted, mode); break;
     case PracticeMode::Favourites: dao.collectNumber(counted); break;
-    case PracticeMode::WrongQuestions: dao.errorNumber(counted); break;
+    case PracticeMode::WrongQuestions:
+        if (!errorBook || errorBook->isBankList()) {
+            dao.errorNumber(counted);
+            break;
+        }
+        for (const CategoryDTOPtr& chapter : std::as_const(counted))
+            chapter->qAmount = errorBook->count(dao.chapterVerdicts(chapter->categoryId));
+        break;
     case PracticeMode::Statistics:
         dao.getRecord(counted);
         dao.getNumber(counted, mode);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bank/DatabaseManager.h"
+#include "prep/ErrorBookFilter.h"
 #include "records/CategoryDTO.h"
 #include "records/PracticeMode.h"
 
@@ -13,8 +14,9 @@ namespace ChapterCounts {
 
 // Copies of the chapters (id and name) with the mode's counts filled in. A
 // chapter whose count could not be read is counted by loading its questions.
+// The wrong questions are counted as errorBook shows them, when given.
 QList<CategoryDTOPtr> read(DatabaseManager& bank, const QList<CategoryDTOPtr>& chapters,
-                           PracticeMode mode);
+                           PracticeMode mode, const ErrorBookSelection* errorBook = nullptr);
 
 // Moves the counts of counted into chapters, record by record.
 void apply(const QList<CategoryDTOPtr>& counted, const QList<CategoryDTOPtr>& chapters);

@@ -4,12 +4,14 @@
 #include "bank/DAO.h"
 #include "platform/AlertView.h"
 #include "platform/NavigationController.h"
+#include "platform/SegmentBar.h"
 #include "platform/core/MainThread.h"
 #include "presentation/NoteBookListViewController.h"
 #include "presentation/PracticeLauncher.h"
 #include "presentation/QuestionCardViewController.h"
 #include "screens/CategoryTipCell.h"
 #include "screens/ChapterCounts.h"
+#include "screens/ErrorBookBar.h"
 #include "screens/LearningRecordCell.h"
 
 #include <future>
@@ -41,11 +43,41 @@ void QCategoryViewController::viewDidLoad()
     m_hasChild = !CategoryModel(m_session->databaseManager())
                       .getChild(m_dataSource.first()->categoryId)
                       .isEmpty();
+    if (m_mode == PracticeMode::WrongQuestions && !m_hasChild)
+        makeErrorBookBar();
+}
+
+void QCategoryViewController::makeErrorBookBar()
+{
+    m_errorBookBar = new ErrorBookBar(m_errorBookFilter, view());
+    m_errorBookBar->move(0, 64);
+    // The rows start below the bars and the filter (set as the list appears).
+    setAutomaticallyAdjustsScrollViewInsets(false);
+    connect(m_errorBookBar, &ErrorBookBar::filterChanged, this,
+            &QCategoryViewController::filterErrorBook);
+    m_errorBookBar->sources()->takeArrowKeys(view()); // ← and → switch the sources
+}
+
+void QCategoryViewController::filterErrorBook(const ErrorBookFilter& filter)
+{
+    m_errorBookFilter = filter;
+    reloadCounts();
+}
+
+void QCategoryViewController::themeChanged()
+{
+    BaseViewController::themeChanged();
+    if (m_errorBookBar)
+        m_errorBookBar->applyLook();
 }
 
 void QCategoryViewController::viewWillAppear()
 {
     BaseViewController::viewWillAppear();
+    if (m_errorBookBar) {
+        tableView()->setContentInset(QMargins(0, 64 + ErrorBookBar::kHeight, 0, 0));
+        m_errorBookBar->raise();
+    }
     if (!m_dataSource.isEmpty() && !m_hasChild && !m_unreadable)
         reloadCounts();
 }
@@ -58,33 +90,38 @@ void QCategoryViewController::reloadCounts()
     constexpr auto kFrame = std::chrono::milliseconds(16);
     const quint64 reading = ++m_reading;
     m_countsLoading = true;
-    auto finished = std::make_shared<std::promise<QList<CategoryDTOPtr>>>();
-    std::future<QList<CategoryDTOPtr>> counts = finished->get_future();
-    // The session goes back to the main thread with the counts.
+    auto finished = std::make_shared<std::promise<Counts>>();
+    std::future<Counts> counts = finished->get_future();
+    // The error book's filter reads the user's store on the worker too.
+    UserStore* store = m_errorBookBar ? m_session->store().get() : nullptr;
+    // The session (and with it the store) goes back to the main thread with the counts.
     runThenOnMainThread(
         this,
-        [finished, chapters = m_dataSource, mode = m_mode,
-         manager = &m_session->databaseManager()] {
-            const QList<CategoryDTOPtr> counted = ChapterCounts::read(*manager, chapters, mode);
-            finished->set_value(counted);
-            return counted;
+        [finished, chapters = m_dataSource, mode = m_mode, manager = &m_session->databaseManager(),
+         store, subject = m_session->subject(), filter = m_errorBookFilter] {
+            Counts read;
+            // Without a store no mistake has a known source.
+            read.errorBook = store ? ErrorBookSelection::read(*store, subject, filter)
+                                   : ErrorBookSelection(filter);
+            read.chapters = ChapterCounts::read(*manager, chapters, mode, &read.errorBook);
+            finished->set_value(read);
+            return read;
         },
-        [this, reading, session = m_session](const QList<CategoryDTOPtr>& counted) {
-            showCounts(reading, counted);
-        });
+        [this, reading, session = m_session](const Counts& read) { showCounts(reading, read); });
     if (counts.wait_for(kFrame) == std::future_status::ready)
         showCounts(reading, counts.get());
     else
         showProgress();
 }
 
-void QCategoryViewController::showCounts(quint64 reading, const QList<CategoryDTOPtr>& counted)
+void QCategoryViewController::showCounts(quint64 reading, const Counts& counts)
 {
     if (reading != m_reading || !m_countsLoading)
         return;
     m_countsLoading = false;
     m_countsShown = true;
-    ChapterCounts::apply(counted, m_dataSource);
+    m_errorBook = counts.errorBook;
+    ChapterCounts::apply(counts.chapters, m_dataSource);
     tableView()->reloadData();
     hideProgress();
 }
@@ -143,7 +180,8 @@ void QCategoryViewController::gotoTip(const QString& chapterId)
 
 bool QCategoryViewController::pushChildren(NavigationController* navigation,
                                            const std::shared_ptr<Session>& session,
-                                           const CategoryDTO& chapter, PracticeMode mode)
+                                           const CategoryDTO& chapter, PracticeMode mode,
+                                           const ErrorBookFilter& filter)
 {
     const QList<CategoryDTOPtr> children =
         CategoryModel(session->databaseManager()).getChild(chapter.categoryId);
@@ -152,6 +190,7 @@ bool QCategoryViewController::pushChildren(NavigationController* navigation,
     auto* level = new QCategoryViewController(session, mode);
     level->setTitle(chapter.categoryName);
     level->setDataSource(children);
+    level->setErrorBookFilter(filter);
     navigation->pushViewController(level, true);
     return true;
 }
@@ -164,7 +203,7 @@ void QCategoryViewController::didSelectRow(TableView* table, int section, int ro
         return;
     NavigationController* navigation = navigationController();
     if (!PracticeLauncher::canOpen(navigation) ||
-        pushChildren(navigation, m_session, *chapter, m_mode))
+        pushChildren(navigation, m_session, *chapter, m_mode, m_errorBookFilter))
         return;
     if (m_mode == PracticeMode::LearningRecord) {
         const QString position = m_session->dbModel().categoryRecordId(chapter->categoryId);
@@ -173,7 +212,11 @@ void QCategoryViewController::didSelectRow(TableView* table, int section, int ro
     }
     const int start =
         m_mode == PracticeMode::Statistics ? chapter->ydNumber : chapter->currentAmount.value_or(0);
-    const PracticeLauncher::Chapter run{chapter->categoryId, chapter->categoryName};
+    PracticeLauncher::Chapter run{chapter->categoryId, chapter->categoryName};
+    // The run shows what the filtered counts counted, read on its loading thread.
+    if (m_errorBookBar && !m_errorBook.isBankList())
+        run.listSource = [errorBook = m_errorBook, id = chapter->categoryId](
+                             DatabaseManager& bank) { return errorBook.load(bank, id); };
     if (m_mode != PracticeMode::Notes) {
         PracticeLauncher::openRun(navigation, m_session, m_mode, chapter->categoryName, start, run);
         return;

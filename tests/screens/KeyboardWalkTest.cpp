@@ -74,6 +74,11 @@ TEST_F(KeyboardWalkTest, EveryScreenAnswersTheKeyboardAlone)
 {
     installSubject(walkBank(), QStringLiteral("walk_bank"));
     session().dbModel().savejson(QString::fromUtf8(kCatalogue));
+    // The error book's filter on the list on top.
+    const auto errorBook = [this] {
+        auto* list = qobject_cast<QCategoryViewController*>(shown());
+        return list ? list->errorBookFilter() : ErrorBookFilter{};
+    };
     const Step steps[] = {
         // 主要功能: Tab stays on the page shown; the grid opens by Space.
         {"home", "tab:习题集 Space", "习题集 opens",
@@ -146,6 +151,24 @@ TEST_F(KeyboardWalkTest, EveryScreenAnswersTheKeyboardAlone)
              "two rows stand current")},
         {"chapters", "Backspace A-Left", "Backspace and Alt+← go back twice",
          onTop<MainViewController>()},
+
+        // 错题: the filter above the chapters by Tab, its sources by ← and →.
+        {"home", "tab:错题 Space", "错题 opens",
+         onTop<QCategoryViewController>(QStringLiteral("错题"))},
+        {"错题", "Down Enter", "the chapters under the error book's filter",
+         that(
+             [this] {
+                 auto* list = qobject_cast<QCategoryViewController*>(shown());
+                 return list && list->errorBookBar();
+             },
+             "no filter"),
+         true},
+        {"错题 chapters", "tab:显示已掌握 Space", "mastered questions asked for",
+         that([errorBook] { return errorBook().withMastered; }, "the switch stayed off")},
+        {"错题 chapters", "tab:list Right", "→ shows the mistakes made in practice",
+         that([errorBook] { return errorBook().source == AnswerRecord::Source::Practice; },
+              "the source stayed")},
+        {"错题 chapters", "Backspace Backspace", "back home", onTop<MainViewController>()},
 
         // 更多功能: the menu is a list of the keyboard.
         {"home", "tab:更多功能 Space", "the menu page",
