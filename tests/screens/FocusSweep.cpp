@@ -2,6 +2,7 @@
 
 #include "platform/FocusChain.h"
 #include "platform/FocusRing.h"
+#include "tests/support/ContrastSweep.h"
 #include "tests/support/WindowPoints.h"
 
 #include <QAbstractButton>
@@ -11,26 +12,9 @@
 #include <QScopeGuard>
 #include <QWidget>
 
-#include <cmath>
-
 namespace {
 
-// WCAG 2 relative luminance and contrast.
-double luminance(const QColor& colour)
-{
-    const auto linear = [](double channel) {
-        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
-           0.0722 * linear(colour.blueF());
-}
-
-double contrast(const QColor& one, const QColor& other)
-{
-    const double lighter = std::max(luminance(one), luminance(other));
-    const double darker = std::min(luminance(one), luminance(other));
-    return (lighter + 0.05) / (darker + 0.05);
-}
+using ContrastSweep::contrast;
 
 QString describe(const QWidget* widget)
 {

@@ -3,6 +3,7 @@
 #include "shell/Theme.h"
 #include "platform/Appearance.h"
 #include "shell/AppDelegate.h"
+#include "tests/support/ContrastSweep.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -11,27 +12,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdio>
 
 namespace {
 
-// WCAG 2 relative luminance of an sRGB colour.
-double luminance(const QColor& colour)
-{
-    const auto linear = [](double channel) {
-        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
-           0.0722 * linear(colour.blueF());
-}
-
-double contrast(const QColor& one, const QColor& other)
-{
-    const double lighter = std::max(luminance(one), luminance(other));
-    const double darker = std::min(luminance(one), luminance(other));
-    return (lighter + 0.05) / (darker + 0.05);
-}
+using ContrastSweep::contrast;
+using ContrastSweep::luminance;
 
 using Role = QColor Palette::*;
 
