@@ -70,7 +70,7 @@ TEST_F(UnitPaperScreenTest, PressingAUnitDrawsItsPaperInItsShareOfTheTime)
 
     // A second choice while the first one's draw runs: only the last one lands.
     tap(units[0]);
-    units[2]->click();
+    tap(units[2]);
     ASSERT_TRUE(drawnFor(start, QStringLiteral("3")));
     QTest::qWait(100);
     EXPECT_EQ(start->unit().id, QStringLiteral("3"));
