@@ -40,21 +40,6 @@ protected:
         QCoreApplication::processEvents();
         return qobject_cast<TimedExamViewController*>(top());
     }
-    void choose(TimedExamViewController* exam, const QString& letter)
-    {
-        for (SelectView* row :
-             exam->questionViews()->choices()->choiceView()->selectCtrl()->selectArray) {
-            if (row && row->valueStr == letter) {
-                tap(row);
-                return;
-            }
-        }
-        ADD_FAILURE() << "no option " << letter.toStdString();
-    }
-    QuestionPtr shown(TimedExamViewController* exam) const
-    {
-        return exam->questionView()->myQuestion();
-    }
     static QString wrongLetter(const Question& question)
     {
         return question.answer == u"A" ? QStringLiteral("B") : QStringLiteral("A");

@@ -44,22 +44,6 @@ protected:
         QCoreApplication::processEvents();
         return qobject_cast<TimedExamViewController*>(top());
     }
-    // Taps the option row with the given letter on the question on show.
-    void choose(TimedExamViewController* exam, const QString& letter)
-    {
-        for (SelectView* row :
-             exam->questionViews()->choices()->choiceView()->selectCtrl()->selectArray) {
-            if (row && row->valueStr == letter) {
-                tap(row);
-                return;
-            }
-        }
-        ADD_FAILURE() << "no option " << letter.toStdString();
-    }
-    QuestionPtr shown(TimedExamViewController* exam) const
-    {
-        return exam->questionView()->myQuestion();
-    }
 };
 
 TEST_F(PrepExamTest, ANewUsersFirstPaperIsTheDefaultOneWithItsSettings)

@@ -13,7 +13,10 @@
 #include "platform/Window.h"
 #include "prep/PrepClock.h"
 #include "prep/screens/PrepPage.h"
+#include "prep/screens/TimedExamViewController.h"
+#include "presentation/NormalSelectView.h"
 #include "presentation/QuestionViewController.h"
+#include "presentation/SelectView.h"
 #include "screens/MainViewController.h"
 #include "shell/AppDelegate.h"
 #include "tests/support/Screenshot.h"
@@ -127,6 +130,22 @@ protected:
     {
         tap(m_home->prepBtn());
         ASSERT_EQ(m_home->scrollView()->contentOffset(), QPoint(640, 0));
+    }
+    // Taps the option row with the given letter on the timed paper's question on show.
+    void choose(TimedExamViewController* exam, const QString& letter)
+    {
+        for (SelectView* row :
+             exam->questionViews()->choices()->choiceView()->selectCtrl()->selectArray) {
+            if (row && row->valueStr == letter) {
+                tap(row);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no option " << letter.toStdString();
+    }
+    QuestionPtr shown(TimedExamViewController* exam) const
+    {
+        return exam->questionView()->myQuestion();
     }
     void screenshot(const QString& name) const { Screenshot::save(window(), name); }
 
