@@ -68,8 +68,9 @@ TEST_F(UnitPaperScreenTest, PressingAUnitDrawsItsPaperInItsShareOfTheTime)
     EXPECT_TRUE(units[0]->accessibleDescription().isEmpty());
     screenshot(QStringLiteral("exam-start-units.png"));
 
-    // A second choice while the first one's draw runs: only the last one lands.
+    // Each press draws afresh; the paper on show is the last unit's.
     tap(units[0]);
+    ASSERT_TRUE(drawnFor(start, QStringLiteral("1")));
     tap(units[2]);
     ASSERT_TRUE(drawnFor(start, QStringLiteral("3")));
     QTest::qWait(100);
