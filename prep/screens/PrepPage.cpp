@@ -3,6 +3,7 @@
 #include "platform/AlertView.h"
 #include "platform/Background.h"
 #include "platform/TextStyle.h"
+#include "platform/core/MainThread.h"
 #include "prep/AnswerRecorder.h"
 #include "prep/ExamCountdown.h"
 #include "prep/ExamTimer.h"
@@ -93,7 +94,9 @@ PrepPage::PrepPage(std::shared_ptr<Session> session, QWidget* parent)
     m_mockExam->setGeometry(10, 100, 300, 48);
     TextStyles::apply(m_mockExam, TextStyle::Headline);
     connect(m_mockExam, &QPushButton::clicked, this, &PrepPage::mockExamRequested);
-    m_review = new QPushButton(this);
+    // Until the first count lands the rows say so and open nothing.
+    m_review = new QPushButton(QStringLiteral("正在统计待复习…"), this);
+    m_review->setEnabled(false);
     m_review->setFocusPolicy(Qt::TabFocus);
     m_review->setObjectName(QStringLiteral("reviewButton"));
     // The review and the report share a row.
@@ -113,7 +116,8 @@ PrepPage::PrepPage(std::shared_ptr<Session> session, QWidget* parent)
     TextStyles::apply(m_report, TextStyle::Subhead);
     m_report->setFocusPolicy(Qt::TabFocus);
     connect(m_report, &QPushButton::clicked, this, &PrepPage::reportRequested);
-    m_mastered = new QPushButton(this);
+    m_mastered = new QPushButton(QStringLiteral("已掌握"), this);
+    m_mastered->setEnabled(false);
     m_mastered->setObjectName(QStringLiteral("masteredButton"));
     m_mastered->setGeometry(162, 154, 70, 36);
     TextStyles::apply(m_mastered, TextStyle::Subhead);
@@ -249,26 +253,59 @@ void PrepPage::showUnitScores(const QList<PaperRecord>& papers)
     m_unitScores->setVisible(!lines.isEmpty());
 }
 
+namespace {
+
+struct DueCounts {
+    qsizetype due = 0;
+    qsizetype later = 0; // due later today, counted only while none is due now
+    qsizetype mastered = 0;
+};
+
+DueCounts countDue(UserStore& store, const QString& subject, const QDateTime& now)
+{
+    DueCounts counts;
+    counts.due = ReviewSchedule::dueNow(store, subject, now).size();
+    // Today's mistakes come back after a short step: the row says they are coming.
+    if (counts.due == 0)
+        counts.later = ReviewSchedule::due(store, subject, now.date()).size();
+    counts.mastered = store.masteredQuestionIds(subject).size();
+    return counts;
+}
+
+} // namespace
+
+// Tens of thousands due take tens of milliseconds to count: the counts are
+// read on a worker and the rows keep what they said until the newest lands.
 void PrepPage::showDueCount()
 {
+    const int run = ++m_countRun;
     const QString subject = m_session->subject();
     const std::shared_ptr<UserStore> store = m_session->store();
-    const qsizetype due = store && !subject.isEmpty()
-                              ? ReviewSchedule::dueNow(*store, subject, PrepClock::now()).size()
-                              : 0;
-    // Today's mistakes come back after a short step: the row says they are coming.
-    const qsizetype later = due == 0 && store && !subject.isEmpty()
-                                ? ReviewSchedule::due(*store, subject, PrepClock::today()).size()
-                                : 0;
-    m_review->setEnabled(due > 0);
-    m_review->setText(due > 0     ? QStringLiteral("今日待复习 %1 题").arg(due)
-                      : later > 0 ? QStringLiteral("%1 题稍后待复习").arg(later)
-                                  : QStringLiteral("今日没有待复习的题"));
-    const qsizetype mastered =
-        store && !subject.isEmpty() ? store->masteredQuestionIds(subject).size() : 0;
-    m_mastered->setEnabled(mastered > 0);
-    m_mastered->setText(QStringLiteral("已掌握 %1").arg(mastered));
-    m_mastered->setAccessibleName(QStringLiteral("已掌握%1题").arg(mastered));
+    const auto show = [this](const DueCounts& counts) {
+        m_review->setEnabled(counts.due > 0);
+        m_review->setText(counts.due > 0 ? QStringLiteral("今日待复习 %1 题").arg(counts.due)
+                          : counts.later > 0
+                              ? QStringLiteral("%1 题稍后待复习").arg(counts.later)
+                              : QStringLiteral("今日没有待复习的题"));
+        m_mastered->setEnabled(counts.mastered > 0);
+        m_mastered->setText(QStringLiteral("已掌握 %1").arg(counts.mastered));
+        m_mastered->setAccessibleName(QStringLiteral("已掌握%1题").arg(counts.mastered));
+        emit dueCountShown();
+    };
+    if (!store || subject.isEmpty()) {
+        m_shownCountRun = run;
+        show({});
+        return;
+    }
+    runThenOnMainThread(
+        this,
+        [store, subject, now = PrepClock::now()] { return countDue(*store, subject, now); },
+        [this, run, show](const DueCounts& counts) {
+            if (run != m_countRun)
+                return;
+            m_shownCountRun = run;
+            show(counts);
+        });
 }
 
 void PrepPage::showPapers(const QList<PaperRecord>& papers)

@@ -38,6 +38,8 @@ public:
     QPushButton* reportButton() const { return m_report; }
     // "已掌握 N"; opens the mastered questions, disabled while there are none.
     QPushButton* masteredButton() const { return m_mastered; }
+    // True while the review and mastered counts are being read again.
+    bool isCounting() const { return m_shownCountRun != m_countRun; }
     // Average and best score per unit (科目) of the handed-in papers.
     QLabel* unitScoresLabel() const { return m_unitScores; }
     // One row per paper shown, newest first.
@@ -54,6 +56,8 @@ signals:
     void reportRequested();
     void masteredRequested();
     void paperChosen(qint64 paperId);
+    // The review and mastered counts, read off the main thread, are on show.
+    void dueCountShown();
 
 private:
     std::shared_ptr<Session> m_session;
@@ -80,4 +84,6 @@ private:
     ScoreTrendChart* m_chart;
     QList<QPushButton*> m_paperRows;
     QPointer<ExamDatePicker> m_picker;
+    int m_countRun = 0; // the latest count asked for; an older one is stale
+    int m_shownCountRun = 0;
 };

@@ -130,6 +130,14 @@ protected:
     {
         tap(m_home->prepBtn());
         ASSERT_EQ(m_home->scrollView()->contentOffset(), QPoint(640, 0));
+        waitForCounts();
+    }
+    // The 备考 page reads its review and mastered counts on a worker.
+    void waitForCounts()
+    {
+        PrepPage* page = m_home->prepPage();
+        EXPECT_TRUE(QTest::qWaitFor([page] { return !page->isCounting(); }, 10000))
+            << "the 备考 page's counts are shown";
     }
     // Taps the option row with the given letter on the timed paper's question on show.
     void choose(TimedExamViewController* exam, const QString& letter)

@@ -78,9 +78,13 @@ TEST_F(ReviewLoadTest, TwentyThousandDueOpenTheEarliestUpToTheLimitWithoutBlocki
     openPrepTab();
     QElapsedTimer reload;
     reload.start();
+    EventLoopWatchdog countWatchdog;
     m_home->prepPage()->reload();
-    std::cout << "the 备考 page read again with " << kDue << " due: " << reload.elapsed()
-              << " ms\n";
+    const qint64 reloaded = reload.elapsed();
+    waitForCounts();
+    std::cout << "the 备考 page read again with " << kDue << " due: " << reloaded
+              << " ms on the main thread, its counts shown after " << reload.elapsed()
+              << " ms; longest stall " << countWatchdog.longestGapMs() << " ms\n";
     EXPECT_EQ(m_home->prepPage()->reviewButton()->text(),
               QStringLiteral("今日待复习 %1 题").arg(kDue));
     const QStringList due = ReviewSchedule::dueNow(*m_store, subject(), kNow);

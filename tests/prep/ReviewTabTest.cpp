@@ -67,7 +67,12 @@ protected:
         QCoreApplication::processEvents();
         ASSERT_EQ(top(), m_home);
     }
-    QPushButton* reviewButton() const { return m_home->prepPage()->reviewButton(); }
+    // The row once the page's counts are in.
+    QPushButton* reviewButton()
+    {
+        waitForCounts();
+        return m_home->prepPage()->reviewButton();
+    }
     QuestionViewController* openReview()
     {
         tap(reviewButton());
