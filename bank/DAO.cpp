@@ -22,7 +22,8 @@ void DAO::createTablesNeeded(DatabaseManager& manager)
     const std::shared_ptr<DatabaseQueue> queue = manager.databaseQueue();
     if (!queue)
         return;
-    queue->runInTransaction([](SqlConnection& connection, bool&) {
+    // On the writer: a bank still being opened keeps the caller waiting for nothing.
+    queue->runInTransactionLater([](SqlConnection& connection, bool&) {
         connection.executeUpdate(QStringLiteral(
             "CREATE TABLE IF NOT EXISTS userinfo (userid INTEGER PRIMARY KEY NOT NULL,username "
             "TEXT NOT NULL,age integer NOT NULL,marray bit(1) NOT NULL)"));
@@ -35,6 +36,11 @@ Result<> DAO::openBank()
     if (queue && queue->runWithConnection([](SqlConnection&) {}))
         return {};
     return Failure{DatabaseManager::cannotOpenMessage()};
+}
+
+void DAO::startOpening()
+{
+    databaseQueue();
 }
 
 bool DAO::bankReadable()

@@ -60,6 +60,9 @@ public:
     // Reopens a closed bank (on the manager's own thread) and waits until its
     // connection takes work; the failure says in words that it cannot be opened.
     Result<> openBank();
+    // Starts opening a closed bank (on the manager's own thread) and returns
+    // at once; later work waits for the connection.
+    void startOpening();
     // Whether the bank opens with the passphrase and holds its questions: a
     // damaged or foreign file at the bank's path does not. A bank another
     // process keeps busy is not taken for a damaged one.

@@ -40,6 +40,7 @@ Result<> DatabaseManager::openDataBase()
         closeDataBase();
     }
     std::shared_ptr<DatabaseQueue> queue;
+    auto settled = std::make_shared<std::atomic<bool>>(true);
     if (path.isEmpty()) {
         qCInfo(lcManager) << "no current bank to open";
     } else if (const std::optional<QByteArray> key =
@@ -49,9 +50,10 @@ Result<> DatabaseManager::openDataBase()
             queue->runWithConnection(
                 [](SqlConnection& connection) { connection.setShouldCacheStatements(true); });
     } else {
+        settled->store(false);
         queue = std::make_shared<DatabaseQueue>(
             path, std::async(std::launch::async, [path, source, refresh, passphrase = m_passphrase,
-                                                  options = m_options] {
+                                                  options = m_options, settled] {
                 // A copy that cannot be made again still holds the account's
                 // progress: it is opened as it is.
                 if (refresh) {
@@ -67,12 +69,14 @@ Result<> DatabaseManager::openDataBase()
                         qCWarning(lcManager) << "could not add the loaders' indexes to" << path;
                     connection->setShouldCacheStatements(true);
                 }
+                settled->store(true);
                 return connection;
             }));
     }
 
     std::lock_guard lock(m_mutex);
     m_queue = queue;
+    m_openSettled = std::move(settled);
     m_opened = queue != nullptr;
     if (m_opened)
         return {};
@@ -101,6 +105,12 @@ bool DatabaseManager::isDatabaseOpened() const
 {
     std::lock_guard lock(m_mutex);
     return m_opened;
+}
+
+bool DatabaseManager::isOpenSettled() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_openSettled->load();
 }
 
 std::shared_ptr<DatabaseQueue> DatabaseManager::databaseQueue() const

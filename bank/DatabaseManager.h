@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -42,6 +43,9 @@ public:
     // the next open replaces it.
     void closeDataBase();
     bool isDatabaseOpened() const;
+    // Whether the open bank's connection is made (or failed to be): work on
+    // it no longer waits for the key's derivation or the copy's refresh.
+    bool isOpenSettled() const;
     // The queue as it is, for the bank's own query objects; the layers above
     // go through DAO's named operations.
     std::shared_ptr<DatabaseQueue> databaseQueue() const;
@@ -57,5 +61,7 @@ private:
     mutable std::mutex m_mutex;
     std::shared_ptr<DatabaseQueue> m_queue;
     bool m_opened = false;
+    // Set by the opening thread once the connection is made or has failed.
+    std::shared_ptr<std::atomic<bool>> m_openSettled = std::make_shared<std::atomic<bool>>(true);
     std::thread::id m_ownThread = std::this_thread::get_id();
 };

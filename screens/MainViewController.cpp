@@ -11,6 +11,7 @@
 #include "platform/ImageButton.h"
 #include "platform/NavigationController.h"
 #include "platform/TextStyle.h"
+#include "platform/core/MainThread.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UpdateChecker.h"
 #include "prep/ExamCountdown.h"
@@ -121,13 +122,13 @@ void MainViewController::viewDidLoad()
     connect(m_prepPage, &PrepPage::reviewRequested, this, &MainViewController::openReview);
     connect(m_prepPage, &PrepPage::paperChosen, this, &MainViewController::openPaperReport);
     connect(m_prepPage, &PrepPage::masteredRequested, this, [this] {
-        if (bankReady())
-            ReviewRun::openMastered(navigationController(), m_session);
+        whenBankReady([this] { ReviewRun::openMastered(navigationController(), m_session); });
     });
     connect(m_prepPage, &PrepPage::reportRequested, this, [this] {
-        if (bankReady())
+        whenBankReady([this] {
             navigationController()->pushViewController(new StudyReportViewController(m_session),
                                                        true);
+        });
     });
     connect(pager, &ScrollView::didScroll, this, &MainViewController::scrollViewDidScroll);
     NotificationCenter::defaultCenter().addObserver(
@@ -140,13 +141,15 @@ void MainViewController::viewDidLoad()
 // One review loads at a time: a second request while it loads is dropped.
 void MainViewController::openReview()
 {
-    if (m_reviewLoading || !bankReady())
+    if (m_reviewLoading)
         return;
-    m_reviewLoading = ReviewRun::open(this, m_session, [this](QuestionViewController* screen) {
-        m_reviewLoading = false;
-        // None due any more (answered elsewhere since): the row says so again.
-        if (!screen)
-            m_prepPage->reload();
+    whenBankReady([this] {
+        m_reviewLoading = ReviewRun::open(this, m_session, [this](QuestionViewController* screen) {
+            m_reviewLoading = false;
+            // None due any more (answered elsewhere since): the row says so again.
+            if (!screen)
+                m_prepPage->reload();
+        });
     });
 }
 
@@ -227,6 +230,11 @@ void MainViewController::viewWillAppear()
 {
     BaseViewController::viewWillAppear();
     takeWaitingSubject();
+    // The bank's first open derives its key and may bring the account's copy
+    // up to date: it starts now, on a thread of its own, so a first press
+    // seldom waits for it.
+    if (m_session->hasDB())
+        DAO(m_session->databaseManager()).startOpening();
     refreshTitle();
     const QRect area = view()->rect();
     ScrollView* pager = scrollView();
@@ -285,13 +293,15 @@ void MainViewController::openChapterList(PracticeMode mode, const QString& title
     navigationController()->pushViewController(list, true);
 }
 
-bool MainViewController::bankReady()
+void MainViewController::whenBankReady(std::function<void()> then)
 {
+    if (m_bankChecking)
+        return;
     DBPathModel& settings = m_session->dbModel();
     const std::optional<QString> folder = settings.currentPath();
     if (!folder || folder->isEmpty()) {
         CategoryViewController::present(this, m_session, true);
-        return false;
+        return;
     }
     if (!m_session->hasDB()) {
         const QString name = settings.categoryName().value_or(QString());
@@ -307,15 +317,37 @@ bool MainViewController::bankReady()
                 view()->window());
         else if (!started.message().isEmpty())
             AlertView::showNotice(started.message(), view()->window());
-        return false;
+        return;
     }
-    // A bank file that is there but cannot be read would give empty lists everywhere.
-    if (!DAO(m_session->databaseManager()).bankReadable()) {
-        AlertView::showNotice(QStringLiteral("题库无法打开，请重新选择科目并下载题库"),
-                              view()->window());
-        return false;
+    // An open bank answers the check at once. The first open derives the
+    // bank's key and may bring the account's copy up to date with a new
+    // installation: seconds on a large bank.
+    DatabaseManager& manager = m_session->databaseManager();
+    DAO(manager).startOpening();
+    if (manager.isOpenSettled()) {
+        if (readableOrSaid(DAO(manager).bankReadable()))
+            then();
+        return;
     }
-    return true;
+    m_bankChecking = true;
+    showProgress();
+    runThenOnMainThread(
+        this, [manager = &manager] { return DAO(*manager).bankReadable(); },
+        [this, session = m_session, then = std::move(then)](bool readable) {
+            m_bankChecking = false;
+            hideProgress();
+            NavigationController* navigation = navigationController();
+            if (readableOrSaid(readable) && navigation && navigation->topViewController() == this)
+                then();
+        });
+}
+
+// A bank file that is there but cannot be read would give empty lists everywhere.
+bool MainViewController::readableOrSaid(bool readable)
+{
+    if (!readable)
+        AlertView::showNotice(DatabaseManager::cannotOpenMessage(), view()->window());
+    return readable;
 }
 
 void MainViewController::showDataNotices()
@@ -327,8 +359,10 @@ void MainViewController::showDataNotices()
 
 void MainViewController::openMockExam()
 {
-    if (bankReady() && PracticeLauncher::canOpen(navigationController()))
-        MockExamStartViewController::open(navigationController(), m_session);
+    whenBankReady([this] {
+        if (PracticeLauncher::canOpen(navigationController()))
+            MockExamStartViewController::open(navigationController(), m_session);
+    });
 }
 
 void MainViewController::openPaperReport(qint64 paperId)
@@ -342,8 +376,11 @@ void MainViewController::openPaperReport(qint64 paperId)
 
 void MainViewController::mainBtnAction(HomeFunction function)
 {
-    if (!bankReady())
-        return;
+    whenBankReady([this, function] { openFunction(function); });
+}
+
+void MainViewController::openFunction(HomeFunction function)
+{
     const auto practise = [this](PracticeMode mode, const QString& title) {
         PracticeLauncher::openRun(navigationController(), m_session, mode, title);
     };

@@ -13,6 +13,8 @@
 #include <QList>
 #include <QPointer>
 
+#include <functional>
+
 class ImageButton;
 struct UpdateOffer;
 
@@ -63,9 +65,14 @@ private:
     void openHelp(HelpPage page, const QString& title);
     void askSignOut();
     void openChapterList(PracticeMode mode, const QString& title);
-    // True when the current subject's bank is installed; otherwise opens
-    // subject selection or starts the bank's download.
-    bool bankReady();
+    void openFunction(HomeFunction function);
+    // Runs then once the current subject's bank is open and readable and
+    // this screen is still on top; otherwise opens subject selection, starts
+    // the bank's download or says the bank cannot be opened. A bank not yet
+    // open is opened and checked on a worker, under the busy overlay.
+    void whenBankReady(std::function<void()> then);
+    // Tells the user when the bank cannot be read.
+    bool readableOrSaid(bool readable);
     void openReview();
     // Tells what happened to the user's files that they must know of (a
     // damaged store or settings file kept aside), once.
@@ -73,6 +80,7 @@ private:
     void openMockExam();
     void openPaperReport(qint64 paperId);
 
+    bool m_bankChecking = false; // a check under the overlay; later presses wait for it
     QPointer<SegmentBar> m_tabs;
     QList<ImageButton*> m_grid;
     QPointer<QWidget> m_rightView;

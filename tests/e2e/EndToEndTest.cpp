@@ -198,11 +198,18 @@ protected:
         ASSERT_TRUE(waitUntil(
             [this] { return home() != nullptr && !m_app->window()->presentedViewController(); }));
     }
+    // Presses a function of the home screen's grid and waits for its screen:
+    // the bank's first open may still run under the busy overlay.
+    void pressGrid(HomeFunction function)
+    {
+        click(home()->gridButton(function));
+        ASSERT_TRUE(waitUntil([this] { return stack()->topViewController() != home(); }));
+    }
     // The practice screen for the first chapter of the first part, through a grid function.
     QuestionViewController* openFirstChapter(HomeFunction gridTag)
     {
         homeTab();
-        click(home()->gridButton(gridTag));
+        pressGrid(gridTag);
         tapRow(top<QCategoryViewController>(), 0); // 中医基础理论
         auto* chapters = top<QCategoryViewController>();
         if (!chapters || chapters->mode() == PracticeMode::Statistics)
@@ -296,7 +303,7 @@ TEST_F(EndToEndTest, ACandidatesWholeWayAndItsWorkAfterARestart)
     pressAlert();
     popToHome();
     homeTab();
-    click(home()->gridButton(HomeFunction::MockExam));
+    pressGrid(HomeFunction::MockExam);
     practice = top<QuestionViewController>();
     ASSERT_TRUE(waitUntil([&] { return practice->currentQView() != nullptr; }));
     ASSERT_EQ(practice->model().questionArray().size(), 2);
@@ -310,7 +317,7 @@ TEST_F(EndToEndTest, ACandidatesWholeWayAndItsWorkAfterARestart)
 
     // Statistics and wrong questions count what was practised.
     homeTab();
-    click(home()->gridButton(HomeFunction::Statistics));
+    pressGrid(HomeFunction::Statistics);
     tapRow(top<QCategoryViewController>(), 0);
     auto* statistics = top<QCategoryViewController>();
     ASSERT_TRUE(statistics);
@@ -319,7 +326,7 @@ TEST_F(EndToEndTest, ACandidatesWholeWayAndItsWorkAfterARestart)
     EXPECT_GE(row->practiceStrLbl()->text().toInt(), 1);
     popToHome();
     homeTab();
-    click(home()->gridButton(HomeFunction::Favourites));
+    pressGrid(HomeFunction::Favourites);
     tapRow(top<QCategoryViewController>(), 0);
     auto* favourites = top<QCategoryViewController>();
     ASSERT_TRUE(favourites);

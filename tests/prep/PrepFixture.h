@@ -65,6 +65,8 @@ protected:
         ASSERT_TRUE(m_home);
         m_store = session().store();
         ASSERT_TRUE(m_store);
+        // The home screen began opening the bank as it appeared.
+        ASSERT_TRUE(DAO(session().databaseManager()).openBank());
     }
     void TearDown() override
     {

@@ -87,7 +87,7 @@ protected:
         QDir().mkpath(QFileInfo(path).absolutePath());
         TestBank::write(content, path);
         session().databaseManager().closeDataBase();
-        session().databaseManager().openDataBase();
+        ASSERT_TRUE(DAO(session().databaseManager()).openBank());
     }
     void exec(const QString& sql)
     {
@@ -208,6 +208,33 @@ TEST_F(HomeScreenTest, TabsAndSwipesMoveBetweenThePages)
     pointer.drag(QPoint(200, 400), QPoint(150, 402));
     EXPECT_EQ(m_home->scrollView()->contentOffset(), QPoint(0, 0)) << "a short drag settles back";
     EXPECT_TRUE(m_home->zhinanBtn()->isSelected());
+}
+
+// The first press after sign-in may find the bank still opening (its key
+// derived, the account's copy made from the installed bank): the busy overlay
+// takes presses until it is open, then the one screen asked for comes up.
+TEST_F(HomeScreenTest, APressWhileTheBankOpensWaitsUnderTheOverlayAndOpensOneScreen)
+{
+    DBPathModel& settings = session().dbModel();
+    settings.saveCurrentDBPath(QStringLiteral("home_opening"));
+    settings.saveDBName(QStringLiteral("中医执业医师"));
+    session().databaseManager().closeDataBase();
+    const QString installed = session().installedDBPath();
+    QDir().mkpath(QFileInfo(installed).absolutePath());
+    TestBank::write(twoChapters(), installed);
+    ASSERT_FALSE(QFileInfo::exists(session().DBPath())) << "no account copy yet";
+
+    QWidget* button = m_home->gridButton(HomeFunction::ChapterPractice);
+    ASSERT_TRUE(WindowPoints::click(button));
+    const auto* overlay = m_home->view()->findChild<QWidget*>(QStringLiteral("busyOverlay"));
+    ASSERT_TRUE(overlay && overlay->isVisible()) << "the bank opens under the busy overlay";
+    EXPECT_FALSE(WindowPoints::isTopmost(button)) << "a second press meets the overlay";
+    ASSERT_TRUE(QTest::qWaitFor([this] { return top() != m_home; }, 10000));
+    QTest::qWait(50);
+    EXPECT_EQ(stack()->viewControllers().size(), 2) << "one screen, once";
+    EXPECT_TRUE(qobject_cast<QCategoryViewController*>(top()));
+    EXPECT_FALSE(overlay->isVisible());
+    EXPECT_TRUE(QFileInfo::exists(session().DBPath())) << "the account's copy was made";
 }
 
 TEST_F(HomeScreenTest, ChapterListsCountByMode)

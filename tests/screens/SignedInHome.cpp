@@ -159,6 +159,10 @@ void SignedInHome::pressGrid(HomeFunction function)
     if (!home()->zhinanBtn()->isSelected())
         press(home()->zhinanBtn());
     press(home()->gridButton(function));
+    // A bank still opening is waited for under the busy overlay.
+    const auto* overlay = home()->view()->findChild<QWidget*>(QStringLiteral("busyOverlay"));
+    ASSERT_TRUE(QTest::qWaitFor([overlay] { return !overlay || !overlay->isVisible(); }, 10000))
+        << "the bank opened";
 }
 
 void SignedInHome::pressMenuRow(int row)

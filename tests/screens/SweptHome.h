@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bank/DAO.h"
 #include "bank/DatabaseManager.h"
 #include "engine/ExamModel.h"
 #include "platform/AlertView.h"
@@ -67,7 +68,7 @@ protected:
         for (const ImageFile& image : content.images)
             QFile::copy(image.path, QDir(session().imgPath()).filePath(image.name));
         session().databaseManager().closeDataBase();
-        session().databaseManager().openDataBase();
+        ASSERT_TRUE(DAO(session().databaseManager()).openBank());
     }
     void tapMenuRow(int row)
     {
