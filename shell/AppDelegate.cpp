@@ -73,7 +73,6 @@ void AppDelegate::didFinishLaunching()
 {
     CrashReporter::install(AppFolders::crashReports());
     m_window = std::make_unique<Window>();
-    m_window->setWindowIcon(applicationIcon());
     m_window->setHelpAction([this] { showHelp(); });
     applyDisplaySettings(DisplaySettings());
     if (m_loginScreen)
@@ -83,9 +82,11 @@ void AppDelegate::didFinishLaunching()
 
     m_updateChecker = new UpdateChecker(Configuration::catalogueServiceUrl(),
                                         AppFolders::preferencesFile(), this);
-    // Neither is needed to show the window: loading the network backends
-    // alone takes longer than building the login screen.
+    // None is needed to show the window: loading the network backends alone
+    // takes longer than building the login screen, and decoding the icon's
+    // four sizes a few milliseconds.
     FirstPaint::afterFirstPaint(this, [this] {
+        m_window->setWindowIcon(applicationIcon());
         startReachabilityWatch();
         checkUpdate();
         // The kept interface scale was set aside for this run: said once, at the start.
@@ -152,8 +153,10 @@ void AppDelegate::showHelp()
 QIcon AppDelegate::applicationIcon()
 {
     QIcon icon;
+    // With its size named, each picture is decoded only when asked for.
     for (const int size : {48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/appicon/org.orvane.Orvane-%1.png").arg(size));
+        icon.addFile(QStringLiteral(":/appicon/org.orvane.Orvane-%1.png").arg(size),
+                     QSize(size, size));
     return icon;
 }
 
