@@ -25,6 +25,19 @@ struct TypeRow {
 struct GuideRow {
     QString title, content;
 };
+// A fixed paper (历年真题, 模拟卷) taken whole, beside the practice tables:
+// its questions in order, its time in minutes and its pass score in points.
+// unitId names a top-level chapter (科目), or is empty for the whole bank.
+struct PaperRow {
+    QString paperId, name, year, unitId, minutes, passScore, ord;
+};
+struct PaperQuestionRow {
+    QString paperId, queId, ord;
+};
+// A question's 考点 tags, in order.
+struct PointRow {
+    QString queId, point, ord;
+};
 // A picture packed into the image archive as "images/<name>".
 struct ImageFile {
     QString name; // relative to the images folder, "/"-separated
@@ -38,5 +51,8 @@ struct BankContent {
     std::vector<OptionRow> options;
     std::vector<TypeRow> types;
     std::vector<GuideRow> guide;
+    std::vector<PaperRow> papers;
+    std::vector<PaperQuestionRow> paperQuestions;
+    std::vector<PointRow> points;
     std::vector<ImageFile> images;
 };
