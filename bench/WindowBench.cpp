@@ -8,18 +8,13 @@
 // ORVANE_WINDOW_BENCH_BANKS names a folder where the generated banks are
 // kept between runs.
 #include "bank/DAO.h"
-#include "bank/SearchIndex.h"
-#include "bench/SyntheticBankFixture.h"
+#include "bench/WalkData.h"
 #include "bench/WindowSteps.h"
 #include "platform/InterfaceFont.h"
-#include "prep/PrepClock.h"
-#include "prep/ReviewSchedule.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
-#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -31,29 +26,10 @@
 
 namespace {
 
-constexpr int kChapters = 500;
-constexpr int kAnswers = 100000;
-constexpr int kDays = 365;
-constexpr int kDue = 20000;
 constexpr int kMockQuestions = 100;
 constexpr double kGoalMs = 100;
 const QString kSearchWord = QStringLiteral("脏腑");
-
-struct Flavour {
-    const char* name;
-    BankSchema::Layout layout;
-};
-const Flavour kFlavours[] = {
-    {"typed", {BankSchema::ColumnTypes::Integer, true}},
-    {"untyped", {BankSchema::ColumnTypes::Untyped, false}},
-};
-
-int questionCount()
-{
-    bool ok = false;
-    const int asked = qEnvironmentVariableIntValue("ORVANE_WINDOW_BENCH_QUESTIONS", &ok);
-    return ok && asked > 0 ? asked : 200000;
-}
+using WalkData::Flavour;
 
 // A line of /proc/self/status in kB ("VmRSS"), 0 when it cannot be read.
 double statusKb(const QByteArray& key)
@@ -74,124 +50,46 @@ QString memoryLine()
         .arg(statusKb("VmHWM") / 1024, 0, 'f', 1);
 }
 
-// The bank of a flavour, written by a child process so that generating it
-// leaves no trace in this process's memory.
-QString bankFile(const Flavour& flavour)
+// The window signed in on the bank of flavour, with the user's data in and
+// exam settings that draw a paper of 100 single-answer questions from every chapter.
+std::unique_ptr<WindowWalk> makeWalk(const Flavour& flavour)
 {
-    static QTemporaryDir made;
-    const QString kept = qEnvironmentVariable("ORVANE_WINDOW_BENCH_BANKS");
-    const QString folder = kept.isEmpty() ? made.path() : kept;
-    const QString path = QStringLiteral("%1/%2-%3.db")
-                             .arg(folder, QString::fromLatin1(flavour.name))
-                             .arg(questionCount());
-    if (QFile::exists(path))
-        return path;
-    QElapsedTimer clock;
-    clock.start();
-    const int exit = QProcess::execute(
-        QCoreApplication::applicationFilePath(),
-        {QStringLiteral("--write-bank"), path, QString::fromLatin1(flavour.name)});
-    if (exit != 0)
-        qFatal("could not generate the %s bank", flavour.name);
-    std::printf("generated the %s bank of %d questions in %.1f s\n", flavour.name, questionCount(),
-                double(clock.elapsed()) / 1000);
-    return path;
-}
-
-// The user's data the steps read: exam settings for a 100-question paper, a
-// year's answer log, questions due for review and the search index.
-void prepareUser(WindowWalk& walk)
-{
-    Session& session = walk.session();
-    DAO dao(session.databaseManager());
+    const QString user = QStringLiteral("bench_%1").arg(QString::fromLatin1(flavour.name));
+    const QString folder = QStringLiteral("window_%1").arg(QString::fromLatin1(flavour.name));
+    WindowWalk::install(user, folder, WalkData::bankFile(flavour));
+    WalkData::writeUserData(user, folder);
+    auto walk = std::make_unique<WindowWalk>(user);
+    Session& session = walk->session();
     StringDictionary chapters;
-    for (const CategoryDTOPtr& chapter : dao.getAllCategory())
+    for (const CategoryDTOPtr& chapter : DAO(session.databaseManager()).getAllCategory())
         chapters.insert(chapter->categoryId, QStringLiteral("1"));
     session.dbModel().saveCategorySet(chapters);
     session.dbModel().saveTypeSet({{QStringLiteral("1"), QString::number(kMockQuestions)}});
-
-    QStringList ids;
-    for (const auto& [questionId, chapterId] : dao.questionChapters())
-        ids.append(questionId);
-    UserStore& store = *session.store();
-    const QString subject = session.subject();
-    // Answers every day of the year up to the day before yesterday, in waking
-    // hours; seven in ten right. Then, yesterday, a wrong answer to each of
-    // the first questions, which makes them due today.
-    QRandomGenerator random(20261213);
-    const QDateTime start(PrepClock::today().addDays(1 - kDays), QTime(8, 0));
-    QList<AnswerRecord> batch;
-    const auto flush = [&] {
-        if (!ReviewSchedule::record(store, batch))
-            qFatal("cannot write the answer log");
-        batch.clear();
-    };
-    for (int i = 0; i < kAnswers; ++i) {
-        const int day = i * (kDays - 2) / kAnswers;
-        const int roll = int(random.bounded(100));
-        batch.append({start.addDays(day).addSecs(random.bounded(14 * 3600)), subject,
-                      ids.at(random.bounded(int(ids.size()))), QStringLiteral("A"),
-                      roll < 70   ? AnswerRecord::Verdict::Right
-                      : roll < 95 ? AnswerRecord::Verdict::Wrong
-                                  : AnswerRecord::Verdict::NotMarked});
-        if (batch.size() == 5000)
-            flush();
-    }
-    const QDateTime yesterday(PrepClock::today().addDays(-1), QTime(8, 0));
-    for (int i = 0; i < std::min<int>(kDue, int(ids.size())); ++i) {
-        batch.append({yesterday.addSecs(i % 36000), subject, ids.at(i), QStringLiteral("E"),
-                      AnswerRecord::Verdict::Wrong});
-        if (batch.size() == 5000)
-            flush();
-    }
-    flush();
-    std::printf("answer log: %d answers, %lld due now\n",
-                kAnswers + std::min<int>(kDue, int(ids.size())),
-                qlonglong(ReviewSchedule::dueNow(store, subject, PrepClock::now()).size()));
-
-    QElapsedTimer clock;
-    clock.start();
-    const QString installed = session.installedDBPath();
-    if (!SearchIndex::ensure(installed, session.bankPassphrase(), SearchIndex::pathFor(installed)))
-        qFatal("the search index could not be built");
-    std::printf("search index built in %.1f s\n", double(clock.elapsed()) / 1000);
+    std::printf("memory once the %s walk is signed in: %s\n", flavour.name,
+                qPrintable(memoryLine()));
+    return walk;
 }
 
-struct World {
-    explicit World(const Flavour& flavour)
-        : walk(QStringLiteral("bench_%1").arg(QString::fromLatin1(flavour.name)),
-               QStringLiteral("window_%1").arg(QString::fromLatin1(flavour.name)),
-               bankFile(flavour))
-    {
-        std::printf("memory once signed in: %s\n", qPrintable(memoryLine()));
-        prepareUser(walk);
-        std::printf("memory once the user's data is in: %s\n", qPrintable(memoryLine()));
-        walk.backHome();
-        walk.home()->viewWillAppear(); // the 备考 page counts the due questions again
-    }
-    WindowWalk walk;
-};
-
-// One world at a time: the previous flavour's goes before the next is made.
-std::unique_ptr<World> g_world;
-const Flavour* g_worldFlavour = nullptr;
+// One walk at a time: the previous flavour's goes before the next is made.
+std::unique_ptr<WindowWalk> g_walk;
+const Flavour* g_walkFlavour = nullptr;
 
 void endWalk()
 {
-    if (g_world)
-        std::printf("memory after the %s walk: %s\n", g_worldFlavour->name,
+    if (g_walk)
+        std::printf("memory after the %s walk: %s\n", g_walkFlavour->name,
                     qPrintable(memoryLine()));
-    g_world.reset();
+    g_walk.reset();
 }
 
 WindowWalk& walkOf(const Flavour& flavour)
 {
-    if (g_worldFlavour != &flavour) {
+    if (g_walkFlavour != &flavour) {
         endWalk();
-        g_world = std::make_unique<World>(flavour);
-        g_worldFlavour = &flavour;
+        g_walk = makeWalk(flavour);
+        g_walkFlavour = &flavour;
     }
-    return g_world->walk;
+    return *g_walk;
 }
 
 struct Row {
@@ -292,12 +190,8 @@ void printTable(const QString& memory)
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && qstrcmp(argv[1], "--write-bank") == 0) {
-        const bool typed = qstrcmp(argv[3], kFlavours[0].name) == 0;
-        writeSyntheticBank({questionCount(), kChapters, kFlavours[typed ? 0 : 1].layout},
-                           QString::fromLocal8Bit(argv[2]));
-        return 0;
-    }
+    if (const std::optional<int> exit = WalkData::runChildJob(argc, argv))
+        return *exit;
     // Every folder the application writes to lies in a throwaway home.
     QTemporaryDir home;
     qputenv("ORVANE_HOME", home.path().toUtf8());
@@ -309,10 +203,9 @@ int main(int argc, char** argv)
     InterfaceFont::apply();
     QStandardPaths::setTestModeEnabled(true);
 
-    std::printf("window walk on banks of %d questions in %d chapters\n", questionCount(),
-                kChapters);
+    std::printf("window walk on banks of %d questions\n", WalkData::questionCount());
     const QList<WindowStep> steps = windowSteps(kSearchWord);
-    for (const Flavour& flavour : kFlavours)
+    for (const Flavour& flavour : WalkData::kFlavours)
         for (const WindowStep& step : steps)
             benchmark::RegisterBenchmark(
                 qPrintable(QStringLiteral("BM_Window/%1/%2")

@@ -17,20 +17,22 @@
 #include <QTest>
 #include <QTimer>
 
-WindowWalk::WindowWalk(const QString& user, const QString& folder, const QString& bankFile)
-    : m_downloads(AppFolders::caches(), Configuration::bankPassphrase())
+void WindowWalk::install(const QString& user, const QString& folder, const QString& bankFile)
 {
-    // Slides and fades would add their fixed length to every step.
-    Animations::setInstant(true);
-    {
-        DBPathModel settings(user, AppFolders::documents());
-        settings.saveCurrentDBPath(folder);
-        settings.saveDBName(QStringLiteral("中医执业医师"));
-    }
+    DBPathModel settings(user, AppFolders::documents());
+    settings.saveCurrentDBPath(folder);
+    settings.saveDBName(QStringLiteral("中医执业医师"));
     const QString installed = BankLocation(AppFolders::caches(), folder).DBPath();
     QDir().mkpath(QFileInfo(installed).absolutePath());
     if (!QFile::copy(bankFile, installed))
         qFatal("cannot install the bank %s", qPrintable(bankFile));
+}
+
+WindowWalk::WindowWalk(const QString& user)
+    : m_downloads(AppFolders::caches(), Configuration::bankPassphrase())
+{
+    // Slides and fades would add their fixed length to every step.
+    Animations::setInstant(true);
     m_signIn =
         std::make_unique<SignIn>(m_app,
                                  Session::Device{AppFolders::documents(), AppFolders::caches(),

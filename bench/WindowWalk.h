@@ -21,9 +21,11 @@
 // to the end of the paint that shows the result.
 class WindowWalk {
 public:
-    // Installs bankFile as the current subject folder of user (a fresh one)
-    // and signs them in; the home screen is on show afterwards.
-    WindowWalk(const QString& user, const QString& folder, const QString& bankFile);
+    // Installs bankFile as the bank of the subject folder, which becomes the
+    // current subject of user (a fresh one).
+    static void install(const QString& user, const QString& folder, const QString& bankFile);
+    // Signs user in; the home screen is on show afterwards.
+    explicit WindowWalk(const QString& user);
     ~WindowWalk();
     WindowWalk(const WindowWalk&) = delete;
     WindowWalk& operator=(const WindowWalk&) = delete;
