@@ -31,7 +31,6 @@ public:
     WindowWalk& operator=(const WindowWalk&) = delete;
 
     Session& session() const { return *m_signIn->session(); }
-    const std::shared_ptr<Session>& sessionPointer() const { return m_signIn->session(); }
     Window* window() const { return m_app.window(); }
     NavigationController* stack() const { return window()->rootViewController(); }
     ViewController* top() const { return stack()->topViewController(); }
