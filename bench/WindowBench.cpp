@@ -204,7 +204,8 @@ int main(int argc, char** argv)
     QStandardPaths::setTestModeEnabled(true);
 
     std::printf("window walk on banks of %d questions\n", WalkData::questionCount());
-    const QList<WindowStep> steps = windowSteps(kSearchWord);
+    const QList<WindowStep> steps =
+        windowSteps(kSearchWord, std::min(DAO::kSearchLimit, WalkData::questionCount()));
     for (const Flavour& flavour : WalkData::kFlavours)
         for (const WindowStep& step : steps)
             benchmark::RegisterBenchmark(

@@ -189,7 +189,8 @@ WindowStep pageTurnStep()
     return step;
 }
 
-WindowStep searchStep(const QString& name, const QString& keyword, bool matches)
+// A search whose results are matches rows (none: the screen says nothing was found).
+WindowStep searchStep(const QString& name, const QString& keyword, int matches)
 {
     WindowStep step(name);
     step.prepare = [keyword](WindowWalk& walk, int) -> QWidget* {
@@ -213,8 +214,8 @@ WindowStep searchStep(const QString& name, const QString& keyword, bool matches)
     };
     step.shown = [matches](WindowWalk& walk) {
         return isShown<SearchViewController>(walk, [matches](SearchViewController* search) {
-            return !search->searching() &&
-                   (matches ? search->resultCount() > 0 : search->noResultLabel()->isVisible());
+            return !search->searching() && (matches > 0 ? search->resultCount() == matches
+                                                        : search->noResultLabel()->isVisible());
         });
     };
     step.baseline = [keyword](WindowWalk& walk, int) {
@@ -360,7 +361,7 @@ WindowStep reviewStep()
 
 } // namespace
 
-QList<WindowStep> windowSteps(const QString& searchWord)
+QList<WindowStep> windowSteps(const QString& searchWord, int searchMatches)
 {
     QList<WindowStep> steps;
     steps += chapterListSteps(QStringLiteral("习题集"), HomeFunction::ChapterPractice);
@@ -368,8 +369,8 @@ QList<WindowStep> windowSteps(const QString& searchWord)
     steps += chapterListSteps(QStringLiteral("错题"), HomeFunction::WrongQuestions);
     steps += chapterStep();
     steps += pageTurnStep();
-    steps += searchStep(QStringLiteral("search, no match"), QStringLiteral("肝胆湿热"), false);
-    steps += searchStep(QStringLiteral("search ") + searchWord, searchWord, true);
+    steps += searchStep(QStringLiteral("search, no match"), QStringLiteral("肝胆湿热"), 0);
+    steps += searchStep(QStringLiteral("search ") + searchWord, searchWord, searchMatches);
     steps += chapterSettingsStep();
     steps += mockDrawStep();
     steps += examStartStep();

@@ -29,7 +29,7 @@ struct WindowStep {
     std::function<void(WindowWalk&, int round)> baseline;
 };
 
-// The steps of the walk, in the order they are taken. searchWord is a word
-// the bank's questions hold; a year's answer log and questions due for
-// review are expected to be in the user's store already.
-QList<WindowStep> windowSteps(const QString& searchWord);
+// The steps of the walk, in the order they are taken. A search for
+// searchWord shows searchMatches rows; a year's answer log and questions due
+// for review are expected to be in the user's store already.
+QList<WindowStep> windowSteps(const QString& searchWord, int searchMatches);
