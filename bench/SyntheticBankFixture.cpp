@@ -8,18 +8,22 @@
 #include <QDir>
 #include <QFileInfo>
 
-SyntheticBankFixture::SyntheticBankFixture()
+void writeSyntheticBank(const SyntheticBankSpec& spec, const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QString error = BankDatabase::write(synthesizeBank({spec.questions, spec.chapters, 1}),
+                                              path, Configuration::bankPassphrase(), spec.layout);
+    if (!error.isEmpty())
+        qFatal("cannot write the synthetic bank: %s", qPrintable(error));
+}
+
+SyntheticBankFixture::SyntheticBankFixture(const SyntheticBankSpec& spec)
 {
     settings = std::make_unique<DBPathModel>(QStringLiteral("bench"),
                                              dir.filePath(QStringLiteral("Documents")));
     settings->saveCurrentDBPath(folder());
     dbPath = BankLocation(dir.filePath(QStringLiteral("Caches")), folder()).DBPath();
-    QDir().mkpath(QFileInfo(dbPath).absolutePath());
-    const QString error = BankDatabase::write(synthesizeBank({50000, 500, 1}), dbPath,
-                                              Configuration::bankPassphrase(),
-                                              {BankSchema::ColumnTypes::Untyped, false});
-    if (!error.isEmpty())
-        qFatal("cannot write the synthetic bank: %s", qPrintable(error));
+    writeSyntheticBank(spec, dbPath);
     manager = std::make_unique<DatabaseManager>([this] { return dbPath; },
                                                 Configuration::bankPassphrase());
     manager->openDataBase();

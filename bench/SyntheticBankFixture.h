@@ -2,18 +2,31 @@
 
 #include "bank/DatabaseManager.h"
 #include "engine/ExamModel.h"
+#include "tools/BankSchema.h"
 #include "workspace/DBPathModel.h"
 
 #include <QTemporaryDir>
 
 #include <memory>
 
-// A synthetic bank of 50,000 questions in 500 chapters, made as publishers
-// make banks (columns without types, values stored as text, no indexes),
+// What a synthetic bank holds and how its columns are declared. The default
+// is made as publishers make banks: columns without types, values stored as
+// text, no indexes.
+struct SyntheticBankSpec {
+    int questions = 50000;
+    int chapters = 500;
+    BankSchema::Layout layout{BankSchema::ColumnTypes::Untyped, false};
+};
+
+// Writes the bank of spec into a new encrypted file at path, keyed with the
+// application's bank passphrase; stops the process when it cannot.
+void writeSyntheticBank(const SyntheticBankSpec& spec, const QString& path);
+
+// A synthetic bank (50,000 questions in 500 chapters unless told otherwise),
 // installed as the current bank of user "bench" and opened by its own
-// manager: the first open adds the loaders' indexes.
+// manager: the first open of an untyped bank adds the loaders' indexes.
 struct SyntheticBankFixture {
-    SyntheticBankFixture();
+    explicit SyntheticBankFixture(const SyntheticBankSpec& spec = {});
 
     // The bank's folder, which is also the subject's name in the user's store.
     static QString folder() { return QStringLiteral("synth_bank"); }
