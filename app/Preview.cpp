@@ -1,5 +1,6 @@
 #include "app/Preview.h"
 
+#include "app/StopSignals.h"
 #include "platform/InterfaceFont.h"
 #include "screens/ExamHelperViewController.h"
 #include "screens/MainViewController.h"
@@ -58,8 +59,6 @@ int Preview::run(int& argc, char** argv, const QString& source)
         err << line << Qt::endl;
     if (!built.installed)
         return 1;
-    QTextStream(stdout) << "preview of " << source << ": " << built.questions << " questions in "
-                        << built.chapters << " chapters" << Qt::endl;
 
     const std::unique_ptr<QApplication> app =
         InterfaceScale::createApplication(argc, argv, AppFolders::preferencesFile());
@@ -68,10 +67,13 @@ int Preview::run(int& argc, char** argv, const QString& source)
     int code = 0;
     {
         AppDelegate delegate;
+        StopSignals::quitOnStop(&delegate);
         // For tests and measuring: end once the window has been painted.
         if (QApplication::arguments().contains(QStringLiteral("--exit-after-first-paint")))
             FirstPaint::quitAfterFirstPaint();
         preview.open(delegate);
+        QTextStream(stdout) << "preview of " << source << ": " << built.questions
+                            << " questions in " << built.chapters << " chapters" << Qt::endl;
         code = app->exec();
         // The screens go before the session and the downloads they show.
         delegate.closeWindow();

@@ -1,7 +1,9 @@
 // orvane --preview, the program itself: it opens its window on the
-// source's bank and writes nothing into the user's home, and a source that
-// gives no bank ends it with orvane-bank's report and no window.
+// source's bank and writes nothing into the user's home, its own home goes
+// however the run ends, and a source that gives no bank ends it with
+// orvane-bank's report and no window.
 #include "tests/app/PreviewSources.h"
+#include "tests/support/ServerProcess.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -36,7 +38,7 @@ class PreviewRunTest : public ::testing::Test {
 protected:
     // The application with HOME and the temporary folder its own, empty
     // folders, and nothing of the machine's configuration or of a test's home.
-    Finished preview(const QString& source)
+    void start(QProcess& application, const QStringList& arguments)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), m_home.path());
@@ -50,11 +52,16 @@ protected:
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("ORVANE_SYSTEM_CONFIG"),
                            QStringLiteral("/nonexistent/orvane.conf"));
-        QProcess application;
         application.setProcessEnvironment(environment);
-        application.start(
-            QStringLiteral(ORVANE_APP_EXE),
-            {QStringLiteral("--preview"), source, QStringLiteral("--exit-after-first-paint")});
+        application.start(QStringLiteral(ORVANE_APP_EXE), arguments);
+    }
+
+    // A preview that ends once its window has been painted.
+    Finished preview(const QString& source)
+    {
+        QProcess application;
+        start(application,
+              {QStringLiteral("--preview"), source, QStringLiteral("--exit-after-first-paint")});
         Finished run;
         EXPECT_TRUE(application.waitForFinished(kPatienceMs));
         run.exitCode =
@@ -83,6 +90,30 @@ TEST_F(PreviewRunTest, OpensTheWindowAndLeavesTheHomeAsItWas)
     EXPECT_TRUE(run.out.contains(QStringLiteral("first-paint-ns "))) << "the window was painted";
     EXPECT_EQ(entriesUnder(m_home.path()), QStringList()) << "nothing written into the user's home";
     EXPECT_EQ(entriesUnder(m_temporary.path()), QStringList()) << "the preview's own home is gone";
+}
+
+TEST_F(PreviewRunTest, StoppedFromTheTerminalItLeavesNothing)
+{
+    const QString source = m_sources.filePath(QStringLiteral("bank"));
+    PreviewSources::writeFolder(source);
+    QProcess application;
+    start(application, {QStringLiteral("--preview"), source});
+    // The line comes once the window is open and a stop is heard.
+    QByteArray said;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            said += application.readAllStandardOutput();
+            return said.contains(" questions in ") || application.state() == QProcess::NotRunning;
+        },
+        kPatienceMs));
+    ASSERT_EQ(application.state(), QProcess::Running)
+        << application.readAllStandardError().constData();
+    application.terminate();
+    ASSERT_TRUE(application.waitForFinished(kPatienceMs));
+    EXPECT_EQ(application.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(application.exitCode(), 0);
+    EXPECT_EQ(entriesUnder(m_temporary.path()), QStringList()) << "the preview's home is gone";
+    EXPECT_EQ(entriesUnder(m_home.path()), QStringList());
 }
 
 TEST_F(PreviewRunTest, ASourceThatGivesNoBankEndsWithTheReportAndNoWindow)

@@ -8,6 +8,7 @@
 #include "platform/Window.h"
 #include "screens/MainViewController.h"
 #include "tests/app/PreviewSources.h"
+#include "tests/support/Screenshot.h"
 #include "workspace/AppFolders.h"
 
 #include <QDir>
@@ -64,6 +65,7 @@ TEST_F(PreviewTest, OpensTheSourcesBankOnTheHomeScreenAndLeavesNothing)
         EXPECT_FALSE(app.window()->presentedViewController()) << "no login screen";
         EXPECT_EQ(home->titleLabels()->findChildren<QLabel*>().last()->text(),
                   QStringLiteral("当前科目：中药学"));
+        Screenshot::save(app.window(), QStringLiteral("preview-home.png"));
 
         // The account's bank is the source's, its picture among the installed ones.
         const std::shared_ptr<Session> session = preview.session();
