@@ -3,18 +3,23 @@
 // the home gone afterwards.
 #include "app/Preview.h"
 #include "bank/DAO.h"
+#include "platform/AlertView.h"
 #include "platform/Animations.h"
+#include "platform/ImageButton.h"
 #include "platform/NavigationController.h"
+#include "platform/TableView.h"
 #include "platform/Window.h"
 #include "screens/MainViewController.h"
 #include "tests/app/PreviewSources.h"
-#include "tests/support/Screenshot.h"
+#include "tests/support/WindowPoints.h"
 #include "workspace/AppFolders.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -65,7 +70,6 @@ TEST_F(PreviewTest, OpensTheSourcesBankOnTheHomeScreenAndLeavesNothing)
         EXPECT_FALSE(app.window()->presentedViewController()) << "no login screen";
         EXPECT_EQ(home->titleLabels()->findChildren<QLabel*>().last()->text(),
                   QStringLiteral("当前科目：中药学"));
-        Screenshot::save(app.window(), QStringLiteral("preview-home.png"));
 
         // The account's bank is the source's, its picture among the installed ones.
         const std::shared_ptr<Session> session = preview.session();
@@ -89,6 +93,32 @@ TEST_F(PreviewTest, OpensTheSourcesBankOnTheHomeScreenAndLeavesNothing)
     EXPECT_FALSE(QFileInfo::exists(previewHome)) << "nothing of the preview survives it";
     EXPECT_EQ(qEnvironmentVariable(AppFolders::kHomeVariable), userHome);
     EXPECT_TRUE(QDir(source).exists(QStringLiteral("bank.json"))) << "the source stays";
+}
+
+TEST_F(PreviewTest, SigningOutEndsThePreview)
+{
+    const QString source = path(QStringLiteral("bank"));
+    PreviewSources::writeFolder(source);
+    Preview preview(source);
+    ASSERT_TRUE(preview.build().installed);
+    AppDelegate app;
+    preview.open(app);
+    auto* home =
+        qobject_cast<MainViewController*>(app.window()->rootViewController()->topViewController());
+    ASSERT_TRUE(home);
+    QTimer::singleShot(0, home, [&] {
+        ASSERT_TRUE(WindowPoints::click(home->settingBtn()));
+        ASSERT_TRUE(WindowPoints::click(home->settingView()->settingTableView()->cellAt(0, 6)))
+            << "注销登录";
+        const QList<AlertView*> alerts = AlertView::visibleAlerts(app.window());
+        ASSERT_EQ(alerts.size(), 1);
+        ASSERT_TRUE(WindowPoints::click(alerts.first()->button(1))) << "确认";
+    });
+    // Only a hang guard: a sign-out that did not end the run fails here.
+    QTimer::singleShot(60000, &app, [] { QCoreApplication::exit(1); });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_TRUE(preview.session()->isEnded());
+    app.closeWindow();
 }
 
 struct Refused {
