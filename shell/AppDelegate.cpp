@@ -113,6 +113,8 @@ void AppDelegate::setIsNightOn(bool on)
 
 void AppDelegate::checkUpdate()
 {
+    if (!m_updateChecker)
+        return;
     // A check at launch that finds nothing, or cannot reach the service, says nothing.
     m_updateChecker->checkUpdate(UpdateChecker::Check::AtLaunch, this,
                                  [this](const Result<UpdateOffer>& result) {

@@ -58,7 +58,7 @@ public:
     static QIcon applicationIcon();
 
     // The launch's update check: a newer build is offered once, then known.
-    // None on an offline launch: updateChecker() is null.
+    // None on an offline launch: updateChecker() is null and checkUpdate does nothing.
     void checkUpdate();
     void updateMethod(const UpdateOffer& offer);
     UpdateChecker* updateChecker() const { return m_updateChecker; }
