@@ -1,5 +1,6 @@
 // Orvane: hands control to the application loop with the shell's delegate.
 #include "accounts/screens/SignIn.h"
+#include "app/Preview.h"
 #include "catalogue/BankInstaller.h"
 #include "catalogue/DownLoadModel.h"
 #include "platform/InterfaceFont.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 
 #include <memory>
+#include <optional>
 
 int main(int argc, char** argv)
 {
@@ -24,7 +26,12 @@ int main(int argc, char** argv)
     // exists for the interface scale, is found by these names.
     QApplication::setApplicationName(QStringLiteral("Orvane"));
     QApplication::setOrganizationName(QStringLiteral("Orvane"));
+    QApplication::setApplicationVersion(QStringLiteral(ORVANE_VERSION));
     AppFolders::makeNewFilesPrivate();
+    // A preview runs in a home of its own, apart from the user's and from
+    // any running instance.
+    if (const std::optional<QString> source = Preview::requestedSource(argc, argv))
+        return Preview::run(argc, argv, *source);
     // One window per home: a second start brings the running window forward
     // and ends before it reads or writes anything of the home. The guard
     // outlives the application object, so the home stays held until
@@ -33,7 +40,6 @@ int main(int argc, char** argv)
     if (instance.claim() == InstanceGuard::Role::Raised)
         return 0;
     AppFolders::makePrivate();
-    QApplication::setApplicationVersion(QStringLiteral(ORVANE_VERSION));
     const std::unique_ptr<QApplication> app =
         InterfaceScale::createApplication(argc, argv, AppFolders::preferencesFile());
     // Desktops match the window to its desktop entry (and icon) by this name.

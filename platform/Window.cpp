@@ -193,8 +193,14 @@ void Window::showTitle()
     const NavigationController* stack = topStack();
     const ViewController* top = stack ? stack->topViewController() : nullptr;
     const QString screen = top ? top->title() : QString();
-    setWindowTitle(screen.isEmpty() || screen == kName ? kName
-                                                       : kName + QStringLiteral(" — ") + screen);
+    setWindowTitle(screen.isEmpty() || screen == kName ? m_name
+                                                       : m_name + QStringLiteral(" — ") + screen);
+}
+
+void Window::setName(const QString& name)
+{
+    m_name = name;
+    showTitle();
 }
 
 bool Window::focusNextPrevChild(bool next)

@@ -37,6 +37,9 @@ public:
 
     // What F1 does.
     void setHelpAction(std::function<void()> action) { m_help = std::move(action); }
+    // What the title names the application as, before the screen on top
+    // (kName unless set; a preview names its source).
+    void setName(const QString& name);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -52,4 +55,5 @@ private:
     QPointer<NavigationController> m_root;
     QPointer<NavigationController> m_presented;
     std::function<void()> m_help;
+    QString m_name = kName;
 };

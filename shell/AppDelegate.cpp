@@ -69,7 +69,7 @@ AppDelegate* AppDelegate::currentAppDelegate()
     return g_current;
 }
 
-void AppDelegate::didFinishLaunching()
+void AppDelegate::didFinishLaunching(Network network)
 {
     CrashReporter::install(AppFolders::crashReports());
     m_window = std::make_unique<Window>();
@@ -80,15 +80,19 @@ void AppDelegate::didFinishLaunching()
     m_window->show();
     followInputPanel();
 
-    m_updateChecker = new UpdateChecker(Configuration::catalogueServiceUrl(),
-                                        AppFolders::preferencesFile(), this);
+    const bool online = network == Network::Online;
+    if (online)
+        m_updateChecker = new UpdateChecker(Configuration::catalogueServiceUrl(),
+                                            AppFolders::preferencesFile(), this);
     // None is needed to show the window: loading the network backends alone
     // takes longer than building the login screen, and decoding the icon's
     // four sizes a few milliseconds.
-    FirstPaint::afterFirstPaint(this, [this] {
+    FirstPaint::afterFirstPaint(this, [this, online] {
         m_window->setWindowIcon(applicationIcon());
-        startReachabilityWatch();
-        checkUpdate();
+        if (online) {
+            startReachabilityWatch();
+            checkUpdate();
+        }
         // The kept interface scale was set aside for this run: said once, at the start.
         if (const QString notice = InterfaceScale::startNotice(); !notice.isEmpty())
             AlertView::showNotice(notice, m_window.get());
@@ -109,6 +113,8 @@ void AppDelegate::setIsNightOn(bool on)
 
 void AppDelegate::checkUpdate()
 {
+    if (!m_updateChecker)
+        return;
     // A check at launch that finds nothing, or cannot reach the service, says nothing.
     m_updateChecker->checkUpdate(UpdateChecker::Check::AtLaunch, this,
                                  [this](const Result<UpdateOffer>& result) {
@@ -133,8 +139,12 @@ void AppDelegate::showHomeScreen()
 
 void AppDelegate::showLoginScreen()
 {
-    if (m_loginScreen && m_window)
+    if (!m_window)
+        return;
+    if (m_loginScreen)
         m_window->presentModal(new NavigationController(m_loginScreen()));
+    else
+        QCoreApplication::quit();
 }
 
 void AppDelegate::showHelp()

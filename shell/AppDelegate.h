@@ -37,13 +37,19 @@ public:
     // 使用帮助, which F1 opens over whatever screen is on top.
     void setHelpScreenFactory(ScreenFactory factory) { m_helpScreen = std::move(factory); }
 
-    // Launch: reachability watch, window with the login screen, crash reports,
-    // update check. Nothing here blocks or fails the launch.
-    void didFinishLaunching();
+    // Whether a launch reaches out to the network: a preview does not.
+    enum class Network { Online, Offline };
+
+    // Launch: window with the login screen, crash reports and, online, the
+    // reachability watch and the update check. Nothing here blocks or fails
+    // the launch.
+    void didFinishLaunching(Network network = Network::Online);
 
     // A new stack with the home screen replaces whatever the window shows.
     void showHomeScreen();
-    // The login screen in a new stack over the window's content (signing out).
+    // The login screen in a new stack over the window's content (signing
+    // out). Where no login screen is registered (a preview's one account),
+    // signing out ends the application.
     void showLoginScreen();
     // 使用帮助 pushed on the stack on top, unless it is on top already.
     void showHelp();
@@ -52,6 +58,7 @@ public:
     static QIcon applicationIcon();
 
     // The launch's update check: a newer build is offered once, then known.
+    // None on an offline launch: updateChecker() is null and checkUpdate does nothing.
     void checkUpdate();
     void updateMethod(const UpdateOffer& offer);
     UpdateChecker* updateChecker() const { return m_updateChecker; }
