@@ -50,6 +50,21 @@ struct GroupChapter {
     QString name;
 };
 
+// A fixed paper (历年真题, 模拟卷) as the bank publishes it. unitId names the
+// top-level chapter (科目) it belongs to, empty for the whole bank; minutes
+// and passScore are 0 and -1 when the bank gives none (or nothing usable).
+struct FixedPaper {
+    QString id;
+    QString name;
+    QString year;
+    QString unitId;
+    int minutes = 0;
+    int passScore = -1;
+    int questions = 0;
+
+    bool operator==(const FixedPaper&) const = default;
+};
+
 // The query object: made for one bank call, used once and dropped. Every
 // operation runs in one unit of work on the bank's queue; a bank that cannot
 // be opened or read gives empty lists and leaves records as they were.
@@ -163,6 +178,12 @@ public:
     // The chapter (id and name) of each question group asked for, by group
     // id; a group the bank does not hold is left out.
     QHash<QString, GroupChapter> chaptersOfGroups(const QSet<QString>& groupIds);
+
+    // --- Fixed papers ---------------------------------------------------------
+    // The bank's fixed papers in its order; none for a bank without them.
+    QList<FixedPaper> fixedPapers();
+    // A fixed paper's question ids in the paper's order.
+    QStringList fixedPaperQuestionIds(const QString& paperId);
 
 private:
     // The queue to run on. A closed manager is reopened first, and a

@@ -1,5 +1,7 @@
 #include "prep/MockPaper.h"
 
+#include "prep/PaperMarking.h"
+#include "prep/UserStore.h"
 #include "records/DisplayGroups.h"
 #include "records/QuestionType.h"
 
@@ -145,6 +147,32 @@ Settings settingsFor(const SavedSettings& saved, DAO& dao, const Unit& unit)
     const StringDictionary chapters = unit.id.isEmpty() ? allChapters(dao) : chaptersOf(dao, unit);
     return {chapters, defaultTypeSettings(objectiveStock(dao, chapters)), false, unit,
             givesCounts(saved)};
+}
+
+QList<QuestionPtr> fixedPaper(DAO& dao, const FixedPaper& paper)
+{
+    QList<QuestionPtr> questions;
+    for (const QuestionPtr& question :
+         dao.getQuestionBySearchResult(dao.fixedPaperQuestionIds(paper.id))) {
+        if (questionTypeTraits(question->categoryTypeId).objective)
+            questions.append(question);
+    }
+    numberDisplayGroups(questions);
+    return questions;
+}
+
+int fixedMinutes(const FixedPaper& paper, int questions)
+{
+    // The store keeps no sitting longer than the exam room's longest.
+    return std::clamp(paper.minutes > 0 ? paper.minutes : minutesFor(kDefaultMinutes, questions), 1,
+                      ExamRoomSettings::kMostMinutes);
+}
+
+int fixedPassScore(const FixedPaper& paper, int questions, int passPercent)
+{
+    if (paper.passScore >= 0)
+        return std::min(paper.passScore, questions);
+    return PaperMarking::passLine(questions, passPercent);
 }
 
 QList<QuestionPtr> draw(DAO& dao, const Settings& settings)

@@ -81,4 +81,13 @@ Settings settingsFor(const SavedSettings& saved, DAO& dao, const Unit& unit = {}
 // marked by comparing answers. Numbered in display groups in the order drawn.
 QList<QuestionPtr> draw(DAO& dao, const Settings& settings);
 
+// A fixed paper of the bank (历年真题, 模拟卷) as published: its objective
+// questions in its order, numbered in display groups. Reads the bank: any thread.
+QList<QuestionPtr> fixedPaper(DAO& dao, const FixedPaper& paper);
+// Its time in minutes and pass line in points for a paper of so many
+// questions: its own when the bank gives them, else a drawn paper's defaults
+// (kDefaultMinutes scaled to its length, passPercent of one point a question).
+int fixedMinutes(const FixedPaper& paper, int questions);
+int fixedPassScore(const FixedPaper& paper, int questions, int passPercent);
+
 } // namespace MockPaper

@@ -88,6 +88,8 @@ PaperRecord mark(const QList<QuestionPtr>& paper, const QHash<QString, PaperPart
     record.subject = sitting.subject;
     record.unitId = sitting.unitId;
     record.unitName = sitting.unitName;
+    record.paperId = sitting.paperId;
+    record.paperName = sitting.paperName;
     record.handedIn = sitting.handedIn;
     record.timeLimit = sitting.timeLimit;
     record.timeUsed = sitting.timeUsed;
@@ -111,7 +113,8 @@ PaperRecord mark(const QList<QuestionPtr>& paper, const QHash<QString, PaperPart
     }
     record.score = record.right;
     record.fullScore = record.questions;
-    record.passLine = passLine(record.fullScore, sitting.passPercent);
+    record.passLine = sitting.passScore >= 0 ? std::min(sitting.passScore, record.fullScore)
+                                             : passLine(record.fullScore, sitting.passPercent);
     return record;
 }
 

@@ -36,6 +36,11 @@ struct Sitting {
     int timeLimit = 0; // seconds
     int timeUsed = 0;  // seconds
     int passPercent = 60;
+    // A fixed paper of the bank: its id, name and own pass line in points
+    // (-1: passPercent of the full score).
+    QString paperId;
+    QString paperName;
+    int passScore = -1;
     // Whether unanswered questions are marked wrong in the bank; they always
     // count as unanswered on the paper.
     DAO::Unanswered unanswered = DAO::Unanswered::Mark;

@@ -37,6 +37,9 @@ struct PaperRecord {
     QString subject; // the bank folder the paper was drawn from
     QString unitId;  // the unit (科目) it was drawn from; empty: the whole bank
     QString unitName;
+    // The bank's fixed paper it was (id and name on the day); empty for a drawn paper.
+    QString paperId;
+    QString paperName;
     QDateTime handedIn;
     int questions = 0;
     int right = 0;

@@ -228,10 +228,12 @@ Result<qint64> UserStore::addPaper(const PaperRecord& paper)
     };
     const bool stored = inTransaction([&] {
         if (!m_db->executeUpdate(
-                QStringLiteral("insert into paper (subject, unitId, unitName, handedIn, questions,"
-                               " right, wrong, unanswered, score, fullScore, passLine, timeLimit,"
-                               " timeUsed) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                QStringLiteral("insert into paper (subject, unitId, unitName, paperId, paperName,"
+                               " handedIn, questions, right, wrong, unanswered, score, fullScore,"
+                               " passLine, timeLimit, timeUsed)"
+                               " values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                 {paper.subject, notNull(paper.unitId), notNull(paper.unitName),
+                 notNull(paper.paperId), notNull(paper.paperName),
                  paper.handedIn.toUTC().toString(Qt::ISODateWithMs), qint64(paper.questions),
                  qint64(paper.right), qint64(paper.wrong), qint64(paper.unanswered),
                  qint64(paper.score), qint64(paper.fullScore), qint64(paper.passLine),
@@ -282,6 +284,8 @@ QList<PaperRecord> UserStore::readPapers(const QString& condition, const SqlArgu
         paper.subject = rows->stringForColumn(QStringLiteral("subject"));
         paper.unitId = rows->stringForColumn(QStringLiteral("unitId"));
         paper.unitName = rows->stringForColumn(QStringLiteral("unitName"));
+        paper.paperId = rows->stringForColumn(QStringLiteral("paperId"));
+        paper.paperName = rows->stringForColumn(QStringLiteral("paperName"));
         paper.handedIn = QDateTime::fromString(rows->stringForColumn(QStringLiteral("handedIn")),
                                                Qt::ISODateWithMs);
         paper.questions = number(*rows, "questions");

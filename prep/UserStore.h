@@ -32,6 +32,11 @@ struct OpenPaper {
     int position = 0; // the question on show when the candidate left
     QString unitId;   // the unit (科目) drawn from; empty: the whole bank
     QString unitName;
+    // A fixed paper of the bank (历年真题, 模拟卷) is kept by its id and name,
+    // with its own pass line in points; a drawn paper has none (-1: passPercent).
+    QString paperId;
+    QString paperName;
+    int passScore = -1;
 
     bool operator==(const OpenPaper&) const = default;
 };

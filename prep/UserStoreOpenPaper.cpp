@@ -27,8 +27,8 @@ std::optional<OpenPaper> UserStore::openPaper(const QString& subject)
     OpenPaper paper;
     {
         std::optional<ResultSet> rows = m_db->executeQuery(
-            QStringLiteral("select started, timeLimit, passPercent, position, unitId, unitName"
-                           " from openPaper where subject = ?"),
+            QStringLiteral("select started, timeLimit, passPercent, position, unitId, unitName,"
+                           " paperId, paperName, passScore from openPaper where subject = ?"),
             {subject});
         if (!rows || !rows->next())
             return std::nullopt;
@@ -46,6 +46,9 @@ std::optional<OpenPaper> UserStore::openPaper(const QString& subject)
         paper.position = stored(QStringLiteral("position"), 0, kMostStoredNumber);
         paper.unitId = rows->stringForColumn(QStringLiteral("unitId"));
         paper.unitName = rows->stringForColumn(QStringLiteral("unitName"));
+        paper.paperId = rows->stringForColumn(QStringLiteral("paperId"));
+        paper.paperName = rows->stringForColumn(QStringLiteral("paperName"));
+        paper.passScore = stored(QStringLiteral("passScore"), -1, kMostStoredNumber);
     }
     std::optional<ResultSet> rows = m_db->executeQuery(
         QStringLiteral("select questionId, answer, flagged from openPaperQuestion"
@@ -72,10 +75,12 @@ Result<> UserStore::startPaper(const OpenPaper& paper)
                                  {paper.subject}) ||
             !m_db->executeUpdate(
                 QStringLiteral("insert into openPaper (subject, started, timeLimit, passPercent,"
-                               " position, unitId, unitName) values (?, ?, ?, ?, ?, ?, ?)"),
+                               " position, unitId, unitName, paperId, paperName, passScore)"
+                               " values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                 {paper.subject, paper.started.toUTC().toString(Qt::ISODateWithMs),
                  qint64(paper.timeLimit), qint64(paper.passPercent), qint64(paper.position),
-                 notNull(paper.unitId), notNull(paper.unitName)}))
+                 notNull(paper.unitId), notNull(paper.unitName), notNull(paper.paperId),
+                 notNull(paper.paperName), qint64(std::max(paper.passScore, -1))}))
             return false;
         for (qsizetype i = 0; i < paper.questionIds.size(); ++i) {
             if (!m_db->executeUpdate(

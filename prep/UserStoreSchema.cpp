@@ -101,6 +101,16 @@ const QList<QStringList>& migrations()
             QStringLiteral("alter table answerLog add column source text not null"
                            " default 'practice'"),
         },
+        {
+            // A fixed paper of the bank (历年真题, 模拟卷), taken as published:
+            // its id and name, and its own pass line in points (-1: none).
+            QStringLiteral("alter table openPaper add column paperId text not null default ''"),
+            QStringLiteral("alter table openPaper add column paperName text not null default ''"),
+            QStringLiteral(
+                "alter table openPaper add column passScore integer not null default -1"),
+            QStringLiteral("alter table paper add column paperId text not null default ''"),
+            QStringLiteral("alter table paper add column paperName text not null default ''"),
+        },
     };
     return steps;
 }

@@ -3,6 +3,7 @@
 #include "records/QuestionType.h"
 #include "tools/AnswerKey.h"
 #include "tools/BankIndex.h"
+#include "tools/BankPapers.h"
 #include "tools/BankSource.h"
 #include "tools/PictureMarkers.h"
 
@@ -58,6 +59,7 @@ public:
                 warn(QStringLiteral("images/") + name, QStringLiteral("没有题目用到这张图片"));
         }
         checkBalance();
+        checkPapers();
         return std::move(m_findings);
     }
 
@@ -227,6 +229,35 @@ private:
                              .arg(letter.value() * 100 / letters.total)
                              .arg(options)
                              .arg(100 / options));
+            }
+        }
+    }
+
+    // A fixed paper is taken as published: every question it names must be in
+    // the bank, and once.
+    void checkPapers()
+    {
+        QSet<QString> questionIds;
+        for (const QuestionRow& question : m_content.questions)
+            questionIds.insert(question.queId);
+        const QHash<QString, QStringList> questions = BankPapers::questionsByPaper(m_content);
+        const std::vector<const PaperRow*> papers = BankPapers::inOrder(m_content);
+        for (size_t p = 0; p < papers.size(); ++p) {
+            const PaperRow& paper = *papers[p];
+            const QString path = QStringLiteral("papers[%1]").arg(p);
+            const QStringList ids = questions.value(paper.paperId);
+            if (ids.isEmpty())
+                warn(QStringLiteral("%1（%2）").arg(path, paper.name),
+                     QStringLiteral("试卷里没有题目"));
+            QSet<QString> named;
+            for (qsizetype q = 0; q < ids.size(); ++q) {
+                const QString place =
+                    QStringLiteral("%1.questions[%2]（%3）").arg(path).arg(q).arg(paper.name);
+                if (!questionIds.contains(ids.at(q)))
+                    error(place, QStringLiteral("题库里没有编号为%1的题目").arg(ids.at(q)));
+                else if (named.contains(ids.at(q)))
+                    error(place, QStringLiteral("编号为%1的题目在试卷里出现了两次").arg(ids.at(q)));
+                named.insert(ids.at(q));
             }
         }
     }

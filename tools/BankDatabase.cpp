@@ -34,6 +34,13 @@ bool insertAll(SqlConnection& db, const BankContent& content)
                {r.queId, r.optName, r.optText});
     for (const GuideRow& r : content.guide)
         insert("insert into examOutline (title, content) values (?, ?)", {r.title, r.content});
+    for (const PaperRow& r : content.papers)
+        insert("insert into tPaper (paperId, name, year, unitId, minutes, passScore, ord) "
+               "values (?, ?, ?, ?, ?, ?, ?)",
+               {r.paperId, r.name, r.year, r.unitId, r.minutes, r.passScore, r.ord});
+    for (const PaperQuestionRow& r : content.paperQuestions)
+        insert("insert into tPaperQue (paperId, queId, ord) values (?, ?, ?)",
+               {r.paperId, r.queId, r.ord});
     return ok;
 }
 
@@ -136,6 +143,23 @@ ReadResult read(const QString& path, const QByteArray& passphrase)
             return GuideRow{r.stringForColumn(QStringLiteral("title")),
                             r.stringForColumn(QStringLiteral("content"))};
         });
+    if (has("tPaper"))
+        content.papers = readTable<PaperRow>(*db, QStringLiteral("tPaper"), [](ResultSet& r) {
+            return PaperRow{r.stringForColumn(QStringLiteral("paperId")),
+                            r.stringForColumn(QStringLiteral("name")),
+                            r.stringForColumn(QStringLiteral("year")),
+                            r.stringForColumn(QStringLiteral("unitId")),
+                            r.stringForColumn(QStringLiteral("minutes")),
+                            r.stringForColumn(QStringLiteral("passScore")),
+                            r.stringForColumn(QStringLiteral("ord"))};
+        });
+    if (has("tPaperQue"))
+        content.paperQuestions =
+            readTable<PaperQuestionRow>(*db, QStringLiteral("tPaperQue"), [](ResultSet& r) {
+                return PaperQuestionRow{r.stringForColumn(QStringLiteral("paperId")),
+                                        r.stringForColumn(QStringLiteral("queId")),
+                                        r.stringForColumn(QStringLiteral("ord"))};
+            });
     return {std::move(content), QString()};
 }
 

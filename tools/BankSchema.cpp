@@ -7,7 +7,8 @@ namespace BankSchema {
 QStringList tableNames()
 {
     return {QStringLiteral("tCate"),   QStringLiteral("tCateList"), QStringLiteral("tQue"),
-            QStringLiteral("tQueOpt"), QStringLiteral("tQueType"),  QStringLiteral("examOutline")};
+            QStringLiteral("tQueOpt"), QStringLiteral("tQueType"),  QStringLiteral("examOutline"),
+            QStringLiteral("tPaper"),  QStringLiteral("tPaperQue")};
 }
 
 QStringList createStatements(const Layout& layout)
@@ -29,6 +30,10 @@ QStringList createStatements(const Layout& layout)
         QStringLiteral("CREATE TABLE tQueOpt (queId$N, optName$T, optText$T)"),
         QStringLiteral("CREATE TABLE tQueType (queTypeId$K, queTypeName$T)"),
         QStringLiteral("CREATE TABLE examOutline (title$T, content$T)"),
+        // Fixed papers (历年真题, 模拟卷): each paper's questions in its order.
+        QStringLiteral("CREATE TABLE tPaper (paperId$K, name$T, year$N, unitId$N, minutes$N, "
+                       "passScore$N, ord$N)"),
+        QStringLiteral("CREATE TABLE tPaperQue (paperId$N, queId$N, ord$N)"),
     };
     for (QString& statement : statements)
         statement.replace(QStringLiteral("$N"), number)

@@ -2,6 +2,7 @@
 
 #include "records/AnswerFormat.h"
 #include "records/DecimalText.h"
+#include "tools/BankPapers.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -81,6 +82,10 @@ public:
             QString parent = integer(chapter, QStringLiteral("parent"), at, false);
             readChapter(chapter, at, parent.isNull() ? QStringLiteral("0") : parent, i);
         }
+        const QString paperFault =
+            BankPapers::read(root.value(QStringLiteral("papers")), m_content);
+        if (!paperFault.isEmpty())
+            fail(QString(), paperFault);
         return std::move(m_content);
     }
 

@@ -1,6 +1,7 @@
 #include "tools/BankSource.h"
 
 #include "records/AnswerFormat.h"
+#include "tools/BankPapers.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -83,6 +84,8 @@ public:
             }
         }
         root.insert(QStringLiteral("chapters"), chapters);
+        if (!m_content.papers.empty())
+            root.insert(QStringLiteral("papers"), BankPapers::write(m_content));
 
         reportUnplaced(warnings);
         return root;

@@ -59,6 +59,9 @@ void MockExamStartViewController::open(NavigationController* navigation,
     sitting.unitName = underWay->unitName;
     sitting.timeLimit = underWay->timeLimit;
     sitting.passPercent = underWay->passPercent;
+    sitting.paperId = underWay->paperId;
+    sitting.paperName = underWay->paperName;
+    sitting.passScore = underWay->passScore;
     sitting.flagged = underWay->flagged;
     navigation->pushViewController(
         new TimedExamViewController(session, paper,
@@ -86,6 +89,9 @@ void MockExamStartViewController::viewDidLoad()
     m_summary->setWordWrap(true);
     m_source = TextStyles::label(page, {}, TextStyle::Subhead);
     m_source->setWordWrap(true);
+    m_fixedPapers = new FixedPaperList(page, this);
+    connect(m_fixedPapers, &FixedPaperList::chosenChanged, this,
+            &MockExamStartViewController::paperChosen);
 
     // The steppers set the time of a full paper; a smaller paper gets its share.
     m_minutesTitle = TextStyles::label(page, {}, TextStyle::Row);
@@ -131,6 +137,7 @@ void MockExamStartViewController::viewWillAppear()
             .arg(Theme::css(colours.action), Theme::css(colours.buttonTitle),
                  Theme::css(colours.actionDisabled)));
     styleUnitButtons();
+    m_fixedPapers->restyle();
 }
 
 void MockExamStartViewController::viewWillDisappear()
@@ -160,9 +167,12 @@ void MockExamStartViewController::layOut()
         }
         top += 10;
     }
+    top = m_fixedPapers->layOut(top);
     m_summary->setGeometry(10, top, 300, 50);
     m_source->setGeometry(15, top + 52, 290, 40);
+    // A fixed paper has no steppers: 开始考试 follows its summary.
     const int minutesRow = top + 110;
+    const bool steppers = !m_fixedPapers->chosenPaper();
     m_minutesTitle->setGeometry(15, minutesRow, 100, 36);
     m_fewerMinutes->setGeometry(150, minutesRow, 40, 36);
     m_minutes->setGeometry(195, minutesRow, 70, 36);
@@ -172,7 +182,7 @@ void MockExamStartViewController::layOut()
     m_lowerPass->setGeometry(150, passRow, 40, 36);
     m_passPercent->setGeometry(195, passRow, 70, 36);
     m_higherPass->setGeometry(265, passRow, 40, 36);
-    m_start->setGeometry(15, passRow + 70, 290, 48);
+    m_start->setGeometry(15, steppers ? passRow + 70 : minutesRow, 290, 48);
     scrollView()->setContentSize(QSize(320, m_start->geometry().bottom() + 20));
 }
 
@@ -197,9 +207,10 @@ void MockExamStartViewController::showUnits(const QList<MockPaper::Unit>& units)
 
 void MockExamStartViewController::chooseUnit(int index)
 {
-    if (index == m_chosenUnit)
+    if (index == m_chosenUnit && !m_fixedPapers->chosenPaper())
         return;
     m_chosenUnit = index;
+    m_fixedPapers->choose(FixedPaperList::kDrawn);
     styleUnitButtons();
     drawPaper();
 }
@@ -210,7 +221,7 @@ void MockExamStartViewController::styleUnitButtons()
     const Palette& colours = Theme::current();
     for (int i = 0; i < m_unitButtons.size(); ++i) {
         QPushButton* button = m_unitButtons[i];
-        const bool chosen = i == m_chosenUnit;
+        const bool chosen = i == m_chosenUnit && !m_fixedPapers->chosenPaper();
         button->setStyleSheet(
             QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
                            " border-radius: 6px; }")
@@ -229,6 +240,8 @@ struct DrawnPaper {
     MockPaper::Unit unit;
     bool fromSaved = false; // made by the user's exam settings, not the default
     bool noChapterChosen = false;
+    QList<FixedPaper> fixedPapers;     // read with the first draw only
+    QList<MockPaper::Unit> paperUnits; // the units they are listed under
 };
 
 QString sourceText(const DrawnPaper& drawn)
@@ -274,6 +287,11 @@ void MockExamStartViewController::drawPaper()
                 else
                     drawn.units.clear();
             }
+            if (firstDraw) {
+                drawn.fixedPapers = dao.fixedPapers();
+                if (!drawn.fixedPapers.isEmpty())
+                    drawn.paperUnits = MockPaper::units(dao.chapterOutline());
+            }
             const MockPaper::Settings settings = MockPaper::settingsFor(saved, dao, unit);
             drawn.paper = MockPaper::draw(dao, settings);
             drawn.unit = settings.unit;
@@ -287,6 +305,10 @@ void MockExamStartViewController::drawPaper()
                 return;
             if (!drawn.units.isEmpty())
                 showUnits(drawn.units);
+            if (!drawn.fixedPapers.isEmpty()) {
+                m_fixedPapers->show(drawn.fixedPapers, drawn.paperUnits);
+                layOut();
+            }
             m_source->setText(sourceText(drawn));
             m_paper = std::move(drawn.paper);
             m_drawnUnit = std::move(drawn.unit);
@@ -308,19 +330,16 @@ void MockExamStartViewController::changeSettings(int minutes, int passPercent)
     showSummary();
 }
 
-int MockExamStartViewController::paperMinutes() const
-{
-    return MockPaper::minutesFor(m_settings.minutes, int(m_paper.size()));
-}
-
 void MockExamStartViewController::showSummary()
 {
     const int questions = int(m_paper.size());
-    m_summary->setText(questions > 0 ? PaperMarking::summary(questions, paperMinutes(), questions,
-                                                             PaperMarking::passLine(
-                                                                 questions, m_settings.passPercent))
-                       : m_drawnUnit.id.isEmpty() ? QStringLiteral("题库中没有可以组卷的客观题")
-                                                  : QStringLiteral("本科目没有可以组卷的客观题"));
+    const bool fixed = m_fixedPapers->chosenPaper();
+    m_summary->setText(
+        questions > 0 ? PaperMarking::summary(questions, paperMinutes(), questions, paperPassLine())
+        : fixed       ? QStringLiteral("这份试卷里没有可以作答的客观题")
+        : m_drawnUnit.id.isEmpty() ? QStringLiteral("题库中没有可以组卷的客观题")
+                                   : QStringLiteral("本科目没有可以组卷的客观题"));
+    showSteppers(!fixed);
     m_minutes->setText(QStringLiteral("%1分钟").arg(m_settings.minutes));
     m_passPercent->setText(QStringLiteral("%1%").arg(m_settings.passPercent));
     m_start->setEnabled(questions > 0);
@@ -337,6 +356,13 @@ void MockExamStartViewController::start()
     sitting.unitName = m_drawnUnit.name;
     sitting.timeLimit = paperMinutes() * 60;
     sitting.passPercent = m_settings.passPercent;
+    if (const FixedPaper* fixed = m_fixedPapers->chosenPaper()) {
+        sitting.unitId = fixed->unitId;
+        sitting.unitName = m_fixedPapers->unitName(*fixed);
+        sitting.paperId = fixed->id;
+        sitting.paperName = fixed->name;
+        sitting.passScore = paperPassLine();
+    }
     const QDateTime started = PrepClock::now();
     Result<> kept = Failure{QStringLiteral("学习记录无法打开：离开考场后将无法继续这份试卷")};
     if (m_store) {
@@ -347,6 +373,9 @@ void MockExamStartViewController::start()
         underWay.started = started;
         underWay.timeLimit = sitting.timeLimit;
         underWay.passPercent = sitting.passPercent;
+        underWay.paperId = sitting.paperId;
+        underWay.paperName = sitting.paperName;
+        underWay.passScore = sitting.passScore;
         for (const QuestionPtr& question : std::as_const(m_paper)) {
             underWay.questionIds.append(question->medicalId);
             underWay.answers.append(std::nullopt);

@@ -2,6 +2,7 @@
 
 #include "prep/MockPaper.h"
 #include "prep/UserStore.h"
+#include "prep/screens/FixedPaperList.h"
 #include "records/Question.h"
 #include "session/Session.h"
 #include "shell/BaseViewController.h"
@@ -15,7 +16,8 @@ class NavigationController;
 // The start of a 全真模考: the bank's units (科目) to choose from when it has
 // more than one, the paper drawn for the current subject and unit, its
 // summary, the time of a full paper and the pass line (kept per subject), and
-// 开始考试.
+// 开始考试. A bank with fixed papers (历年真题, 模拟卷) lists them beside the
+// drawn paper; one chosen is taken as published: its order, time and pass line.
 class MockExamStartViewController : public BaseViewController {
     Q_OBJECT
 
@@ -45,6 +47,8 @@ public:
     // The unit the paper on show was drawn from; none: the whole bank.
     const MockPaper::Unit& unit() const { return m_drawnUnit; }
     const QList<QuestionPtr>& paper() const { return m_paper; }
+    // The drawn paper and the bank's fixed papers to choose from.
+    FixedPaperList* fixedPapers() const { return m_fixedPapers; }
 
 protected:
     void viewDidLoad() override;
@@ -58,6 +62,10 @@ private:
     void styleUnitButtons();
     void layOut();
     int paperMinutes() const;
+    int paperPassLine() const;
+    void paperChosen();
+    void readFixedPaper(const FixedPaper& chosen);
+    void showSteppers(bool shown);
     void changeSettings(int minutes, int passPercent);
     void showSummary();
     void start();
@@ -72,6 +80,7 @@ private:
     // Each draw's number: only the latest one's paper is shown.
     int m_drawRun = 0;
     QList<QuestionPtr> m_paper;
+    QPointer<FixedPaperList> m_fixedPapers;
     QPointer<QLabel> m_unitTitle;
     QList<QPointer<QPushButton>> m_unitButtons;
     QPointer<QLabel> m_summary;

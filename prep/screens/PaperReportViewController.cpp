@@ -23,7 +23,8 @@ PaperReportViewController::PaperReportViewController(std::shared_ptr<Session> se
     : BaseViewController(parent), m_session(std::move(session)), m_record(std::move(record)),
       m_paper(std::move(paper))
 {
-    setTitle(QStringLiteral("考试报告"));
+    // A fixed paper's report is titled with the paper's name.
+    setTitle(m_record.paperName.isEmpty() ? QStringLiteral("考试报告") : m_record.paperName);
 }
 
 void PaperReportViewController::viewDidLoad()

@@ -56,16 +56,18 @@ int percentOf(const PaperRecord& paper)
     return paper.fullScore > 0 ? int(std::lround(100.0 * paper.score / paper.fullScore)) : 0;
 }
 
-// "12月13日 09:30　78/100分　及格　用时62分钟"
+// "12月13日 09:30　78/100分　及格　用时62分钟"; a fixed paper is named in
+// place of the time taken: "12月13日 09:30　78/100分　及格　2023年真题".
 QString paperLine(const PaperRecord& paper)
 {
     const QDateTime local = paper.handedIn.toLocalTime();
-    return QStringLiteral("%1　%2/%3分　%4　用时%5")
+    return QStringLiteral("%1　%2/%3分　%4　%5")
         .arg(local.toString(QStringLiteral("M月d日 HH:mm")))
         .arg(paper.score)
         .arg(paper.fullScore)
         .arg(paper.passed() ? QStringLiteral("及格") : QStringLiteral("未及格"),
-             timeTaken(paper.timeUsed));
+             paper.paperName.isEmpty() ? QStringLiteral("用时") + timeTaken(paper.timeUsed)
+                                       : paper.paperName);
 }
 
 } // namespace
@@ -284,9 +286,8 @@ void PrepPage::showDueCount()
     const auto show = [this](const DueCounts& counts) {
         m_review->setEnabled(counts.due > 0);
         m_review->setText(counts.due > 0 ? QStringLiteral("今日待复习 %1 题").arg(counts.due)
-                          : counts.later > 0
-                              ? QStringLiteral("%1 题稍后待复习").arg(counts.later)
-                              : QStringLiteral("今日没有待复习的题"));
+                          : counts.later > 0 ? QStringLiteral("%1 题稍后待复习").arg(counts.later)
+                                             : QStringLiteral("今日没有待复习的题"));
         m_mastered->setEnabled(counts.mastered > 0);
         m_mastered->setText(QStringLiteral("已掌握 %1").arg(counts.mastered));
         m_mastered->setAccessibleName(QStringLiteral("已掌握%1题").arg(counts.mastered));
@@ -298,8 +299,7 @@ void PrepPage::showDueCount()
         return;
     }
     runThenOnMainThread(
-        this,
-        [store, subject, now = PrepClock::now()] { return countDue(*store, subject, now); },
+        this, [store, subject, now = PrepClock::now()] { return countDue(*store, subject, now); },
         [this, run, show](const DueCounts& counts) {
             if (run != m_countRun)
                 return;

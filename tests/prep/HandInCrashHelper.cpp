@@ -56,8 +56,8 @@ int main(int argc, char** argv)
         sitting.subject = kSubject;
         sitting.timeLimit = 150 * 60;
         sitting.handedIn = QDateTime::currentDateTimeUtc();
-        OpenPaper underWay{kSubject, sitting.handedIn, sitting.timeLimit, 60, {}, {}, {}, 0, {},
-                           {}};
+        OpenPaper underWay{
+            kSubject, sitting.handedIn, sitting.timeLimit, 60, {}, {}, {}, 0, {}, {}, {}, {}, -1};
         for (const QuestionPtr& question : paper) {
             underWay.questionIds.append(question->medicalId);
             underWay.answers.append(std::nullopt);

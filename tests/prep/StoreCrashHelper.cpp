@@ -36,7 +36,8 @@ int main(int argc, char** argv)
             paper.types.append(
                 {QString::number(type), QStringLiteral("型%1").arg(type), 33, 0, 0, 33});
         // The paper under way, then its hand-in, which closes it.
-        OpenPaper underWay{paper.subject, paper.handedIn, 9000, 60, {}, {}, {}, 0, {}, {}};
+        OpenPaper underWay{
+            paper.subject, paper.handedIn, 9000, 60, {}, {}, {}, 0, {}, {}, {}, {}, -1};
         for (int question = 1; question <= 100; ++question) {
             underWay.questionIds.append(QString::number(question));
             underWay.answers.append(question % 3 ? std::optional<QString>(QStringLiteral("A"))

@@ -111,6 +111,7 @@ TEST_F(UserStoreTest, AVersionOneStoreKeepsItsPapersAndGainsExamDates)
     EXPECT_EQ(paper->timeUsed, 412);
     ASSERT_EQ(paper->chapters.size(), 1);
     EXPECT_EQ(paper->chapters.first().name, QStringLiteral("已删除的章节"));
+    EXPECT_TRUE(paper->paperName.isEmpty()) << "a drawn paper, from before fixed papers";
     EXPECT_TRUE(store->setExamDate(QStringLiteral("zy_zyys"), QDate(2027, 8, 20)));
     EXPECT_EQ(store->examDate(QStringLiteral("zy_zyys")), QDate(2027, 8, 20));
 }
@@ -213,7 +214,10 @@ TEST_F(UserStoreTest, ThePaperUnderWayKeepsItsAnswersUntilItIsHandedIn)
                        {false, false, false},
                        0,
                        QStringLiteral("1"),
-                       QStringLiteral("基础")};
+                       QStringLiteral("基础"),
+                       {},
+                       {},
+                       -1};
     ASSERT_TRUE(store->startPaper(underWay));
     ASSERT_TRUE(store->saveAnswers(subject, {{0, QStringLiteral("B")}, {2, QStringLiteral("")}}));
     ASSERT_TRUE(store->saveFlag(subject, 1, true));
@@ -235,6 +239,37 @@ TEST_F(UserStoreTest, ThePaperUnderWayKeepsItsAnswersUntilItIsHandedIn)
     ASSERT_TRUE(store->addPaper(samplePaper(subject, QDateTime::currentDateTimeUtc(), 3)));
     EXPECT_FALSE(store->openPaper(subject));
     EXPECT_EQ(scalar(path, QStringLiteral("select count(*) from openPaperQuestion")), u"0");
+}
+
+TEST_F(UserStoreTest, AFixedPaperKeepsItsNameAndPassLineFromStartToHistory)
+{
+    std::unique_ptr<UserStore> store = UserStore::open(path);
+    ASSERT_TRUE(store);
+    const QString subject = QStringLiteral("zy_zyys");
+    OpenPaper underWay;
+    underWay.subject = subject;
+    underWay.started = QDateTime(QDate(2026, 12, 13), QTime(9, 0), Qt::UTC);
+    underWay.timeLimit = 40 * 60;
+    underWay.questionIds = {QStringLiteral("9"), QStringLiteral("4")};
+    underWay.answers = {std::nullopt, std::nullopt};
+    underWay.flagged = {false, false};
+    underWay.paperId = QStringLiteral("5");
+    underWay.paperName = QStringLiteral("2023年真题");
+    underWay.passScore = 1;
+    ASSERT_TRUE(store->startPaper(underWay));
+    store.reset();
+    store = UserStore::open(path);
+    EXPECT_EQ(store->openPaper(subject), underWay);
+
+    PaperRecord handedIn =
+        samplePaper(subject, QDateTime(QDate(2026, 12, 13), QTime(9, 30), Qt::UTC), 4);
+    handedIn.paperId = underWay.paperId;
+    handedIn.paperName = underWay.paperName;
+    const Result<qint64> id = store->addPaper(handedIn);
+    ASSERT_TRUE(id);
+    handedIn.id = id.value();
+    EXPECT_EQ(store->paper(id.value()), handedIn);
+    EXPECT_EQ(store->papers(subject).first().paperName, QStringLiteral("2023年真题"));
 }
 
 } // namespace
@@ -270,7 +305,7 @@ TEST_F(UserStoreTest, ARefusedWriteSaysWhatWasNotSaved)
     ASSERT_TRUE(store);
     ASSERT_TRUE(store->setExamDate(subject, QDate(2027, 8, 20)));
     ASSERT_TRUE(store->startPaper(
-        {subject, now, 600, 60, {QStringLiteral("1")}, {std::nullopt}, {}, 0, {}, {}}));
+        {subject, now, 600, 60, {QStringLiteral("1")}, {std::nullopt}, {}, 0, {}, {}, {}, {}, -1}));
     const AnswerRecord wrong{now, subject, QStringLiteral("7"), QStringLiteral("A"),
                              AnswerRecord::Verdict::Wrong};
     ASSERT_TRUE(store->recordAnswers({wrong}, &ReviewSchedule::next));
@@ -290,8 +325,19 @@ TEST_F(UserStoreTest, ARefusedWriteSaysWhatWasNotSaved)
          QStringLiteral("考试时长和及格线没有保存，请稍后再试")},
         {"paper under way",
          [&] {
-             return store->startPaper(
-                 {subject, now, 60, 60, {QStringLiteral("2")}, {std::nullopt}, {}, 0, {}, {}});
+             return store->startPaper({subject,
+                                       now,
+                                       60,
+                                       60,
+                                       {QStringLiteral("2")},
+                                       {std::nullopt},
+                                       {},
+                                       0,
+                                       {},
+                                       {},
+                                       {},
+                                       {},
+                                       -1});
          },
          QStringLiteral("试卷没有保存：离开考场后将无法继续这份试卷")},
         {"answers",

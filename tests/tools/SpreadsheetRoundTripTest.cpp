@@ -96,6 +96,43 @@ TEST_F(SpreadsheetRoundTripTest, ExportImportBuildGivesTheSameBank)
                            QStringLiteral("images/wuxing.png")}));
 }
 
+TEST_F(SpreadsheetRoundTripTest, FixedPapersComeBackThroughTheWorkbook)
+{
+    // Papers as an import makes them: numbered in the order first named, in
+    // row order, with the default time and pass score for their length.
+    const BankSource::ReadResult source = BankSource::parse(R"({
+        "types":[{"id":1,"name":"A1型题"}],
+        "chapters":[{"id":1,"name":"基础","ord":1,"groups":[
+                        {"id":1,"type":1,"questions":[
+                            {"id":1,"text":"问一","options":["甲","乙"],"answer":"A","ord":1}]},
+                        {"id":2,"type":1,"questions":[
+                            {"id":2,"text":"问二","options":["甲","乙"],"answer":"B","ord":2}]},
+                        {"id":3,"type":1,"questions":[
+                            {"id":3,"text":"问三","options":["甲","乙"],"answer":"A","ord":3}]}]},
+                    {"id":2,"name":"临床","ord":2,"groups":[{"id":4,"type":1,"questions":[
+                        {"id":4,"text":"问四","options":["甲","乙"],"answer":"B","ord":1}]}]}],
+        "papers":[{"id":1,"name":"2023年真题","year":2023,"unit":1,"minutes":3,"passScore":2,
+                   "questions":[1,3]},
+                  {"id":2,"name":"模拟卷","minutes":3,"passScore":2,"questions":[2,4]}]})");
+    ASSERT_TRUE(source.content) << source.error.toStdString();
+    const QString first = path(QStringLiteral("papers.db"));
+    ASSERT_EQ(BankDatabase::write(*source.content, first, Configuration::bankPassphrase()),
+              QString());
+
+    const ToolRun exported =
+        bankTool({QStringLiteral("export"), first, path(QStringLiteral("papers.xlsx"))});
+    ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
+    EXPECT_FALSE(exported.err.contains(QStringLiteral("paper"))) << exported.err.toStdString();
+    const ToolRun imported =
+        bankTool({QStringLiteral("import"), path(QStringLiteral("papers.xlsx")),
+                  path(QStringLiteral("source"))});
+    ASSERT_EQ(imported.exitCode, 0) << imported.out.toStdString() << imported.err.toStdString();
+    const BankSource::ReadResult again = BankSource::read(path(QStringLiteral("source")));
+    ASSERT_TRUE(again.content) << again.error.toStdString();
+    EXPECT_EQ(BankSource::write(*again.content).toStdString(),
+              BankSource::write(*source.content).toStdString());
+}
+
 TEST_F(SpreadsheetRoundTripTest, DemoSpreadsheetIsTheDemoBank)
 {
     const SpreadsheetImport::Result sheet =

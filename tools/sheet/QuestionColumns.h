@@ -25,7 +25,9 @@ struct QuestionColumns {
     int answer = -1;
     int explanation = -1;
     int picture = -1;
-    QList<int> notCarried; // 分值, 考点, 年份, 试卷: known, but the bank has no place for them
+    int paper = -1;        // 试卷: the fixed paper the question is on, in row order
+    int year = -1;         // 年份: that paper's year
+    QList<int> notCarried; // 分值, 考点: known, but the bank has no place for them
     QList<int> unknown;
 
     // The header row is the first of the sheet's first rows that names a stem column.

@@ -3,6 +3,7 @@
 #include "records/AnswerFormat.h"
 #include "records/QuestionType.h"
 #include "tools/BankIndex.h"
+#include "tools/sheet/SheetPapers.h"
 
 #include <xlsxwriter.h>
 
@@ -88,7 +89,8 @@ private:
 class Exporter {
 public:
     Exporter(const BankContent& content, QStringList& warnings)
-        : m_content(content), m_warnings(warnings), m_index(content)
+        : m_content(content), m_warnings(warnings), m_index(content),
+          m_paperCells(SheetPapers::cellsFor(content, warnings))
     {
         for (const auto& options : std::as_const(m_index.options))
             m_optionColumns = std::max(m_optionColumns, int(options.size()));
@@ -116,6 +118,10 @@ public:
             header(optionHeaders[o], 16);
         header(u"答案", 8);
         header(u"解析", 40);
+        if (!m_content.papers.empty()) {
+            header(u"试卷", 20);
+            header(u"年份", 8);
+        }
         m_answerColumn = lxw_col_t(5 + optionColumns);
 
         lxw_worksheet* chapters = book.sheet(u"章节", {{u"编号", 8}, {u"章节", 40}});
@@ -135,6 +141,7 @@ public:
             book.text(guide, ++row, 0, section.title);
             book.text(guide, row, 1, section.content);
         }
+        SheetPapers::checkOrder(m_content, m_rowOf, m_warnings);
         if (m_written < m_content.questions.size())
             m_warnings.append(QStringLiteral("%1 questions belong to no chapter and were left out")
                                   .arg(m_content.questions.size() - m_written));
@@ -170,6 +177,12 @@ private:
                     book.text(questions, row, lxw_col_t(5 + o), options.at(o)->optText);
                 book.text(questions, row, m_answerColumn, question->answer);
                 book.text(questions, row, m_answerColumn + 1, question->prompt);
+                if (const auto paper = m_paperCells.constFind(question->queId);
+                    paper != m_paperCells.cend()) {
+                    book.text(questions, row, m_answerColumn + 2, paper->paper);
+                    book.text(questions, row, m_answerColumn + 3, paper->year);
+                }
+                m_rowOf.insert(question->queId, int(row));
                 ++m_written;
             }
         }
@@ -182,6 +195,8 @@ private:
     const BankContent& m_content;
     QStringList& m_warnings;
     BankIndex m_index;
+    QHash<QString, SheetPapers::Cells> m_paperCells; // by question id
+    QHash<QString, int> m_rowOf;                     // a question's row on 试题
     QSet<QString> m_placed;
     int m_optionColumns = 0;
     lxw_col_t m_answerColumn = 0;

@@ -6,6 +6,7 @@
 #include "tools/PictureMarkers.h"
 #include "tools/sheet/ChapterPaths.h"
 #include "tools/sheet/QuestionColumns.h"
+#include "tools/sheet/SheetPapers.h"
 #include "tools/sheet/SpreadsheetReader.h"
 #include "tools/sheet/TypeNames.h"
 #include "tools/sheet/WorkbookTables.h"
@@ -122,6 +123,10 @@ private:
             m_report.note(
                 QStringLiteral("工作表“%1”的“%2”列：题库还没有存放它的地方，这一列没有导入")
                     .arg(sheet.name, columns.header(column)));
+        if (columns.year >= 0 && columns.paper < 0)
+            m_report.note(
+                QStringLiteral("工作表“%1”的“%2”列：年份只随“试卷”列记入试卷，这一列没有导入")
+                    .arg(sheet.name, columns.header(columns.year)));
         for (const int column : columns.unknown)
             m_report.note(QStringLiteral("工作表“%1”的“%2”列不是认得的列名，这一列没有导入")
                               .arg(sheet.name, columns.header(column)));
@@ -174,6 +179,7 @@ private:
     QHash<int, int> m_questionsInChapter;
     QSet<QString> m_usedTypes;
     Previous m_previous;
+    SheetPapers m_papers;
     BankContent m_content;
     ImportReport m_report;
 };
@@ -296,6 +302,10 @@ void Importer::readRow(const SheetGrid& sheet, const QuestionColumns& columns, i
                        .arg(m_types.nameOf(type)));
         }
     }
+    const QString paper = text(columns.paper);
+    const QString year = text(columns.year);
+    if (!paper.isEmpty() && !year.isEmpty() && !SheetPapers::isYear(year))
+        refuse(columns.year, QStringLiteral("年份“%1”不是四位数的年份").arg(year));
     if (!ok)
         return;
 
@@ -322,6 +332,8 @@ void Importer::readRow(const SheetGrid& sheet, const QuestionColumns& columns, i
                                    QString(), QString(), QString()});
     for (qsizetype o = 0; o < options.size(); ++o)
         m_content.options.push_back({id, optionLetter(int(o)), options.at(o)});
+    if (!paper.isEmpty())
+        m_papers.add(paper, year, id, chapter);
 }
 
 void Importer::finish()
@@ -331,6 +343,7 @@ void Importer::finish()
         m_content.groups[g].cateId = m_chapters.idOf(m_groupChapters[g]);
     m_content.chapters = m_chapters.rows();
     m_content.types = m_types.rows(m_usedTypes);
+    m_papers.addTo(m_content, [this](int chapter) { return m_chapters.idOf(chapter); });
 }
 
 } // namespace
