@@ -34,6 +34,9 @@ bool insertAll(SqlConnection& db, const BankContent& content)
                {r.queId, r.optName, r.optText});
     for (const GuideRow& r : content.guide)
         insert("insert into examOutline (title, content) values (?, ?)", {r.title, r.content});
+    for (const PointRow& r : content.points)
+        insert("insert into tQuePoint (queId, point, ord) values (?, ?, ?)",
+               {r.queId, r.point, r.ord});
     return ok;
 }
 
@@ -135,6 +138,12 @@ ReadResult read(const QString& path, const QByteArray& passphrase)
         content.guide = readTable<GuideRow>(*db, QStringLiteral("examOutline"), [](ResultSet& r) {
             return GuideRow{r.stringForColumn(QStringLiteral("title")),
                             r.stringForColumn(QStringLiteral("content"))};
+        });
+    if (has("tQuePoint"))
+        content.points = readTable<PointRow>(*db, QStringLiteral("tQuePoint"), [](ResultSet& r) {
+            return PointRow{r.stringForColumn(QStringLiteral("queId")),
+                            r.stringForColumn(QStringLiteral("point")),
+                            r.stringForColumn(QStringLiteral("ord"))};
         });
     return {std::move(content), QString()};
 }

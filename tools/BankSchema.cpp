@@ -6,8 +6,9 @@ namespace BankSchema {
 
 QStringList tableNames()
 {
-    return {QStringLiteral("tCate"),   QStringLiteral("tCateList"), QStringLiteral("tQue"),
-            QStringLiteral("tQueOpt"), QStringLiteral("tQueType"),  QStringLiteral("examOutline")};
+    return {QStringLiteral("tCate"),    QStringLiteral("tCateList"), QStringLiteral("tQue"),
+            QStringLiteral("tQueOpt"),  QStringLiteral("tQueType"),  QStringLiteral("examOutline"),
+            QStringLiteral("tQuePoint")};
 }
 
 QStringList createStatements(const Layout& layout)
@@ -29,6 +30,8 @@ QStringList createStatements(const Layout& layout)
         QStringLiteral("CREATE TABLE tQueOpt (queId$N, optName$T, optText$T)"),
         QStringLiteral("CREATE TABLE tQueType (queTypeId$K, queTypeName$T)"),
         QStringLiteral("CREATE TABLE examOutline (title$T, content$T)"),
+        // A question's 考点 tags in order; banks made before it have no such table.
+        QStringLiteral("CREATE TABLE tQuePoint (queId$N, point$T, ord$N)"),
     };
     for (QString& statement : statements)
         statement.replace(QStringLiteral("$N"), number)

@@ -20,6 +20,7 @@ const Alias kAliases[] = {
     {&QuestionColumns::answer, {u"答案", u"正确答案", u"参考答案", u"标准答案"}},
     {&QuestionColumns::explanation, {u"解析", u"答案解析", u"试题解析", u"题目解析"}},
     {&QuestionColumns::picture, {u"图片", u"插图", u"图片文件"}},
+    {&QuestionColumns::points, {u"考点", u"知识点"}},
 };
 
 std::initializer_list<const char16_t*> namesOf(int QuestionColumns::*field)
@@ -31,8 +32,8 @@ std::initializer_list<const char16_t*> namesOf(int QuestionColumns::*field)
     return {};
 }
 
-const std::initializer_list<const char16_t*> kNotCarried{u"分值", u"分数", u"考点", u"知识点",
-                                                         u"年份", u"年度", u"试卷", u"试卷名称"};
+const std::initializer_list<const char16_t*> kNotCarried{u"分值", u"分数", u"年份",
+                                                         u"年度", u"试卷", u"试卷名称"};
 
 const QRegularExpression
     kLevel(QStringLiteral("^(?:([一二三四五六])级(?:章节)?|章节([1-6一二三四五六]))$"));

@@ -25,7 +25,8 @@ struct QuestionColumns {
     int answer = -1;
     int explanation = -1;
     int picture = -1;
-    QList<int> notCarried; // 分值, 考点, 年份, 试卷: known, but the bank has no place for them
+    int points = -1;       // 考点 or 知识点: the question's tags, several to a cell
+    QList<int> notCarried; // 分值, 年份, 试卷: known, but the bank has no place for them
     QList<int> unknown;
 
     // The header row is the first of the sheet's first rows that names a stem column.

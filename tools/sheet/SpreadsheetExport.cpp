@@ -3,6 +3,7 @@
 #include "records/AnswerFormat.h"
 #include "records/QuestionType.h"
 #include "tools/BankIndex.h"
+#include "tools/sheet/PointCells.h"
 
 #include <xlsxwriter.h>
 
@@ -116,6 +117,7 @@ public:
             header(optionHeaders[o], 16);
         header(u"答案", 8);
         header(u"解析", 40);
+        header(u"考点", 24);
         m_answerColumn = lxw_col_t(5 + optionColumns);
 
         lxw_worksheet* chapters = book.sheet(u"章节", {{u"编号", 8}, {u"章节", 40}});
@@ -170,6 +172,7 @@ private:
                     book.text(questions, row, lxw_col_t(5 + o), options.at(o)->optText);
                 book.text(questions, row, m_answerColumn, question->answer);
                 book.text(questions, row, m_answerColumn + 1, question->prompt);
+                book.text(questions, row, m_answerColumn + 2, pointsCell(*question));
                 ++m_written;
             }
         }
@@ -177,6 +180,20 @@ private:
             if (!m_placed.contains(child->cateId))
                 writeChapter(book, questions, chapters, *child, path);
         }
+    }
+
+    // The question's 考点 tags as one cell; a tag the cell cannot carry whole is named.
+    QString pointsCell(const QuestionRow& question)
+    {
+        QStringList points;
+        for (const PointRow* point : m_index.points.value(question.queId)) {
+            if (PointCells::holdsSeparator(point->point))
+                m_warnings.append(QStringLiteral("考点 \"%1\" of question %2 holds a separator, "
+                                                 "which the import reads as two tags")
+                                      .arg(point->point, question.queId));
+            points.append(point->point);
+        }
+        return PointCells::join(points);
     }
 
     const BankContent& m_content;
