@@ -3,6 +3,8 @@
 #include "bank/SqlConnection.h"
 
 #include <array>
+#include <optional>
+#include <vector>
 
 namespace BankIndexes {
 
@@ -30,27 +32,67 @@ constexpr std::array kIndexes{
     Index{"tQue_cateListId_queId", "tQue (cateListId, queId)"},
 };
 
+// Indexes on tables that banks made before them lack: each is made when its
+// table is there. Every question list reads its 考点 tags by question id.
+struct OptionalIndex {
+    const char* table;
+    Index index;
+};
+constexpr std::array kOptionalIndexes{
+    OptionalIndex{"tQuePoint", Index{"tQuePoint_queId", "tQuePoint (queId)"}},
+};
+
+QString statement(const Index& index)
+{
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2")
+        .arg(QLatin1StringView(index.name), QLatin1StringView(index.columns));
+}
+
+// The indexes the bank's tables take: all fixed ones, and the optional ones
+// whose table it has.
+std::optional<std::vector<Index>> indexesFor(SqlConnection& db)
+{
+    std::vector<Index> indexes(kIndexes.begin(), kIndexes.end());
+    std::optional<ResultSet> tables = db.executeQuery(
+        QStringLiteral("select lower(name) from sqlite_master where type = 'table'"));
+    if (!tables)
+        return std::nullopt;
+    QStringList present;
+    while (tables->next())
+        present.append(tables->stringForColumnIndex(0));
+    tables->close();
+    for (const OptionalIndex& optional : kOptionalIndexes) {
+        if (present.contains(QString::fromLatin1(optional.table).toLower()))
+            indexes.push_back(optional.index);
+    }
+    return indexes;
+}
+
 } // namespace
 
 QStringList statements()
 {
     QStringList out;
     for (const Index& index : kIndexes)
-        out.append(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2")
-                       .arg(QLatin1StringView(index.name), QLatin1StringView(index.columns)));
+        out.append(statement(index));
+    for (const OptionalIndex& optional : kOptionalIndexes)
+        out.append(statement(optional.index));
     return out;
 }
 
 bool ensure(SqlConnection& db)
 {
+    const std::optional<std::vector<Index>> indexes = indexesFor(db);
+    if (!indexes)
+        return false;
     QStringList names;
-    for (const Index& index : kIndexes)
+    for (const Index& index : *indexes)
         names.append(QStringLiteral("'%1'").arg(QLatin1StringView(index.name)));
     std::optional<ResultSet> present = db.executeQuery(
         QStringLiteral("select count(*) from sqlite_master where type = 'index' and name in (%1)")
             .arg(names.join(QLatin1Char(','))));
     const bool complete = present && present->next() &&
-                          present->stringForColumnIndex(0).toInt() == qsizetype(kIndexes.size());
+                          present->stringForColumnIndex(0).toInt() == qsizetype(indexes->size());
     if (present)
         present->close();
     if (complete)
@@ -58,8 +100,8 @@ bool ensure(SqlConnection& db)
     if (!db.executeUpdate(QStringLiteral("begin immediate transaction")))
         return false;
     bool ok = true;
-    for (const QString& statement : statements())
-        ok = ok && db.executeUpdate(statement);
+    for (const Index& index : *indexes)
+        ok = ok && db.executeUpdate(statement(index));
     // A commit refused because a reader on another connection holds the file
     // leaves the transaction open: it is rolled back, or every later
     // transaction on this connection would fail to begin.

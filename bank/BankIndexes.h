@@ -10,11 +10,13 @@ class SqlConnection;
 namespace BankIndexes {
 
 // "CREATE INDEX IF NOT EXISTS" statements: nothing else in a schema changes,
-// and the stock SQLCipher shell still opens the bank.
+// and the stock SQLCipher shell still opens the bank. Some are on tables that
+// older banks lack (tQuePoint).
 QStringList statements();
 
 // Creates the missing ones in one transaction, on a bank that has the
-// tables; false (and nothing changed) otherwise.
+// tables, leaving out those on tables the bank lacks; false (and nothing
+// changed) otherwise.
 bool ensure(SqlConnection& db);
 
 } // namespace BankIndexes

@@ -7,6 +7,7 @@
 // below 10000 whatever the column holds; a NULL flag stays NULL (not done).
 #include "bank/DAO.h"
 
+#include "bank/QuestionPoints.h"
 #include "bank/QuestionRows.h"
 #include "bank/UserStatus.h"
 #include "records/DisplayGroups.h"
@@ -329,6 +330,7 @@ QList<QuestionPtr> DAO::getQuestionBySearchResult(const QStringList& questionIds
                 questions.append(question);
             }
         }
+        QuestionPoints::attach(db, questions);
     });
     return questions;
 }

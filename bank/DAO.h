@@ -88,6 +88,7 @@ public:
     PracticeMode ExamModelType = PracticeMode::None;
 
     // --- Question loaders -------------------------------------------------
+    // Each question comes with its 考点 tags (Question::points).
     QList<QuestionPtr> getQWithCategoryId(const QString& chapterId, PracticeMode mode);
     QList<QuestionPtr> getCollectQWithCategoryId(const QString& chapterId);
     QList<QuestionPtr> getErrorQuestion(const QString& chapterId);
@@ -148,6 +149,9 @@ public:
     // Every question id of the chapter with whether the bank holds its last
     // answer as wrong.
     QList<std::pair<QString, bool>> chapterVerdicts(const QString& chapterId);
+    // Every question's id with one of its 考点 tags, a pair a tag; none on a
+    // bank without tags.
+    QList<std::pair<QString, QString>> questionPoints();
     // Every chapter's id, name and parent (no counts), siblings in the order of
     // the chapter tree's rows; a root chapter's parent is "0" or no chapter.
     QList<ChapterNode> chapterOutline();

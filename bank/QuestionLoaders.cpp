@@ -1,6 +1,7 @@
 // The DAO's question loaders and the writes that store the user's progress.
 #include "bank/DAO.h"
 
+#include "bank/QuestionPoints.h"
 #include "bank/QuestionRows.h"
 #include "bank/RandomDraw.h"
 #include "bank/UserStatus.h"
@@ -42,6 +43,7 @@ QList<QuestionPtr> DAO::getQWithCategoryId(const QString& chapterId, PracticeMod
             expandGroup(group, db, traits.sharedStem, restoreAnswers, typeNames);
             questions.append(group.childQArray);
         }
+        QuestionPoints::attach(db, questions);
     });
     return questions;
 }
@@ -68,6 +70,7 @@ QList<QuestionPtr> DAO::loadList(ListKind kind, const QString& sql, const SqlArg
             for (const QuestionPtr& question : questions)
                 parse(*question, db, typeNames);
         }
+        QuestionPoints::attach(db, questions);
     });
     return questions;
 }
@@ -127,6 +130,7 @@ QList<QuestionPtr> DAO::randomQuestion()
         }
         for (const QuestionPtr& question : std::as_const(questions))
             parse(*question, db, typeNames);
+        QuestionPoints::attach(db, questions);
     });
     return questions;
 }

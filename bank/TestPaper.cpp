@@ -2,6 +2,7 @@
 // compose a default paper and to tally a handed-in one by chapter.
 #include "bank/DAO.h"
 
+#include "bank/QuestionPoints.h"
 #include "bank/QuestionRows.h"
 #include "bank/RandomDraw.h"
 #include "records/QuestionType.h"
@@ -118,6 +119,7 @@ QList<QuestionPtr> DAO::getTestQ(const QMap<QString, QString>& chapterSettings,
                 }
             }
         }
+        QuestionPoints::attach(db, paper);
     });
     return paper;
 }

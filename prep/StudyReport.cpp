@@ -48,7 +48,7 @@ int streak(const QList<DayTally>& days, const QDate& today)
 
 BankOutline readBank(DAO& dao)
 {
-    return {dao.chapterOutline(), dao.questionChapters()};
+    return {dao.chapterOutline(), dao.questionChapters(), dao.questionPoints()};
 }
 
 QList<std::pair<ChapterNode, QString>> inTreeOrder(const QList<ChapterNode>& chapters)
@@ -141,6 +141,8 @@ StudyReport build(const LogTallies& log, const BankOutline& bank, const QDate& t
             ++repeatedToday;
     }
     report.missingQuestions = int(log.questions.size()) - inBank;
+    report.bankHasPoints = !bank.questionPoints.isEmpty();
+    report.weakPoints = WeakPoints::weakest(answered, bank.questionPoints);
     // Chapters that only hold others (a part over its sections) have no bars.
     report.chapters.removeIf([](const ChapterProgress& chapter) { return chapter.total == 0; });
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "prep/StudyTallies.h"
+#include "prep/WeakPoints.h"
 #include "records/CategoryDTO.h"
 
 #include <QDate>
@@ -61,6 +62,10 @@ struct StudyReport {
     std::optional<QDate> examDay;
     // Only while the exam day is after today.
     std::optional<DailyTarget> target;
+    // Whether the bank tags its questions with 考点 at all.
+    bool bankHasPoints = false;
+    // The 考点 answered wrong most (WeakPoints::weakest).
+    QList<PointTally> weakPoints;
 };
 
 // Builds the report from the answer log grouped in the user's store and the
@@ -68,10 +73,11 @@ struct StudyReport {
 // both (the bank's queue must be open).
 namespace StudyReportModel {
 
-// The bank's side: its chapters' names, and each question's chapter.
+// The bank's side: its chapters' names, each question's chapter and its 考点 tags.
 struct BankOutline {
     QList<ChapterNode> chapters;
     QList<std::pair<QString, QString>> questionChapters;
+    QList<std::pair<QString, QString>> questionPoints;
 };
 BankOutline readBank(DAO& dao);
 

@@ -81,6 +81,22 @@ TextLabel* QuestionBaseView::noticeLab()
     return m_noticeLab;
 }
 
+TextLabel* QuestionBaseView::pointsLab()
+{
+    if (!m_pointsLab) {
+        m_pointsLab = new TextLabel(this);
+        m_pointsLab->setObjectName(QStringLiteral("pointsLab"));
+    }
+    return m_pointsLab;
+}
+
+qreal QuestionBaseView::shownAnswerHeight() const
+{
+    const qreal points = m_pointsLab && !m_pointsLab->isHidden() ? m_pointsLab->height() : 0;
+    return (m_answerLab ? m_answerLab->height() : 0) + (m_noticeLab ? m_noticeLab->height() : 0) +
+           points + 10;
+}
+
 void QuestionBaseView::setViewHeight(qreal height)
 {
     m_height = height;
@@ -134,6 +150,7 @@ void QuestionBaseView::setContentView(QWidget* area, qreal areaBottom)
     }
     answerLab()->hide();
     noticeLab()->hide();
+    pointsLab()->hide();
     setViewHeight(areaBottom + 60);
 }
 
@@ -158,7 +175,25 @@ void QuestionBaseView::showAnswer(const QuestionPtr& question)
     const qreal noticeHeight = std::ceil(notice->sizeThatFits(kLabelWidth).height());
     Geometry::place(notice, QRectF(10, noticeTop, kLabelWidth, noticeHeight));
     notice->show();
-    setViewHeight(noticeTop + noticeHeight + 10);
+    setViewHeight(layOutPoints(*question, noticeTop + noticeHeight) + 10);
+}
+
+// The tags one line under the explanation, wrapping when they are many; the
+// bottom of what is shown.
+qreal QuestionBaseView::layOutPoints(const Question& question, qreal top)
+{
+    TextLabel* points = pointsLab();
+    if (question.points.isEmpty()) {
+        points->hide();
+        return top;
+    }
+    points->setFont(questionFont());
+    points->setTextColour(textColour());
+    points->setText(QStringLiteral("考点：") + question.points.join(u'、'));
+    const qreal height = std::ceil(points->sizeThatFits(kLabelWidth).height());
+    Geometry::place(points, QRectF(10, top + 8, kLabelWidth, height));
+    points->show();
+    return top + 8 + height;
 }
 
 QString QuestionBaseView::verdictText(const Question& question) const
@@ -184,7 +219,7 @@ void QuestionBaseView::okBtnAction()
     showAnswer(m_question);
     m_question->isShowAnswer = true;
     Announcer::announce(this, answerLab()->text());
-    emit sureAnswer(m_question, answerLab()->height() + noticeLab()->height() + 10);
+    emit sureAnswer(m_question, shownAnswerHeight());
     // The verdict is shown either way; the candidate learns it was not kept.
     if (!stored)
         AlertView::showNotice(stored.message(), window());

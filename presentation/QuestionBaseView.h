@@ -29,6 +29,8 @@ public:
     QPushButton* okBtn();
     TextLabel* answerLab();
     TextLabel* noticeLab();
+    // "考点：A、B" under the explanation; shown only for a question with tags.
+    TextLabel* pointsLab();
     // The view's height as laid out, in fractional points.
     qreal viewHeight() const { return m_height; }
     // In a mock paper a confirmed answer is final: its choices stay as they were.
@@ -40,7 +42,7 @@ public:
     void okBtnAction();
 
 signals:
-    // An answer was confirmed; height is that of the verdict and explanation + 10.
+    // An answer was confirmed; height is that of the verdict, explanation and tags + 10.
     void sureAnswer(const QuestionPtr& question, qreal height);
 
 protected:
@@ -51,6 +53,8 @@ protected:
     void setContentView(QWidget* area, qreal areaBottom);
     // Shows the verdict, whatever the kind puts under it, and the explanation.
     virtual void showAnswer(const QuestionPtr& question);
+    // The height sureAnswer reports: verdict, explanation and tags as shown, + 10.
+    qreal shownAnswerHeight() const;
     // The verdict line of a confirmed answer.
     virtual QString verdictText(const Question& question) const;
     // Lays out what the kind shows between verdict and explanation, from top;
@@ -62,6 +66,8 @@ protected:
     ExamModel* run() const { return m_run; }
 
 private:
+    qreal layOutPoints(const Question& question, qreal top);
+
     QPointer<ExamModel> m_run;
     QuestionPtr m_question;
     QPointer<DSURLView> m_questionLab;
@@ -70,6 +76,7 @@ private:
     QPointer<QPushButton> m_okBtn;
     QPointer<TextLabel> m_answerLab;
     QPointer<TextLabel> m_noticeLab;
+    QPointer<TextLabel> m_pointsLab;
     qreal m_okBottom = 0;
     qreal m_height = 0;
     bool m_locksConfirmed = false;

@@ -115,7 +115,7 @@ void WenDaView::judge(bool right)
         return;
     const Result<> stored = run() ? run()->judgeQuestion(question, right) : Result<>();
     showAnswer(question);
-    emit sureAnswer(question, answerLab()->height() + noticeLab()->height() + 10);
+    emit sureAnswer(question, shownAnswerHeight());
     if (!stored)
         AlertView::showNotice(stored.message(), window());
 }

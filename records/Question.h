@@ -28,6 +28,7 @@ struct Question {
     QString questionText;
     QString subQuestionText;
     QString prompt;
+    QStringList points; // 考点 tags, in their order
     QString answer;
     QString queTypeName;
     QString questionNum;

@@ -158,6 +158,7 @@ private:
         }
         if (question.prompt.trimmed().isEmpty())
             warn(place.at(QStringLiteral(".prompt")), QStringLiteral("没有解析"));
+        checkPoints(question, place);
 
         checkPictures(question.queText, [&] { return place.at(QStringLiteral(".text")); });
         checkPictures(question.prompt, [&] { return place.at(QStringLiteral(".prompt")); });
@@ -173,6 +174,20 @@ private:
                  QStringLiteral("题干与 %1 相同").arg(first.value().path()));
         else
             m_stems.insert(stem, place);
+    }
+
+    // A 考点 is a name shown on one line under the explanation, not a sentence.
+    void checkPoints(const QuestionRow& question, const Place& place)
+    {
+        const QList<const PointRow*> points = m_index.points.value(question.queId);
+        for (qsizetype p = 0; p < points.size(); ++p) {
+            const qsizetype length = points.at(p)->point.trimmed().size();
+            if (length > kLongestPoint)
+                warn(place.at(QStringLiteral(".points[%1]").arg(p)),
+                     QStringLiteral("考点有%1个字，长于%2个字，像是一句话而不是考点的名字")
+                         .arg(length)
+                         .arg(kLongestPoint));
+        }
     }
 
     template <typename PlaceOf> void checkPictures(const QString& text, const PlaceOf& placeOf)

@@ -24,6 +24,8 @@ struct Finding {
 
 // A type needs this many one-letter keys before its letters are weighed.
 inline constexpr int kBalanceMinimum = 20;
+// A 考点 longer than this is warned of.
+inline constexpr int kLongestPoint = 20;
 
 // The rows in source order; pictureNames are the files of the images folder,
 // relative to it and "/"-separated.

@@ -41,6 +41,9 @@ bool insertAll(SqlConnection& db, const BankContent& content)
     for (const PaperQuestionRow& r : content.paperQuestions)
         insert("insert into tPaperQue (paperId, queId, ord) values (?, ?, ?)",
                {r.paperId, r.queId, r.ord});
+    for (const PointRow& r : content.points)
+        insert("insert into tQuePoint (queId, point, ord) values (?, ?, ?)",
+               {r.queId, r.point, r.ord});
     return ok;
 }
 
@@ -160,6 +163,12 @@ ReadResult read(const QString& path, const QByteArray& passphrase)
                                         r.stringForColumn(QStringLiteral("queId")),
                                         r.stringForColumn(QStringLiteral("ord"))};
             });
+    if (has("tQuePoint"))
+        content.points = readTable<PointRow>(*db, QStringLiteral("tQuePoint"), [](ResultSet& r) {
+            return PointRow{r.stringForColumn(QStringLiteral("queId")),
+                            r.stringForColumn(QStringLiteral("point")),
+                            r.stringForColumn(QStringLiteral("ord"))};
+        });
     return {std::move(content), QString()};
 }
 

@@ -1,5 +1,7 @@
 #include "tools/BankIndex.h"
 
+#include <algorithm>
+
 BankIndex::BankIndex(const BankContent& content)
 {
     for (const TypeRow& type : content.types)
@@ -14,4 +16,10 @@ BankIndex::BankIndex(const BankContent& content)
         questions[question.cateListId].append(&question);
     for (const OptionRow& option : content.options)
         options[option.queId].append(&option);
+    for (const PointRow& point : content.points)
+        points[point.queId].append(&point);
+    for (QList<const PointRow*>& tags : points)
+        std::stable_sort(tags.begin(), tags.end(), [](const PointRow* a, const PointRow* b) {
+            return a->ord.toLongLong() < b->ord.toLongLong();
+        });
 }

@@ -6,9 +6,9 @@ namespace BankSchema {
 
 QStringList tableNames()
 {
-    return {QStringLiteral("tCate"),   QStringLiteral("tCateList"), QStringLiteral("tQue"),
-            QStringLiteral("tQueOpt"), QStringLiteral("tQueType"),  QStringLiteral("examOutline"),
-            QStringLiteral("tPaper"),  QStringLiteral("tPaperQue")};
+    return {QStringLiteral("tCate"),     QStringLiteral("tCateList"), QStringLiteral("tQue"),
+            QStringLiteral("tQueOpt"),   QStringLiteral("tQueType"),  QStringLiteral("examOutline"),
+            QStringLiteral("tPaper"),    QStringLiteral("tPaperQue"), QStringLiteral("tQuePoint")};
 }
 
 QStringList createStatements(const Layout& layout)
@@ -34,6 +34,8 @@ QStringList createStatements(const Layout& layout)
         QStringLiteral("CREATE TABLE tPaper (paperId$K, name$T, year$N, unitId$N, minutes$N, "
                        "passScore$N, ord$N)"),
         QStringLiteral("CREATE TABLE tPaperQue (paperId$N, queId$N, ord$N)"),
+        // A question's 考点 tags in order; banks made before it have no such table.
+        QStringLiteral("CREATE TABLE tQuePoint (queId$N, point$T, ord$N)"),
     };
     for (QString& statement : statements)
         statement.replace(QStringLiteral("$N"), number)

@@ -19,7 +19,7 @@
 //                                       "options": [ "text", { "name": "A", "text": "..." } ],
 //                                       "answer": "A", "prompt": "...", "ord": 1,
 //                                       "status": 0, "userAnswer": "A", "fav": 0,
-//                                       "note": "..." } ] } ] } ],
+//                                       "note": "...", "points": [ "考点", ... ] } ] } ] } ],
 //     "papers":   [ <paper>, ... ] }   (fixed papers: see tools/BankPapers.h)
 //
 // or a folder holding that document as "bank.json" and its pictures under

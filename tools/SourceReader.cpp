@@ -233,6 +233,8 @@ private:
         checkPictures(row.queText, join(at, QStringLiteral("text")));
         checkPictures(row.prompt, join(at, QStringLiteral("prompt")));
 
+        readPoints(question, at, row.queId);
+
         const QJsonArray options = array(question, QStringLiteral("options"), at);
         for (qsizetype o = 0; o < options.size(); ++o) {
             const QString optionAt = join(at, QStringLiteral("options[%1]").arg(o));
@@ -254,6 +256,19 @@ private:
             m_content.options.push_back(option);
         }
         m_content.questions.push_back(row);
+    }
+
+    // The question's 考点 tags, in the document's order.
+    void readPoints(const QJsonObject& question, const QString& at, const QString& questionId)
+    {
+        const QJsonArray points = array(question, QStringLiteral("points"), at);
+        for (qsizetype p = 0; p < points.size(); ++p) {
+            if (!points.at(p).isString())
+                fail(join(at, QStringLiteral("points[%1]").arg(p)),
+                     QStringLiteral("expected a text"));
+            m_content.points.push_back(
+                {questionId, points.at(p).toString(), QString::number(p + 1)});
+        }
     }
 
     // Every picture marker must name a file in the images folder, inside it.

@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
+
 namespace BankSource {
 namespace {
 
@@ -41,6 +43,13 @@ public:
     {
         for (const OptionRow& option : content.options)
             m_optionsByQuestion[option.queId].append(&option);
+        for (const PointRow& point : content.points)
+            m_pointsByQuestion[point.queId].append(&point);
+        for (auto& points : m_pointsByQuestion)
+            std::stable_sort(points.begin(), points.end(),
+                             [](const PointRow* a, const PointRow* b) {
+                                 return a->ord.toLongLong() < b->ord.toLongLong();
+                             });
         for (const QuestionRow& question : content.questions)
             m_questionsByGroup[question.cateListId].append(&question);
         for (const GroupRow& group : content.groups)
@@ -161,6 +170,12 @@ private:
         }
         if (!options.isEmpty())
             item.insert(QStringLiteral("options"), options);
+
+        QJsonArray points;
+        for (const PointRow* point : m_pointsByQuestion.value(question.queId))
+            points.append(point->point.isNull() ? QString() : point->point);
+        if (!points.isEmpty())
+            item.insert(QStringLiteral("points"), points);
         return item;
     }
 
@@ -182,6 +197,7 @@ private:
 
     const BankContent& m_content;
     QHash<QString, QList<const OptionRow*>> m_optionsByQuestion;
+    QHash<QString, QList<const PointRow*>> m_pointsByQuestion; // in their order
     QHash<QString, QList<const QuestionRow*>> m_questionsByGroup;
     QHash<QString, QList<const GroupRow*>> m_groupsByChapter;
     QHash<QString, QList<const ChapterRow*>> m_childrenByParent;

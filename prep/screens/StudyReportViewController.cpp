@@ -68,6 +68,14 @@ void StudyReportViewController::viewDidLoad()
     m_missing->setObjectName(QStringLiteral("missingLabel"));
     m_missing->setWordWrap(true);
     m_missing->hide();
+    m_pointsTitle =
+        TextStyles::label(page, QRect(15, 0, 290, 22), TextStyle::Row, TextWeight::Bold);
+    m_pointsTitle->setText(QStringLiteral("薄弱考点"));
+    m_weakPoints = TextStyles::label(page, QRect(15, 0, 290, 20), TextStyle::Subhead);
+    m_weakPoints->setObjectName(QStringLiteral("weakPointsLabel"));
+    m_weakPoints->setWordWrap(true);
+    for (QLabel* points : {m_pointsTitle.data(), m_weakPoints.data()})
+        points->hide();
     layOut();
     load();
 }
@@ -87,13 +95,17 @@ void StudyReportViewController::viewWillDisappear()
 void StudyReportViewController::applyColours(const Palette& colours)
 {
     Theme::paintScreen(this, colours);
-    for (QLabel* title : {m_streak.data(), m_daysTitle.data(), m_chapterTitle.data()})
+    for (QLabel* title :
+         {m_streak.data(), m_daysTitle.data(), m_chapterTitle.data(), m_pointsTitle.data()})
         Theme::setTextColour(title, colours.bodyText);
     for (QLabel* line : {m_target.data(), m_daysSummary.data()})
         Theme::setTextColour(line, colours.bodyText);
     // Today's progress turns green once the target is met.
     const bool met = m_report.target && m_report.target->doneToday >= m_report.target->target;
     Theme::setTextColour(m_progress, met ? colours.passedText : colours.accent);
+    // The list reads as body text; the line saying there is none yet as a hint.
+    Theme::setTextColour(m_weakPoints,
+                         m_report.weakPoints.isEmpty() ? colours.secondaryText : colours.bodyText);
     for (QLabel* quiet : {m_missing.data(), m_firstDay.data(), m_lastDay.data()})
         Theme::setTextColour(quiet, colours.secondaryText);
     m_daysChart->applyColours(colours);
@@ -144,6 +156,9 @@ void StudyReportViewController::show(const StudyReport& report)
     m_missing->setText(QStringLiteral("另有%1道答过的题已不在当前题库中，未计入章节")
                            .arg(report.missingQuestions));
     m_missing->setVisible(report.missingQuestions > 0);
+    m_weakPoints->setText(WeakPoints::text(report.weakPoints));
+    for (QLabel* points : {m_pointsTitle.data(), m_weakPoints.data()})
+        points->setVisible(report.bankHasPoints);
     layOut();
     emit reportShown();
 }
@@ -156,5 +171,11 @@ void StudyReportViewController::layOut()
     m_missing->move(15, bottom);
     if (m_missing->isVisibleTo(m_missing->parentWidget()))
         bottom += m_missing->height();
+    if (m_weakPoints->isVisibleTo(m_weakPoints->parentWidget())) {
+        m_pointsTitle->move(15, bottom + 12);
+        const int listHeight = m_weakPoints->heightForWidth(290);
+        m_weakPoints->setGeometry(15, bottom + 38, 290, listHeight);
+        bottom += 38 + listHeight;
+    }
     scrollView()->setContentSize(QSize(320, bottom + 20));
 }

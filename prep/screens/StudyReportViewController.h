@@ -12,7 +12,8 @@
 
 // 学习报告: the last 30 days' answers and accuracy, the streak of days
 // studied, the daily target towards the exam date with today's progress,
-// and each chapter's practised share and accuracy. The numbers are read off
+// each chapter's practised share and accuracy, and, on a bank that tags its
+// questions with 考点, the weakest 考点. The numbers are read off
 // the main thread under the busy overlay, then drawn; every chart's numbers
 // are also text for screen readers.
 class StudyReportViewController : public BaseViewController {
@@ -30,6 +31,7 @@ public:
     QLabel* targetLabel() const { return m_target; }
     QLabel* progressLabel() const { return m_progress; }
     QLabel* missingLabel() const { return m_missing; }
+    QLabel* weakPointsLabel() const { return m_weakPoints; }
     StudyDaysChart* daysChart() const { return m_daysChart; }
     ChapterProgressChart* chapterChart() const { return m_chapterChart; }
 
@@ -61,4 +63,6 @@ private:
     QPointer<QLabel> m_chapterTitle;
     QPointer<ChapterProgressChart> m_chapterChart;
     QPointer<QLabel> m_missing;
+    QPointer<QLabel> m_pointsTitle;
+    QPointer<QLabel> m_weakPoints;
 };

@@ -77,6 +77,27 @@ TEST_F(DatabaseManagerTest, TheFirstOpenAddsTheLoadersIndexesAndNothingElse)
         << "added once";
 }
 
+TEST_F(DatabaseManagerTest, ABankWithoutTheTagTableGetsEveryOtherIndex)
+{
+    const QString path = m_dir.filePath(QStringLiteral("MedicalDB.db"));
+    TestBank::write(TestBank::small(), path, {BankSchema::ColumnTypes::Text, false});
+    {
+        std::unique_ptr<SqlConnection> older = SqlConnection::open(path, TestBank::passphrase());
+        ASSERT_TRUE(older && older->executeUpdate(QStringLiteral("drop table tQuePoint")));
+    }
+    DatabaseManager manager = managerFor(path);
+    ASSERT_TRUE(manager.openDataBase());
+    EXPECT_EQ(countRows(*manager.databaseQueue(),
+                        QStringLiteral("select count(*) from sqlite_master where type = 'index'")),
+              BankIndexes::statements().size() - 1)
+        << "all but the one on tQuePoint";
+    EXPECT_EQ(countRows(*manager.databaseQueue(),
+                        QStringLiteral("select count(*) from sqlite_master where type = 'table' "
+                                       "and name = 'tQuePoint'")),
+              0)
+        << "no table is added to a publisher's bank";
+}
+
 TEST_F(DatabaseManagerTest, IndexesACommitCannotStoreLeaveNoTransactionOpen)
 {
     const QString path = m_dir.filePath(QStringLiteral("MedicalDB.db"));

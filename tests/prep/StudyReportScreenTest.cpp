@@ -1,9 +1,12 @@
 // 学习报告, opened from the 备考 page by presses at points of the window.
+#include "prep/ReviewSchedule.h"
 #include "prep/screens/ChapterProgressChart.h"
 #include "prep/screens/StudyDaysChart.h"
 #include "prep/screens/StudyReportViewController.h"
 #include "tests/prep/PrepFixture.h"
 #include "tests/prep/StudyLogFixture.h"
+
+#include "platform/ScrollView.h"
 
 #include <QPushButton>
 
@@ -46,6 +49,7 @@ TEST_F(StudyReportScreenTest, TheReportShowsTheLogsNumbersInChartsAndText)
     EXPECT_EQ(report->missingLabel()->text(),
               QStringLiteral("另有1道答过的题已不在当前题库中，未计入章节"));
     EXPECT_TRUE(report->missingLabel()->isVisible());
+    EXPECT_FALSE(report->weakPointsLabel()->isVisible()) << "the bank has no 考点";
 
     // The last five bars: 12-09 to 12-13; the accuracy line skips 12-12, which has no marks.
     const StudyDaysChart* days = report->daysChart();
@@ -85,6 +89,66 @@ TEST_F(StudyReportScreenTest, AtNightTheReportIsDarkAndWithoutADateItInvitesOne)
     window()->rootViewController()->popViewController();
     QCoreApplication::processEvents();
     m_app.setIsNightOn(false);
+}
+
+// The fixture bank with 考点 on questions 1 and 2.
+class WeakPointsScreenTest : public StudyReportScreenTest {
+protected:
+    BankContent bank() const override
+    {
+        BankContent content = StudyLogFixture::bank();
+        content.points = {{QStringLiteral("1"), QStringLiteral("脏腑"), QStringLiteral("1")},
+                          {QStringLiteral("2"), QStringLiteral("经络"), QStringLiteral("1")}};
+        return content;
+    }
+
+    void answer(int question, int count, int wrong)
+    {
+        QList<AnswerRecord> log;
+        for (int i = 0; i < count; ++i)
+            log.append({QDateTime(QDate(2026, 12, 1 + i), QTime(10, 0)), subject(),
+                        QString::number(question), QStringLiteral("A"),
+                        i < wrong ? AnswerRecord::Verdict::Wrong : AnswerRecord::Verdict::Right});
+        ASSERT_TRUE(ReviewSchedule::record(*m_store, log));
+    }
+};
+
+TEST_F(WeakPointsScreenTest, TheWeakestPointsCloseTheReportByDayAndNight)
+{
+    answer(1, 5, 2);
+    answer(2, 4, 4); // one answer short of counting
+    for (const bool night : {false, true}) {
+        m_app.setIsNightOn(night);
+        StudyReportViewController* report = openReport();
+        ASSERT_TRUE(report);
+        QLabel* points = report->weakPointsLabel();
+        ASSERT_TRUE(points->isVisible());
+        EXPECT_EQ(points->text(), QStringLiteral("脏腑 · 答错 2 / 共 5 次"));
+        EXPECT_EQ(points->palette().color(QPalette::WindowText),
+                  (night ? Theme::night() : Theme::day()).bodyText);
+        EXPECT_GE(points->y(), report->chapterChart()->geometry().bottom());
+        EXPECT_LE(points->geometry().bottom(), report->scrollView()->contentView()->height())
+            << "the page scrolls down to the list";
+        ScrollView* page = report->scrollView();
+        page->setContentOffset(QPoint(0, page->maximumOffset().y()));
+        EXPECT_TRUE(points->visibleRegion().boundingRect().height() >= points->height())
+            << "scrolled to the end, the whole list is in sight";
+        screenshot(night ? QStringLiteral("study-report-points-night.png")
+                         : QStringLiteral("study-report-points-day.png"));
+        window()->rootViewController()->popViewController();
+        QCoreApplication::processEvents();
+    }
+    m_app.setIsNightOn(false);
+}
+
+TEST_F(WeakPointsScreenTest, ALineSaysSoWhileNoPointIsAnsweredFiveTimes)
+{
+    answer(1, 4, 1);
+    StudyReportViewController* report = openReport();
+    ASSERT_TRUE(report);
+    ASSERT_TRUE(report->weakPointsLabel()->isVisible());
+    EXPECT_EQ(report->weakPointsLabel()->text(),
+              QStringLiteral("还没有薄弱考点：考点的题答满5次、有答错后列在这里"));
 }
 
 } // namespace

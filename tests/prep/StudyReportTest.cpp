@@ -109,6 +109,8 @@ TEST_F(StudyReportTest, AnEmptyLogShowsTheBankUnpractised)
     EXPECT_EQ(StudyReportModel::percentText(made.chapters.at(1).right, made.chapters.at(1).marked),
               QStringLiteral("—"));
     EXPECT_FALSE(made.target);
+    EXPECT_FALSE(made.bankHasPoints) << "the fixture bank has no 考点";
+    EXPECT_TRUE(made.weakPoints.isEmpty());
 }
 
 TEST_F(StudyReportTest, AStreakHoldsUntilADayIsMissed)
@@ -219,6 +221,86 @@ TEST_F(StudyReportTest, QuestionsGoneFromTheBankCountOnlyAsAnswersOfTheirDay)
     ASSERT_TRUE(made.target);
     EXPECT_EQ(made.target->remaining, 10);
     EXPECT_EQ(made.target->target, 1);
+}
+
+// 考点 on questions 1 to 7 of the fixture bank, and answers to them: for each
+// question how many answers and how many of them wrong (question 6's last
+// answer is one no rule marks). 阴阳 has four answers: one short of counting.
+// Question 4 carries two tags, one of them twice.
+class WeakPointsTest : public StudyReportTest {
+protected:
+    void SetUp() override
+    {
+        BankContent content = StudyLogFixture::bank();
+        const std::pair<int, const char16_t*> tags[] = {{1, u"脏腑"}, {2, u"经络"}, {3, u"气血"},
+                                                        {4, u"病因"}, {4, u"治则"}, {4, u"病因"},
+                                                        {5, u"阴阳"}, {6, u"五行"}, {7, u"诊法"}};
+        for (const auto& [question, point] : tags)
+            content.points.push_back(
+                {QString::number(question), QString::fromUtf16(point), QStringLiteral("1")});
+        openBank(content);
+        store = UserStore::open(UserStore::filePath(m_dir.path(), QStringLiteral("candidate")));
+        ASSERT_TRUE(store);
+    }
+
+    void answerAll()
+    {
+        const int answers[][3] = {// question, answers, wrong
+                                  {1, 6, 3}, {2, 5, 2}, {3, 7, 2}, {4, 5, 1},
+                                  {5, 4, 3}, {6, 5, 0}, {7, 6, 1}};
+        for (const auto& [question, count, wrong] : answers)
+            answer(question, count, wrong);
+    }
+
+    void answer(int question, int count, int wrong)
+    {
+        using Verdict = AnswerRecord::Verdict;
+        QList<AnswerRecord> log;
+        for (int i = 0; i < count; ++i) {
+            const Verdict verdict = i < wrong                         ? Verdict::Wrong
+                                    : question == 6 && i == count - 1 ? Verdict::NotMarked
+                                                                      : Verdict::Right;
+            log.append({QDateTime(QDate(2026, 12, 1 + i), QTime(10, question)), kSubject,
+                        QString::number(question), QStringLiteral("A"), verdict});
+        }
+        ASSERT_TRUE(ReviewSchedule::record(*store, log));
+    }
+
+    static QStringList lines(const StudyReport& made)
+    {
+        QStringList out;
+        for (const PointTally& point : made.weakPoints)
+            out.append(WeakPoints::line(point));
+        return out;
+    }
+};
+
+TEST_F(WeakPointsTest, TheMostWrongOfThoseAnsweredFiveTimesComeFirst)
+{
+    answerAll();
+    const StudyReport made = report();
+    EXPECT_TRUE(made.bankHasPoints);
+    // 阴阳 (4 answers) and 五行 (none wrong) are left out; the two 1/5 of
+    // question 4 order by name; 诊法 (1/6) is the sixth and not shown.
+    EXPECT_EQ(lines(made), (QStringList{QStringLiteral("脏腑 · 答错 3 / 共 6 次"),
+                                        QStringLiteral("经络 · 答错 2 / 共 5 次"),
+                                        QStringLiteral("气血 · 答错 2 / 共 7 次"),
+                                        QStringLiteral("治则 · 答错 1 / 共 5 次"),
+                                        QStringLiteral("病因 · 答错 1 / 共 5 次")}));
+
+    answer(5, 1, 0); // 阴阳's fifth answer, right
+    EXPECT_EQ(lines(report()).first(), QStringLiteral("阴阳 · 答错 3 / 共 5 次"))
+        << "five answers count; on a tie the fewer answers come first";
+}
+
+TEST_F(WeakPointsTest, ALineSaysSoWhileNoPointCounts)
+{
+    answer(1, 4, 4);
+    const StudyReport made = report();
+    EXPECT_TRUE(made.bankHasPoints);
+    EXPECT_TRUE(made.weakPoints.isEmpty());
+    EXPECT_EQ(WeakPoints::text(made.weakPoints),
+              QStringLiteral("还没有薄弱考点：考点的题答满5次、有答错后列在这里"));
 }
 
 // Two units whose sections carry the unit's name and interleave by their own

@@ -161,6 +161,16 @@ INSTANTIATE_TEST_SUITE_P(
                  Severity::Warning,
                  ".prompt",
                  "没有解析"},
+        LintCase{
+            "overlong_point",
+            bank(
+                R"({"type":1,"questions":[{"text":"问","options":[)" OPTS
+                R"(],"answer":"A","prompt":"解","points":["阴阳","阴阳学说的基本内容包括阴阳对立制约与互根互用及消长平衡"]}]})"),
+            {},
+            false,
+            Severity::Warning,
+            ".points[1]",
+            "考点有27个字，长于20个字"},
         LintCase{"duplicate_stem",
                  bank(R"({"type":1,"questions":[)" Q(
                      "下列 属于阳的是", OPTS, "A") "]},"

@@ -1,4 +1,6 @@
 #include "tools/BankSource.h"
+#include "tools/BankDatabase.h"
+#include "workspace/Configuration.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,6 +75,10 @@ INSTANTIATE_TEST_SUITE_P(
             "picture_outside",
             R"({"chapters":[{"name":"a","groups":[{"type":1,"stem":"[../secret.png]","questions":[]}]}]})",
             "groups[0].stem: picture \"../secret.png\" points outside"},
+        InvalidSource{
+            "point_not_a_text",
+            R"({"chapters":[{"name":"a","groups":[{"type":1,"questions":[{"text":"x","points":["y",2]}]}]}]})",
+            "questions[0].points[1]: expected a text"},
         InvalidSource{"types_not_an_array", R"({"types":{"1":"A1"}})", "types: expected an array"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -110,6 +116,40 @@ TEST(BankSourceTest, FillsIdsAndOrdersThatAreLeftOut)
     EXPECT_EQ(bank.options[1].optName, u"Z");
     EXPECT_EQ(bank.groups[0].publicQueText, u"共用");
     EXPECT_TRUE(bank.groups[1].publicQueText.isNull());
+}
+
+TEST(BankSourceTest, PointsTravelThroughDocumentAndBankFile)
+{
+    const char* json = R"({"chapters":[{"name":"上","groups":[{"type":1,"questions":[
+        {"id":1,"text":"一","points":["阴阳学说","五行学说"]},
+        {"id":2,"text":"二"},
+        {"id":3,"text":"三","points":["脏腑"]}]}]}]})";
+    const BankSource::ReadResult read = BankSource::parse(json);
+    ASSERT_TRUE(read.content) << read.error.toStdString();
+    const auto tags = [](const BankContent& bank) {
+        QStringList out;
+        for (const PointRow& p : bank.points)
+            out.append(p.queId + u':' + p.point + u'#' + p.ord);
+        return out;
+    };
+    const QStringList expected{QStringLiteral("1:阴阳学说#1"), QStringLiteral("1:五行学说#2"),
+                               QStringLiteral("3:脏腑#1")};
+    EXPECT_EQ(tags(*read.content), expected);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bank.db"));
+    ASSERT_EQ(BankDatabase::write(*read.content, path, Configuration::bankPassphrase()), QString());
+    const BankDatabase::ReadResult stored =
+        BankDatabase::read(path, Configuration::bankPassphrase());
+    ASSERT_TRUE(stored.content) << stored.error.toStdString();
+    EXPECT_EQ(tags(*stored.content), expected);
+
+    const QByteArray document = BankSource::write(*stored.content);
+    const BankSource::ReadResult again = BankSource::parse(document);
+    ASSERT_TRUE(again.content);
+    EXPECT_EQ(tags(*again.content), expected);
+    EXPECT_EQ(BankSource::write(*again.content), document);
+    EXPECT_EQ(document.count("\"points\""), 2) << "a question without tags writes none";
 }
 
 } // namespace

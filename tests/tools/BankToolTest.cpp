@@ -203,6 +203,7 @@ TEST_F(BankToolTest, ExportReadsABankWrittenByTheStockShell)
     EXPECT_EQ(bank.groups[0].publicQueText, QStringLiteral("共用题干"));
     EXPECT_EQ(bank.types[0].queTypeName, QStringLiteral("A3型题"));
     EXPECT_EQ(bank.guide[0].content, QStringLiteral("内容"));
+    EXPECT_TRUE(bank.points.empty()) << "a bank made before 考点 tags has none";
 }
 
 TEST_F(BankToolTest, ExportThenBuildGivesTheSameRows)

@@ -298,7 +298,7 @@ TEST(SpreadsheetImportTest, ReadsAliasesLevelsAndCasesAsSchoolsWriteThem)
         {QStringLiteral("类型"), QStringLiteral("一级章节"), QStringLiteral("二级章节"),
          QStringLiteral("题目"), QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
          QStringLiteral("正确答案"), QStringLiteral("答案解析"), QStringLiteral("共用题干"),
-         QStringLiteral("考点"), QStringLiteral("备注")},
+         QStringLiteral("分值"), QStringLiteral("备注")},
         {QStringLiteral("B型题"), QStringLiteral("方剂"), QStringLiteral("解表剂"),
          QStringLiteral("无汗而喘"), QStringLiteral("麻黄汤"), QStringLiteral("桂枝汤"),
          QStringLiteral("银翘散"), QStringLiteral("a"), QStringLiteral("表实")},
@@ -329,9 +329,40 @@ TEST(SpreadsheetImportTest, ReadsAliasesLevelsAndCasesAsSchoolsWriteThem)
     EXPECT_EQ(bank.groups[1].cateId, bank.chapters[0].cateId) << "the A3 case hangs on 方剂";
     // Columns that were not taken are named, not dropped silently.
     const QString notes = result.report.notes().join(u'\n');
-    EXPECT_TRUE(notes.contains(QStringLiteral("“考点”列"))) << notes.toStdString();
+    EXPECT_TRUE(notes.contains(QStringLiteral("“分值”列"))) << notes.toStdString();
     EXPECT_TRUE(notes.contains(QStringLiteral("“备注”列"))) << notes.toStdString();
     EXPECT_FALSE(result.report.anyRefused());
+}
+
+TEST(SpreadsheetImportTest, AKnowledgePointColumnGivesEachQuestionItsTags)
+{
+    const QStringList header{QStringLiteral("题型"),  QStringLiteral("章节"),
+                             QStringLiteral("题干"),  QStringLiteral("A"),
+                             QStringLiteral("B"),     QStringLiteral("答案"),
+                             QStringLiteral("知识点")};
+    const auto question = [](const QString& stem, const QString& points) {
+        return QStringList{
+            QStringLiteral("A1型题"), QStringLiteral("基础"), stem,  QStringLiteral("甲"),
+            QStringLiteral("乙"),     QStringLiteral("A"),    points};
+    };
+    const Rows rows{header,
+                    question(QStringLiteral("一"), QStringLiteral(" 阴阳 、五行，脏腑,经络;气血；"
+                                                                  "津液|病因\n藏象\r\n阴阳、 ")),
+                    question(QStringLiteral("二"), QString()),
+                    question(QStringLiteral("三"), QStringLiteral("、，|")),
+                    question(QStringLiteral("四"), QStringLiteral("治则 治法"))};
+    const auto result = SpreadsheetImport::importSheets({grid(QStringLiteral("试题"), rows)}, {});
+    ASSERT_TRUE(result.content);
+    EXPECT_TRUE(result.report.lines().isEmpty()) << result.report.lines().join(u'\n').toStdString();
+    QStringList tags;
+    for (const PointRow& point : result.content->points)
+        tags.append(point.queId + u':' + point.point + u'#' + point.ord);
+    EXPECT_EQ(tags, (QStringList{QStringLiteral("1:阴阳#1"), QStringLiteral("1:五行#2"),
+                                 QStringLiteral("1:脏腑#3"), QStringLiteral("1:经络#4"),
+                                 QStringLiteral("1:气血#5"), QStringLiteral("1:津液#6"),
+                                 QStringLiteral("1:病因#7"), QStringLiteral("1:藏象#8"),
+                                 QStringLiteral("4:治则 治法#1")}))
+        << "trimmed, empties and repeats dropped; a space is part of a tag";
 }
 
 TEST(SpreadsheetImportTest, MergedCellsCoverEveryRowTheySpan)

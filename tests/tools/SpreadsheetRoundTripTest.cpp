@@ -55,8 +55,15 @@ protected:
 
 TEST_F(SpreadsheetRoundTripTest, ExportImportBuildGivesTheSameBank)
 {
-    const BankSource::ReadResult demo = BankSource::read(kDemoBank);
+    BankSource::ReadResult demo = BankSource::read(kDemoBank);
     ASSERT_TRUE(demo.content);
+    // 考点 tags on two questions, several on one, travel through the 考点 column.
+    ASSERT_GE(demo.content->questions.size(), 2u);
+    const QString tagged = demo.content->questions[0].queId;
+    demo.content->points = {
+        {tagged, QStringLiteral("阴阳学说"), QStringLiteral("1")},
+        {tagged, QStringLiteral("阴阳的对立制约"), QStringLiteral("2")},
+        {demo.content->questions[1].queId, QStringLiteral("五行学说"), QStringLiteral("1")}};
     const QString first = path(QStringLiteral("first.db"));
     ASSERT_EQ(BankDatabase::write(*demo.content, first, Configuration::bankPassphrase()),
               QString());
@@ -86,6 +93,8 @@ TEST_F(SpreadsheetRoundTripTest, ExportImportBuildGivesTheSameBank)
     ASSERT_TRUE(before.content && after.content) << after.error.toStdString();
     EXPECT_EQ(BankSource::write(*after.content), BankSource::write(*before.content));
     EXPECT_EQ(after.content->questions.size(), demo.content->questions.size());
+    ASSERT_EQ(after.content->points.size(), 3u);
+    EXPECT_EQ(after.content->points[1].point, QStringLiteral("阴阳的对立制约"));
 
     QFile images(path(QStringLiteral("images.zip")));
     ASSERT_TRUE(images.open(QIODevice::WriteOnly));

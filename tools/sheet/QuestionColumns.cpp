@@ -22,6 +22,7 @@ const Alias kAliases[] = {
     {&QuestionColumns::picture, {u"图片", u"插图", u"图片文件"}},
     {&QuestionColumns::paper, {u"试卷", u"试卷名称"}},
     {&QuestionColumns::year, {u"年份", u"年度"}},
+    {&QuestionColumns::points, {u"考点", u"知识点"}},
 };
 
 std::initializer_list<const char16_t*> namesOf(int QuestionColumns::*field)
@@ -33,7 +34,7 @@ std::initializer_list<const char16_t*> namesOf(int QuestionColumns::*field)
     return {};
 }
 
-const std::initializer_list<const char16_t*> kNotCarried{u"分值", u"分数", u"考点", u"知识点"};
+const std::initializer_list<const char16_t*> kNotCarried{u"分值", u"分数"};
 
 const QRegularExpression
     kLevel(QStringLiteral("^(?:([一二三四五六])级(?:章节)?|章节([1-6一二三四五六]))$"));

@@ -27,7 +27,8 @@ struct QuestionColumns {
     int picture = -1;
     int paper = -1;        // 试卷: the fixed paper the question is on, in row order
     int year = -1;         // 年份: that paper's year
-    QList<int> notCarried; // 分值, 考点: known, but the bank has no place for them
+    int points = -1;       // 考点 or 知识点: the question's tags, several to a cell
+    QList<int> notCarried; // 分值: known, but the bank has no place for it
     QList<int> unknown;
 
     // The header row is the first of the sheet's first rows that names a stem column.

@@ -3,6 +3,7 @@
 #include "records/AnswerFormat.h"
 #include "records/QuestionType.h"
 #include "tools/BankIndex.h"
+#include "tools/sheet/PointCells.h"
 #include "tools/sheet/SheetPapers.h"
 
 #include <xlsxwriter.h>
@@ -118,6 +119,7 @@ public:
             header(optionHeaders[o], 16);
         header(u"答案", 8);
         header(u"解析", 40);
+        header(u"考点", 24);
         if (!m_content.papers.empty()) {
             header(u"试卷", 20);
             header(u"年份", 8);
@@ -177,10 +179,11 @@ private:
                     book.text(questions, row, lxw_col_t(5 + o), options.at(o)->optText);
                 book.text(questions, row, m_answerColumn, question->answer);
                 book.text(questions, row, m_answerColumn + 1, question->prompt);
+                book.text(questions, row, m_answerColumn + 2, pointsCell(*question));
                 if (const auto paper = m_paperCells.constFind(question->queId);
                     paper != m_paperCells.cend()) {
-                    book.text(questions, row, m_answerColumn + 2, paper->paper);
-                    book.text(questions, row, m_answerColumn + 3, paper->year);
+                    book.text(questions, row, m_answerColumn + 3, paper->paper);
+                    book.text(questions, row, m_answerColumn + 4, paper->year);
                 }
                 m_rowOf.insert(question->queId, int(row));
                 ++m_written;
@@ -190,6 +193,20 @@ private:
             if (!m_placed.contains(child->cateId))
                 writeChapter(book, questions, chapters, *child, path);
         }
+    }
+
+    // The question's 考点 tags as one cell; a tag the cell cannot carry whole is named.
+    QString pointsCell(const QuestionRow& question)
+    {
+        QStringList points;
+        for (const PointRow* point : m_index.points.value(question.queId)) {
+            if (PointCells::holdsSeparator(point->point))
+                m_warnings.append(QStringLiteral("考点 \"%1\" of question %2 holds a separator, "
+                                                 "which the import reads as two tags")
+                                      .arg(point->point, question.queId));
+            points.append(point->point);
+        }
+        return PointCells::join(points);
     }
 
     const BankContent& m_content;

@@ -5,6 +5,7 @@
 #include "tools/AnswerKey.h"
 #include "tools/PictureMarkers.h"
 #include "tools/sheet/ChapterPaths.h"
+#include "tools/sheet/PointCells.h"
 #include "tools/sheet/QuestionColumns.h"
 #include "tools/sheet/SheetPapers.h"
 #include "tools/sheet/SpreadsheetReader.h"
@@ -332,6 +333,9 @@ void Importer::readRow(const SheetGrid& sheet, const QuestionColumns& columns, i
                                    QString(), QString(), QString()});
     for (qsizetype o = 0; o < options.size(); ++o)
         m_content.options.push_back({id, optionLetter(int(o)), options.at(o)});
+    const QStringList points = PointCells::split(text(columns.points));
+    for (qsizetype p = 0; p < points.size(); ++p)
+        m_content.points.push_back({id, points.at(p), QString::number(p + 1)});
     if (!paper.isEmpty())
         m_papers.add(paper, year, id, chapter);
 }

@@ -16,9 +16,10 @@
 // another with the same 病例 text form one group (a 病例 cell left empty
 // under the first continues the case; a B1 row without one shares its
 // options as the stem). Pictures named in the 图片 column or in "[x.png]"
-// markers come from the folder "images" (or "图片") beside the file. A 试卷
-// column puts each row's question on that fixed paper, in row order, with
-// the 年份 column as the paper's year (see SheetPapers).
+// markers come from the folder "images" (or "图片") beside the file. A 考点
+// (or 知识点) cell gives the question's tags, several separated by 、，;| or
+// line breaks. A 试卷 column puts each row's question on that fixed paper, in
+// row order, with the 年份 column as the paper's year (see SheetPapers).
 // A row that cannot be taken is refused and said in the report; the rest is
 // imported.
 namespace SpreadsheetImport {
