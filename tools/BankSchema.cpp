@@ -6,9 +6,9 @@ namespace BankSchema {
 
 QStringList tableNames()
 {
-    return {QStringLiteral("tCate"),     QStringLiteral("tCateList"), QStringLiteral("tQue"),
-            QStringLiteral("tQueOpt"),   QStringLiteral("tQueType"),  QStringLiteral("examOutline"),
-            QStringLiteral("tPaper"),    QStringLiteral("tPaperQue"), QStringLiteral("tQuePoint")};
+    return {QStringLiteral("tCate"),   QStringLiteral("tCateList"), QStringLiteral("tQue"),
+            QStringLiteral("tQueOpt"), QStringLiteral("tQueType"),  QStringLiteral("examOutline"),
+            QStringLiteral("tPaper"),  QStringLiteral("tPaperQue"), QStringLiteral("tQuePoint")};
 }
 
 QStringList createStatements(const Layout& layout)
