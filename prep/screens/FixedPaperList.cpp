@@ -59,9 +59,10 @@ void FixedPaperList::show(const QList<FixedPaper>& papers, const QList<MockPaper
         for (const FixedPaper& paper : std::as_const(inGroup)) {
             const int index = int(m_shown.size());
             m_shown.append(paper);
+            // "2023年真题" names its year already; "模拟卷一" of 2023 reads "2023年　模拟卷一".
+            const bool yearNamed = paper.year.isEmpty() || paper.name.contains(paper.year);
             QPushButton* made = button(
-                paper.year.isEmpty() ? paper.name
-                                     : QStringLiteral("%1年　%2").arg(paper.year, paper.name));
+                yearNamed ? paper.name : QStringLiteral("%1年　%2").arg(paper.year, paper.name));
             connect(made, &QPushButton::clicked, this, [this, index] {
                 if (m_chosen != index) {
                     choose(index);

@@ -22,7 +22,7 @@ protected:
     {
         BankContent content = unitsBank(6, 2);
         content.papers = {
-            {QStringLiteral("6"), QStringLiteral("2022年真题"), QStringLiteral("2022"),
+            {QStringLiteral("6"), QStringLiteral("押题卷"), QStringLiteral("2022"),
              QStringLiteral("3"), QStringLiteral("30"), QStringLiteral("2"), QStringLiteral("1")},
             {QStringLiteral("5"), QStringLiteral("2023年真题"), QStringLiteral("2023"),
              QStringLiteral("3"), QStringLiteral("40"), QStringLiteral("3"), QStringLiteral("2")},
@@ -84,8 +84,9 @@ TEST_F(FixedPaperScreenTest, PapersAreListedByUnitAndYearAndShowTheirOwnTimeAndP
     const QList<QPushButton*> papers = list->paperButtons();
     ASSERT_EQ(papers.size(), 3);
     // The third unit's papers, newest first, then the whole bank's.
-    EXPECT_EQ(papers[0]->text(), QStringLiteral("2023年　2023年真题"));
-    EXPECT_EQ(papers[1]->text(), QStringLiteral("2022年　2022年真题"));
+    // A name that gives its year is shown as it is; another is led by its year.
+    EXPECT_EQ(papers[0]->text(), QStringLiteral("2023年真题"));
+    EXPECT_EQ(papers[1]->text(), QStringLiteral("2022年　押题卷"));
     EXPECT_EQ(papers[2]->text(), QStringLiteral("模拟卷一"));
     EXPECT_EQ(list->drawnButton()->accessibleDescription(), QStringLiteral("已选择"));
     EXPECT_TRUE(start->moreMinutesButton()->isVisible());
