@@ -1,6 +1,7 @@
 #include "prep/screens/FixedPaperList.h"
 
 #include "platform/TextStyle.h"
+#include "prep/screens/ChoiceButton.h"
 #include "shell/Theme.h"
 
 #include <algorithm>
@@ -104,14 +105,7 @@ void FixedPaperList::restyle()
     const QList<QPushButton*> papers = paperButtons();
     for (int i = kDrawn; i < int(papers.size()); ++i) {
         QPushButton* shown = i == kDrawn ? m_drawn.data() : papers.at(i);
-        const bool isChosen = i == m_chosen;
-        shown->setStyleSheet(
-            QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
-                           " border-radius: 6px; }")
-                .arg(Theme::css(isChosen ? colours.action : colours.background),
-                     Theme::css(isChosen ? colours.buttonTitle : colours.bodyText),
-                     Theme::css(colours.action)));
-        shown->setAccessibleDescription(isChosen ? QStringLiteral("已选择") : QString());
+        ChoiceButton::show(shown, i == m_chosen, colours);
     }
     for (const auto& group : std::as_const(m_groups))
         Theme::setTextColour(group.first, colours.secondaryText);

@@ -7,6 +7,7 @@
 #include "platform/core/MainThread.h"
 #include "prep/PaperMarking.h"
 #include "prep/PrepClock.h"
+#include "prep/screens/ChoiceButton.h"
 #include "prep/screens/TimedExamViewController.h"
 #include "records/DisplayGroups.h"
 #include "shell/Theme.h"
@@ -215,21 +216,12 @@ void MockExamStartViewController::chooseUnit(int index)
     drawPaper();
 }
 
-// The chosen unit is filled in the action colour, the others outlined.
 void MockExamStartViewController::styleUnitButtons()
 {
     const Palette& colours = Theme::current();
-    for (int i = 0; i < m_unitButtons.size(); ++i) {
-        QPushButton* button = m_unitButtons[i];
-        const bool chosen = i == m_chosenUnit && !m_fixedPapers->chosenPaper();
-        button->setStyleSheet(
-            QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
-                           " border-radius: 6px; }")
-                .arg(Theme::css(chosen ? colours.action : colours.background),
-                     Theme::css(chosen ? colours.buttonTitle : colours.bodyText),
-                     Theme::css(colours.action)));
-        button->setAccessibleDescription(chosen ? QStringLiteral("已选择") : QString());
-    }
+    for (int i = 0; i < m_unitButtons.size(); ++i)
+        ChoiceButton::show(m_unitButtons[i], i == m_chosenUnit && !m_fixedPapers->chosenPaper(),
+                           colours);
 }
 
 namespace {
