@@ -329,11 +329,13 @@ void MainViewController::whenBankReady(std::function<void()> then)
             then();
         return;
     }
+    // The overlay holds every press meanwhile, so no sign-out ends the session
+    // under the worker; the result holds nothing that must end on this thread.
     m_bankChecking = true;
     showProgress();
     runThenOnMainThread(
         this, [manager = &manager] { return DAO(*manager).bankReadable(); },
-        [this, session = m_session, then = std::move(then)](bool readable) {
+        [this, then = std::move(then)](bool readable) {
             m_bankChecking = false;
             hideProgress();
             NavigationController* navigation = navigationController();

@@ -154,7 +154,9 @@ TEST_F(SubjectChoiceTest, TheSubjectInUseStaysUntilTheChosenBankIsInstalled)
 
     // Meanwhile the subject in use works, and keeps its bank under the open list.
     openChapterPractice();
-    ASSERT_TRUE(qobject_cast<QCategoryViewController*>(top())) << "习题集 opens";
+    // The bank may still be opening, under the busy overlay.
+    ASSERT_TRUE(waitUntil([this] { return qobject_cast<QCategoryViewController*>(top()); }))
+        << "习题集 opens";
     ASSERT_TRUE(waitUntil([this] { return m_downloads.downLoadList().isEmpty(); }, 30000));
     EXPECT_EQ(current(), inUse) << "never switched under a screen working on the bank";
 
