@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QThreadPool>
 
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -24,9 +25,12 @@ public:
     {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [receiver = m_receiver, call = std::move(call)]() mutable {
+            [receiver = m_receiver, call = std::optional<Call>(std::move(call))]() mutable {
                 if (receiver)
-                    call();
+                    (*call)();
+                // What the call holds goes here, on the main thread, even when
+                // the posting thread lets go of the queued call last.
+                call.reset();
             },
             Qt::QueuedConnection);
     }
