@@ -8,22 +8,22 @@
 #include <QDir>
 #include <QFileInfo>
 
-void writeSyntheticBank(const SyntheticBankSpec& spec, const QString& path)
+void writeSyntheticBank(const SyntheticBankShape& shape, const QString& path)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    const QString error = BankDatabase::write(synthesizeBank({spec.questions, spec.chapters, 1}),
-                                              path, Configuration::bankPassphrase(), spec.layout);
+    const QString error = BankDatabase::write(synthesizeBank({shape.questions, shape.chapters, 1}),
+                                              path, Configuration::bankPassphrase(), shape.layout);
     if (!error.isEmpty())
         qFatal("cannot write the synthetic bank: %s", qPrintable(error));
 }
 
-SyntheticBankFixture::SyntheticBankFixture(const SyntheticBankSpec& spec)
+SyntheticBankFixture::SyntheticBankFixture(const SyntheticBankShape& shape)
 {
     settings = std::make_unique<DBPathModel>(QStringLiteral("bench"),
                                              dir.filePath(QStringLiteral("Documents")));
     settings->saveCurrentDBPath(folder());
     dbPath = BankLocation(dir.filePath(QStringLiteral("Caches")), folder()).DBPath();
-    writeSyntheticBank(spec, dbPath);
+    writeSyntheticBank(shape, dbPath);
     manager = std::make_unique<DatabaseManager>([this] { return dbPath; },
                                                 Configuration::bankPassphrase());
     manager->openDataBase();
