@@ -50,19 +50,11 @@ QString statement(const Index& index)
 
 // The indexes the bank's tables take: all fixed ones, and the optional ones
 // whose table it has.
-std::optional<std::vector<Index>> indexesFor(SqlConnection& db)
+std::vector<Index> indexesFor(SqlConnection& db)
 {
     std::vector<Index> indexes(kIndexes.begin(), kIndexes.end());
-    std::optional<ResultSet> tables = db.executeQuery(
-        QStringLiteral("select lower(name) from sqlite_master where type = 'table'"));
-    if (!tables)
-        return std::nullopt;
-    QStringList present;
-    while (tables->next())
-        present.append(tables->stringForColumnIndex(0));
-    tables->close();
     for (const OptionalIndex& optional : kOptionalIndexes) {
-        if (present.contains(QString::fromLatin1(optional.table).toLower()))
+        if (db.hasTable(QString::fromLatin1(optional.table)))
             indexes.push_back(optional.index);
     }
     return indexes;
@@ -82,17 +74,15 @@ QStringList statements()
 
 bool ensure(SqlConnection& db)
 {
-    const std::optional<std::vector<Index>> indexes = indexesFor(db);
-    if (!indexes)
-        return false;
+    const std::vector<Index> indexes = indexesFor(db);
     QStringList names;
-    for (const Index& index : *indexes)
+    for (const Index& index : indexes)
         names.append(QStringLiteral("'%1'").arg(QLatin1StringView(index.name)));
     std::optional<ResultSet> present = db.executeQuery(
         QStringLiteral("select count(*) from sqlite_master where type = 'index' and name in (%1)")
             .arg(names.join(QLatin1Char(','))));
     const bool complete = present && present->next() &&
-                          present->stringForColumnIndex(0).toInt() == qsizetype(indexes->size());
+                          present->stringForColumnIndex(0).toInt() == qsizetype(indexes.size());
     if (present)
         present->close();
     if (complete)
@@ -100,7 +90,7 @@ bool ensure(SqlConnection& db)
     if (!db.executeUpdate(QStringLiteral("begin immediate transaction")))
         return false;
     bool ok = true;
-    for (const Index& index : *indexes)
+    for (const Index& index : indexes)
         ok = ok && db.executeUpdate(statement(index));
     // A commit refused because a reader on another connection holds the file
     // leaves the transaction open: it is rolled back, or every later

@@ -7,10 +7,7 @@ namespace {
 
 bool hasPaperTables(SqlConnection& db)
 {
-    std::optional<ResultSet> rows =
-        db.executeQuery(QStringLiteral("select count(*) from sqlite_master where type = 'table'"
-                                       " and lower(name) in ('tpaper', 'tpaperque')"));
-    return rows && rows->next() && rows->integerForColumnIndex(0) == 2;
+    return db.hasTable(QStringLiteral("tPaper")) && db.hasTable(QStringLiteral("tPaperQue"));
 }
 
 // A positive whole number of the column, or fallback.

@@ -7,17 +7,9 @@
 
 namespace QuestionPoints {
 
-bool tableExists(SqlConnection& db)
-{
-    std::optional<ResultSet> rows = db.executeQuery(
-        QStringLiteral("select count(*) from sqlite_master where type = 'table' and "
-                       "lower(name) = 'tquepoint'"));
-    return rows && rows->next() && rows->stringForColumnIndex(0) == u"1";
-}
-
 void attach(SqlConnection& db, const QList<QuestionPtr>& questions)
 {
-    if (questions.isEmpty() || !tableExists(db))
+    if (questions.isEmpty() || !db.hasTable(QStringLiteral("tQuePoint")))
         return;
     QHash<QString, QList<Question*>> byId;
     for (const QuestionPtr& question : questions) {
@@ -58,7 +50,7 @@ QList<std::pair<QString, QString>> DAO::questionPoints()
     if (!queue)
         return points;
     queue->runWithConnection([&](SqlConnection& db) {
-        if (!QuestionPoints::tableExists(db))
+        if (!db.hasTable(QStringLiteral("tQuePoint")))
             return;
         std::optional<ResultSet> rows =
             db.executeQuery(QStringLiteral("select queId, point from tQuePoint"));

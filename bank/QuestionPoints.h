@@ -11,9 +11,6 @@ class SqlConnection;
 // without tags.
 namespace QuestionPoints {
 
-// Whether the bank has the tag table at all.
-bool tableExists(SqlConnection& db);
-
 // Fills the tags of every question of the list, in their order, with one
 // statement for up to kIdsPerStatement questions (not one per question).
 void attach(SqlConnection& db, const QList<QuestionPtr>& questions);

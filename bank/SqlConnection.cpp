@@ -183,6 +183,15 @@ bool SqlConnection::bind(SqlStatement& statement, const SqlArguments& arguments)
     return true;
 }
 
+bool SqlConnection::hasTable(const QString& name)
+{
+    std::optional<ResultSet> rows = executeQuery(
+        QStringLiteral(
+            "select 1 from sqlite_master where type = 'table' and lower(name) = lower(?)"),
+        {name});
+    return rows && rows->next();
+}
+
 std::optional<ResultSet> SqlConnection::executeQuery(const QString& sql,
                                                      const SqlArguments& arguments)
 {

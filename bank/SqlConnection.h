@@ -53,6 +53,9 @@ public:
     std::optional<ResultSet> executeQuery(const QString& sql, const SqlArguments& arguments = {});
     // Runs a statement to its end; false on any failure.
     bool executeUpdate(const QString& sql, const SqlArguments& arguments = {});
+    // Whether the database holds a table of that name, in any letter case
+    // (tables a bank made before them lacks are looked for so).
+    bool hasTable(const QString& name);
 
     // Keeps prepared statements by SQL text for reuse.
     void setShouldCacheStatements(bool cache);
