@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <utility>
+
 BaseViewController::BaseViewController(QObject* parent) : ViewController(parent) {}
 
 QWidget* BaseViewController::loadView()
@@ -88,8 +90,9 @@ void BaseViewController::viewDidAppear()
         handKeys();
 }
 
-// Only the screen on top takes the keys, and never from under an alert.
-void BaseViewController::handKeys()
+// Only the screen on top takes the keys, and never from under an alert. A
+// keyboard user stays where they pressed when that control is still there.
+void BaseViewController::handKeys(QWidget* preferred)
 {
     NavigationController* navigation = navigationController();
     if (!view()->isVisible() || (navigation && navigation->topViewController() != this) ||
@@ -97,6 +100,8 @@ void BaseViewController::handKeys()
         return;
     if (m_backView && m_backView->isVisible())
         m_backView->setFocus(Qt::OtherFocusReason); // it holds them until it goes
+    else if (preferred && preferred->isVisible() && preferred->isEnabled())
+        preferred->setFocus(Qt::OtherFocusReason);
     else
         takeKeys();
 }
@@ -149,6 +154,9 @@ void BaseViewController::showProgress()
 {
     indicatorView()->startAnimating();
     QWidget* overlay = backView();
+    if (QWidget* focused = QApplication::focusWidget();
+        focused && focused != overlay && view()->isAncestorOf(focused))
+        m_keysBeforeProgress = focused;
     overlay->setGeometry(view()->rect());
     overlay->show();
     overlay->raise();
@@ -163,8 +171,9 @@ void BaseViewController::hideProgress()
     const bool held = m_backView->hasFocus();
     m_backView->clearFocus(); // hiding a focused widget would hand the focus to another
     m_backView->hide();
+    const QPointer<QWidget> before = std::exchange(m_keysBeforeProgress, nullptr);
     if (held)
-        handKeys();
+        handKeys(before);
 }
 
 void BaseViewController::backAction()

@@ -56,8 +56,9 @@ protected:
     virtual void takeKeys();
 
 private:
-    // Calls takeKeys when this screen is on top and no alert or overlay holds the keys.
-    void handKeys();
+    // Calls takeKeys, or focuses preferred when it can take the keys, when
+    // this screen is on top and no alert or overlay holds the keys.
+    void handKeys(QWidget* preferred = nullptr);
 
     bool m_userTable = false;
     bool m_showBackBtn = true;
@@ -65,4 +66,6 @@ private:
     QPointer<TableView> m_tableView;
     QPointer<QWidget> m_backView;
     QPointer<IndicatorView> m_indicatorView;
+    // The control that had the keys when the overlay took them: they go back to it.
+    QPointer<QWidget> m_keysBeforeProgress;
 };

@@ -211,16 +211,19 @@ TEST_F(KeyboardWalkTest, EveryScreenAnswersTheKeyboardAlone)
          both(onTop<CategoryViewController>(),
               that([this] { return window()->presentedViewController() != nullptr; },
                    "not presented"))},
-        {"科目选择", "Tab Space", "Tab stays on the presented stack: nothing opens beneath",
-         that(
-             [this] {
-                 return window()->presentedViewController() &&
-                        qobject_cast<CategoryViewController*>(shown());
-             },
-             "something beneath was pressed"),
+        {"科目选择", "Tab Space",
+         "Tab stays on the presented stack: nothing opens beneath, and the keys stay on 重试",
+         both(that(
+                  [this] {
+                      return window()->presentedViewController() &&
+                             qobject_cast<CategoryViewController*>(shown());
+                  },
+                  "something beneath was pressed"),
+              that([] { return nameOf(QApplication::focusWidget()) == u"重试"; },
+                   "the keys left 重试")),
          true},
-        {"科目选择", "Down Enter", "the subjects of 中医", onTop<ThirdCategoryViewController>(),
-         true},
+        {"科目选择", "tab:list Down Enter", "the subjects of 中医",
+         onTop<ThirdCategoryViewController>(), true},
         {"科目", "Esc", "back to the professions", onTop<CategoryViewController>()},
         {"科目选择", "Esc", "the stack closes",
          both(onTop<MainViewController>(),
