@@ -7,6 +7,8 @@
 #include "tests/prep/ExamRoomBank.h"
 #include "tests/prep/PrepFixture.h"
 
+#include <QApplication>
+
 #include <QPushButton>
 
 namespace {
@@ -193,6 +195,37 @@ TEST_F(FixedPaperScreenTest, AFixedPaperIsTakenAsPublishedThroughARestartToItsRe
     ASSERT_TRUE(row->isVisible());
     EXPECT_TRUE(row->text().contains(QStringLiteral("2/4分　未及格　2023年真题")))
         << row->text().toStdString();
+}
+
+// At night the chosen paper is filled in the night's action colour and the
+// others take the night's cards; Tab reaches a paper, Space chooses it, and
+// Esc leaves the screen.
+TEST_F(FixedPaperScreenTest, AtNightThePapersAreDarkAndTheKeysChooseOne)
+{
+    m_app.setIsNightOn(true);
+    const Palette& night = Theme::night();
+    MockExamStartViewController* start = openStart();
+    ASSERT_TRUE(start);
+    const QList<QPushButton*> papers = start->fixedPapers()->paperButtons();
+    ASSERT_EQ(papers.size(), 3);
+    const auto fill = [](QPushButton* button) {
+        return button->grab().toImage().pixelColor(8, button->height() / 2);
+    };
+    EXPECT_EQ(fill(start->fixedPapers()->drawnButton()), night.action);
+    EXPECT_EQ(fill(papers[0]), night.background);
+
+    for (int press = 0; press < 20 && QApplication::focusWidget() != papers[0]; ++press)
+        key(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), papers[0]) << "Tab reaches the first paper";
+    key(Qt::Key_Space);
+    ASSERT_TRUE(landed(start, [start] { return start->paper().size() == 4; }));
+    EXPECT_EQ(QApplication::focusWidget(), papers[0]) << "the keys stay on the paper chosen";
+    EXPECT_EQ(fill(papers[0]), night.action);
+    EXPECT_EQ(fill(start->fixedPapers()->drawnButton()), night.background);
+    screenshot(QStringLiteral("exam-start-fixed-paper-night.png"));
+
+    key(Qt::Key_Escape);
+    EXPECT_EQ(top(), m_home) << "Esc goes back";
 }
 
 } // namespace
