@@ -147,16 +147,23 @@ TEST_P(LibreOfficeWorkbookTest, ImportsAsTheCsvDoes)
                         "installed by scripts/install-deps.sh): no LibreOffice workbook to read";
     const QString csv = writeCsv(QStringLiteral("q.csv"), kFixtureCsv);
     const QString format = QString::fromLatin1(GetParam());
-    QProcess convert;
-    convert.start(soffice,
-                  {QStringLiteral("-env:UserInstallation=file://") +
-                       m_dir.filePath(QStringLiteral("profile")),
-                   QStringLiteral("--headless"), QStringLiteral("--infilter=CSV:44,34,76,1"),
-                   QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"), m_dir.path(),
-                   csv});
-    ASSERT_TRUE(convert.waitForFinished(180000));
     const QString workbook = m_dir.filePath(QStringLiteral("q.") + format);
-    ASSERT_TRUE(QFile::exists(workbook)) << convert.readAllStandardError().toStdString();
+    // LibreOffice may end its first start in a new profile by asking to be
+    // started again (exit code 81) without converting: the second start does.
+    QString errors;
+    for (int start = 0; start < 2 && !QFile::exists(workbook); ++start) {
+        QProcess convert;
+        convert.start(soffice,
+                      {QStringLiteral("-env:UserInstallation=file://") +
+                           m_dir.filePath(QStringLiteral("profile")),
+                       QStringLiteral("--headless"), QStringLiteral("--infilter=CSV:44,34,76,1"),
+                       QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"),
+                       m_dir.path(), csv});
+        ASSERT_TRUE(convert.waitForFinished(180000));
+        errors += QStringLiteral("exit code %1: ").arg(convert.exitCode()) +
+                  QString::fromLocal8Bit(convert.readAllStandardError());
+    }
+    ASSERT_TRUE(QFile::exists(workbook)) << errors.toStdString();
 
     const auto result = SpreadsheetImport::importFile(workbook);
     EXPECT_TRUE(result.report.lines().isEmpty()) << result.report.lines().join(u'\n').toStdString();
