@@ -62,6 +62,10 @@ void AccountClient::loginReplied(HttpRequest* request, const QString& account,
         done(Failure{QStringLiteral("登录失败")});
         return;
     }
+    // A service too old to hand out tokens leaves the one kept as it is.
+    if (const std::optional<SessionToken> token =
+            AccountRequests::loginReplyToken(request->responseData()))
+        m_credentials->sessionTokens().save(account, *token);
     done(accept(account, password, false));
 }
 
@@ -119,4 +123,24 @@ SignedIn AccountClient::accept(const QString& account, const QString& password, 
         m_credentials->offlineVerifiers().remember(account, password);
     const Result<> kept = m_credentials->save(account, password);
     return {account, password, offline, kept.message()};
+}
+
+void AccountClient::signOut(const QString& account)
+{
+    m_credentials->sessionTokens().take(account, this,
+                                        [this](const std::optional<SessionToken>& token) {
+                                            if (token)
+                                                revoke(*token);
+                                        });
+}
+
+void AccountClient::revoke(const SessionToken& token)
+{
+    auto* request = new HttpRequest(AccountRequests::signOutUrl(m_serviceUrl), this);
+    request->setTimeout(m_timeoutMs);
+    request->setPostBody({});
+    request->setRawHeader("Authorization", "Bearer " + token.token.toLatin1());
+    connect(request, &HttpRequest::finished, request, &QObject::deleteLater);
+    connect(request, &HttpRequest::failed, request, &QObject::deleteLater);
+    request->startAsynchronous();
 }

@@ -35,7 +35,8 @@ struct Registration {
 // back on this device's verifier when the service cannot be reached. An
 // accepted sign-in is kept in the credential store for the next launch. It
 // shows nothing: every outcome is a Result whose message the screen shows.
-// One request at a time: a new one abandons the one in flight. Main thread.
+// One request at a time: a new one abandons the one in flight (a sign-out's
+// revocation goes on beside them). Main thread.
 class AccountClient : public QObject {
     Q_OBJECT
 
@@ -54,6 +55,11 @@ public:
     Result<> login(const QString& account, const QString& password, QObject* context, Done done);
     Result<> registerAccount(const Registration& form, QObject* context, Done done);
 
+    // The user signed out of account: its session token is deleted here
+    // and, when it was live, revoked with the service in the background. The
+    // service's answer is not waited for and changes nothing here.
+    void signOut(const QString& account);
+
     static constexpr int kMinimumPasswordLength = 6;
 
 private:
@@ -63,6 +69,7 @@ private:
                       const Done& done);
     void loginUnanswered(const QString& account, const QString& password,
                          const QPointer<QObject>& context, const Done& done);
+    void revoke(const SessionToken& token);
     // Keeps an accepted sign-in; online ones also teach the device's verifier.
     SignedIn accept(const QString& account, const QString& password, bool offline);
 

@@ -14,12 +14,17 @@ QByteArray encoded(const QString& value)
     return QUrl::toPercentEncoding(value);
 }
 
-QUrl withQuery(const QString& serviceUrl, const QByteArray& query)
+QUrl atPath(const QString& serviceUrl, const QByteArray& pathAndQuery)
 {
     QByteArray base = serviceUrl.toUtf8();
     while (base.endsWith('/'))
         base.chop(1);
-    return QUrl::fromEncoded(base + "/mobile/register.php?" + query, QUrl::StrictMode);
+    return QUrl::fromEncoded(base + pathAndQuery, QUrl::StrictMode);
+}
+
+QUrl withQuery(const QString& serviceUrl, const QByteArray& query)
+{
+    return atPath(serviceUrl, "/mobile/register.php?" + query);
 }
 
 std::optional<QString> strictUtf8(const QByteArray& body)
@@ -29,6 +34,23 @@ std::optional<QString> strictUtf8(const QByteArray& body)
     if (decoder.hasError())
         return std::nullopt;
     return text;
+}
+
+// The first element of the text's first bracketed array, when it is an object.
+std::optional<QJsonObject> firstReplyObject(const QByteArray& body)
+{
+    const std::optional<QString> text = strictUtf8(body);
+    if (!text)
+        return std::nullopt;
+    const qsizetype open = text->indexOf(u'[');
+    const qsizetype close = open < 0 ? -1 : text->indexOf(u']', open);
+    if (close < 0)
+        return std::nullopt;
+    const QJsonDocument document =
+        QJsonDocument::fromJson(text->mid(open, close - open + 1).toUtf8());
+    if (!document.isArray() || document.array().isEmpty() || !document.array().first().isObject())
+        return std::nullopt;
+    return document.array().first().toObject();
 }
 
 } // namespace
@@ -58,22 +80,30 @@ QUrl registerUrl(const QString& serviceUrl, const QString& account, const QStrin
 bool loginReplyMatches(const QByteArray& body, const QString& account,
                        const QString& passwordDigest)
 {
-    const std::optional<QString> text = strictUtf8(body);
-    if (!text)
+    const std::optional<QJsonObject> first = firstReplyObject(body);
+    if (!first)
         return false;
-    const qsizetype open = text->indexOf(u'[');
-    const qsizetype close = open < 0 ? -1 : text->indexOf(u']', open);
-    if (close < 0)
-        return false;
-    const QJsonDocument document =
-        QJsonDocument::fromJson(text->mid(open, close - open + 1).toUtf8());
-    if (!document.isArray() || document.array().isEmpty() || !document.array().first().isObject())
-        return false;
-    const QJsonObject first = document.array().first().toObject();
-    const QJsonValue replyAccount = first.value(QStringLiteral("Account"));
-    const QJsonValue replyDigest = first.value(QStringLiteral("md5"));
+    const QJsonValue replyAccount = first->value(QStringLiteral("Account"));
+    const QJsonValue replyDigest = first->value(QStringLiteral("md5"));
     return replyAccount.isString() && replyDigest.isString() &&
            replyAccount.toString() == account && replyDigest.toString() == passwordDigest;
+}
+
+std::optional<SessionToken> loginReplyToken(const QByteArray& body)
+{
+    const std::optional<QJsonObject> first = firstReplyObject(body);
+    if (!first)
+        return std::nullopt;
+    const QJsonValue token = first->value(QStringLiteral("token"));
+    const QJsonValue expires = first->value(QStringLiteral("expires"));
+    if (!token.isString() || !expires.isString())
+        return std::nullopt;
+    return SessionToken::from(token.toString(), expires.toString());
+}
+
+QUrl signOutUrl(const QString& serviceUrl)
+{
+    return atPath(serviceUrl, "/sync/v1/signout");
 }
 
 QString loginRefusal(int status, const QByteArray& body)

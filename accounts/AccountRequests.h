@@ -1,10 +1,14 @@
 #pragma once
 
+#include "workspace/SessionTokenStore.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
 
-// The account service's two requests and the rules for reading their replies.
+#include <optional>
+
+// The account service's requests and the rules for reading their replies.
 namespace AccountRequests {
 
 // Whether the text is digits, Latin letters and the underscore, at least one:
@@ -23,6 +27,14 @@ QUrl registerUrl(const QString& serviceUrl, const QString& account, const QStrin
 // and "md5" equal to the typed account and the password digest.
 bool loginReplyMatches(const QByteArray& body, const QString& account,
                        const QString& passwordDigest);
+
+// The session token a login reply that signs in carries beside "Account" and
+// "md5": nothing from a service too old to send one, or when "token" or
+// "expires" is not well formed (see SessionToken::from).
+std::optional<SessionToken> loginReplyToken(const QByteArray& body);
+
+// "/sync/v1/signout": a POST there with the token as bearer revokes it.
+QUrl signOutUrl(const QString& serviceUrl);
 
 // The service slows repeated failed sign-ins (429) and sheds load when busy
 // (503) with a short Chinese explanation; the text to show then, else empty.

@@ -470,7 +470,7 @@ void MainViewController::askSignOut()
         if (index == 0)
             return;
         // Nothing of this user's bank or store stays open for the next one.
-        m_session->end();
+        m_session->signOut();
         m_app.showLoginScreen();
     });
     alert->show(view()->window());

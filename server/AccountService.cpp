@@ -48,9 +48,9 @@ bool hasControlCharacters(const QString& text)
 
 } // namespace
 
-AccountService::AccountService(AccountStore& store, Options options)
-    : m_store(store), m_throttle(options.throttle), m_signIns(options.signIns),
-      m_registrations(options.registrations)
+AccountService::AccountService(AccountStore& store, SessionTokens& sessions, Options options)
+    : m_store(store), m_sessions(sessions), m_throttle(options.throttle),
+      m_signIns(options.signIns), m_registrations(options.registrations)
 {
 }
 
@@ -114,8 +114,14 @@ ServiceReply AccountService::signIn(const ServiceRequest& request, const QString
         kAccountName.match(account).hasMatch() && kDigest.match(digest).hasMatch();
     if (wellFormed && m_store.checkPassword(account, digest)) {
         m_throttle.recordSuccess(account, address);
-        reply.append(
-            QJsonObject{{QStringLiteral("Account"), account}, {QStringLiteral("md5"), digest}});
+        QJsonObject signedIn{{QStringLiteral("Account"), account}, {QStringLiteral("md5"), digest}};
+        // Without a session the account still signs in; only progress
+        // requests need one, and they say so.
+        if (const std::optional<SessionTokens::Issued> session = m_sessions.issue(account)) {
+            signedIn.insert(QStringLiteral("token"), session->token);
+            signedIn.insert(QStringLiteral("expires"), session->expires.toString(Qt::ISODate));
+        }
+        reply.append(signedIn);
     } else {
         if (!wellFormed)
             m_store.checkPassword(QString(), digest);

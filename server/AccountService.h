@@ -4,11 +4,13 @@
 #include "server/HttpServer.h"
 #include "server/RateLimiter.h"
 #include "server/ServiceMessages.h"
+#include "server/SessionTokens.h"
 #include "server/SignInThrottle.h"
 
 // "/mobile/register.php": command=login (account, md5) answers a JSON array
-// holding the account and digest when they match a stored account, else an
-// empty array; command=register (account, md5, name, phone, qq) answers
+// holding the account and digest when they match a stored account, with a
+// new session's "token" and its "expires" time beside them, else an empty
+// array; command=register (account, md5, name, phone, qq) answers
 // "true", or a short Chinese explanation of the refusal. Hashing is the
 // costly part, so account requests are rate-limited per client address
 // (registrations more tightly) and repeated failed sign-ins slowed: both
@@ -22,7 +24,7 @@ public:
         RateLimiter::Rate registrations{5, std::chrono::milliseconds(60000)};
     };
 
-    AccountService(AccountStore& store, Options options);
+    AccountService(AccountStore& store, SessionTokens& sessions, Options options);
     // On the server's worker pool: hashing takes tens of milliseconds.
     void install(HttpServer::Routes& routes);
 
@@ -37,6 +39,7 @@ private:
                                  const QString& digest);
 
     AccountStore& m_store;
+    SessionTokens& m_sessions;
     SignInThrottle m_throttle;
     RateLimiter m_signIns;
     RateLimiter m_registrations;

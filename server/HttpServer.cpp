@@ -21,6 +21,11 @@ namespace {
 // Open files beside the connections' own: databases, logs, listening sockets.
 constexpr std::size_t kSpareFiles = 64;
 
+bool matches(const HttpServer::Route& route, std::string_view path)
+{
+    return route.prefix ? path.starts_with(route.path) : path == route.path;
+}
+
 // What a connection turned away at once hears, written without a session.
 const std::string& busyAtAccept()
 {
@@ -139,18 +144,48 @@ void HttpServer::Routes::add(std::string path, Work work, Handler handler, Gate 
     m_routes.push_back({std::move(path), false, work, std::move(handler), std::move(gate)});
 }
 
+void HttpServer::Routes::addPost(std::string path, Work work, std::size_t maxBodyBytes,
+                                 Handler handler, Gate gate)
+{
+    m_routes.push_back({std::move(path), false, work, std::move(handler), std::move(gate),
+                        Method::Post, maxBodyBytes});
+}
+
 void HttpServer::Routes::addPrefix(std::string prefix, Work work, Handler handler)
 {
     m_routes.push_back({std::move(prefix), true, work, std::move(handler), {}});
 }
 
-const HttpServer::Route* HttpServer::Routes::find(std::string_view path) const
+const HttpServer::Route* HttpServer::Routes::find(std::string_view path, Method method) const
 {
     for (const Route& route : m_routes) {
-        if (route.prefix ? path.starts_with(route.path) : path == route.path)
+        if (route.method == method && matches(route, path))
             return &route;
     }
     return nullptr;
+}
+
+bool HttpServer::Routes::knows(std::string_view path) const
+{
+    return std::any_of(m_routes.begin(), m_routes.end(),
+                       [path](const Route& route) { return matches(route, path); });
+}
+
+std::string HttpServer::Routes::allowedMethods(std::string_view path) const
+{
+    const bool get = find(path, Method::Get) != nullptr;
+    const bool post = find(path, Method::Post) != nullptr;
+    if (get && post)
+        return "GET, HEAD, POST";
+    return post ? "POST" : "GET, HEAD";
+}
+
+std::size_t HttpServer::Routes::largestBody(std::size_t fallback) const
+{
+    std::size_t largest = fallback;
+    for (const Route& route : m_routes)
+        largest = std::max(largest, route.maxBodyBytes);
+    return largest;
 }
 
 int HttpServer::listen(const std::string& host, int port)

@@ -48,12 +48,16 @@ public:
     };
     using Gate = std::function<Admission(const ServiceRequest&)>;
 
+    enum class Method { Get, Post };
     struct Route {
         std::string path;
         bool prefix = false;
         Work work = Work::Quick;
         Handler handler;
         Gate gate;
+        Method method = Method::Get;
+        // A POST route's largest body; others take Limits::maxBodyBytes.
+        std::size_t maxBodyBytes = 0;
     };
     // The paths a server answers, complete before the server is made: a
     // serving server's table never changes under its connections.
@@ -61,10 +65,20 @@ public:
     public:
         // Exact paths; GET, and HEAD answered as GET without the body.
         void add(std::string path, Work work, Handler handler, Gate gate = {});
+        // Exact paths taking POST with a body of up to maxBodyBytes.
+        void addPost(std::string path, Work work, std::size_t maxBodyBytes, Handler handler,
+                     Gate gate = {});
         // Every path that starts with prefix.
         void addPrefix(std::string prefix, Work work, Handler handler);
-        // The first route added that matches; null when none does.
-        const Route* find(std::string_view path) const;
+        // The first route added that matches the path and method (HEAD as
+        // GET); null when none does.
+        const Route* find(std::string_view path, Method method) const;
+        // Whether any route, of any method, matches the path.
+        bool knows(std::string_view path) const;
+        // "GET, HEAD", "POST" or both: what the path takes, for a 405's Allow.
+        std::string allowedMethods(std::string_view path) const;
+        // The largest body any route takes, at least fallback.
+        std::size_t largestBody(std::size_t fallback) const;
 
     private:
         std::vector<Route> m_routes;

@@ -27,9 +27,10 @@ using tcp = net::ip::tcp;
 // sessions) go with the io_context, before the members declared above it.
 struct HttpServer::Impl {
     Impl(Limits limits, Routes routes, std::optional<net::ip::address> trustedFront)
-        : limits(limits), routes(std::move(routes)), translator(std::move(trustedFront)),
-          clientSlots(limits.maxConnectionsPerAddress), logBudget(limits.logLinesPerSecond),
-          ioc(std::max(1, limits.ioThreads)),
+        : limits(limits), routes(std::move(routes)),
+          largestBody(this->routes.largestBody(limits.maxBodyBytes)),
+          translator(std::move(trustedFront)), clientSlots(limits.maxConnectionsPerAddress),
+          logBudget(limits.logLinesPerSecond), ioc(std::max(1, limits.ioThreads)),
           workers(std::size_t(std::max(1, limits.workerThreads))), acceptor(ioc), signalSet(ioc),
           acceptorStrand(net::make_strand(ioc))
     {
@@ -41,6 +42,8 @@ struct HttpServer::Impl {
 
     const Limits limits;
     const Routes routes;
+    // What a request header may announce before its route is known.
+    const std::size_t largestBody;
     const HttpTranslator translator;
     ClientSlots clientSlots;
     LogBudget logBudget;

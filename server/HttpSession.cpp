@@ -50,7 +50,7 @@ private:
     {
         m_parser.emplace();
         m_parser->header_limit(std::uint32_t(limits().maxHeaderBytes));
-        m_parser->body_limit(limits().maxBodyBytes);
+        m_parser->body_limit(m_server->largestBody);
         m_stream.expires_after(limits().requestDeadline);
         http::async_read_header(m_stream, m_buffer, *m_parser,
                                 [self = shared_from_this()](beast::error_code error, std::size_t) {
@@ -84,6 +84,13 @@ private:
             refuse(400, "transfer encoding in an HTTP/1.0 request");
             return;
         }
+        // Each route takes the body it needs and no more.
+        const std::size_t bodyLimit = bodyLimitOf(fields);
+        if (const auto length = m_parser->content_length(); length && *length > bodyLimit) {
+            refuse(413, "request body too large");
+            return;
+        }
+        m_parser->body_limit(bodyLimit);
         if (m_parser->is_done()) {
             onRequest();
             return;
@@ -97,6 +104,16 @@ private:
                              else
                                  self->onRequest();
                          });
+    }
+
+    std::size_t bodyLimitOf(const HttpTranslator::Request& message) const
+    {
+        if (message.method() != http::verb::post)
+            return limits().maxBodyBytes;
+        const std::string_view target(message.target().data(), message.target().size());
+        const HttpServer::Route* route =
+            m_server->routes.find(target.substr(0, target.find('?')), HttpServer::Method::Post);
+        return route && route->maxBodyBytes > 0 ? route->maxBodyBytes : limits().maxBodyBytes;
     }
 
     void onRequest()
@@ -117,14 +134,19 @@ private:
                 return;
             }
         }
-        const HttpServer::Route* route = m_server->routes.find(request.path);
-        if (!route) {
+        if (!m_server->routes.knows(request.path)) {
             send(ServiceReply::text(404, QStringLiteral("not found")));
             return;
         }
-        if (message.method() != http::verb::get && !m_head) {
+        const bool get = message.method() == http::verb::get || m_head;
+        const HttpServer::Route* route =
+            get || message.method() == http::verb::post
+                ? m_server->routes.find(request.path,
+                                        get ? HttpServer::Method::Get : HttpServer::Method::Post)
+                : nullptr;
+        if (!route) {
             ServiceReply reply = ServiceReply::text(405, QStringLiteral("method not allowed"));
-            reply.headers.emplace_back("Allow", "GET, HEAD");
+            reply.headers.emplace_back("Allow", m_server->routes.allowedMethods(request.path));
             send(std::move(reply));
             return;
         }

@@ -35,6 +35,7 @@ ServiceRequest HttpTranslator::request(const Request& message, const Endpoint& p
         request.query.setQuery(QString::fromUtf8(target.substr(question + 1)));
     for (const auto& field : message)
         request.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
+    request.body = message.body();
     request.remoteAddress = peer.address().to_string();
     if (isTrustedFront(peer.address())) {
         boost::system::error_code invalid;

@@ -1,63 +1,35 @@
 #include "server/PostgresAccountStore.h"
 
 #include "server/PasswordRecord.h"
+#include "server/PostgresQuery.h"
 
-#include <QLoggingCategory>
-
-#include <libpq-fe.h>
-
-#include <array>
-
-Q_LOGGING_CATEGORY(lcPostgres, "orvane.server.postgres")
+using namespace PostgresQuery;
 
 namespace {
 
-using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
-
-// Text parameters only: values never become SQL text.
-template <std::size_t N>
-Result execute(PGconn* connection, const char* sql, const std::array<QByteArray, N>& values)
-{
-    std::array<const char*, N> pointers{};
-    for (std::size_t i = 0; i < N; ++i)
-        pointers[i] = values[i].constData();
-    return Result(
-        PQexecParams(connection, sql, int(N), nullptr, pointers.data(), nullptr, nullptr, 0),
-        &PQclear);
-}
-
-bool succeeded(const Result& result)
-{
-    const ExecStatusType status = PQresultStatus(result.get());
-    return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
-}
-
-const char kCreateTable[] =
+const char kCreateTables[] =
     "CREATE TABLE IF NOT EXISTS account (name TEXT PRIMARY KEY NOT NULL, salt TEXT NOT NULL, "
     "hash TEXT NOT NULL, iterations INTEGER NOT NULL, fullName TEXT, phone TEXT, qq TEXT, "
-    "created TIMESTAMPTZ DEFAULT now())";
+    "created TIMESTAMPTZ DEFAULT now()); "
+    "CREATE TABLE IF NOT EXISTS session (hash TEXT PRIMARY KEY NOT NULL, account TEXT NOT NULL, "
+    "expires BIGINT NOT NULL); "
+    "CREATE INDEX IF NOT EXISTS session_account ON session (account)";
 
 } // namespace
 
 std::unique_ptr<PostgresAccountStore> PostgresAccountStore::open(const QString& uri)
 {
-    PGconn* connection = PQconnectdb(uri.toUtf8().constData());
-    if (PQstatus(connection) != CONNECTION_OK) {
-        // The message names the host, never the password.
-        qCWarning(lcPostgres) << "cannot connect:" << PQerrorMessage(connection);
-        PQfinish(connection);
+    PGconn* connection = PostgresQuery::connect(uri);
+    if (!connection)
         return nullptr;
-    }
-    // Notices ("relation … already exists, skipping") are not news.
-    PQsetNoticeProcessor(
-        connection, [](void*, const char*) {}, nullptr);
-    // Two services starting together may both create the table; the loser
-    // of that race finds it made.
+    // Two services starting together may both create the tables; the loser
+    // of that race finds them made. (Several statements: no parameters, so
+    // the simple query protocol.)
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (succeeded(execute<0>(connection, kCreateTable, {})))
+        if (succeeded(executeScript(connection, kCreateTables)))
             return std::unique_ptr<PostgresAccountStore>(new PostgresAccountStore(connection));
     }
-    qCWarning(lcPostgres) << "cannot create the account table:" << PQerrorMessage(connection);
+    qCWarning(lcPostgres) << "cannot create the account tables:" << PQerrorMessage(connection);
     PQfinish(connection);
     return nullptr;
 }
@@ -120,4 +92,61 @@ bool PostgresAccountStore::checkPassword(const QString& account, const QString& 
     }
     return record ? record->matches(passwordDigest)
                   : PasswordRecord::matchesNothing(passwordDigest);
+}
+
+bool PostgresAccountStore::addSession(const QByteArray& tokenHash, const QString& account,
+                                      qint64 now, qint64 expires)
+{
+    std::lock_guard lock(m_mutex);
+    if (!connected())
+        return false;
+    // One statement: the account's expired sessions go as the new one comes.
+    const bool added =
+        succeeded(execute<4>(m_connection,
+                             "WITH expired AS (DELETE FROM session WHERE account = $2 AND "
+                             "expires <= $3) INSERT INTO session (hash, account, expires) "
+                             "VALUES ($1, $2, $4)",
+                             {tokenHash.toHex(), account.toUtf8(), QByteArray::number(now),
+                              QByteArray::number(expires)}));
+    if (!added)
+        qCWarning(lcPostgres) << "cannot add a session:" << PQerrorMessage(m_connection);
+    return added;
+}
+
+std::optional<AccountStore::Session> PostgresAccountStore::session(const QByteArray& tokenHash,
+                                                                   qint64 now)
+{
+    std::lock_guard lock(m_mutex);
+    if (!connected())
+        return std::nullopt;
+    const QByteArray hash = tokenHash.toHex();
+    const Result row =
+        execute<1>(m_connection, "SELECT account, expires FROM session WHERE hash = $1", {hash});
+    if (!succeeded(row)) {
+        qCWarning(lcPostgres) << "cannot read a session:" << PQerrorMessage(m_connection);
+        return std::nullopt;
+    }
+    if (PQntuples(row.get()) != 1)
+        return std::nullopt;
+    const Session found{QString::fromUtf8(PQgetvalue(row.get(), 0, 0)),
+                        QByteArray(PQgetvalue(row.get(), 0, 1)).toLongLong()};
+    if (found.expires > now)
+        return found;
+    execute<1>(m_connection, "DELETE FROM session WHERE hash = $1", {hash});
+    return std::nullopt;
+}
+
+bool PostgresAccountStore::renewSession(const QByteArray& tokenHash, qint64 expires)
+{
+    std::lock_guard lock(m_mutex);
+    return connected() &&
+           succeeded(execute<2>(m_connection, "UPDATE session SET expires = $2 WHERE hash = $1",
+                                {tokenHash.toHex(), QByteArray::number(expires)}));
+}
+
+bool PostgresAccountStore::removeSession(const QByteArray& tokenHash)
+{
+    std::lock_guard lock(m_mutex);
+    return connected() && succeeded(execute<1>(m_connection, "DELETE FROM session WHERE hash = $1",
+                                               {tokenHash.toHex()}));
 }

@@ -19,6 +19,11 @@ public:
                                    const QString& name, const QString& phone,
                                    const QString& qq) override;
     bool checkPassword(const QString& account, const QString& passwordDigest) override;
+    bool addSession(const QByteArray& tokenHash, const QString& account, qint64 now,
+                    qint64 expires) override;
+    std::optional<Session> session(const QByteArray& tokenHash, qint64 now) override;
+    bool renewSession(const QByteArray& tokenHash, qint64 expires) override;
+    bool removeSession(const QByteArray& tokenHash) override;
 
 private:
     explicit PostgresAccountStore(pg_conn* connection);

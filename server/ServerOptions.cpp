@@ -34,12 +34,14 @@ ServerOptions::Parsed ServerOptions::parse(const QStringList& arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
-        "The account and catalogue services on one address.\n"
+        "The account, catalogue and progress sync services on one address.\n"
         "Links in the catalogue point at --public-url when given, else at the address\n"
-        "the service listens on. Accounts are kept in DIR/accounts.db unless a\n"
-        "PostgreSQL URI is given. One client address holds at most N connections,\n"
-        "signs in at most N times a minute and registers at most N accounts an hour,\n"
-        "in bursts of a twelfth of that (at least 20 and 5)."));
+        "the service listens on. Accounts, their sessions and their progress are kept\n"
+        "in DIR/accounts.db and DIR/progress.db unless a PostgreSQL URI is given.\n"
+        "One client address holds at most N connections, signs in at most N times a\n"
+        "minute and registers at most N accounts an hour, in bursts of a twelfth of\n"
+        "that (at least 20 and 5); an account syncs at most N times a minute (bursts\n"
+        "of at least 120)."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption listen(QStringLiteral("listen"),
@@ -51,9 +53,10 @@ ServerOptions::Parsed ServerOptions::parse(const QStringList& arguments)
     const QCommandLineOption publicUrl(QStringLiteral("public-url"),
                                        QStringLiteral("The base of the catalogue's links."),
                                        QStringLiteral("URL"));
-    const QCommandLineOption accounts(QStringLiteral("accounts"),
-                                      QStringLiteral("Keep accounts in this PostgreSQL database."),
-                                      QStringLiteral("postgresql://…"));
+    const QCommandLineOption accounts(
+        QStringLiteral("accounts"),
+        QStringLiteral("Keep accounts and progress in this PostgreSQL database."),
+        QStringLiteral("postgresql://…"));
     const QCommandLineOption trustedProxy(
         QStringLiteral("trusted-proxy"),
         QStringLiteral("Requests from this address (nginx in front) name their client in "
@@ -68,12 +71,15 @@ ServerOptions::Parsed ServerOptions::parse(const QStringList& arguments)
     const QCommandLineOption registrations(QStringLiteral("registrations-per-hour"),
                                            QStringLiteral("Registrations per client an hour (60)."),
                                            QStringLiteral("N"));
+    const QCommandLineOption syncRequests(
+        QStringLiteral("sync-requests-per-minute"),
+        QStringLiteral("Progress sync requests per account a minute (240)."), QStringLiteral("N"));
     const QCommandLineOption bytesPerSecond(
         QStringLiteral("bytes-per-second"),
         QStringLiteral("Send each archive no faster than this (no cap by default)."),
         QStringLiteral("N"));
     parser.addOptions({listen, data, publicUrl, accounts, trustedProxy, perAddress, signIns,
-                       registrations, bytesPerSecond});
+                       registrations, syncRequests, bytesPerSecond});
 
     if (!parser.parse(arguments))
         return failure(parser.errorText());
@@ -107,7 +113,7 @@ ServerOptions::Parsed ServerOptions::parse(const QStringList& arguments)
         return failure(QStringLiteral("--trusted-proxy needs an IP address."));
 
     for (const QCommandLineOption* count :
-         {&perAddress, &signIns, &registrations, &bytesPerSecond}) {
+         {&perAddress, &signIns, &registrations, &syncRequests, &bytesPerSecond}) {
         if (!parser.isSet(*count))
             continue;
         bool ok = false;
@@ -122,6 +128,8 @@ ServerOptions::Parsed ServerOptions::parse(const QStringList& arguments)
             options.accounts.signIns = rate(n, std::chrono::minutes(1), 20);
         else if (count == &registrations)
             options.accounts.registrations = rate(n, std::chrono::hours(1), 5);
+        else if (count == &syncRequests)
+            options.sync.requests = rate(n, std::chrono::minutes(1), 120);
         else
             options.catalogue.bytesPerSecond = n;
     }

@@ -3,6 +3,7 @@
 #include "server/AccountService.h"
 #include "server/CatalogueService.h"
 #include "server/HttpServer.h"
+#include "server/SyncService.h"
 
 #include <QString>
 #include <QStringList>
@@ -26,6 +27,7 @@ public:
     HttpServer::Limits limits = HttpServer::defaultLimits();
     CatalogueService::Options catalogue;
     AccountService::Options accounts;
+    SyncService::Options sync;
 };
 
 struct ServerOptions::Parsed {

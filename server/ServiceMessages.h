@@ -27,6 +27,7 @@ struct ServiceRequest {
     std::string path; // the target up to "?", as sent
     QUrlQuery query;
     std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;          // a POST's, within its route's limit
     std::string remoteAddress; // the client's IP address (as a trusted front names it)
     std::string localAddress;  // "host:port" the connection came in on
 

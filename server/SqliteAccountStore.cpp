@@ -1,39 +1,23 @@
 #include "server/SqliteAccountStore.h"
 
+#include "server/OwnerOnlyFile.h"
 #include "server/PasswordRecord.h"
-
-#include <QFile>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-namespace {
-
-// SQLite gives its journal files the database file's mode, so this covers them too.
-bool ownerOnly(const QString& path)
-{
-    const QByteArray name = QFile::encodeName(path);
-    const int descriptor = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (descriptor < 0)
-        return false;
-    const bool ok = ::fchmod(descriptor, 0600) == 0;
-    ::close(descriptor);
-    return ok;
-}
-
-} // namespace
 
 std::unique_ptr<SqliteAccountStore> SqliteAccountStore::open(const QString& path)
 {
-    if (!ownerOnly(path))
+    if (!makeOwnerOnly(path))
         return nullptr;
     std::unique_ptr<SqlConnection> db = SqlConnection::open(path, QByteArray());
     if (!db ||
         !db->executeUpdate(QStringLiteral(
             "CREATE TABLE IF NOT EXISTS account (name TEXT PRIMARY KEY NOT NULL, salt TEXT "
             "NOT NULL, hash TEXT NOT NULL, iterations INTEGER NOT NULL, fullName TEXT, phone "
-            "TEXT, qq TEXT, created TEXT DEFAULT CURRENT_TIMESTAMP)")))
+            "TEXT, qq TEXT, created TEXT DEFAULT CURRENT_TIMESTAMP)")) ||
+        !db->executeUpdate(QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS session (hash TEXT PRIMARY KEY NOT NULL, account TEXT "
+            "NOT NULL, expires INTEGER NOT NULL)")) ||
+        !db->executeUpdate(
+            QStringLiteral("CREATE INDEX IF NOT EXISTS session_account ON session (account)")))
         return nullptr;
     db->setShouldCacheStatements(true);
     return std::unique_ptr<SqliteAccountStore>(new SqliteAccountStore(std::move(db)));
@@ -80,4 +64,55 @@ bool SqliteAccountStore::checkPassword(const QString& account, const QString& pa
     }
     return record ? record->matches(passwordDigest)
                   : PasswordRecord::matchesNothing(passwordDigest);
+}
+
+bool SqliteAccountStore::addSession(const QByteArray& tokenHash, const QString& account, qint64 now,
+                                    qint64 expires)
+{
+    std::lock_guard lock(m_mutex);
+    // One transaction: one write to the disk for a sign-in.
+    if (!m_db->executeUpdate(QStringLiteral("begin immediate")))
+        return false;
+    if (m_db->executeUpdate(
+            QStringLiteral("delete from session where account = ? and expires <= ?"),
+            {account, now}) &&
+        m_db->executeUpdate(
+            QStringLiteral("insert into session (hash, account, expires) values (?, ?, ?)"),
+            {QString::fromLatin1(tokenHash.toHex()), account, expires}) &&
+        m_db->executeUpdate(QStringLiteral("commit")))
+        return true;
+    m_db->executeUpdate(QStringLiteral("rollback"));
+    return false;
+}
+
+std::optional<AccountStore::Session> SqliteAccountStore::session(const QByteArray& tokenHash,
+                                                                 qint64 now)
+{
+    const QString hash = QString::fromLatin1(tokenHash.toHex());
+    std::lock_guard lock(m_mutex);
+    std::optional<ResultSet> row = m_db->executeQuery(
+        QStringLiteral("select account, expires from session where hash = ?"), {hash});
+    if (!row || !row->next())
+        return std::nullopt;
+    Session found{row->stringForColumn(QStringLiteral("account")),
+                  row->integerForColumn(QStringLiteral("expires"))};
+    row->close();
+    if (found.expires > now)
+        return found;
+    m_db->executeUpdate(QStringLiteral("delete from session where hash = ?"), {hash});
+    return std::nullopt;
+}
+
+bool SqliteAccountStore::renewSession(const QByteArray& tokenHash, qint64 expires)
+{
+    std::lock_guard lock(m_mutex);
+    return m_db->executeUpdate(QStringLiteral("update session set expires = ? where hash = ?"),
+                               {expires, QString::fromLatin1(tokenHash.toHex())});
+}
+
+bool SqliteAccountStore::removeSession(const QByteArray& tokenHash)
+{
+    std::lock_guard lock(m_mutex);
+    return m_db->executeUpdate(QStringLiteral("delete from session where hash = ?"),
+                               {QString::fromLatin1(tokenHash.toHex())});
 }

@@ -1,10 +1,13 @@
-// orvane-server: the account service and the catalogue service on one address.
+// orvane-server: the account, catalogue and progress sync services on one address.
 #include "server/AccountService.h"
 #include "server/AccountStore.h"
 #include "server/CatalogueService.h"
 #include "server/HttpServer.h"
 #include "server/OpenFileLimit.h"
+#include "server/ProgressStore.h"
 #include "server/ServerOptions.h"
+#include "server/SessionTokens.h"
+#include "server/SyncService.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -56,11 +59,19 @@ int main(int argc, char** argv)
         QTextStream(stderr) << "orvane-server: cannot open the account store\n";
         return 1;
     }
+    std::unique_ptr<ProgressStore> progress = ProgressStore::open(options.accountsLocation);
+    if (!progress) {
+        QTextStream(stderr) << "orvane-server: cannot open the progress store\n";
+        return 1;
+    }
 
     fitOpenFiles(options.limits);
     HttpServer::Routes routes;
-    AccountService accountService(*accounts, options.accounts);
+    SessionTokens sessions(*accounts);
+    AccountService accountService(*accounts, sessions, options.accounts);
     accountService.install(routes);
+    SyncService syncService(sessions, *progress, options.sync);
+    syncService.install(routes);
     CatalogueService catalogueService(options.dataFolder, options.catalogue);
     catalogueService.install(routes);
     HttpServer server(options.limits, std::move(routes), options.trustedProxy.toStdString());

@@ -107,3 +107,9 @@ void Session::end()
     if (m_device.downloads)
         m_device.downloads->forgetOpenBank(&m_manager);
 }
+
+void Session::signOut()
+{
+    end();
+    emit signedOut();
+}

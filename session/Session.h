@@ -77,6 +77,11 @@ public:
     // closed, and nothing opens them again for this session.
     void end();
     bool isEnded() const { return m_ended; }
+    // The user chose to sign out: the session ends, then signedOut() is told.
+    void signOut();
+
+signals:
+    void signedOut();
 
 private:
     std::optional<BankLocation> location();

@@ -60,6 +60,21 @@ void KeychainSecretStore::readSecret(const QString& key, QObject* context, Read 
     });
 }
 
+void KeychainSecretStore::deleteSecret(const QString& key, QObject* context, Deleted done)
+{
+    auto* job = new QKeychain::DeletePasswordJob(kService);
+    job->setKey(key);
+    job->setAutoDelete(true);
+    job->setInsecureFallback(false);
+    QObject::connect(job, &QKeychain::Job::finished, context ? context : job,
+                     [done = std::move(done)](QKeychain::Job* finished) {
+                         const QKeychain::Error error = finished->error();
+                         if (done)
+                             done(error == QKeychain::NoError || error == QKeychain::EntryNotFound);
+                     });
+    job->start();
+}
+
 void KeychainSecretStore::checkAvailable(QObject* context, Checked done)
 {
     auto* job = new QKeychain::ReadPasswordJob(kService);
@@ -85,7 +100,8 @@ CredentialStore::CredentialStore(QString preferencesFile, std::shared_ptr<Secret
                 secrets),
       m_secrets(std::move(secrets)),
       m_passwordFile(
-          QFileInfo(m_preferencesFile).absoluteDir().filePath(QStringLiteral("password.json")))
+          QFileInfo(m_preferencesFile).absoluteDir().filePath(QStringLiteral("password.json"))),
+      m_tokens(m_preferencesFile, m_secrets)
 {
 }
 

@@ -4,6 +4,7 @@
 #include "workspace/OfflineVerifier.h"
 #include "workspace/PasswordFile.h"
 #include "workspace/SecretStore.h"
+#include "workspace/SessionTokenStore.h"
 
 #include <QObject>
 #include <QString>
@@ -19,6 +20,7 @@ public:
     void writeSecret(const QString& key, const QString& secret, QObject* context,
                      Written done) override;
     void readSecret(const QString& key, QObject* context, Read done) override;
+    void deleteSecret(const QString& key, QObject* context, Deleted done) override;
     void checkAvailable(QObject* context, Checked done) override;
 };
 
@@ -34,8 +36,8 @@ struct StoredCredentials {
 // start: there the user may choose to keep it in a plain file that only this
 // computer's account can read (PasswordFile, 0600). That is off until chosen,
 // and turning it off deletes the file; without the choice no password is
-// written to disk. Beside the preferences file: that file, and the verifiers
-// that let accounts sign in offline.
+// written to disk. Beside the preferences file: that file, the verifiers
+// that let accounts sign in offline, and the account's session token.
 class CredentialStore {
 public:
     using Loaded = std::function<void(const StoredCredentials&)>;
@@ -60,10 +62,12 @@ public:
     void checkSecretStore(QObject* context, std::function<void(bool)> done) const;
 
     OfflineVerifiers& offlineVerifiers() { return m_offline; }
+    SessionTokenStore& sessionTokens() { return m_tokens; }
 
 private:
     QString m_preferencesFile;
     OfflineVerifiers m_offline;
     std::shared_ptr<SecretStore> m_secrets;
     PasswordFile m_passwordFile;
+    SessionTokenStore m_tokens;
 };

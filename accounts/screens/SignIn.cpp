@@ -25,6 +25,8 @@ void SignIn::complete(const SignedIn& signedIn)
     if (m_session)
         m_session->end();
     m_session = std::make_shared<Session>(signedIn.account, m_device);
+    connect(m_session.get(), &Session::signedOut, this,
+            [this, account = signedIn.account] { m_client->signOut(account); });
     m_app.applyDisplaySettings(m_session->dbModel().displaySettings());
     m_app.showHomeScreen();
     QStringList notices;

@@ -16,7 +16,7 @@
 // Session (ending the one before), brings back their font size and night
 // mode, and puts the home screen made for that session in the window.
 // Signing out is the home screen's: it ends its session and shows the login
-// screen again.
+// screen again, and the account client lets go of the account's session token.
 class SignIn : public QObject {
     Q_OBJECT
 

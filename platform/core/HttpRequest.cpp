@@ -48,6 +48,11 @@ HttpRequest::~HttpRequest()
     abandon();
 }
 
+void HttpRequest::setRawHeader(const QByteArray& name, const QByteArray& value)
+{
+    m_headers.append({name, value});
+}
+
 void HttpRequest::startAsynchronous()
 {
     abandon();
@@ -69,7 +74,10 @@ void HttpRequest::startAsynchronous()
                 request.setRawHeader("If-Range", validator.readAll().trimmed());
         }
     }
-    QNetworkReply* reply = network().get(request);
+    for (const auto& [name, value] : m_headers)
+        request.setRawHeader(name, value);
+    QNetworkReply* reply =
+        m_postBody ? network().post(request, *m_postBody) : network().get(request);
     m_reply = reply;
     connect(reply, &QNetworkReply::finished, this, [this, reply] { finish(reply); });
     if (!m_destination.isEmpty()) {

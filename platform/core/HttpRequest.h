@@ -2,17 +2,20 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 class QNetworkReply;
 
-// One asynchronous GET with a time-out. The body is kept in memory, or,
-// with a destination path, streamed to "<path>.part" and moved into place
+// One asynchronous GET (or POST) with a time-out. The body is kept in memory,
+// or, with a destination path, streamed to "<path>.part" and moved into place
 // when the transfer completes; a part left by a broken transfer is resumed
 // with a range request when resuming is allowed, and only if the file is
 // still the one the part began on (If-Range with its entity tag).
@@ -30,6 +33,10 @@ public:
     ~HttpRequest() override;
 
     void setTimeout(int milliseconds) { m_timeoutMs = milliseconds; }
+    // Sends body (which may be empty) with a POST instead of a GET.
+    void setPostBody(const QByteArray& body) { m_postBody = body; }
+    // Sent with the request; never written to a log.
+    void setRawHeader(const QByteArray& name, const QByteArray& value);
     void setDownloadDestinationPath(const QString& path) { m_destination = path; }
     void setAllowResumeForFileDownloads(bool allow) { m_allowResume = allow; }
     // Hears every piece of a download's body as it is written to the part,
@@ -78,6 +85,8 @@ private:
 
     QUrl m_url;
     int m_timeoutMs = 0;
+    std::optional<QByteArray> m_postBody;
+    QList<std::pair<QByteArray, QByteArray>> m_headers;
     QPointer<QNetworkReply> m_reply;
     QByteArray m_body;
     int m_status = 0;

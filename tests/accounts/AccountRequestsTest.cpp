@@ -102,6 +102,68 @@ TEST(AccountUrlTest, ValuesAreEncodedSoTheyCannotChangeTheQuery)
                                         QStringLiteral("b"))
                   .toString(),
               u"http://h:1/mobile/register.php?command=login&account=a&md5=b");
+    EXPECT_EQ(AccountRequests::signOutUrl(QStringLiteral("http://h:1/")).toString(),
+              u"http://h:1/sync/v1/signout");
+}
+
+TEST(LoginTokenTest, TakenOnlyWhenWellFormed)
+{
+    const QByteArray token(64, 'a');
+    const QByteArray mixed = "0123456789abcdef" + QByteArray(48, 'f');
+    // The reply as a service that hands out tokens sends it, with the two fields given.
+    const auto reply = [](const QByteArray& fields) {
+        return R"([{"Account":"li_ming","md5":"e52d98c459819a11775936d8dfbb7929")" + fields + "}]";
+    };
+    const struct {
+        const char* name;
+        QByteArray body;
+        QByteArray token; // empty: no token
+        const char* expires;
+    } rows[] = {
+        {"both", reply(R"(,"token":")" + mixed + R"(","expires":"2027-01-13T12:00:00Z")"), mixed,
+         "2027-01-13T12:00:00Z"},
+        {"utc_offset",
+         reply(R"(,"token":")" + token + R"(","expires":"2027-01-13T12:00:00+00:00")"), token,
+         "2027-01-13T12:00:00Z"},
+        {"fractional_seconds",
+         reply(R"(,"token":")" + token + R"(","expires":"2027-01-13T12:00:00.250Z")"), token,
+         "2027-01-13T12:00:00.250Z"},
+        {"older_service", reply(""), "", ""},
+        {"no_expiry", reply(R"(,"token":")" + token + R"(")"), "", ""},
+        {"no_token", reply(R"(,"expires":"2027-01-13T12:00:00Z")"), "", ""},
+        {"upper_case",
+         reply(R"(,"token":")" + token.toUpper() + R"(","expires":"2027-01-13T12:00:00Z")"), "",
+         ""},
+        {"short", reply(R"(,"token":")" + token.left(63) + R"(","expires":"2027-01-13T12:00:00Z")"),
+         "", ""},
+        {"long", reply(R"(,"token":")" + token + R"(a","expires":"2027-01-13T12:00:00Z")"), "", ""},
+        {"not_hex",
+         reply(R"(,"token":")" + token.left(63) + R"(g","expires":"2027-01-13T12:00:00Z")"), "",
+         ""},
+        {"newline_after",
+         reply(R"(,"token":")" + token + R"(\n","expires":"2027-01-13T12:00:00Z")"), "", ""},
+        {"token_not_text", reply(R"(,"token":12,"expires":"2027-01-13T12:00:00Z")"), "", ""},
+        {"local_time", reply(R"(,"token":")" + token + R"(","expires":"2027-01-13T12:00:00")"), "",
+         ""},
+        {"other_zone",
+         reply(R"(,"token":")" + token + R"(","expires":"2027-01-13T12:00:00+08:00")"), "", ""},
+        {"not_a_time", reply(R"(,"token":")" + token + R"(","expires":"next year")"), "", ""},
+        {"expiry_not_text", reply(R"(,"token":")" + token + R"(","expires":1799841600)"), "", ""},
+    };
+    for (const auto& row : rows) {
+        EXPECT_TRUE(AccountRequests::loginReplyMatches(row.body, kAccount, kDigest))
+            << row.name << ": the sign-in succeeds all the same";
+        const std::optional<SessionToken> read = AccountRequests::loginReplyToken(row.body);
+        if (row.token.isEmpty()) {
+            EXPECT_FALSE(read) << row.name;
+            continue;
+        }
+        ASSERT_TRUE(read) << row.name;
+        EXPECT_EQ(read->token, QString::fromLatin1(row.token)) << row.name;
+        EXPECT_EQ(read->expires,
+                  QDateTime::fromString(QString::fromLatin1(row.expires), Qt::ISODate))
+            << row.name;
+    }
 }
 
 TEST(AccountRequestsTest, RefusalsShowTheServicesWordsOrAPlainOne)

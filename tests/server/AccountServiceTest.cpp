@@ -1,13 +1,18 @@
 #include "bank/SqlConnection.h"
 #include "server/AccountStore.h"
+#include "server/SessionTokens.h"
 #include "tests/support/PostgresProcess.h"
 #include "tests/support/RawConnection.h"
 #include "tests/support/ServerProcess.h"
 #include "workspace/Digest.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -122,8 +127,17 @@ TEST_P(AccountServiceTest, RegisterThenSignIn)
               u"true");
     const Reply signedIn = login(QStringLiteral("li_ming"), QStringLiteral("secret1"));
     EXPECT_EQ(signedIn.status, 200);
-    EXPECT_EQ(signedIn.body, QStringLiteral("[{\"Account\":\"li_ming\",\"md5\":\"%1\"}]")
-                                 .arg(md5HexDigest(QStringLiteral("secret1"))));
+    const QJsonArray reply = QJsonDocument::fromJson(signedIn.body.toUtf8()).array();
+    ASSERT_EQ(reply.size(), 1) << signedIn.body.toStdString();
+    const QJsonObject account = reply.first().toObject();
+    EXPECT_EQ(account.value(QStringLiteral("Account")).toString(), u"li_ming");
+    EXPECT_EQ(account.value(QStringLiteral("md5")).toString(),
+              md5HexDigest(QStringLiteral("secret1")));
+    EXPECT_TRUE(SessionTokens::isWellFormed(account.value(QStringLiteral("token")).toString()))
+        << "the sign-in opens a session";
+    EXPECT_TRUE(
+        QDateTime::fromString(account.value(QStringLiteral("expires")).toString(), Qt::ISODate)
+            .isValid());
     EXPECT_EQ(login(QStringLiteral("li_ming"), QStringLiteral("wrong")).body, u"[]");
     EXPECT_EQ(login(QStringLiteral("nobody"), QStringLiteral("secret1")).body, u"[]");
     EXPECT_EQ(login(QStringLiteral("LI_MING"), QStringLiteral("secret1")).body, u"[]");

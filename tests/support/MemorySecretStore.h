@@ -25,6 +25,14 @@ public:
             secrets.contains(key) ? std::optional(secrets.value(key)) : std::nullopt;
         answer(context, [secret, done = std::move(done)] { done(secret); });
     }
+    void deleteSecret(const QString& key, QObject* context, Deleted done) override
+    {
+        secrets.remove(key);
+        answer(context, [done = std::move(done)] {
+            if (done)
+                done(true);
+        });
+    }
     void checkAvailable(QObject* context, Checked done) override
     {
         answer(context, [done = std::move(done)] { done(true); });
@@ -53,6 +61,13 @@ public:
     void readSecret(const QString&, QObject* context, Read done) override
     {
         answer(context, [done = std::move(done)] { done(std::nullopt); });
+    }
+    void deleteSecret(const QString&, QObject* context, Deleted done) override
+    {
+        answer(context, [done = std::move(done)] {
+            if (done)
+                done(false);
+        });
     }
     void checkAvailable(QObject* context, Checked done) override
     {

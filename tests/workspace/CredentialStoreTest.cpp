@@ -23,6 +23,7 @@ public:
         done(false);
     }
     void readSecret(const QString&, QObject*, Read done) override { done(std::nullopt); }
+    void deleteSecret(const QString&, QObject*, Deleted done) override { done(false); }
     void checkAvailable(QObject*, Checked done) override { done(false); }
 };
 
@@ -31,6 +32,7 @@ class SilentSecretStore : public SecretStore {
 public:
     void writeSecret(const QString&, const QString&, QObject*, Written) override {}
     void readSecret(const QString&, QObject*, Read) override {}
+    void deleteSecret(const QString&, QObject*, Deleted) override {}
     void checkAvailable(QObject*, Checked) override {}
 };
 
