@@ -32,7 +32,7 @@ export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktra
 ctest --test-dir "$sanitize" --output-on-failure --parallel "$jobs" --timeout 900
 
 for target in property_list catalogue sign_in_reply entry_names rich_text archive user_store \
-    offline_verifiers blank_marking; do
+    offline_verifiers blank_marking change_batch; do
     corpus=$(mktemp -d)
     cp "$root/fuzz/corpus/$target/"* "$corpus/"
     log="$corpus.log"

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <httplib.h>
 
@@ -296,6 +297,37 @@ TEST_F(SessionTokenTest, AnOfflineSignInKeepsTheTokenStored)
     pressAlertButton(0); // the offline notice
     signOut();
     ASSERT_TRUE(waitUntil([&] { return !secrets->secrets.contains(kTokenKey); }));
+    EXPECT_TRUE(keptToken().isEmpty());
+}
+
+// The real service: the token it hands out opens its progress service
+// until 注销登录, after which it is refused there.
+TEST_F(SessionTokenTest, TheRealServicesTokenWorksUntilSignOutRevokesIt)
+{
+    ServerProcess server;
+    ASSERT_TRUE(server.isRunning());
+    const QUrl url(server.url());
+    httplib::Client client(url.host().toStdString(), url.port());
+    const auto registered = client.Get(
+        QStringLiteral("/mobile/register.php?command=register&account=%1&md5=%2&name=&phone=&qq=")
+            .arg(kAccount, md5HexDigest(kPassword))
+            .toStdString());
+    ASSERT_TRUE(registered && registered->body == "true");
+    auto secrets = std::make_shared<MemorySecretStore>();
+    launch(server.url(), secrets);
+    signIn();
+    ASSERT_TRUE(waitUntil([&] { return secrets->secrets.contains(kTokenKey); }));
+    const std::string token = keptToken().toStdString();
+    const auto progressStatus = [&client, &token] {
+        const auto reply =
+            client.Get("/sync/v1/changes?subject=zyys", {{"Authorization", "Bearer " + token}});
+        return reply ? reply->status : 0;
+    };
+    EXPECT_EQ(progressStatus(), 200);
+
+    signOut();
+    EXPECT_TRUE(waitUntil([&] { return progressStatus() == 401; }))
+        << "the service still takes the token after 注销登录";
     EXPECT_TRUE(keptToken().isEmpty());
 }
 

@@ -1,6 +1,7 @@
 #include "bank/SqlConnection.h"
 #include "server/AccountStore.h"
 #include "server/SessionTokens.h"
+#include "tests/server/StoreParam.h"
 #include "tests/support/PostgresProcess.h"
 #include "tests/support/RawConnection.h"
 #include "tests/support/ServerProcess.h"
@@ -26,23 +27,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-enum class Store { Sqlite, Postgres };
-
-const char* nameOf(Store store)
-{
-    return store == Store::Sqlite ? "sqlite" : "postgresql";
-}
-
-std::string storeName(const ::testing::TestParamInfo<Store>& info)
-{
-    return nameOf(info.param);
-}
-
-void PrintTo(Store store, std::ostream* out)
-{
-    *out << nameOf(store);
-}
 
 // The same service tests on the embedded store and on a shared PostgreSQL one.
 class AccountServiceTest : public ::testing::TestWithParam<Store> {

@@ -4,7 +4,9 @@
 #include "server/ChangeBatch.h"
 #include "server/ProgressStore.h"
 #include "server/SessionTokens.h"
+#include "tests/server/StoreParam.h"
 #include "tests/support/PostgresProcess.h"
+#include "tests/support/RawConnection.h"
 #include "workspace/Digest.h"
 
 #include <QDateTime>
@@ -25,23 +27,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-enum class Store { Sqlite, Postgres };
-
-const char* nameOf(Store store)
-{
-    return store == Store::Sqlite ? "sqlite" : "postgresql";
-}
-
-std::string storeName(const ::testing::TestParamInfo<Store>& info)
-{
-    return nameOf(info.param);
-}
-
-void PrintTo(Store store, std::ostream* out)
-{
-    *out << nameOf(store);
-}
 
 // Every message the process logs while a test runs, from any thread.
 std::mutex g_logMutex;
@@ -142,6 +127,18 @@ protected:
         if (!result)
             return {};
         return {result->status, QByteArray::fromStdString(result->body), result->headers};
+    }
+
+    // The status line answering a POST whose header announces a body of
+    // that length, sent without it: a refusal comes before any body is read.
+    // (Over a plain socket: a client writing into a refused request would
+    // meet a closed connection.)
+    std::string announcedBody(const std::string& path, std::size_t length)
+    {
+        RawConnection connection(m_port);
+        connection.send("POST " + path + " HTTP/1.1\r\nHost: t\r\nContent-Length: " +
+                        std::to_string(length) + "\r\n\r\n");
+        return connection.readUntilClosed(5s).substr(0, 12);
     }
 
     // Registers the account and signs it in; the sign-in reply's object.
@@ -407,10 +404,8 @@ TEST_P(SyncServiceTest, ABatchWithAnythingWrongIsRefusedWhole)
     for (int i = 0; i <= ChangeBatch::kMaxChanges; ++i)
         tooMany.append(change(QStringLiteral("m%1").arg(i), QStringLiteral("1"), 1));
     EXPECT_EQ(push(token, QStringLiteral("zyys"), tooMany).status, 400);
-    EXPECT_EQ(send("POST", "/sync/v1/changes", token,
-                   QByteArray(int(SyncService::kMaxBatchBytes) + 1, ' '))
-                  .status,
-              413);
+    EXPECT_EQ(announcedBody("/sync/v1/changes", SyncService::kMaxBatchBytes + 1), "HTTP/1.1 413")
+        << "a body over a batch's limit is refused before it is read";
     EXPECT_EQ(send("GET", "/sync/v1/changes?since=0", token).status, 400) << "no subject";
     EXPECT_EQ(send("GET", "/sync/v1/changes?subject=zyys&since=-1", token).status, 400);
     EXPECT_EQ(send("GET", "/sync/v1/changes?subject=zyys&limit=0", token).status, 400);
@@ -441,7 +436,7 @@ TEST_P(SyncServiceTest, MethodsEachPathDoesNotTakeAreNamed)
     EXPECT_EQ(post.status, 405);
     EXPECT_EQ(post.header("Allow"), "GET, HEAD");
     EXPECT_EQ(send("GET", "/sync/v1/signout", token).header("Allow"), "POST");
-    EXPECT_EQ(send("POST", "/mobile/register.php", {}, QByteArray(20 * 1024, 'x')).status, 413)
+    EXPECT_EQ(announcedBody("/mobile/register.php", 20 * 1024), "HTTP/1.1 413")
         << "a route without a body of its own keeps the small limit";
 }
 
