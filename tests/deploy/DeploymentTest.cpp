@@ -165,10 +165,62 @@ TEST(DeploymentTest, TwoInstancesOnePostgresAndNginxInFront)
     auto viaSecond = get(second.url(), signIn);
     ASSERT_TRUE(viaSecond);
     EXPECT_NE(viaSecond->body.find("shared_user"), std::string::npos) << viaSecond->body;
+    std::string token;
     for (int i = 0; i < 4; ++i) {
         auto viaFront = get(front, signIn);
         ASSERT_TRUE(viaFront) << "sign-in " << i << " through nginx";
         EXPECT_NE(viaFront->body.find("shared_user"), std::string::npos) << viaFront->body;
+        token = QJsonDocument::fromJson(QByteArray::fromStdString(viaFront->body))
+                    .array()
+                    .first()[QStringLiteral("token")]
+                    .toString()
+                    .toStdString();
+    }
+
+    // Progress through the front, larger than the API's other requests: any
+    // instance takes the session and serves the same changes.
+    QJsonArray changes;
+    for (int i = 0; i < 400; ++i)
+        changes.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("desk:%1").arg(i)},
+                                   {QStringLiteral("device"), QStringLiteral("desk")},
+                                   {QStringLiteral("counter"), i},
+                                   {QStringLiteral("time"), qint64(1'700'000'000'000) + i},
+                                   {QStringLiteral("kind"), QStringLiteral("note")},
+                                   {QStringLiteral("key"), QString::number(i)},
+                                   {QStringLiteral("value"), QString(200, u'笔')}});
+    const std::string batch =
+        QJsonDocument(QJsonObject{{QStringLiteral("subject"), QStringLiteral("zyys")},
+                                  {QStringLiteral("changes"), changes}})
+            .toJson(QJsonDocument::Compact)
+            .toStdString();
+    ASSERT_GT(batch.size(), 64u * 1024);
+    const httplib::Headers bearer{{"Authorization", "Bearer " + token}};
+    {
+        httplib::Client client("127.0.0.1", frontPort);
+        auto pushed = client.Post("/sync/v1/changes", bearer, batch, "application/json");
+        ASSERT_TRUE(pushed);
+        EXPECT_EQ(pushed->status, 200) << pushed->body;
+    }
+    for (const QString& base : {front, first.url(), second.url()}) {
+        auto pulled = get(base, "/sync/v1/changes?subject=zyys&since=0&limit=5000", bearer);
+        ASSERT_TRUE(pulled);
+        EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(pulled->body))
+                      .object()[QStringLiteral("changes")]
+                      .toArray()
+                      .size(),
+                  400)
+            << base.toStdString();
+    }
+    {
+        httplib::Client client("127.0.0.1", frontPort);
+        auto signedOut = client.Post("/sync/v1/signout", bearer, "", "text/plain");
+        ASSERT_TRUE(signedOut);
+        EXPECT_EQ(signedOut->status, 204);
+    }
+    for (const QString& base : {first.url(), second.url()}) {
+        auto refused = get(base, "/sync/v1/changes?subject=zyys", bearer);
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->status, 401) << "an instance still takes a revoked session";
     }
 
     // The catalogue through the front links to the front; nginx serves the archive.
