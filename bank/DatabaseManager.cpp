@@ -29,6 +29,23 @@ QString DatabaseManager::copySourcePath() const
     return m_sourceProvider ? m_sourceProvider() : QString();
 }
 
+void DatabaseManager::setQuestionFieldObserver(QuestionFieldObserver observer)
+{
+    m_fieldObserver = std::move(observer);
+}
+
+void DatabaseManager::observeFields(DatabaseQueue& queue,
+                                    const std::shared_ptr<std::atomic<bool>>& watching)
+{
+    queue.setAfterEachUnit([observer = m_fieldObserver, watching](SqlConnection& connection) {
+        if (!watching->load())
+            return;
+        const QList<QuestionFieldChange> changes = QuestionFieldChanges::take(connection);
+        if (!changes.isEmpty())
+            observer(changes);
+    });
+}
+
 Result<> DatabaseManager::openDataBase()
 {
     const QString path = dataBasePath();
@@ -41,19 +58,28 @@ Result<> DatabaseManager::openDataBase()
     }
     std::shared_ptr<DatabaseQueue> queue;
     auto settled = std::make_shared<std::atomic<bool>>(true);
+    // Set on the connection's own thread before its first unit of work.
+    auto watching = std::make_shared<std::atomic<bool>>(false);
+    const bool observed = bool(m_fieldObserver);
     if (path.isEmpty()) {
         qCInfo(lcManager) << "no current bank to open";
     } else if (const std::optional<QByteArray> key =
                    refresh ? std::nullopt : BankKeyCache::knownKeyFor(path, m_passphrase)) {
         queue = DatabaseQueue::open(path, *key, m_options);
-        if (queue)
-            queue->runWithConnection(
-                [](SqlConnection& connection) { connection.setShouldCacheStatements(true); });
+        if (queue) {
+            queue->runWithConnection([observed, watching](SqlConnection& connection) {
+                connection.setShouldCacheStatements(true);
+                watching->store(observed && QuestionFieldChanges::watch(connection));
+            });
+            if (observed)
+                observeFields(*queue, watching);
+        }
     } else {
         settled->store(false);
         queue = std::make_shared<DatabaseQueue>(
-            path, std::async(std::launch::async, [path, source, refresh, passphrase = m_passphrase,
-                                                  options = m_options, settled] {
+            path,
+            std::async(std::launch::async, [path, source, refresh, passphrase = m_passphrase,
+                                            options = m_options, settled, observed, watching] {
                 // A copy that cannot be made again still holds the account's
                 // progress: it is opened as it is.
                 if (refresh) {
@@ -68,10 +94,13 @@ Result<> DatabaseManager::openDataBase()
                     if (!BankIndexes::ensure(*connection))
                         qCWarning(lcManager) << "could not add the loaders' indexes to" << path;
                     connection->setShouldCacheStatements(true);
+                    watching->store(observed && QuestionFieldChanges::watch(*connection));
                 }
                 settled->store(true);
                 return connection;
             }));
+        if (observed)
+            observeFields(*queue, watching);
     }
 
     std::lock_guard lock(m_mutex);

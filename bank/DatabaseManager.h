@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bank/DatabaseQueue.h"
+#include "bank/QuestionFieldChanges.h"
 #include "platform/core/Result.h"
 #include "workspace/Configuration.h"
 
@@ -29,6 +30,10 @@ public:
     void setCopySource(PathProvider installedPathProvider);
     QString copySourcePath() const;
 
+    // Told of every change to a question's progress that a bank opened after
+    // this call commits (QuestionFieldChanges), on the thread that made it.
+    void setQuestionFieldObserver(QuestionFieldObserver observer);
+
     // Replaces the queue with one on dataBasePath(); a failure, with no queue,
     // when no bank is current or the file cannot be opened or keyed. The first
     // open of a bank in the process derives its key (about 0.1 s) and adds the
@@ -54,8 +59,12 @@ public:
     bool isOwnThread() const { return std::this_thread::get_id() == m_ownThread; }
 
 private:
+    // Has the queue's connection, once made, report progress changes.
+    void observeFields(DatabaseQueue& queue, const std::shared_ptr<std::atomic<bool>>& watching);
+
     PathProvider m_pathProvider;
     PathProvider m_sourceProvider;
+    QuestionFieldObserver m_fieldObserver;
     QByteArray m_passphrase;
     SqlConnection::Options m_options;
     mutable std::mutex m_mutex;

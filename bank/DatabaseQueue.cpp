@@ -100,6 +100,8 @@ bool DatabaseQueue::run(const Work& work)
         return false;
     RunningMark mark(this);
     work(*m_connection);
+    if (m_afterEachUnit)
+        m_afterEachUnit(*m_connection);
     return true;
 }
 

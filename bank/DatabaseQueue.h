@@ -48,6 +48,12 @@ public:
     using Done = std::function<void(bool committed)>;
     bool runInTransactionLater(TransactionWork work, Done done = {});
 
+    // Runs after every unit of work, on its thread and connection, before the
+    // next one begins: it sees the connection as the unit left it (committed
+    // or rolled back). It must not submit work to this queue. Set it before
+    // any work is given.
+    void setAfterEachUnit(Work afterEachUnit) { m_afterEachUnit = std::move(afterEachUnit); }
+
     // Closes the connection once the work left to the writer is done; later
     // units of work are refused.
     void close();
@@ -82,4 +88,5 @@ private:
     std::future<std::unique_ptr<SqlConnection>> m_pending;
     std::unique_ptr<SqlConnection> m_connection;
     QString m_path;
+    Work m_afterEachUnit;
 };
