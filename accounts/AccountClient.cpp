@@ -64,8 +64,11 @@ void AccountClient::loginReplied(HttpRequest* request, const QString& account,
     }
     // A service too old to hand out tokens leaves the one kept as it is.
     if (const std::optional<SessionToken> token =
-            AccountRequests::loginReplyToken(request->responseData()))
+            AccountRequests::loginReplyToken(request->responseData())) {
+        m_tokenAccount = account;
+        m_token = token;
         m_credentials->sessionTokens().save(account, *token);
+    }
     done(accept(account, password, false));
 }
 
@@ -125,8 +128,23 @@ SignedIn AccountClient::accept(const QString& account, const QString& password, 
     return {account, password, offline, kept.message()};
 }
 
+void AccountClient::findSessionToken(const QString& account, QObject* context,
+                                     std::function<void(QString)> done)
+{
+    if (m_token && m_tokenAccount == account && m_token->isLive()) {
+        done(m_token->token);
+        return;
+    }
+    m_credentials->sessionTokens().find(
+        account, context, [done = std::move(done)](const std::optional<SessionToken>& token) {
+            done(token ? token->token : QString());
+        });
+}
+
 void AccountClient::signOut(const QString& account)
 {
+    if (m_tokenAccount == account)
+        m_token.reset();
     m_credentials->sessionTokens().take(account, this,
                                         [this](const std::optional<SessionToken>& token) {
                                             if (token)

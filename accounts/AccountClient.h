@@ -62,6 +62,12 @@ public:
 
     static constexpr int kMinimumPasswordLength = 6;
 
+    const QString& serviceUrl() const { return m_serviceUrl; }
+    // account's live session token to done (empty when none is kept): the
+    // one this client's last sign-in received, else the one kept for account.
+    void findSessionToken(const QString& account, QObject* context,
+                          std::function<void(QString)> done);
+
 private:
     void send(const QUrl& url, std::function<void(HttpRequest*)> finished,
               std::function<void()> failed);
@@ -77,4 +83,7 @@ private:
     int m_timeoutMs;
     std::shared_ptr<CredentialStore> m_credentials;
     std::unique_ptr<HttpRequest> m_request;
+    // The last sign-in's token, until it is kept (the secret store may be slow).
+    QString m_tokenAccount;
+    std::optional<SessionToken> m_token;
 };

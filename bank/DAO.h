@@ -134,6 +134,18 @@ public:
     // The question's note (or its children's), all or none.
     Result<> note(const QuestionPtr& question);
 
+    // --- Progress kept in step with other devices (SyncedProgress.cpp) ----
+    // Every progress field the bank holds set, as changes (nothing for a
+    // question the candidate never touched); nothing when the bank cannot be
+    // read. Reads the whole bank.
+    std::optional<QList<QuestionFieldChange>> heldProgress();
+    // Writes the changes decide returns, asked for while the bank is held, so
+    // that no change of the candidate's falls between the decision and the
+    // write; they are not told as this device's own. A question the bank does
+    // not have is skipped. All or none: the failure says nothing was kept.
+    using FieldDecision = std::function<QList<QuestionFieldChange>()>;
+    Result<> applyFromElsewhere(const FieldDecision& decide);
+
     // --- Chapters, counts, guide ------------------------------------------
     QList<CategoryDTOPtr> getCategoryWithID(const QString& parentId);
     void getNumber(const QList<CategoryDTOPtr>& chapters, PracticeMode mode);

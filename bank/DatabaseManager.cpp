@@ -29,15 +29,15 @@ QString DatabaseManager::copySourcePath() const
     return m_sourceProvider ? m_sourceProvider() : QString();
 }
 
-void DatabaseManager::setQuestionFieldObserver(QuestionFieldObserver observer)
+void DatabaseManager::setQuestionFieldObservers(FieldObserverMaker maker)
 {
-    m_fieldObserver = std::move(observer);
+    m_fieldObserverMaker = std::move(maker);
 }
 
-void DatabaseManager::observeFields(DatabaseQueue& queue,
+void DatabaseManager::observeFields(DatabaseQueue& queue, QuestionFieldObserver observer,
                                     const std::shared_ptr<std::atomic<bool>>& watching)
 {
-    queue.setAfterEachUnit([observer = m_fieldObserver, watching](SqlConnection& connection) {
+    queue.setAfterEachUnit([observer = std::move(observer), watching](SqlConnection& connection) {
         if (!watching->load())
             return;
         const QList<QuestionFieldChange> changes = QuestionFieldChanges::take(connection);
@@ -60,7 +60,9 @@ Result<> DatabaseManager::openDataBase()
     auto settled = std::make_shared<std::atomic<bool>>(true);
     // Set on the connection's own thread before its first unit of work.
     auto watching = std::make_shared<std::atomic<bool>>(false);
-    const bool observed = bool(m_fieldObserver);
+    QuestionFieldObserver observer =
+        m_fieldObserverMaker && !path.isEmpty() ? m_fieldObserverMaker() : nullptr;
+    const bool observed = bool(observer);
     if (path.isEmpty()) {
         qCInfo(lcManager) << "no current bank to open";
     } else if (const std::optional<QByteArray> key =
@@ -72,7 +74,7 @@ Result<> DatabaseManager::openDataBase()
                 watching->store(observed && QuestionFieldChanges::watch(connection));
             });
             if (observed)
-                observeFields(*queue, watching);
+                observeFields(*queue, std::move(observer), watching);
         }
     } else {
         settled->store(false);
@@ -100,7 +102,7 @@ Result<> DatabaseManager::openDataBase()
                 return connection;
             }));
         if (observed)
-            observeFields(*queue, watching);
+            observeFields(*queue, std::move(observer), watching);
     }
 
     std::lock_guard lock(m_mutex);

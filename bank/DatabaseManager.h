@@ -30,9 +30,12 @@ public:
     void setCopySource(PathProvider installedPathProvider);
     QString copySourcePath() const;
 
-    // Told of every change to a question's progress that a bank opened after
-    // this call commits (QuestionFieldChanges), on the thread that made it.
-    void setQuestionFieldObserver(QuestionFieldObserver observer);
+    // Each open of a bank after this call asks, on the opening thread, for
+    // the observer to tell of every change to a question's progress that the
+    // bank commits (QuestionFieldChanges); it is told on the thread that made
+    // the change, and let go when the bank is closed. An empty observer: none.
+    using FieldObserverMaker = std::function<QuestionFieldObserver()>;
+    void setQuestionFieldObservers(FieldObserverMaker maker);
 
     // Replaces the queue with one on dataBasePath(); a failure, with no queue,
     // when no bank is current or the file cannot be opened or keyed. The first
@@ -60,11 +63,12 @@ public:
 
 private:
     // Has the queue's connection, once made, report progress changes.
-    void observeFields(DatabaseQueue& queue, const std::shared_ptr<std::atomic<bool>>& watching);
+    static void observeFields(DatabaseQueue& queue, QuestionFieldObserver observer,
+                              const std::shared_ptr<std::atomic<bool>>& watching);
 
     PathProvider m_pathProvider;
     PathProvider m_sourceProvider;
-    QuestionFieldObserver m_fieldObserver;
+    FieldObserverMaker m_fieldObserverMaker;
     QByteArray m_passphrase;
     SqlConnection::Options m_options;
     mutable std::mutex m_mutex;

@@ -199,6 +199,8 @@ void DatabaseQueue::close()
     settle();
     if (m_connection)
         m_connection->close();
+    // What it holds (a store, say) is let go with the connection.
+    m_afterEachUnit = nullptr;
 }
 
 QString DatabaseQueue::path() const

@@ -154,14 +154,22 @@ std::optional<QDate> UserStore::examDate(const QString& subject)
 
 Result<> UserStore::setExamDate(const QString& subject, const QDate& day)
 {
+    syncDevice();
     QMutexLocker lock(&m_mutex);
     const bool written = inTransaction([&] {
-        if (!day.isValid())
-            return m_db->executeUpdate(QStringLiteral("delete from examDate where subject = ?"),
-                                       {subject});
-        return m_db->executeUpdate(
-            QStringLiteral("insert or replace into examDate (subject, day) values (?, ?)"),
-            {subject, day.toString(Qt::ISODate)});
+        const bool stored =
+            day.isValid()
+                ? m_db->executeUpdate(
+                      QStringLiteral(
+                          "insert or replace into examDate (subject, day) values (?, ?)"),
+                      {subject, day.toString(Qt::ISODate)})
+                : m_db->executeUpdate(QStringLiteral("delete from examDate where subject = ?"),
+                                      {subject});
+        // The other devices learn of it with the same commit.
+        return stored &&
+               journalChanges(subject, {{QStringLiteral("examDate"), subject,
+                                         day.isValid() ? QJsonValue(day.toString(Qt::ISODate))
+                                                       : QJsonValue()}});
     });
     return saved(written, QStringLiteral("考试日期没有保存，请稍后再试"));
 }

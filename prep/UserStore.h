@@ -5,6 +5,7 @@
 #include "prep/PaperRecord.h"
 #include "prep/ReviewRecords.h"
 #include "prep/StudyTallies.h"
+#include "prep/SyncRecords.h"
 
 #include <QDate>
 #include <QList>
@@ -159,6 +160,33 @@ public:
                              bool withMastered);
     Result<> removeReviewCards(const QString& subject, const QStringList& questionIds);
 
+    // --- Sync journal (UserStoreSync.cpp) ------------------------------------
+    // Every change made here is stamped and queued for the service in the
+    // transaction that records it; the exam date journals itself.
+
+    // This device's name in the changes it makes; made on first use.
+    QString syncDevice();
+    // Stamps the changes (each later than the value it replaces, whatever
+    // the clock says) and queues them, in one transaction.
+    Result<> journal(const QString& subject, const QList<LocalChange>& changes);
+    // Queues what the subject held before sync began (the bank's progress,
+    // given, and the store's own fields), stamped older than any change, and
+    // marks the subject seeded, in one transaction.
+    Result<> seed(const QString& subject, const QList<LocalChange>& bankProgress);
+    SyncState syncState(const QString& subject);
+    // The subject's queued changes, oldest first, at most limit of them.
+    QList<SyncChange> outbox(const QString& subject, int limit);
+    // The service has these: they leave the queue.
+    Result<> markSent(const QStringList& ids);
+    // Of changes from the service, those that beat the value held here, the
+    // latest one per field, in the order given.
+    QList<SyncChange> laterThanHeld(const QString& subject, const QList<SyncChange>& changes);
+    // After the bank took the question fields among them: keeps the stamps of
+    // applied (never over a later one), sets the subject's own fields among
+    // them, and moves the cursor, in one transaction.
+    Result<> settle(const QString& subject, const QList<SyncChange>& applied, qint64 cursor,
+                    const QDateTime& now);
+
 private:
     // What kept open() from handing a store back.
     enum class Refusal { None, Damaged, Busy, Other };
@@ -180,6 +208,13 @@ private:
     // The first column of every row.
     QStringList ids(const QString& sql, const SqlArguments& arguments);
     QList<ReviewCard> readReviewCards(const QString& condition, const SqlArguments& arguments);
+
+    // With the lock held, inside a transaction.
+    bool journalChanges(const QString& subject, const QList<LocalChange>& changes,
+                        bool asSeed = false);
+    std::optional<SyncStamp> heldStamp(const QString& subject, const QString& kind,
+                                       const QString& key);
+    bool keepStamp(const QString& subject, const SyncChange& change);
 
     QMutex m_mutex;
     std::unique_ptr<SqlConnection> m_db;

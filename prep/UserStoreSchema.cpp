@@ -111,6 +111,26 @@ const QList<QStringList>& migrations()
             QStringLiteral("alter table paper add column paperId text not null default ''"),
             QStringLiteral("alter table paper add column paperName text not null default ''"),
         },
+        {
+            // Sync: this device's name and count of its changes, the changes
+            // not yet on the service, the stamp of the value each field holds,
+            // and how far each subject has read the service's changes.
+            QStringLiteral("create table syncDevice ("
+                           " one integer primary key check (one = 1),"
+                           " device text not null, counter integer not null)"),
+            QStringLiteral("create table syncOutbox ("
+                           " id text primary key, subject text not null,"
+                           " time integer not null, device text not null, counter integer not null,"
+                           " kind text not null, key text not null, value text not null)"),
+            QStringLiteral("create index syncOutboxBySubject on syncOutbox (subject, counter)"),
+            QStringLiteral("create table syncStamp ("
+                           " subject text not null, kind text not null, key text not null,"
+                           " time integer not null, device text not null, counter integer not null,"
+                           " primary key (subject, kind, key))"),
+            QStringLiteral("create table syncSubject ("
+                           " subject text primary key, cursor integer not null default 0,"
+                           " seeded integer not null default 0, lastSync text)"),
+        },
     };
     return steps;
 }

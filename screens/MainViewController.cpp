@@ -29,6 +29,7 @@
 #include "screens/SearchMenuViewController.h"
 #include "screens/SettingView.h"
 #include "screens/SettingViewController.h"
+#include "screens/SyncRow.h"
 #include "shell/AppDelegate.h"
 #include "shell/Theme.h"
 #include "shell/UpdateOfferAlert.h"
@@ -131,6 +132,17 @@ void MainViewController::viewDidLoad()
         });
     });
     connect(pager, &ScrollView::didScroll, this, &MainViewController::scrollViewDidScroll);
+    SyncController& sync = m_session->syncController();
+    connect(&sync, &SyncController::statusChanged, this, [this] {
+        if (m_settingView)
+            m_settingView->refreshDetails();
+    });
+    // A sync the user asked for that did not go through says why; the
+    // automatic ones only change the row.
+    connect(&sync, &SyncController::finished, this, [this](const SyncOutcome& outcome) {
+        if (std::exchange(m_syncAsked, false) && !outcome.synced())
+            AlertView::showNotice(outcome.message, view()->window());
+    });
     NotificationCenter::defaultCenter().addObserver(
         this, QString::fromLatin1(DownLoadModel::kDownLoadComplete), [this](const Notification&) {
             if (navigationController() && navigationController()->topViewController() == this)
@@ -236,13 +248,15 @@ void MainViewController::viewWillAppear()
     if (m_session->hasDB())
         DAO(m_session->databaseManager()).startOpening();
     refreshTitle();
+    m_session->syncController().refreshStatus();
     const QRect area = view()->rect();
     ScrollView* pager = scrollView();
     pager->setGeometry(0, 35, area.width(), area.height() - 35 + 44);
     pager->setContentSize(QSize(area.width() * kPages, 480));
     pager->setPagingEnabled(true);
     m_rightView->setGeometry(320, 0, 320, pager->height());
-    m_settingView->setGeometry(area.translated(0, 2 - area.y()));
+    // The menu ends at the window's bottom, so its last rows can be scrolled into view.
+    m_settingView->setGeometry(0, 2, area.width(), area.height() - pager->y() - 2);
     m_prepPage->setGeometry(640, 0, 320, pager->height());
     m_prepPage->reload();
     // After the store and settings above were opened, over the screen once it is in place.
@@ -445,7 +459,20 @@ QList<SettingView::Entry> MainViewController::menuEntries()
         {QStringLiteral("题型解释"),
          [this] { openHelp(HelpPage::QuestionTypes, QStringLiteral("题型解释")); }},
         {QStringLiteral("检查更新"), [this] { checkUpdate(); }},
+        {QStringLiteral("同步"), [this] { syncNow(); },
+         [this] { return SyncRow::detail(m_session->syncController()); }},
     };
+}
+
+void MainViewController::syncNow()
+{
+    SyncController& sync = m_session->syncController();
+    if (!sync.hasAccess()) {
+        AlertView::showNotice(SyncRow::unavailable(), view()->window());
+        return;
+    }
+    m_syncAsked = true;
+    sync.syncNow();
 }
 
 void MainViewController::push(BaseViewController* screen, const QString& title)

@@ -64,6 +64,8 @@ private:
     void push(BaseViewController* screen, const QString& title);
     void openHelp(HelpPage page, const QString& title);
     void askSignOut();
+    // The 同步 row: a sync now, whose failure is told.
+    void syncNow();
     void openChapterList(PracticeMode mode, const QString& title);
     void openFunction(HomeFunction function);
     // Runs then once the current subject's bank is open and readable and
@@ -90,4 +92,5 @@ private:
     AppDelegate& m_app;
     bool m_checkedPaperUnderWay = false;
     bool m_reviewLoading = false;
+    bool m_syncAsked = false; // the running sync is the one the user asked for
 };

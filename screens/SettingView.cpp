@@ -26,6 +26,16 @@ void SettingView::didSelectRow(TableView*, int, int row)
         action();
 }
 
+void SettingView::refreshDetails()
+{
+    for (int row = 0; row < m_entries.size(); ++row) {
+        const std::function<QString()>& detail = m_entries.at(row).detail;
+        TableViewCell* cell = detail ? m_table->cellAt(0, row) : nullptr;
+        if (auto* state = cell ? cell->findChild<QLabel*>(QStringLiteral("rowDetail")) : nullptr)
+            state->setText(detail());
+    }
+}
+
 void SettingView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
@@ -49,5 +59,15 @@ TableViewCell* SettingView::cellForRow(TableView* table, int, int row)
     arrow->setPixmap(ImageCache::named(QStringLiteral("arrow_right_gray.png")));
     for (QWidget* child : {static_cast<QWidget*>(title), static_cast<QWidget*>(arrow)})
         child->show();
+    if (const std::function<QString()>& detail = m_entries.at(row).detail) {
+        auto* state = new QLabel(detail(), cell->contentView());
+        state->setObjectName(QStringLiteral("rowDetail"));
+        state->setGeometry(110, 0, 182, 49);
+        state->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        TextStyles::apply(state, TextStyle::Footnote);
+        state->setStyleSheet(Theme::textStyle(Theme::current().secondaryText) +
+                             QStringLiteral(" background: transparent;"));
+        state->show();
+    }
     return cell;
 }

@@ -16,11 +16,15 @@ public:
     struct Entry {
         QString title;
         std::function<void()> action;
+        // A short state shown at the row's end (the 同步 row's last sync, say).
+        std::function<QString()> detail = {};
     };
 
     SettingView(QList<Entry> entries, QWidget* parent);
 
     const QList<Entry>& entries() const { return m_entries; }
+    // Asks the rows for their details again; the rows, and the keys on them, stay.
+    void refreshDetails();
     TableView* settingTableView() const { return m_table; }
 
 protected:

@@ -1,6 +1,7 @@
 #include "session/Session.h"
 
 #include "catalogue/DownLoadModel.h"
+#include "sync/ProgressJournal.h"
 #include "workspace/DataNotices.h"
 
 #include <QFileInfo>
@@ -10,9 +11,17 @@ Session::Session(QString userName, Device device, QObject* parent)
       m_dbModel(m_userName, m_device.documentsFolder),
       // An ended session opens no bank: the path it asks for is empty.
       m_manager([this] { return m_ended ? QString() : DBPath(); }, m_device.bankPassphrase),
-      m_recorder([this] { return store(); }, [this] { return subject(); })
+      m_recorder([this] { return store(); }, [this] { return subject(); }),
+      m_sync([this] { return store(); }, [this] { return subject(); }, m_manager)
 {
     m_manager.setCopySource([this] { return m_ended ? QString() : installedDBPath(); });
+    // Every progress change the bank takes is queued for the account's other devices.
+    m_manager.setQuestionFieldObservers([this]() -> QuestionFieldObserver {
+        std::shared_ptr<UserStore> journal = store();
+        if (!journal)
+            return nullptr;
+        return ProgressJournal::into(std::move(journal), subject());
+    });
     if (m_device.downloads)
         m_device.downloads->setOpenBank(&m_manager);
 }
@@ -92,6 +101,8 @@ std::unique_ptr<ExamModel> Session::makeRun(QObject* parent)
 {
     auto run = std::make_unique<ExamModel>(m_manager, m_dbModel, parent);
     connect(run.get(), &ExamModel::answersConfirmed, &m_recorder, &AnswerRecorder::record);
+    // A practice run over: what it changed goes to the other devices.
+    connect(run.get(), &QObject::destroyed, &m_sync, &SyncController::syncNow);
     return run;
 }
 
@@ -100,6 +111,7 @@ void Session::end()
     if (m_ended)
         return;
     m_ended = true;
+    m_sync.stop();
     m_paperWriter.waitForDone();
     m_recorder.waitForWritten();
     m_store.reset();

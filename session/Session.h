@@ -5,6 +5,7 @@
 #include "engine/HandInWriter.h"
 #include "prep/AnswerRecorder.h"
 #include "prep/UserStore.h"
+#include "sync/SyncController.h"
 #include "workspace/BankLocation.h"
 #include "workspace/DBPathModel.h"
 
@@ -72,6 +73,9 @@ public:
     HandInWriter& handInWriter() { return m_paperWriter; }
     // Answers confirmed in this session's runs reached the store.
     AnswerRecorder& answerRecorder() { return m_recorder; }
+    // Keeps the account's progress the same on its other devices; idle until
+    // the sign-in gives it the service and the token.
+    SyncController& syncController() { return m_sync; }
 
     // Signing out: the answer log is written out, the store and the bank are
     // closed, and nothing opens them again for this session.
@@ -94,4 +98,6 @@ private:
     HandInWriter m_paperWriter{m_manager};
     std::shared_ptr<UserStore> m_store;
     AnswerRecorder m_recorder;
+    // Declared last: it goes first, while the store and the bank are still there.
+    SyncController m_sync;
 };

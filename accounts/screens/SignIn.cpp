@@ -27,6 +27,16 @@ void SignIn::complete(const SignedIn& signedIn)
     m_session = std::make_shared<Session>(signedIn.account, m_device);
     connect(m_session.get(), &Session::signedOut, this,
             [this, account = signedIn.account] { m_client->signOut(account); });
+    // Offline too: the changes wait in the store until the service answers.
+    m_session->syncController().setAccess(
+        {m_client->serviceUrl(),
+         [client = QPointer<AccountClient>(m_client.get()),
+          account = signedIn.account](QObject* context, std::function<void(QString)> done) {
+             if (client)
+                 client->findSessionToken(account, context, std::move(done));
+             else
+                 done({});
+         }});
     m_app.applyDisplaySettings(m_session->dbModel().displaySettings());
     m_app.showHomeScreen();
     QStringList notices;

@@ -19,9 +19,11 @@ protected:
         TestBank::write(TestBank::small(), m_path, GetParam().layout);
         m_manager = std::make_unique<DatabaseManager>([path = m_path] { return path; },
                                                       TestBank::passphrase());
-        m_manager->setQuestionFieldObserver([this](const QList<QuestionFieldChange>& changes) {
-            std::lock_guard lock(m_mutex);
-            m_heard.append(changes);
+        m_manager->setQuestionFieldObservers([this] {
+            return [this](const QList<QuestionFieldChange>& changes) {
+                std::lock_guard lock(m_mutex);
+                m_heard.append(changes);
+            };
         });
         ASSERT_TRUE(m_manager->openDataBase());
     }

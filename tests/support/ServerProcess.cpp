@@ -1,10 +1,17 @@
 #include "tests/support/ServerProcess.h"
 
+#include "workspace/Digest.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QThread>
+#include <QUrl>
+
+#include <httplib.h>
 
 #include <csignal>
 #include <sys/prctl.h>
@@ -67,4 +74,29 @@ bool ServerProcess::publishVersion(const QString& version) const
                           R"({"version": "%1", "downloadURL": "http://127.0.0.1:9/Orvane-%1.deb"})")
                           .arg(version)
                           .toUtf8()) > 0;
+}
+
+QString ServerProcess::sessionToken(const QString& account, const QString& password) const
+{
+    const QUrl url(m_url);
+    httplib::Client client(url.host().toStdString(), url.port());
+    const QString md5 = md5HexDigest(password);
+    const QString query = QStringLiteral("account=%1&md5=%2").arg(account, md5);
+    client.Get(QStringLiteral("/mobile/register.php?command=register&%1&name=&phone=&qq=")
+                   .arg(query)
+                   .toStdString());
+    const auto login = client.Get(
+        QStringLiteral("/mobile/register.php?command=login&%1").arg(query).toStdString());
+    if (!login)
+        return {};
+    // The reply is an array holding one object.
+    const QByteArray body = QByteArray::fromStdString(login->body);
+    const qsizetype open = body.indexOf('{');
+    const qsizetype close = body.lastIndexOf('}');
+    if (open < 0 || close < open)
+        return {};
+    return QJsonDocument::fromJson(body.mid(open, close - open + 1))
+        .object()
+        .value(QStringLiteral("token"))
+        .toString();
 }

@@ -20,6 +20,9 @@ public:
     // Publishes a build of the app as the service's version answer, with a
     // download link nothing listens on.
     bool publishVersion(const QString& version) const;
+    // Registers the account when it is new and signs it in: the session
+    // token the service hands out, empty when it refused.
+    QString sessionToken(const QString& account, const QString& password) const;
 
 private:
     QTemporaryDir m_data;

@@ -1,0 +1,54 @@
+// DAO: the candidate's progress as other devices exchange it.
+#include "bank/DAO.h"
+
+namespace {
+
+std::optional<QString> held(const ResultSet& rows, const QString& column)
+{
+    if (rows.columnIsNull(column))
+        return std::nullopt;
+    return rows.stringForColumn(column);
+}
+
+} // namespace
+
+std::optional<QList<QuestionFieldChange>> DAO::heldProgress()
+{
+    using Field = QuestionFieldChange::Field;
+    const std::shared_ptr<DatabaseQueue> queue = databaseQueue();
+    QList<QuestionFieldChange> progress;
+    bool read = false;
+    if (queue)
+        queue->runWithConnection([&](SqlConnection& db) {
+            std::optional<ResultSet> rows = db.executeQuery(
+                QStringLiteral("select queId, userStatus, userAnswer, userFav, userNote from tQue"
+                               " where userStatus is not null or userAnswer is not null"
+                               " or userFav is not null or userNote is not null"));
+            while (rows && rows->next()) {
+                const QString id = rows->stringForColumn(QStringLiteral("queId"));
+                const std::optional<QString> status = held(*rows, QStringLiteral("userStatus"));
+                const std::optional<QString> answer = held(*rows, QStringLiteral("userAnswer"));
+                if (status || answer)
+                    progress.append({id, Field::Verdict, status, answer});
+                if (const std::optional<QString> favourite = held(*rows, QStringLiteral("userFav")))
+                    progress.append({id, Field::Favourite, favourite, std::nullopt});
+                if (const std::optional<QString> note = held(*rows, QStringLiteral("userNote")))
+                    progress.append({id, Field::Note, note, std::nullopt});
+            }
+            read = rows && !rows->failed();
+        });
+    if (!read)
+        return std::nullopt;
+    return progress;
+}
+
+Result<> DAO::applyFromElsewhere(const FieldDecision& decide)
+{
+    const std::shared_ptr<DatabaseQueue> queue = databaseQueue();
+    const bool committed = queue && queue->runInTransaction([&](SqlConnection& db, bool& rollback) {
+        rollback = QuestionFieldChanges::apply(db, decide()) > 0;
+    });
+    if (!committed)
+        return Failure{QStringLiteral("题库无法写入，其他设备的进度没有保存")};
+    return {};
+}

@@ -1,0 +1,274 @@
+// The user's store: the sync journal.
+#include "prep/UserStore.h"
+
+#include "bank/SqlConnection.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+
+namespace {
+
+const QString kExamDate = QStringLiteral("examDate");
+
+// A value as one line of compact JSON (a document holds only arrays and
+// objects, so the value travels inside one).
+QString jsonText(const QJsonValue& value)
+{
+    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2));
+}
+
+QJsonValue jsonValue(const QString& text)
+{
+    const QJsonDocument wrapped = QJsonDocument::fromJson(QByteArray("[") + text.toUtf8() + "]");
+    return wrapped.isArray() ? wrapped.array().first() : QJsonValue();
+}
+
+SyncStamp stampOf(const ResultSet& rows)
+{
+    return {rows.integerForColumn(QStringLiteral("time")),
+            rows.stringForColumn(QStringLiteral("device")),
+            rows.integerForColumn(QStringLiteral("counter"))};
+}
+
+} // namespace
+
+QString UserStore::syncDevice()
+{
+    QMutexLocker lock(&m_mutex);
+    QString device;
+    inTransaction([&] {
+        std::optional<ResultSet> rows =
+            m_db->executeQuery(QStringLiteral("select device from syncDevice"));
+        if (!rows)
+            return false;
+        if (rows->next()) {
+            device = rows->stringForColumnIndex(0);
+            return true;
+        }
+        rows->close();
+        // 64 random bits: two devices of one account never share a name.
+        device = QString::number(QRandomGenerator::system()->generate64(), 16)
+                     .rightJustified(16, QLatin1Char('0'));
+        return m_db->executeUpdate(
+            QStringLiteral("insert into syncDevice (one, device, counter) values (1, ?, 0)"),
+            {device});
+    });
+    return device;
+}
+
+std::optional<SyncStamp> UserStore::heldStamp(const QString& subject, const QString& kind,
+                                              const QString& key)
+{
+    std::optional<ResultSet> rows =
+        m_db->executeQuery(QStringLiteral("select time, device, counter from syncStamp"
+                                          " where subject = ? and kind = ? and key = ?"),
+                           {subject, kind, key});
+    if (rows && rows->next())
+        return stampOf(*rows);
+    return std::nullopt;
+}
+
+bool UserStore::journalChanges(const QString& subject, const QList<LocalChange>& changes,
+                               bool asSeed)
+{
+    if (changes.isEmpty())
+        return true;
+    QString device;
+    qint64 counter = 0;
+    {
+        std::optional<ResultSet> rows =
+            m_db->executeQuery(QStringLiteral("select device, counter from syncDevice"));
+        if (!rows || !rows->next())
+            return false;
+        device = rows->stringForColumnIndex(0);
+        counter = rows->integerForColumnIndex(1);
+    }
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    for (const LocalChange& change : changes) {
+        const std::optional<SyncStamp> held = heldStamp(subject, change.kind, change.key);
+        // What was there before sync began is older than any change; a change
+        // made here is later than the value it replaces, even when that came
+        // from a device whose clock runs ahead of ours.
+        if (asSeed && held)
+            continue;
+        const SyncStamp stamp{asSeed ? 0 : std::max(now, held ? held->time + 1 : 0), device,
+                              ++counter};
+        const QString id = device + QLatin1Char(':') + QString::number(stamp.counter);
+        // Only the field's latest value needs to travel.
+        if (!m_db->executeUpdate(
+                QStringLiteral("delete from syncOutbox where subject = ? and kind = ? and key = ?"),
+                {subject, change.kind, change.key}) ||
+            !m_db->executeUpdate(
+                QStringLiteral("insert into syncOutbox (id, subject, time, device, counter, kind,"
+                               " key, value) values (?, ?, ?, ?, ?, ?, ?, ?)"),
+                {id, subject, stamp.time, device, stamp.counter, change.kind, change.key,
+                 jsonText(change.value)}) ||
+            !m_db->executeUpdate(
+                QStringLiteral("insert or replace into syncStamp (subject, kind, key, time,"
+                               " device, counter) values (?, ?, ?, ?, ?, ?)"),
+                {subject, change.kind, change.key, stamp.time, device, stamp.counter}))
+            return false;
+    }
+    return m_db->executeUpdate(QStringLiteral("update syncDevice set counter = ?"), {counter});
+}
+
+Result<> UserStore::journal(const QString& subject, const QList<LocalChange>& changes)
+{
+    syncDevice();
+    QMutexLocker lock(&m_mutex);
+    return saved(inTransaction([&] { return journalChanges(subject, changes); }),
+                 QStringLiteral("同步记录没有保存，这些进度不会同步到其他设备"));
+}
+
+Result<> UserStore::seed(const QString& subject, const QList<LocalChange>& bankProgress)
+{
+    syncDevice();
+    QMutexLocker lock(&m_mutex);
+    const bool written = inTransaction([&] {
+        QList<LocalChange> held = bankProgress;
+        std::optional<ResultSet> day = m_db->executeQuery(
+            QStringLiteral("select day from examDate where subject = ?"), {subject});
+        if (!day)
+            return false;
+        if (day->next())
+            held.append({kExamDate, subject, day->stringForColumnIndex(0)});
+        day->close();
+        std::optional<ResultSet> state = m_db->executeQuery(
+            QStringLiteral("select cursor, lastSync from syncSubject where subject = ?"),
+            {subject});
+        if (!state)
+            return false;
+        const bool known = state->next();
+        const qint64 cursor = known ? state->integerForColumnIndex(0) : 0;
+        const QString lastSync = known ? state->stringForColumnIndex(1) : QString();
+        state->close();
+        return journalChanges(subject, held, true) &&
+               m_db->executeUpdate(QStringLiteral("insert or replace into syncSubject"
+                                                  " (subject, cursor, seeded, lastSync)"
+                                                  " values (?, ?, 1, ?)"),
+                                   {subject, cursor, lastSync});
+    });
+    return saved(written, QStringLiteral("同步记录没有保存，请稍后再试"));
+}
+
+SyncState UserStore::syncState(const QString& subject)
+{
+    QMutexLocker lock(&m_mutex);
+    SyncState state;
+    std::optional<ResultSet> rows = m_db->executeQuery(
+        QStringLiteral("select cursor, seeded, lastSync from syncSubject where subject = ?"),
+        {subject});
+    if (rows && rows->next()) {
+        state.cursor = std::max<qint64>(0, rows->integerForColumnIndex(0));
+        state.seeded = rows->integerForColumnIndex(1) != 0;
+        state.lastSync = QDateTime::fromString(rows->stringForColumnIndex(2), Qt::ISODateWithMs);
+    }
+    if (rows)
+        rows->close();
+    std::optional<ResultSet> waiting = m_db->executeQuery(
+        QStringLiteral("select count(*) from syncOutbox where subject = ?"), {subject});
+    if (waiting && waiting->next())
+        state.waiting = int(waiting->integerForColumnIndex(0));
+    return state;
+}
+
+QList<SyncChange> UserStore::outbox(const QString& subject, int limit)
+{
+    QMutexLocker lock(&m_mutex);
+    QList<SyncChange> changes;
+    std::optional<ResultSet> rows = m_db->executeQuery(
+        QStringLiteral("select id, time, device, counter, kind, key, value from syncOutbox"
+                       " where subject = ? order by counter limit ?"),
+        {subject, qint64(limit)});
+    while (rows && rows->next()) {
+        changes.append({rows->stringForColumn(QStringLiteral("id")), stampOf(*rows),
+                        rows->stringForColumn(QStringLiteral("kind")),
+                        rows->stringForColumn(QStringLiteral("key")),
+                        jsonValue(rows->stringForColumn(QStringLiteral("value")))});
+    }
+    return changes;
+}
+
+Result<> UserStore::markSent(const QStringList& ids)
+{
+    QMutexLocker lock(&m_mutex);
+    const bool written = inTransaction([&] {
+        for (const QString& id : ids) {
+            if (!m_db->executeUpdate(QStringLiteral("delete from syncOutbox where id = ?"), {id}))
+                return false;
+        }
+        return true;
+    });
+    return saved(written, QStringLiteral("同步状态没有保存，下次同步会再发送一次"));
+}
+
+QList<SyncChange> UserStore::laterThanHeld(const QString& subject, const QList<SyncChange>& changes)
+{
+    // The latest of the batch per field first: a page may change one field twice.
+    QHash<std::pair<QString, QString>, qsizetype> latest;
+    for (qsizetype i = 0; i < changes.size(); ++i) {
+        const auto field = std::pair(changes[i].kind, changes[i].key);
+        const auto found = latest.constFind(field);
+        if (found == latest.cend() || changes[*found].stamp < changes[i].stamp)
+            latest.insert(field, i);
+    }
+    QMutexLocker lock(&m_mutex);
+    QList<SyncChange> later;
+    for (qsizetype i = 0; i < changes.size(); ++i) {
+        const SyncChange& change = changes[i];
+        if (latest.value(std::pair(change.kind, change.key)) != i)
+            continue;
+        const std::optional<SyncStamp> held = heldStamp(subject, change.kind, change.key);
+        if (!held || *held < change.stamp)
+            later.append(change);
+    }
+    return later;
+}
+
+bool UserStore::keepStamp(const QString& subject, const SyncChange& change)
+{
+    const std::optional<SyncStamp> held = heldStamp(subject, change.kind, change.key);
+    if (held && !(*held < change.stamp))
+        return true;
+    const bool stamped = m_db->executeUpdate(
+        QStringLiteral("insert or replace into syncStamp (subject, kind, key, time, device,"
+                       " counter) values (?, ?, ?, ?, ?, ?)"),
+        {subject, change.kind, change.key, change.stamp.time, change.stamp.device,
+         change.stamp.counter});
+    if (!stamped || change.kind != kExamDate || change.key != subject)
+        return stamped;
+    const QDate day = QDate::fromString(change.value.toString(), Qt::ISODate);
+    if (!day.isValid())
+        return m_db->executeUpdate(QStringLiteral("delete from examDate where subject = ?"),
+                                   {subject});
+    return m_db->executeUpdate(
+        QStringLiteral("insert or replace into examDate (subject, day) values (?, ?)"),
+        {subject, day.toString(Qt::ISODate)});
+}
+
+Result<> UserStore::settle(const QString& subject, const QList<SyncChange>& applied, qint64 cursor,
+                           const QDateTime& now)
+{
+    QMutexLocker lock(&m_mutex);
+    const bool written = inTransaction([&] {
+        for (const SyncChange& change : applied) {
+            if (!keepStamp(subject, change))
+                return false;
+        }
+        std::optional<ResultSet> seeded = m_db->executeQuery(
+            QStringLiteral("select seeded from syncSubject where subject = ?"), {subject});
+        if (!seeded)
+            return false;
+        const qint64 wasSeeded = seeded->next() ? seeded->integerForColumnIndex(0) : 0;
+        seeded->close();
+        return m_db->executeUpdate(
+            QStringLiteral("insert or replace into syncSubject"
+                           " (subject, cursor, seeded, lastSync)"
+                           " values (?, ?, ?, ?)"),
+            {subject, cursor, wasSeeded, now.toUTC().toString(Qt::ISODateWithMs)});
+    });
+    return saved(written, QStringLiteral("其他设备的进度没有保存，下次同步会再取一次"));
+}

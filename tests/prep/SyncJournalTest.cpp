@@ -1,0 +1,163 @@
+#include "prep/UserStore.h"
+
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kSubject = QStringLiteral("中医执业医师");
+
+LocalChange noteOn(const QString& question, const QString& text)
+{
+    return {QStringLiteral("note"), question, text};
+}
+
+SyncChange remote(const QString& question, const QString& text, qint64 time,
+                  const QString& device = QStringLiteral("other"), qint64 counter = 1)
+{
+    return {device + QLatin1Char(':') + QString::number(counter),
+            {time, device, counter},
+            QStringLiteral("note"),
+            question,
+            text};
+}
+
+class SyncJournalTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_store = UserStore::open(UserStore::filePath(m_dir.path(), QStringLiteral("li")));
+        ASSERT_TRUE(m_store);
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<UserStore> m_store;
+};
+
+TEST_F(SyncJournalTest, ChangesQueueWithRisingCountersAndOnlyAFieldsLatestTravels)
+{
+    ASSERT_TRUE(
+        m_store->journal(kSubject, {noteOn(QStringLiteral("1"), QStringLiteral("初稿")),
+                                    noteOn(QStringLiteral("2"), QStringLiteral("别的题"))}));
+    ASSERT_TRUE(m_store->journal(kSubject, {noteOn(QStringLiteral("1"), QStringLiteral("改过"))}));
+
+    const QList<SyncChange> queued = m_store->outbox(kSubject, 10);
+    ASSERT_EQ(queued.size(), 2);
+    EXPECT_EQ(queued[0].key, QStringLiteral("2"));
+    EXPECT_EQ(queued[1].key, QStringLiteral("1"));
+    EXPECT_EQ(queued[1].value.toString(), QStringLiteral("改过"));
+    EXPECT_LT(queued[0].stamp.counter, queued[1].stamp.counter);
+    const QString device = m_store->syncDevice();
+    EXPECT_EQ(device.size(), 16);
+    EXPECT_EQ(queued[1].id,
+              device + QStringLiteral(":") + QString::number(queued[1].stamp.counter));
+    // Another subject's queue is its own.
+    EXPECT_TRUE(m_store->outbox(QStringLiteral("西医"), 10).isEmpty());
+
+    ASSERT_TRUE(m_store->markSent({queued[0].id}));
+    EXPECT_EQ(m_store->syncState(kSubject).waiting, 1);
+}
+
+// A change from elsewhere against what this device holds for the field.
+struct MergeCase {
+    const char* name;
+    qint64 remoteTime; // against a local change made at about now
+    bool wins;
+};
+
+TEST_F(SyncJournalTest, TheLaterValueOfAFieldWinsWhicheverDeviceMadeIt)
+{
+    ASSERT_TRUE(m_store->journal(kSubject, {noteOn(QStringLiteral("1"), QStringLiteral("本机"))}));
+    const qint64 local = m_store->outbox(kSubject, 1).front().stamp.time;
+    const MergeCase cases[] = {
+        {"older", local - 60'000, false},
+        {"newer", local + 60'000, true},
+    };
+    for (const MergeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<SyncChange> later = m_store->laterThanHeld(
+            kSubject, {remote(QStringLiteral("1"), QStringLiteral("远端"), c.remoteTime)});
+        EXPECT_EQ(later.size(), c.wins ? 1 : 0);
+    }
+    // A field nothing here has set takes any value.
+    EXPECT_EQ(
+        m_store->laterThanHeld(kSubject, {remote(QStringLiteral("9"), QStringLiteral("x"), 1)})
+            .size(),
+        1);
+    // Of one page's changes to a field, only the latest counts.
+    const QList<SyncChange> page{
+        remote(QStringLiteral("9"), QStringLiteral("第二"), 20, QStringLiteral("b"), 2),
+        remote(QStringLiteral("9"), QStringLiteral("第一"), 10, QStringLiteral("a"), 1)};
+    EXPECT_EQ(m_store->laterThanHeld(kSubject, page), QList<SyncChange>{page[0]});
+}
+
+TEST_F(SyncJournalTest, AChangeMadeAfterSeeingAFutureValueStillComesLater)
+{
+    // A device whose clock runs an hour ahead set the note; this device then edits it.
+    const qint64 ahead = QDateTime::currentMSecsSinceEpoch() + 3'600'000;
+    const SyncChange theirs = remote(QStringLiteral("1"), QStringLiteral("快钟设备"), ahead);
+    ASSERT_EQ(m_store->laterThanHeld(kSubject, {theirs}).size(), 1);
+    ASSERT_TRUE(m_store->settle(kSubject, {theirs}, 5, QDateTime::currentDateTimeUtc()));
+    ASSERT_TRUE(
+        m_store->journal(kSubject, {noteOn(QStringLiteral("1"), QStringLiteral("本机改的"))}));
+
+    const SyncChange mine = m_store->outbox(kSubject, 1).front();
+    EXPECT_GT(mine.stamp, theirs.stamp);
+    EXPECT_EQ(m_store->syncState(kSubject).cursor, 5);
+}
+
+TEST_F(SyncJournalTest, SettlingNeverTakesAFieldBackToAnOlderStamp)
+{
+    ASSERT_TRUE(m_store->journal(kSubject, {noteOn(QStringLiteral("1"), QStringLiteral("本机"))}));
+    const SyncStamp mine = m_store->outbox(kSubject, 1).front().stamp;
+    // Decided before the local edit, settled after it.
+    ASSERT_TRUE(m_store->settle(kSubject, {remote(QStringLiteral("1"), QStringLiteral("旧"), 5)}, 3,
+                                QDateTime::currentDateTimeUtc()));
+    const SyncChange between = remote(QStringLiteral("1"), QStringLiteral("之间"), mine.time - 1);
+    EXPECT_TRUE(m_store->laterThanHeld(kSubject, {between}).isEmpty());
+}
+
+TEST_F(SyncJournalTest, TheExamDateJournalsItselfAndIsSetFromElsewhere)
+{
+    ASSERT_TRUE(m_store->setExamDate(kSubject, QDate(2027, 8, 21)));
+    ASSERT_TRUE(m_store->setExamDate(kSubject, QDate()));
+    const QList<SyncChange> queued = m_store->outbox(kSubject, 10);
+    ASSERT_EQ(queued.size(), 1);
+    EXPECT_EQ(queued[0].kind, QStringLiteral("examDate"));
+    EXPECT_TRUE(queued[0].value.isNull());
+
+    const qint64 later = queued[0].stamp.time + 1000;
+    SyncChange date{QStringLiteral("o:1"),
+                    {later, QStringLiteral("o"), 1},
+                    QStringLiteral("examDate"),
+                    kSubject,
+                    QStringLiteral("2027-09-01")};
+    ASSERT_TRUE(m_store->settle(kSubject, m_store->laterThanHeld(kSubject, {date}), 1,
+                                QDateTime::currentDateTimeUtc()));
+    EXPECT_EQ(m_store->examDate(kSubject), QDate(2027, 9, 1));
+}
+
+TEST_F(SyncJournalTest, SeedingQueuesWhatWasHeldOnceAndOlderThanAnyChange)
+{
+    ASSERT_TRUE(m_store->setExamDate(kSubject, QDate(2027, 8, 21)));
+    ASSERT_TRUE(m_store->markSent({m_store->outbox(kSubject, 1).front().id}));
+    ASSERT_TRUE(
+        m_store->journal(kSubject, {noteOn(QStringLiteral("1"), QStringLiteral("新改的"))}));
+    EXPECT_FALSE(m_store->syncState(kSubject).seeded);
+
+    ASSERT_TRUE(
+        m_store->seed(kSubject, {noteOn(QStringLiteral("1"), QStringLiteral("旧笔记")),
+                                 noteOn(QStringLiteral("2"), QStringLiteral("只在题库里"))}));
+    EXPECT_TRUE(m_store->syncState(kSubject).seeded);
+    QStringList queued;
+    for (const SyncChange& change : m_store->outbox(kSubject, 10))
+        queued << change.key + QLatin1Char('=') + change.value.toString() + QLatin1Char('@') +
+                      (change.stamp.time == 0 ? QStringLiteral("0") : QStringLiteral("now"));
+    // Fields already stamped keep their change; the rest go up as old as can be.
+    EXPECT_EQ(queued,
+              (QStringList{QStringLiteral("1=新改的@now"), QStringLiteral("2=只在题库里@0")}));
+}
+
+} // namespace

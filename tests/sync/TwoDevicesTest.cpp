@@ -1,0 +1,288 @@
+// Two devices of one account, each with its own bank copy and store, kept in
+// step through a real orvane-server on 127.0.0.1.
+#include "bank/DAO.h"
+#include "prep/UserStore.h"
+#include "sync/ProgressJournal.h"
+#include "sync/SyncRun.h"
+#include "tests/support/ServerProcess.h"
+#include "tests/support/ServiceUser.h"
+#include "tests/support/TestBank.h"
+
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kSubject = QStringLiteral("中医执业医师");
+const QString kAccount = QStringLiteral("wang_fang");
+
+// One device: a bank copy whose progress changes are queued in its own store.
+class Device {
+public:
+    explicit Device(const BankContent& bank = TestBank::small())
+    {
+        m_bankPath = m_dir.filePath(QStringLiteral("MedicalDB.db"));
+        TestBank::write(bank, m_bankPath);
+        m_store = UserStore::open(m_dir.filePath(QStringLiteral("wang_fang.store.sqlite")));
+        m_manager = std::make_unique<DatabaseManager>([path = m_bankPath] { return path; },
+                                                      TestBank::passphrase());
+    }
+
+    // Starts queueing changes, as a session does when it opens the bank.
+    void openBank()
+    {
+        m_manager->setQuestionFieldObservers(
+            [store = m_store] { return ProgressJournal::into(store, kSubject); });
+        ASSERT_TRUE(m_manager->openDataBase());
+    }
+
+    DAO dao() { return DAO(*m_manager); }
+    UserStore& store() { return *m_store; }
+
+    void answer(const QString& id, const QString& answer, bool right)
+    {
+        ASSERT_TRUE(dao().storeVerdicts({{id, answer, right}}));
+    }
+    void favourite(const QString& id, bool on)
+    {
+        auto question = std::make_shared<Question>();
+        question->medicalId = id;
+        question->isCollect = on;
+        ASSERT_TRUE(dao().collect(question));
+    }
+    void note(const QString& id, const QString& text)
+    {
+        auto question = std::make_shared<Question>();
+        question->medicalId = id;
+        question->noteStr = text;
+        ASSERT_TRUE(dao().note(question));
+    }
+
+    SyncOutcome sync(const QString& serviceUrl, const QString& token)
+    {
+        SyncRun run({serviceUrl, token, kSubject}, m_store, *m_manager);
+        std::optional<SyncOutcome> outcome;
+        QObject::connect(&run, &SyncRun::finished, &run,
+                         [&](const SyncOutcome& ended) { outcome = ended; });
+        run.start();
+        EXPECT_TRUE(waitUntil([&] { return outcome.has_value(); }, 30000));
+        return outcome.value_or(SyncOutcome{SyncOutcome::Kind::Offline, QStringLiteral("no end")});
+    }
+
+    // Every question's progress columns, for comparing devices.
+    QStringList progress()
+    {
+        QStringList rows;
+        m_manager->databaseQueue()->runWithConnection([&](SqlConnection& db) {
+            std::optional<ResultSet> result = db.executeQuery(
+                QStringLiteral("select queId, quote(userStatus), quote(userAnswer), quote(userFav),"
+                               " quote(userNote) from tQue order by queId"));
+            while (result && result->next()) {
+                QStringList columns;
+                for (int i = 0; i < 5; ++i)
+                    columns << result->stringForColumnIndex(i);
+                rows << columns.join(QLatin1Char('|'));
+            }
+        });
+        return rows;
+    }
+    QString column(const QString& column, const QString& id)
+    {
+        QString value;
+        m_manager->databaseQueue()->runWithConnection([&](SqlConnection& db) {
+            std::optional<ResultSet> rows = db.executeQuery(
+                QStringLiteral("select quote(%1) from tQue where queId = ?").arg(column), {id});
+            if (rows && rows->next())
+                value = rows->stringForColumnIndex(0);
+        });
+        return value;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_bankPath;
+    std::shared_ptr<UserStore> m_store;
+    std::unique_ptr<DatabaseManager> m_manager;
+};
+
+// Changes on one device and then on the other come out later than the
+// first: the clock moves on by at least a millisecond between them.
+void later()
+{
+    QThread::msleep(3);
+}
+
+class TwoDevicesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_server.isRunning());
+        m_token = m_server.sessionToken(kAccount, QStringLiteral("s3cret-pass"));
+        ASSERT_EQ(m_token.size(), 64);
+        m_home.openBank();
+        m_office.openBank();
+    }
+
+    SyncOutcome sync(Device& device) { return device.sync(m_server.url(), m_token); }
+
+    // Both sync until neither has anything left to give the other.
+    void syncBoth()
+    {
+        for (Device* device : {&m_home, &m_office, &m_home}) {
+            const SyncOutcome outcome = sync(*device);
+            ASSERT_TRUE(outcome.synced()) << outcome.message.toStdString();
+        }
+    }
+
+    ServerProcess m_server;
+    QString m_token;
+    Device m_home;
+    Device m_office;
+};
+
+// Interleaved offline changes, then a sync of each: both end alike and each
+// field holds its latest value.
+struct InterleavedCase {
+    const char* name;
+    std::function<void(Device& home, Device& office)> offline;
+    // Column, question, the value both end with (as SQL quotes it).
+    QList<std::tuple<QString, QString, QString>> expected;
+};
+
+TEST_F(TwoDevicesTest, InterleavedOfflineChangesEndEqualWithTheLaterOfEachField)
+{
+    const QString status = QStringLiteral("userStatus");
+    const QString answer = QStringLiteral("userAnswer");
+    const QString fav = QStringLiteral("userFav");
+    const QString note = QStringLiteral("userNote");
+    const InterleavedCase cases[] = {
+        {"the same answer field: the later wins",
+         [](Device& home, Device& office) {
+             home.answer(QStringLiteral("100"), QStringLiteral("A"), true);
+             later();
+             office.answer(QStringLiteral("100"), QStringLiteral("C"), false);
+         },
+         {{status, QStringLiteral("100"), QStringLiteral("1")},
+          {answer, QStringLiteral("100"), QStringLiteral("'C'")}}},
+        {"different questions: both kept",
+         [](Device& home, Device& office) {
+             home.note(QStringLiteral("101"), QStringLiteral("家里写的"));
+             office.note(QStringLiteral("102"), QStringLiteral("办公室写的"));
+         },
+         {{note, QStringLiteral("101"), QStringLiteral("'家里写的'")},
+          {note, QStringLiteral("102"), QStringLiteral("'办公室写的'")}}},
+        {"a favourite on one, an answer on the other: both kept",
+         [](Device& home, Device& office) {
+             home.favourite(QStringLiteral("103"), true);
+             later();
+             office.answer(QStringLiteral("103"), QStringLiteral("B"), false);
+         },
+         {{fav, QStringLiteral("103"), QStringLiteral("1")},
+          {answer, QStringLiteral("103"), QStringLiteral("'B'")}}},
+        {"a note on both: the later kept",
+         [](Device& home, Device& office) {
+             office.note(QStringLiteral("100"), QStringLiteral("先写的"));
+             later();
+             home.note(QStringLiteral("100"), QStringLiteral("后写的"));
+         },
+         {{note, QStringLiteral("100"), QStringLiteral("'后写的'")}}},
+        {"a favourite taken back on the other device",
+         [](Device& home, Device& office) {
+             home.favourite(QStringLiteral("102"), true);
+             later();
+             office.favourite(QStringLiteral("102"), true);
+             later();
+             office.favourite(QStringLiteral("102"), false);
+         },
+         {{fav, QStringLiteral("102"), QStringLiteral("0")}}},
+    };
+    for (const InterleavedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.offline(m_home, m_office);
+        syncBoth();
+        for (const auto& [column, id, value] : c.expected) {
+            EXPECT_EQ(m_home.column(column, id), value) << column.toStdString();
+            EXPECT_EQ(m_office.column(column, id), value) << column.toStdString();
+        }
+        EXPECT_EQ(m_home.progress(), m_office.progress());
+        EXPECT_EQ(m_home.store().syncState(kSubject).waiting, 0);
+        EXPECT_EQ(m_office.store().syncState(kSubject).waiting, 0);
+    }
+}
+
+TEST_F(TwoDevicesTest, ProgressFromBeforeSyncAndTheExamDateReachTheOtherDevice)
+{
+    // Written before this device ever synced: the bank holds it, nothing queued it.
+    Device before;
+    ASSERT_TRUE(before.dao().storeVerdicts({{QStringLiteral("101"), QStringLiteral("B"), true}}));
+    before.openBank();
+    before.note(QStringLiteral("102"), QStringLiteral("考前要复习"));
+    ASSERT_TRUE(before.store().setExamDate(kSubject, QDate(2027, 8, 21)));
+
+    const SyncOutcome first = sync(before);
+    ASSERT_TRUE(first.synced()) << first.message.toStdString();
+    EXPECT_EQ(first.sent, 3);
+    ASSERT_TRUE(sync(m_office).synced());
+
+    EXPECT_EQ(m_office.progress(), before.progress());
+    EXPECT_EQ(m_office.column(QStringLiteral("userAnswer"), QStringLiteral("101")),
+              QStringLiteral("'B'"));
+    EXPECT_EQ(m_office.store().examDate(kSubject), QDate(2027, 8, 21));
+
+    // The other device's progress is not sent back as its own.
+    const SyncOutcome again = sync(m_office);
+    EXPECT_EQ(again.sent, 0);
+    EXPECT_EQ(again.received, 0);
+}
+
+TEST_F(TwoDevicesTest, AQuestionTheOtherBankLacksIsKeptOnTheServiceAndIgnored)
+{
+    TestBank::Builder smaller;
+    smaller.chapter(1, QStringLiteral("中医基础理论"))
+        .chapter(2, QStringLiteral("阴阳学说"), 1, 1)
+        .group(10, 2, 1)
+        .question(100, 10, QStringLiteral("阴阳的基本概念是"));
+    Device upgraded(smaller.content);
+    upgraded.openBank();
+
+    m_home.note(QStringLiteral("103"), QStringLiteral("这题新版题库删了"));
+    m_home.note(QStringLiteral("100"), QStringLiteral("两个题库都有"));
+    ASSERT_TRUE(sync(m_home).synced());
+    const SyncOutcome outcome = sync(upgraded);
+    ASSERT_TRUE(outcome.synced()) << outcome.message.toStdString();
+    EXPECT_EQ(upgraded.column(QStringLiteral("userNote"), QStringLiteral("100")),
+              QStringLiteral("'两个题库都有'"));
+
+    // A device with the whole bank still gets the note the smaller one could not hold.
+    ASSERT_TRUE(sync(m_office).synced());
+    EXPECT_EQ(m_office.column(QStringLiteral("userNote"), QStringLiteral("103")),
+              QStringLiteral("'这题新版题库删了'"));
+}
+
+TEST_F(TwoDevicesTest, OfflineOrRefusedChangesStayQueuedUntilASyncTakesThem)
+{
+    m_home.answer(QStringLiteral("100"), QStringLiteral("A"), true);
+    m_home.favourite(QStringLiteral("101"), true);
+
+    const SyncOutcome refused = m_home.sync(m_server.url(), QString(64, QLatin1Char('0')));
+    EXPECT_EQ(refused.kind, SyncOutcome::Kind::SignInNeeded);
+    EXPECT_EQ(refused.message, QStringLiteral("登录已过期，请重新登录后同步"));
+
+    const SyncOutcome offline =
+        m_home.sync(QStringLiteral("http://127.0.0.1:%1").arg(freeLocalPort()), m_token);
+    EXPECT_EQ(offline.kind, SyncOutcome::Kind::Offline);
+    EXPECT_EQ(offline.message,
+              QStringLiteral("无法连接同步服务，进度已保存在本机，联网后会自动同步"));
+    EXPECT_EQ(m_home.store().syncState(kSubject).waiting, 2);
+
+    const SyncOutcome synced = sync(m_home);
+    ASSERT_TRUE(synced.synced()) << synced.message.toStdString();
+    EXPECT_EQ(synced.sent, 2);
+    EXPECT_EQ(m_home.store().syncState(kSubject).waiting, 0);
+    EXPECT_TRUE(m_home.store().syncState(kSubject).lastSync.isValid());
+    ASSERT_TRUE(sync(m_office).synced());
+    EXPECT_EQ(m_office.progress(), m_home.progress());
+}
+
+} // namespace
