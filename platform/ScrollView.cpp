@@ -169,10 +169,14 @@ int shiftToShow(int low, int high, int from, int to)
 
 void ScrollView::scrollToShow(const QWidget* descendant)
 {
-    if (!descendant || !m_content->isAncestorOf(descendant))
-        return;
+    if (descendant && m_content->isAncestorOf(descendant))
+        scrollToShow(QRect(descendant->mapTo(m_content, QPoint()), descendant->size()));
+}
+
+void ScrollView::scrollToShow(const QRect& contentArea)
+{
     const QRect room = rect().marginsRemoved(m_inset);
-    const QRect area(descendant->mapTo(this, QPoint()), descendant->size());
+    const QRect area = contentArea.translated(m_content->pos());
     const QPoint shift(shiftToShow(area.left(), area.right(), room.left(), room.right()),
                        shiftToShow(area.top(), area.bottom(), room.top(), room.bottom()));
     if (!shift.isNull())

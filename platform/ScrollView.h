@@ -2,6 +2,7 @@
 
 #include <QMargins>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QWidget>
 
@@ -38,6 +39,8 @@ public:
     // Scrolls just enough to show the whole of a widget of the content
     // (or as much of its top-left as fits).
     void scrollToShow(const QWidget* descendant);
+    // The same for an area of the content, in the content's coordinates.
+    void scrollToShow(const QRect& contentArea);
     // Scrolls down by points (up when negative), no further than the content.
     void scrollBy(int points);
     // Whether the content is taller than the view.

@@ -18,6 +18,7 @@ namespace {
 constexpr int kDeselectMs = 300;
 constexpr int kAccessorySize = 15;
 constexpr int kAccessoryMargin = 15;
+constexpr int kSeparatorInset = 15;
 
 // A row's selection, as a screen reader hears of it.
 void reportSelection(QWidget* row)
@@ -173,6 +174,7 @@ TableView::TableView(Style style, QWidget* parent) : ScrollView(parent), m_style
     // Tab, or when its screen hands it over.
     setFocusPolicy(Qt::StrongFocus);
     connect(qApp, &QApplication::focusChanged, this, &TableView::followFocus);
+    connect(this, &ScrollView::didScroll, this, &TableView::prepareRowsInSight);
     applyAppearance();
     connect(&AppearanceNotifier::instance(), &AppearanceNotifier::changed, this,
             &TableView::applyAppearance);
@@ -193,10 +195,8 @@ void TableView::applyAppearance()
         m_styleColour = m_style == Style::Grouped ? look.groupedTable : look.plainTable;
         setBackgroundColour(m_styleColour);
     }
-    for (const QList<TableViewCell*>& section : std::as_const(m_cells)) {
-        for (TableViewCell* cell : section)
-            cell->repaintBackground();
-    }
+    for (int index : std::as_const(m_madeRows))
+        m_rows[index].cell->repaintBackground();
     for (const QList<TableViewCell*>& pool : std::as_const(m_reusable)) {
         for (TableViewCell* cell : pool)
             cell->repaintBackground();
@@ -216,15 +216,26 @@ void TableView::resizeEvent(QResizeEvent* event)
 {
     ScrollView::resizeEvent(event);
     applyWidth();
+    prepareRowsInSight();
 }
 
 void TableView::applyWidth()
 {
     const int viewWidth = width();
-    for (const Placement& placement : std::as_const(m_placements))
-        placement.widget->setGeometry(placement.x, placement.y, viewWidth - placement.x,
-                                      placement.height);
+    for (const Decoration& decoration : std::as_const(m_decorations))
+        decoration.widget->setGeometry(0, decoration.y, viewWidth, decoration.height);
+    for (int index : std::as_const(m_madeRows))
+        placeRow(m_rows.at(index));
     setContentSize(QSize(viewWidth, m_contentHeight));
+}
+
+void TableView::placeRow(const RowSlot& slot)
+{
+    const int viewWidth = width();
+    slot.cell->setGeometry(0, slot.top, viewWidth, slot.height);
+    if (slot.separator)
+        slot.separator->setGeometry(kSeparatorInset, slot.top + slot.height - 1,
+                                    viewWidth - kSeparatorInset, 1);
 }
 
 TableViewCell* TableView::dequeueReusableCell(const QString& identifier)
@@ -233,17 +244,45 @@ TableViewCell* TableView::dequeueReusableCell(const QString& identifier)
     return pool.isEmpty() ? nullptr : pool.takeLast();
 }
 
+int TableView::indexOf(QPair<int, int> row) const
+{
+    const auto [section, rowInSection] = row;
+    if (section < 0 || section >= m_sectionStarts.size() || rowInSection < 0)
+        return -1;
+    const int index = m_sectionStarts[section] + rowInSection;
+    const int end =
+        section + 1 < m_sectionStarts.size() ? m_sectionStarts[section + 1] : int(m_rows.size());
+    return index < end ? index : -1;
+}
+
 TableViewCell* TableView::cellAt(int section, int row) const
 {
-    if (section < 0 || section >= m_cells.size() || row < 0 || row >= m_cells[section].size())
-        return nullptr;
-    return m_cells[section][row];
+    const int index = indexOf({section, row});
+    return index < 0 ? nullptr : m_rows[index].cell;
+}
+
+void TableView::scrollToRow(int section, int row)
+{
+    const int index = indexOf({section, row});
+    if (index < 0)
+        return;
+    scrollToShow(QRect(0, m_rows[index].top, width(), m_rows[index].height));
+    prepareRowsInSight(); // when the row was in sight already, before the list was shown
+}
+
+QList<TableViewCell*> TableView::preparedCells() const
+{
+    QList<int> made = m_madeRows;
+    std::sort(made.begin(), made.end());
+    QList<TableViewCell*> cells;
+    for (int index : std::as_const(made))
+        cells.append(m_rows[index].cell);
+    return cells;
 }
 
 bool TableView::hasRows() const
 {
-    return std::any_of(m_cells.cbegin(), m_cells.cend(),
-                       [](const QList<TableViewCell*>& section) { return !section.isEmpty(); });
+    return !m_rows.isEmpty();
 }
 
 void TableView::selectRow(int section, int row)
@@ -265,74 +304,178 @@ void TableView::reloadData()
     if (focused && !contentView()->isAncestorOf(focused))
         focused = nullptr;
     // Lay the current cells aside for reuse; drop the old decorations.
-    for (const QList<TableViewCell*>& section : std::as_const(m_cells)) {
-        for (TableViewCell* cell : section) {
-            cell->hide();
-            cell->setSelected(false);
-            cell->setCurrent(false);
-            disconnect(cell, &TableViewCell::tapped, this, nullptr);
-            m_reusable[cell->reuseIdentifier()].append(cell);
-        }
-    }
-    m_cells.clear();
+    while (!m_madeRows.isEmpty())
+        layAside(m_madeRows.last());
+    m_rows.clear();
+    m_sectionStarts.clear();
     const QPair<int, int> current = m_current;
     m_current = {-1, -1};
-    qDeleteAll(m_decorations);
+    for (const Decoration& decoration : std::as_const(m_decorations))
+        delete decoration.widget;
     m_decorations.clear();
-    m_placements.clear();
-    if (!m_dataSource)
+    m_contentHeight = 0;
+    if (!m_dataSource) {
+        applyWidth();
         return;
+    }
 
-    QWidget* content = contentView();
+    // Every row's place is known first; cells come as rows near the sight.
+    struct SectionEdges {
+        int headerTop;
+        int headerHeight;
+        int footerTop;
+        int footerHeight;
+    };
+    QList<SectionEdges> edges;
+    QList<RowSlot> rows;
     int y = 0;
-    const auto place = [&](QWidget* widget, int x, int top, int height) {
-        widget->setParent(content);
-        widget->show();
-        m_placements.append({widget, x, top, height});
-    };
-    const auto decorate = [&](QWidget* decoration, int x, int top, int height) {
-        if (!decoration)
-            return;
-        place(decoration, x, top, height);
-        m_decorations.append(decoration);
-    };
-
     const int sections = m_dataSource->numberOfSections(this);
     for (int s = 0; s < sections; ++s) {
+        const int headerTop = y;
         const int headerHeight = qRound(m_dataSource->heightForHeader(this, s));
-        decorate(m_dataSource->viewForHeader(this, s), 0, y, headerHeight);
         y += headerHeight;
-
-        QList<TableViewCell*> rows;
+        m_sectionStarts.append(int(rows.size()));
         const int count = m_dataSource->numberOfRows(this, s);
         for (int r = 0; r < count; ++r) {
-            TableViewCell* cell = m_dataSource->cellForRow(this, s, r);
             const int height = m_dataSource->heightForRow(this, s, r);
-            place(cell, 0, y, height);
-            connect(cell, &TableViewCell::tapped, this, [this, s, r] { openRow(s, r); });
-            rows.append(cell);
+            rows.append({s, r, y, height});
             y += height;
-            if (m_separators && r + 1 < count) {
-                auto* line = new QWidget(content);
-                line->setObjectName(QStringLiteral("rowSeparator"));
-                Background::fill(line, Appearance::current().separator);
-                decorate(line, 15, y - 1, 1);
-            }
         }
-        m_cells.append(rows);
-
         const int footerHeight = qRound(m_dataSource->heightForFooter(this, s));
-        decorate(m_dataSource->viewForFooter(this, s), 0, y, footerHeight);
+        edges.append({headerTop, headerHeight, y, footerHeight});
         y += footerHeight;
     }
     m_contentHeight = y;
-    applyWidth();
+    // The offset settles within the new content before any row is made.
+    setContentSize(QSize(width(), m_contentHeight));
+    m_rows = std::move(rows);
     // The keys stay on the same place when the list is built again.
-    if (TableViewCell* cell = cellAt(current.first, current.second)) {
+    if (indexOf(current) >= 0)
         m_current = current;
-        cell->setCurrent(true);
+
+    // Headers, the rows in sight and footers are made in the order they lie
+    // in, which is the order Tab takes through them.
+    const auto decorate = [this](QWidget* decoration, int top, int height) {
+        if (!decoration)
+            return;
+        decoration->setParent(contentView());
+        decoration->setGeometry(0, top, width(), height);
+        decoration->show();
+        m_decorations.append({decoration, top, height});
+    };
+    const auto [firstInSight, endOfSight] = rowsNearSight();
+    for (int s = 0; s < sections; ++s) {
+        const SectionEdges& edge = edges.at(s);
+        decorate(m_dataSource->viewForHeader(this, s), edge.headerTop, edge.headerHeight);
+        const int sectionEnd = s + 1 < sections ? m_sectionStarts[s + 1] : int(m_rows.size());
+        for (int index = std::max(firstInSight, m_sectionStarts[s]);
+             index < std::min(endOfSight, sectionEnd); ++index)
+            makeCell(index);
+        decorate(m_dataSource->viewForFooter(this, s), edge.footerTop, edge.footerHeight);
     }
+    prepareRowsInSight(); // the current row's cell, wherever it lies
     if (focused && focused->isVisible() && contentView()->isAncestorOf(focused))
         focused->setFocus(Qt::OtherFocusReason);
     FocusRing::refresh(this);
+}
+
+int TableView::focusedIndex() const
+{
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused || !contentView()->isAncestorOf(focused))
+        return -1;
+    for (int index : m_madeRows) {
+        if (m_rows[index].cell->isAncestorOf(focused))
+            return index;
+    }
+    return -1;
+}
+
+std::pair<int, int> TableView::rowsNearSight() const
+{
+    // The rows that meet the band from a margin above the sight to a margin below it.
+    const int bandTop = contentOffset().y() - kPreparedMargin;
+    const int bandBottom = contentOffset().y() + height() + kPreparedMargin;
+    const auto first =
+        std::partition_point(m_rows.cbegin(), m_rows.cend(), [&](const RowSlot& slot) {
+            return slot.top + slot.height <= bandTop;
+        });
+    const auto end = std::partition_point(
+        first, m_rows.cend(), [&](const RowSlot& slot) { return slot.top < bandBottom; });
+    return {int(first - m_rows.cbegin()), int(end - m_rows.cbegin())};
+}
+
+void TableView::prepareRowsInSight()
+{
+    const auto [firstIndex, endIndex] = rowsNearSight();
+    const int currentIndex = indexOf(m_current);
+    const int keyboardIndex = focusedIndex();
+    const auto wanted = [&](int index) {
+        return (index >= firstIndex && index < endIndex) || index == currentIndex ||
+               index == keyboardIndex;
+    };
+    for (int i = int(m_madeRows.size()) - 1; i >= 0; --i) {
+        if (!wanted(m_madeRows[i]))
+            layAside(m_madeRows[i]);
+    }
+    if (!m_dataSource)
+        return;
+    for (int index = firstIndex; index < endIndex; ++index) {
+        if (!m_rows[index].cell)
+            makeCell(index);
+    }
+    for (int index : {currentIndex, keyboardIndex}) {
+        if (index >= 0 && !m_rows[index].cell)
+            makeCell(index);
+    }
+}
+
+void TableView::makeCell(int index)
+{
+    const int section = m_rows[index].section;
+    const int row = m_rows[index].row;
+    TableViewCell* made = m_dataSource->cellForRow(this, section, row);
+    RowSlot& slot = m_rows[index];
+    slot.cell = made;
+    if (made->parentWidget() != contentView())
+        made->setParent(contentView());
+    connect(made, &TableViewCell::tapped, this, [this, section, row] { openRow(section, row); });
+    const bool lastOfSection = index + 1 == m_rows.size() || m_rows[index + 1].section != section;
+    if (m_separators && !lastOfSection) {
+        if (m_spareSeparators.isEmpty()) {
+            slot.separator = new QWidget(contentView());
+            slot.separator->setObjectName(QStringLiteral("rowSeparator"));
+            Background::fill(slot.separator, Appearance::current().separator);
+        } else {
+            slot.separator = m_spareSeparators.takeLast();
+        }
+    }
+    placeRow(slot);
+    made->show();
+    if (slot.separator) {
+        slot.separator->show();
+        slot.separator->raise(); // over the row it ends
+    }
+    if (m_current == qMakePair(section, row))
+        made->setCurrent(true);
+    m_madeRows.append(index);
+}
+
+void TableView::layAside(int index)
+{
+    RowSlot& slot = m_rows[index];
+    TableViewCell* cell = slot.cell;
+    cell->hide();
+    cell->setSelected(false);
+    cell->setCurrent(false);
+    disconnect(cell, &TableViewCell::tapped, this, nullptr);
+    cell->prepareForReuse();
+    m_reusable[cell->reuseIdentifier()].append(cell);
+    slot.cell = nullptr;
+    if (slot.separator) {
+        slot.separator->hide();
+        m_spareSeparators.append(slot.separator);
+        slot.separator = nullptr;
+    }
+    m_madeRows.removeOne(index);
 }

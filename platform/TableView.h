@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <utility>
+
 class QLabel;
 class TableView;
 
@@ -46,6 +48,10 @@ public:
     // A grey arrow at the right edge, the sign that a tap opens another screen.
     void setAccessoryType(Accessory accessory);
     Accessory accessoryType() const { return m_accessory; }
+
+    // The table laid the row aside for reuse: a cell that follows something
+    // of its row (a download's progress) stops here.
+    virtual void prepareForReuse() {}
 
 signals:
     void tapped();
@@ -95,7 +101,11 @@ public:
 };
 
 // A vertically scrolling list of sections of rows, with headers, footers,
-// single-line separators, cell reuse by identifier and row selection. With
+// single-line separators, cell reuse by identifier and row selection. Only
+// the rows in sight, and those within kPreparedMargin of its edges, have
+// cells: rows scrolled away are laid aside for dequeueReusableCell, and the
+// data source is asked again as rows scroll in. The current row and the row
+// holding the keyboard keep their cells wherever they are. With
 // the keyboard, Up and Down (Home and End) move a current row and Enter or
 // Return opens it as a tap would. The list is one stop of Tab, which stands on its first
 // row; the focus ring goes around the current row. The controls of a row (a
@@ -107,18 +117,26 @@ class TableView : public ScrollView, public FocusRingTarget {
 
 public:
     enum class Style { Plain, Grouped };
+    // How far beyond the top and bottom edges rows get their cells, in points.
+    static constexpr int kPreparedMargin = 100;
 
     explicit TableView(Style style, QWidget* parent = nullptr);
     ~TableView() override;
 
     void setDataSource(TableViewDataSource* dataSource) { m_dataSource = dataSource; }
-    // A cell laid aside by the last reload with this identifier, or none.
+    // A cell laid aside (by a reload or by scrolling) with this identifier, or none.
     TableViewCell* dequeueReusableCell(const QString& identifier);
     void reloadData();
 
     void setSeparatorsVisible(bool visible) { m_separators = visible; }
 
+    // The row's cell while it has one (it is in or near sight, or current);
+    // none otherwise.
     TableViewCell* cellAt(int section, int row) const;
+    // Scrolls just enough to show the row, which has its cell then.
+    void scrollToRow(int section, int row);
+    // The cells the rows have now (those in or near sight, the current row's), top to bottom.
+    QList<TableViewCell*> preparedCells() const;
     bool hasRows() const;
     QWidget* contentWidget() const { return contentView(); }
 
@@ -138,20 +156,40 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Where the last layout put each row, header, footer and separator.
-    struct Placement {
+    // A row of the last reload: where it lies and, while it has them, its
+    // cell and the separator under it.
+    struct RowSlot {
+        int section;
+        int row;
+        int top;
+        int height;
+        TableViewCell* cell = nullptr;
+        QWidget* separator = nullptr;
+    };
+    // A header or footer, made with every reload.
+    struct Decoration {
         QWidget* widget;
-        int x;
         int y;
         int height;
     };
     void applyWidth();
     void applyAppearance();
+    // Gives cells to the rows in or near sight (and to the current row and
+    // the row with the keyboard) and lays the others aside.
+    void prepareRowsInSight();
+    // The first row and the end of the rows within kPreparedMargin of the sight.
+    std::pair<int, int> rowsNearSight() const;
+    void makeCell(int index);
+    void layAside(int index);
+    void placeRow(const RowSlot& slot);
+    // The row's place in m_rows, or -1.
+    int indexOf(QPair<int, int> row) const;
+    // The row holding the keyboard, or -1.
+    int focusedIndex() const;
     // Moves the current row by step rows across sections, scrolling it into sight.
     void moveCurrent(int step);
-    QList<QPair<int, int>> rowsInOrder() const;
-    // Makes the row current, tells a screen reader and scrolls it into sight.
-    void standOn(QPair<int, int> row);
+    // Makes the row at index current, tells a screen reader and scrolls it into sight.
+    void standOn(int index);
     void makeCurrent(QPair<int, int> row);
     // A control inside a row took the keys: its row becomes the current one.
     void followFocus(QWidget* old, QWidget* now);
@@ -161,9 +199,11 @@ private:
     Style m_style;
     TableViewDataSource* m_dataSource = nullptr;
     QHash<QString, QList<TableViewCell*>> m_reusable;
-    QList<QList<TableViewCell*>> m_cells;
-    QList<QWidget*> m_decorations; // headers, footers, separators of the last layout
-    QList<Placement> m_placements;
+    QList<RowSlot> m_rows;             // every row, top to bottom
+    QList<int> m_sectionStarts;        // the index in m_rows of each section's first row
+    QList<int> m_madeRows;             // the indexes of the rows that have cells
+    QList<QWidget*> m_spareSeparators; // separators of rows laid aside
+    QList<Decoration> m_decorations;
     QPair<int, int> m_current{-1, -1};
     int m_contentHeight = 0;
     bool m_separators = true;

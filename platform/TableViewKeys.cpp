@@ -18,12 +18,12 @@ void TableView::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Down: moveCurrent(1); break;
     case Qt::Key_Home:
     case Qt::Key_End:
-        if (const QList<QPair<int, int>> rows = rowsInOrder(); !rows.isEmpty())
-            standOn(event->key() == Qt::Key_Home ? rows.first() : rows.last());
+        if (!m_rows.isEmpty())
+            standOn(event->key() == Qt::Key_Home ? 0 : int(m_rows.size()) - 1);
         break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (cellAt(m_current.first, m_current.second))
+        if (indexOf(m_current) >= 0)
             openRow(m_current.first, m_current.second);
         break;
     default: ScrollView::keyPressEvent(event); return;
@@ -31,37 +31,29 @@ void TableView::keyPressEvent(QKeyEvent* event)
     event->accept();
 }
 
-QList<QPair<int, int>> TableView::rowsInOrder() const
-{
-    QList<QPair<int, int>> rows;
-    for (int s = 0; s < m_cells.size(); ++s) {
-        for (int r = 0; r < m_cells[s].size(); ++r)
-            rows.append({s, r});
-    }
-    return rows;
-}
-
 void TableView::moveCurrent(int step)
 {
-    const QList<QPair<int, int>> rows = rowsInOrder();
-    if (rows.isEmpty())
+    if (m_rows.isEmpty())
         return;
-    const qsizetype at = rows.indexOf(m_current);
-    const qsizetype next = at < 0 ? (step > 0 ? 0 : rows.size() - 1)
-                                  : qBound<qsizetype>(0, at + step, rows.size() - 1);
-    standOn(rows.at(next));
+    const int at = indexOf(m_current);
+    const int last = int(m_rows.size()) - 1;
+    standOn(at < 0 ? (step > 0 ? 0 : last) : qBound(0, at + step, last));
 }
 
-void TableView::standOn(QPair<int, int> row)
+void TableView::standOn(int index)
 {
-    makeCurrent(row);
-    TableViewCell* cell = cellAt(row.first, row.second);
+    const int section = m_rows.at(index).section;
+    const int row = m_rows.at(index).row;
+    scrollToRow(section, row);
+    makeCurrent({section, row});
+    // The row left behind gives up its cell once out of sight.
+    prepareRowsInSight();
+    TableViewCell* cell = cellAt(section, row);
     // A screen reader follows the current row as it would a list's focus.
     if (QAccessible::isActive()) {
         QAccessibleEvent focus(cell, QAccessible::Focus);
         QAccessible::updateAccessibility(&focus);
     }
-    scrollToShow(cell);
 }
 
 void TableView::makeCurrent(QPair<int, int> row)
@@ -87,7 +79,7 @@ void TableView::focusInEvent(QFocusEvent* event)
     ScrollView::focusInEvent(event);
     const bool byTab =
         event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-    if (byTab && !cellAt(m_current.first, m_current.second))
+    if (byTab && indexOf(m_current) < 0)
         moveCurrent(1);
 }
 
@@ -97,13 +89,12 @@ void TableView::followFocus(QWidget* old, QWidget* now)
         old->removeEventFilter(this);
     if (!now || now == this || !isAncestorOf(now) || !(focusPolicy() & Qt::TabFocus))
         return;
-    for (int s = 0; s < m_cells.size(); ++s) {
-        for (int r = 0; r < m_cells[s].size(); ++r) {
-            if (m_cells[s][r]->isAncestorOf(now)) {
-                makeCurrent({s, r});
-                now->installEventFilter(this);
-                return;
-            }
+    for (int index : std::as_const(m_madeRows)) {
+        const RowSlot& slot = m_rows.at(index);
+        if (slot.cell->isAncestorOf(now)) {
+            makeCurrent({slot.section, slot.row});
+            now->installEventFilter(this);
+            return;
         }
     }
 }

@@ -27,6 +27,8 @@ public:
     HttpManage* httpManeger() const { return m_httpManeger; }
     // Stops following any entry.
     void stopFollowing();
+    // A row laid aside follows no download while it waits for another.
+    void prepareForReuse() override { stopFollowing(); }
 
     QLabel* titleLabel();
     QLabel* byetsLbl();

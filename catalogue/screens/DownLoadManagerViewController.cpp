@@ -81,7 +81,8 @@ void DownLoadManagerViewController::stopListening()
 {
     if (!isViewLoaded())
         return;
-    for (int row = 0; TableViewCell* cell = tableView()->cellAt(0, row); ++row)
+    // Rows laid aside stopped following when the table took their cells back.
+    for (TableViewCell* cell : tableView()->preparedCells())
         static_cast<DownLoadManagerCell*>(cell)->stopFollowing();
     NotificationCenter::defaultCenter().removeObserver(this);
     disconnect(&m_downloads, &DownLoadModel::installed, this, nullptr);

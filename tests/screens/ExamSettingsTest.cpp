@@ -1,14 +1,18 @@
 #include "tests/screens/SignedInHome.h"
 
 #include "engine/ExamModel.h"
+#include "platform/AccessibleControls.h"
 #include "platform/NavigationController.h"
 #include "presentation/QuestionViewController.h"
+#include "screens/CategorySetCell.h"
 #include "screens/CategorySetViewController.h"
 #include "screens/SettingViewController.h"
 #include "screens/TypeSetCell.h"
 #include "screens/TypeSettingViewController.h"
+#include "tests/support/PointerDriver.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/TestBank.h"
+#include "tests/support/WindowPoints.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -162,6 +166,61 @@ TEST_F(ExamSettingsTest, AChapterShownTickedIsDrawn)
     ASSERT_EQ(paper.size(), 3) << "the three type-1 questions of the ticked chapter";
     for (const QuestionPtr& question : paper)
         EXPECT_EQ(question->subCategory, u"30") << question->medicalId.toStdString();
+}
+
+// A book of 500 chapters under one part, a question in each.
+BankContent fiveHundredChapters()
+{
+    TestBank::Builder bank;
+    bank.chapter(1, QStringLiteral("中药学"));
+    for (int chapter = 2; chapter <= 501; ++chapter) {
+        bank.chapter(chapter, QStringLiteral("第%1章").arg(chapter - 1), 1, chapter)
+            .group(chapter, chapter, 1)
+            .question(chapter, chapter, QStringLiteral("第%1章的题").arg(chapter - 1));
+    }
+    return bank.content;
+}
+
+// The list of 500 chapters makes rows only in and near sight; scrolled to
+// its end by the wheel, the last chapter is shown where it is and a press
+// there ticks it, which 保存 keeps.
+TEST_F(ExamSettingsTest, TheLastOfFiveHundredChaptersIsReachedAndTicked)
+{
+    installSubject(fiveHundredChapters(), QStringLiteral("exam_many_chapters"));
+    auto* chapters = openSettings<CategorySetViewController>(1);
+    ASSERT_TRUE(chapters);
+    ASSERT_TRUE(waitUntil([chapters] { return !chapters->loading(); }));
+    ASSERT_EQ(chapters->dataSource().size(), 500);
+    TableView* table = chapters->tableView();
+    const auto rowsMade = [table] { return table->findChildren<CategorySetCell*>().size(); };
+    const qsizetype most = (table->height() + 2 * TableView::kPreparedMargin) / 44 + 3;
+    EXPECT_LE(rowsMade(), most);
+
+    PointerDriver pointer(window());
+    const QPoint middle = WindowPoints::inWindow(table);
+    for (QPoint before(-1, -1); table->contentOffset() != before;) {
+        before = table->contentOffset();
+        pointer.wheel(middle, -1);
+    }
+    EXPECT_EQ(table->contentOffset(), table->maximumOffset());
+    EXPECT_LE(rowsMade(), most) << "rows scrolled away lend their cells to rows coming in";
+
+    const CategoryDTOPtr firstChapter = chapters->dataSource().first();
+    const CategoryDTOPtr lastChapter = chapters->dataSource().last();
+    ASSERT_FALSE(lastChapter->bSelect) << "none is ticked before a selection is saved";
+    auto* lastRow = static_cast<CategorySetCell*>(table->cellAt(0, 499));
+    ASSERT_TRUE(lastRow);
+    EXPECT_TRUE(AccessibleControls::shownText(lastRow).contains(lastChapter->categoryName));
+    press(lastRow);
+    EXPECT_TRUE(lastChapter->bSelect);
+    screenshot(QStringLiteral("exam-settings-last-of-500-chapters.png"));
+    press(chapters->nextBtn());
+    EXPECT_EQ(alertText(), QStringLiteral("提示|保存成功"));
+    pressAlertButton(0);
+    const StringDictionary saved = session().dbModel().categoryDic().value_or(StringDictionary());
+    EXPECT_EQ(saved.size(), 500);
+    EXPECT_EQ(saved.value(lastChapter->categoryId), u"1");
+    EXPECT_EQ(saved.value(firstChapter->categoryId), u"0");
 }
 
 TEST_F(ExamSettingsTest, SavingWithoutASubjectSaysSoAndWritesNothing)

@@ -159,8 +159,8 @@ int KeyboardWalk::currentRows() const
     auto* screen = qobject_cast<BaseViewController*>(shown());
     TableView* list = screen ? screen->tableView() : nullptr;
     int current = 0;
-    for (int row = 0; list && list->cellAt(0, row); ++row)
-        current += list->cellAt(0, row)->isCurrent() ? 1 : 0;
+    for (const TableViewCell* row : list ? list->preparedCells() : QList<TableViewCell*>())
+        current += row->isCurrent() ? 1 : 0;
     return current;
 }
 

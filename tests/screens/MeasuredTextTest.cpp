@@ -124,6 +124,7 @@ TEST_F(MeasuredTextTest, NotesListRowsDrawEveryMeasuredLine)
     ASSERT_TRUE(first);
     ASSERT_EQ(labelAt(window(), first->titleLbl()), first->titleLbl());
     for (int row = 0; row < texts.size(); ++row) {
+        list->tableView()->scrollToRow(0, row); // rows out of sight have no cells
         auto* cell = static_cast<LearningRecordListCell*>(list->tableView()->cellAt(0, row));
         ASSERT_TRUE(cell) << "row " << row;
         for (QWidget* label :

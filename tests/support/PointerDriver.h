@@ -17,6 +17,10 @@ public:
     void release();
     // Press, a few moves and a release, from one point to another.
     void drag(QPoint from, QPoint to, int steps = 8);
+    // Turns the wheel by notches (negative: towards the user, scrolling
+    // down) over the point; the widget under it, or the first of its parents
+    // that takes the wheel, scrolls.
+    void wheel(QPoint windowPoint, int notches);
     // The widget under the point that received the last press.
     QWidget* grabber() const { return m_grabber; }
 
