@@ -455,12 +455,12 @@ QList<SettingView::Entry> MainViewController::menuEntries()
              push(new DownLoadManagerViewController(*m_session->downloads()),
                   QStringLiteral("正在下载"));
          }},
+        {QStringLiteral("同步"), [this] { syncNow(); },
+         [this] { return SyncRow::detail(m_session->syncController()); }},
         {QStringLiteral("注销登录"), [this] { askSignOut(); }},
         {QStringLiteral("题型解释"),
          [this] { openHelp(HelpPage::QuestionTypes, QStringLiteral("题型解释")); }},
         {QStringLiteral("检查更新"), [this] { checkUpdate(); }},
-        {QStringLiteral("同步"), [this] { syncNow(); },
-         [this] { return SyncRow::detail(m_session->syncController()); }},
     };
 }
 

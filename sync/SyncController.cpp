@@ -70,7 +70,11 @@ void SyncController::startRun(const QString& token)
         return;
     }
     if (subject.isEmpty()) {
-        end({SyncOutcome::Kind::NotSaved, QStringLiteral("请先选择科目")});
+        // Nothing to sync yet is no failure: the row keeps what it said.
+        m_status.running = false;
+        emit statusChanged();
+        emit finished({SyncOutcome::Kind::NotSaved, QStringLiteral("请先选择科目")});
+        m_again = false;
         return;
     }
     m_run = std::make_unique<SyncRun>(SyncTarget{m_access.serviceUrl, token, subject},

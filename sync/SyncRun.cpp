@@ -54,6 +54,8 @@ void SyncRun::start()
         finish(SyncOutcome::Kind::NotSaved, QStringLiteral("无法打开本机的学习记录，没有同步"));
         return;
     }
+    // The bank opens on a thread of its own; the run's steps wait for it.
+    DAO(m_bank).startOpening();
     seedIfNew();
 }
 

@@ -184,7 +184,7 @@ protected:
     void signOut()
     {
         ASSERT_TRUE(WindowPoints::click(home()->settingBtn()));
-        ASSERT_TRUE(WindowPoints::click(home()->settingView()->settingTableView()->cellAt(0, 6)));
+        ASSERT_TRUE(WindowPoints::click(home()->settingView()->settingTableView()->cellAt(0, 7)));
         ASSERT_EQ(alertText(), QStringLiteral("提示|是否要注销登录"));
         pressAlertButton(1);
         ASSERT_TRUE(window()->presentedViewController());

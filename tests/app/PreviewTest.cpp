@@ -108,7 +108,7 @@ TEST_F(PreviewTest, SigningOutEndsThePreview)
     ASSERT_TRUE(home);
     QTimer::singleShot(0, home, [&] {
         ASSERT_TRUE(WindowPoints::click(home->settingBtn()));
-        ASSERT_TRUE(WindowPoints::click(home->settingView()->settingTableView()->cellAt(0, 6)))
+        ASSERT_TRUE(WindowPoints::click(home->settingView()->settingTableView()->cellAt(0, 7)))
             << "注销登录";
         const QList<AlertView*> alerts = AlertView::visibleAlerts(app.window());
         ASSERT_EQ(alerts.size(), 1);

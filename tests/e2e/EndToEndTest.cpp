@@ -357,7 +357,7 @@ TEST_F(EndToEndTest, ACandidatesWholeWayAndItsWorkAfterARestart)
     popToHome();
 
     // Sign out; a second user shares the installed banks but not the settings.
-    menuRow(6);
+    menuRow(7);
     pressAlert(1);
     ASSERT_TRUE(top<LoginViewController>());
     registerAccount(QStringLiteral("wang_fang"), QStringLiteral("pass5678"));

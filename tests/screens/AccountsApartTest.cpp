@@ -75,7 +75,7 @@ protected:
             settings.saveCurrentDBPath(kFolder);
             settings.saveDBName(QStringLiteral("中医执业医师"));
         }
-        pressMenuRow(6); // 注销登录
+        pressMenuRow(7); // 注销登录
         pressAlertButton(1);
         ASSERT_TRUE(window()->presentedViewController()) << "the login screen";
         m_signIn->signIn().complete({user, QStringLiteral("secret"), false, {}});

@@ -62,7 +62,7 @@ TEST_F(CurrentBankTest, AnotherUserSignedInWorksOnTheirOwnBank)
     ASSERT_TRUE(QDir().mkpath(QFileInfo(bankY).absolutePath()));
     TestBank::write(bankOf(QStringLiteral("乙"), 7, 5), bankY);
 
-    pressMenuRow(6); // 注销登录
+    pressMenuRow(7); // 注销登录
     pressAlertButton(1);
     ASSERT_TRUE(window()->presentedViewController());
     m_signIn->signIn().complete({next, QStringLiteral("secret"), false, QString()});
@@ -195,7 +195,7 @@ TEST_F(CurrentBankTest, SigningOutEndsTheSessionAndTheNextUserGetsTheirOwn)
     std::weak_ptr<UserStore> store = first->store();
     ASSERT_FALSE(store.expired());
 
-    pressMenuRow(6); // 注销登录
+    pressMenuRow(7); // 注销登录
     pressAlertButton(1);
     ASSERT_TRUE(window()->presentedViewController()) << "the login screen";
     EXPECT_TRUE(first->isEnded());

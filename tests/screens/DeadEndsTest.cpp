@@ -147,7 +147,7 @@ TEST_F(DeadEndsTest, TheSubjectListOfflineSaysSoAndRetries)
 
 TEST_F(DeadEndsTest, CheckingForUpdatesOfflineSaysSo)
 {
-    pressMenuRow(8); // 检查更新
+    pressMenuRow(9); // 检查更新
     ASSERT_TRUE(waitUntil([this] { return alertShown(); }, 20000));
     EXPECT_EQ(alertText(), QStringLiteral("提示|无法连接服务器，暂时不能检查更新，请稍后重试"));
     pressAlertButton(0);

@@ -25,7 +25,7 @@ TEST_F(FocusRingTest, TheRingStandsOutByDayAndByNight)
             {"tab:主要功能 Space tab:习题集", "home"},
             {"Space Down", "list"},
             {"tab:返回", "bar"},
-            {"Esc tab:更多功能 Space tab:list End Up Up Up Enter", "alert"},
+            {"Esc tab:更多功能 Space tab:list End Up Up Enter", "alert"},
         };
         for (const auto& place : places) {
             ASSERT_TRUE(press(QString::fromUtf8(place.keys))) << place.picture;

@@ -467,12 +467,12 @@ TEST_F(HomeScreenTest, FontSizeStepsStopAtTwentyAndNightModeReachesThePracticeSc
 
 TEST_F(HomeScreenTest, SigningOutAsksFirst)
 {
-    tapMenuRow(6);
+    tapMenuRow(7);
     EXPECT_EQ(alertMessage(), QStringLiteral("提示|是否要注销登录"));
     pressAlertButton(0);
     EXPECT_FALSE(window()->presentedViewController()) << "取消 keeps the home screen";
     EXPECT_EQ(top(), m_home);
-    ASSERT_TRUE(WindowPoints::click(m_home->settingView()->settingTableView()->cellAt(0, 6)));
+    ASSERT_TRUE(WindowPoints::click(m_home->settingView()->settingTableView()->cellAt(0, 7)));
     pressAlertButton(1);
     ASSERT_TRUE(window()->presentedViewController());
     EXPECT_EQ(window()->presentedViewController()->topViewController()->title(),
@@ -501,7 +501,7 @@ TEST_F(HomeScreenTest, GuideAndHelpPages)
         const char* picture;
     } pages[] = {{3, "关于软件", "help-about.png"},
                  {4, "使用帮助", "help-usage.png"},
-                 {7, "题型解释", "help-types.png"}};
+                 {8, "题型解释", "help-types.png"}};
     QCoreApplication::setApplicationVersion(QStringLiteral("0.1.0"));
     for (const auto& page : pages) {
         tapMenuRow(page.row);
@@ -510,7 +510,7 @@ TEST_F(HomeScreenTest, GuideAndHelpPages)
         EXPECT_EQ(help->title(), QString::fromUtf8(page.title));
         EXPECT_EQ(help->versionLbl()->isVisible(), page.row == 3) << page.title;
         EXPECT_EQ(help->useHelperTextView()->isVisible(), page.row == 4) << page.title;
-        EXPECT_EQ(help->queTypeNameValueTextView()->isVisible(), page.row == 7) << page.title;
+        EXPECT_EQ(help->queTypeNameValueTextView()->isVisible(), page.row == 8) << page.title;
         if (page.row == 3) {
             EXPECT_EQ(help->versionLbl()->text(), QStringLiteral("当前版本号：v0.1.0"));
         }

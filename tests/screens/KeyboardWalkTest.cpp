@@ -203,7 +203,7 @@ TEST_F(KeyboardWalkTest, EveryScreenAnswersTheKeyboardAlone)
         {"更多功能", "tab:list Home Down Down Down Down Down Enter", "正在下载",
          onTop<ViewController>(QStringLiteral("正在下载"))},
         {"正在下载", "Backspace", "back home", onTop<MainViewController>()},
-        {"更多功能", "tab:list End Up Up Up Enter", "注销登录 asks",
+        {"更多功能", "tab:list End Up Up Enter", "注销登录 asks",
          alertSays(QStringLiteral("提示|是否要注销登录"))},
         {"注销登录", "Esc", "取消: still signed in",
          both(alertSays(QString()), onTop<MainViewController>())},

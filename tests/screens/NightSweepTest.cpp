@@ -267,18 +267,18 @@ TEST_F(NightSweepTest, TheMenusScreensAndAlerts)
     const struct {
         int row;
         const char* name;
-    } pages[] = {{3, "about"}, {4, "help"}, {7, "question-types"}};
+    } pages[] = {{3, "about"}, {4, "help"}, {8, "question-types"}};
     for (const auto& page : pages) {
         pressMenuRow(page.row);
         check(page.name);
         backHome();
     }
 
-    pressMenuRow(6); // 注销登录
+    pressMenuRow(7); // 注销登录
     ASSERT_FALSE(alertText().isEmpty());
     check("sign-out-alert");
     pressAlertButton(0);
-    pressMenuRow(8); // 检查更新, with no service to ask
+    pressMenuRow(9); // 检查更新, with no service to ask
     ASSERT_TRUE(waitUntil([this] { return !alertText().isEmpty(); }, 20000));
     check("update-alert");
     pressAlertButton(0);

@@ -87,7 +87,7 @@ TEST_F(ScreenSweepTest, EveryControlIsTopmostAtItsCentre)
         int row;
         const char* name;
     } menu[] = {
-        {2, "软件设置"}, {3, "关于软件"}, {4, "使用帮助"}, {5, "正在下载"}, {7, "题型解释"}};
+        {2, "软件设置"}, {3, "关于软件"}, {4, "使用帮助"}, {5, "正在下载"}, {8, "题型解释"}};
     for (const auto& entry : menu) {
         tapMenuRow(entry.row);
         ASSERT_NE(top(), m_home) << entry.name;

@@ -8,6 +8,7 @@
 #include "platform/Animations.h"
 #include "platform/ImageButton.h"
 #include "platform/NavigationController.h"
+#include "platform/TableView.h"
 #include "platform/Window.h"
 #include "screens/CategoryTipCell.h"
 #include "screens/QCategoryViewController.h"
@@ -169,7 +170,10 @@ void SignedInHome::pressMenuRow(int row)
 {
     if (!home()->settingBtn()->isSelected())
         press(home()->settingBtn());
-    press(home()->settingView()->settingTableView()->cellAt(0, row));
+    // The menu's last rows are below the window's edge until it is scrolled, as the wheel would.
+    TableView* menu = home()->settingView()->settingTableView();
+    menu->scrollToRow(0, row);
+    press(menu->cellAt(0, row));
 }
 
 void SignedInHome::pressRow(TableView* table, int section, int row)

@@ -1,6 +1,5 @@
 // The 同步 row in 更多功能, against a real orvane-server on 127.0.0.1.
 #include "screens/SyncRow.h"
-#include "platform/ImageButton.h"
 #include "platform/TableView.h"
 #include "screens/SettingView.h"
 #include "tests/screens/SignedInHome.h"
@@ -11,7 +10,7 @@
 
 namespace {
 
-constexpr int kSyncRow = 9;
+constexpr int kSyncRow = 6;
 
 class SyncRowTest : public SignedInHome {
 protected:
@@ -40,16 +39,6 @@ protected:
         return detail ? detail->text() : QString();
     }
 
-    // The row is the menu's last: the list is scrolled to it, as the wheel would.
-    void pressSyncRow()
-    {
-        if (!home()->settingBtn()->isSelected())
-            press(home()->settingBtn());
-        TableView* menu = home()->settingView()->settingTableView();
-        menu->scrollToShow(menu->cellAt(0, kSyncRow));
-        press(menu->cellAt(0, kSyncRow));
-    }
-
     bool waitForRun() const
     {
         return QTest::qWaitFor([this] { return !session().syncController().status().running; },
@@ -66,7 +55,7 @@ TEST_F(SyncRowTest, OfflineTheRowSaysWhatWaitsAndAPressSaysWhyThenItSyncs)
     giveAccess(QStringLiteral("http://127.0.0.1:%1").arg(freeLocalPort()));
     ASSERT_TRUE(waitForRun());
 
-    pressSyncRow();
+    pressMenuRow(kSyncRow);
     ASSERT_TRUE(QTest::qWaitFor([this] { return !alertText().isEmpty(); }, 30000));
     EXPECT_EQ(alertText(),
               QStringLiteral("提示|无法连接同步服务，进度已保存在本机，联网后会自动同步"));
@@ -86,7 +75,7 @@ TEST_F(SyncRowTest, OfflineTheRowSaysWhatWaitsAndAPressSaysWhyThenItSyncs)
     EXPECT_EQ(outcome->sent, 1);
 
     // A press syncs again, quietly when it goes through.
-    pressSyncRow();
+    pressMenuRow(kSyncRow);
     ASSERT_TRUE(waitForRun());
     EXPECT_TRUE(alertText().isEmpty());
     screenshot(QStringLiteral("sync-row.png"));
