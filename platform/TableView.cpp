@@ -407,7 +407,10 @@ std::pair<int, int> TableView::rowsNearSight() const
 
 void TableView::prepareRowsInSight()
 {
-    const auto [firstIndex, endIndex] = rowsNearSight();
+    // Named, not bound: a lambda below reads them.
+    const std::pair<int, int> nearSight = rowsNearSight();
+    const int firstIndex = nearSight.first;
+    const int endIndex = nearSight.second;
     const int currentIndex = indexOf(m_current);
     const int keyboardIndex = focusedIndex();
     const auto wanted = [&](int index) {
