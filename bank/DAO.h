@@ -136,15 +136,20 @@ public:
 
     // --- Progress kept in step with other devices (SyncedProgress.cpp) ----
     // Every progress field the bank holds set, as changes (nothing for a
-    // question the candidate never touched); nothing when the bank cannot be
-    // read. Reads the whole bank.
-    std::optional<QList<QuestionFieldChange>> heldProgress();
-    // Writes the changes decide returns, asked for while the bank is held, so
-    // that no change of the candidate's falls between the decision and the
-    // write; they are not told as this device's own. A question the bank does
-    // not have is skipped. All or none: the failure says nothing was kept.
+    // question the candidate never touched); nothing when the open bank is
+    // not the one at bankPath (the subject changed) or cannot be read. Reads
+    // the whole bank.
+    std::optional<QList<QuestionFieldChange>> heldProgress(const QString& bankPath);
+    // Writes the changes decide returns to the bank at bankPath, and then runs
+    // settle, both while the bank is held: no change of the candidate's falls
+    // between the decision, the write and what settle records of it. They are
+    // not told as this device's own. A question the bank does not have is
+    // skipped. The bank's writes are all or none; the failure says which
+    // part was not kept.
     using FieldDecision = std::function<QList<QuestionFieldChange>()>;
-    Result<> applyFromElsewhere(const FieldDecision& decide);
+    using AfterWrite = std::function<Result<>()>;
+    Result<> applyFromElsewhere(const QString& bankPath, const FieldDecision& decide,
+                                const AfterWrite& settle);
 
     // --- Chapters, counts, guide ------------------------------------------
     QList<CategoryDTOPtr> getCategoryWithID(const QString& parentId);

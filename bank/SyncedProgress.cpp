@@ -12,10 +12,12 @@ std::optional<QString> held(const ResultSet& rows, const QString& column)
 
 } // namespace
 
-std::optional<QList<QuestionFieldChange>> DAO::heldProgress()
+std::optional<QList<QuestionFieldChange>> DAO::heldProgress(const QString& bankPath)
 {
     using Field = QuestionFieldChange::Field;
     const std::shared_ptr<DatabaseQueue> queue = databaseQueue();
+    if (!queue || queue->path() != bankPath)
+        return std::nullopt;
     QList<QuestionFieldChange> progress;
     bool read = false;
     if (queue)
@@ -42,13 +44,26 @@ std::optional<QList<QuestionFieldChange>> DAO::heldProgress()
     return progress;
 }
 
-Result<> DAO::applyFromElsewhere(const FieldDecision& decide)
+Result<> DAO::applyFromElsewhere(const QString& bankPath, const FieldDecision& decide,
+                                 const AfterWrite& settle)
 {
     const std::shared_ptr<DatabaseQueue> queue = databaseQueue();
-    const bool committed = queue && queue->runInTransaction([&](SqlConnection& db, bool& rollback) {
-        rollback = QuestionFieldChanges::apply(db, decide()) > 0;
+    if (!queue || queue->path() != bankPath)
+        return Failure{QStringLiteral("科目已切换，这次没有同步")};
+    bool committed = false;
+    Result<> settled;
+    queue->runWithConnection([&](SqlConnection& db) {
+        if (!db.executeUpdate(QStringLiteral("begin exclusive transaction")))
+            return;
+        if (QuestionFieldChanges::apply(db, decide()) > 0 ||
+            !db.executeUpdate(QStringLiteral("commit transaction"))) {
+            db.executeUpdate(QStringLiteral("rollback transaction"));
+            return;
+        }
+        committed = true;
+        settled = settle();
     });
     if (!committed)
         return Failure{QStringLiteral("题库无法写入，其他设备的进度没有保存")};
-    return {};
+    return settled;
 }

@@ -181,11 +181,13 @@ public:
     // Of changes from the service, those that beat the value held here, the
     // latest one per field, in the order given.
     QList<SyncChange> laterThanHeld(const QString& subject, const QList<SyncChange>& changes);
-    // After the bank took the question fields among them: keeps the stamps of
-    // applied (never over a later one), sets the subject's own fields among
-    // them, and moves the cursor, in one transaction.
-    Result<> settle(const QString& subject, const QList<SyncChange>& applied, qint64 cursor,
-                    const QDateTime& now);
+    // After the bank took the question fields among applied: keeps their
+    // stamps (never over a later one) and sets the subject's own fields among
+    // them; a change of this device's own in page whose time the service
+    // brought back to its clock gives the field the service's stamp, as every
+    // other device has it; and moves the cursor. One transaction.
+    Result<> settle(const QString& subject, const QList<SyncChange>& applied,
+                    const QList<SyncChange>& page, qint64 cursor, const QDateTime& now);
 
 private:
     // What kept open() from handing a store back.

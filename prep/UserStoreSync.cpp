@@ -249,13 +249,23 @@ bool UserStore::keepStamp(const QString& subject, const SyncChange& change)
         {subject, day.toString(Qt::ISODate)});
 }
 
-Result<> UserStore::settle(const QString& subject, const QList<SyncChange>& applied, qint64 cursor,
-                           const QDateTime& now)
+Result<> UserStore::settle(const QString& subject, const QList<SyncChange>& applied,
+                           const QList<SyncChange>& page, qint64 cursor, const QDateTime& now)
 {
     QMutexLocker lock(&m_mutex);
     const bool written = inTransaction([&] {
         for (const SyncChange& change : applied) {
             if (!keepStamp(subject, change))
+                return false;
+        }
+        for (const SyncChange& returned : page) {
+            const std::optional<SyncStamp> held = heldStamp(subject, returned.kind, returned.key);
+            if (held && held->device == returned.stamp.device &&
+                held->counter == returned.stamp.counter && held->time != returned.stamp.time &&
+                !m_db->executeUpdate(
+                    QStringLiteral("update syncStamp set time = ? where subject = ?"
+                                   " and kind = ? and key = ?"),
+                    {returned.stamp.time, subject, returned.kind, returned.key}))
                 return false;
         }
         std::optional<ResultSet> seeded = m_db->executeQuery(

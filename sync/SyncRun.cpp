@@ -54,8 +54,10 @@ void SyncRun::start()
         finish(SyncOutcome::Kind::NotSaved, QStringLiteral("无法打开本机的学习记录，没有同步"));
         return;
     }
-    // The bank opens on a thread of its own; the run's steps wait for it.
+    // The bank opens on a thread of its own; the run's steps wait for it. The
+    // run is for this subject's bank: a step that finds another one stops.
     DAO(m_bank).startOpening();
+    m_bankPath = m_bank.dataBasePath();
     seedIfNew();
 }
 
@@ -63,10 +65,12 @@ void SyncRun::seedIfNew()
 {
     runThenOnMainThread(
         m_pool, this,
-        [store = m_store, bank = &m_bank, subject = m_target.subject]() -> Result<> {
+        [store = m_store, bank = &m_bank, subject = m_target.subject,
+         bankPath = m_bankPath]() -> Result<> {
             if (store->syncState(subject).seeded)
                 return {};
-            const std::optional<QList<QuestionFieldChange>> held = DAO(*bank).heldProgress();
+            const std::optional<QList<QuestionFieldChange>> held =
+                DAO(*bank).heldProgress(bankPath);
             if (!held)
                 return Failure{QStringLiteral("题库无法读取，没有同步")};
             QList<LocalChange> progress;
@@ -99,6 +103,7 @@ void SyncRun::pushNext()
             return batch;
         },
         [this](const SyncWire::Batch& batch) {
+            m_unsendable += int(batch.unsendable.size());
             if (batch.ids.isEmpty()) {
                 if (!batch.unsendable.isEmpty()) {
                     pushNext();
@@ -146,26 +151,29 @@ void SyncRun::pullNext(qint64 since)
         };
         runThenOnMainThread(
             m_pool, this,
-            [store = m_store, bank = &m_bank, subject = m_target.subject,
+            [store = m_store, bank = &m_bank, subject = m_target.subject, bankPath = m_bankPath,
              page = std::move(*page)]() -> Applied {
                 QList<SyncChange> later;
-                // The decision is made with the bank held: a change the
-                // candidate makes meanwhile is stamped before it, or after
-                // this write.
-                const Result<> written = DAO(*bank).applyFromElsewhere([&] {
-                    later = store->laterThanHeld(subject, page.changes);
-                    QList<QuestionFieldChange> fields;
-                    for (const SyncChange& change : std::as_const(later)) {
-                        if (std::optional<QuestionFieldChange> field =
-                                SyncWire::toQuestionField(change))
-                            fields.append(*field);
-                    }
-                    return fields;
-                });
-                if (!written)
-                    return {written};
-                return {store->settle(subject, later, page.cursor, QDateTime::currentDateTimeUtc()),
-                        int(later.size())};
+                // Decided, written and recorded with the bank held: a change
+                // the candidate makes meanwhile comes before all of it, or
+                // after, stamped later than what it replaces.
+                const Result<> kept = DAO(*bank).applyFromElsewhere(
+                    bankPath,
+                    [&] {
+                        later = store->laterThanHeld(subject, page.changes);
+                        QList<QuestionFieldChange> fields;
+                        for (const SyncChange& change : std::as_const(later)) {
+                            if (std::optional<QuestionFieldChange> field =
+                                    SyncWire::toQuestionField(change))
+                                fields.append(*field);
+                        }
+                        return fields;
+                    },
+                    [&] {
+                        return store->settle(subject, later, page.changes, page.cursor,
+                                             QDateTime::currentDateTimeUtc());
+                    });
+                return {kept, int(later.size())};
             },
             [this, since, cursor = page->cursor, more = page->more](const Applied& applied) {
                 if (!applied.result) {
@@ -179,6 +187,10 @@ void SyncRun::pullNext(qint64 since)
                            QStringLiteral("同步服务的回复无法读取，没有同步"));
                 else if (more)
                     pullNext(cursor);
+                else if (m_unsendable > 0)
+                    finish(
+                        SyncOutcome::Kind::Refused,
+                        QStringLiteral("有%1条笔记太长，无法同步，只保存在本机").arg(m_unsendable));
                 else
                     finish(SyncOutcome::Kind::Synced);
             });

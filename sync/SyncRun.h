@@ -65,6 +65,8 @@ private:
     SyncTarget m_target;
     std::shared_ptr<UserStore> m_store;
     DatabaseManager& m_bank;
+    QString m_bankPath; // the subject's bank when the run started
+    int m_unsendable = 0;
     SyncOutcome m_outcome;
     bool m_done = false;
     QThreadPool m_pool;

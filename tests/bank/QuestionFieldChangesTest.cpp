@@ -145,10 +145,15 @@ TEST_P(QuestionFieldChangesTest, ChangesFromElsewhereAreWrittenButNotHeardAsOurO
         // A question this bank does not have is skipped, not refused.
         {QStringLiteral("999"), Field::Note, QStringLiteral("别处的题"), std::nullopt},
     };
-    int refused = -1;
-    ASSERT_TRUE(m_manager->databaseQueue()->runInTransaction(
-        [&](SqlConnection& db, bool&) { refused = QuestionFieldChanges::apply(db, remote); }));
-    EXPECT_EQ(refused, 0);
+    bool settled = false;
+    ASSERT_TRUE(DAO(*m_manager)
+                    .applyFromElsewhere(
+                        m_path, [&] { return remote; },
+                        [&]() -> Result<> {
+                            settled = true;
+                            return {};
+                        }));
+    EXPECT_TRUE(settled);
     EXPECT_TRUE(heard().isEmpty());
 
     EXPECT_EQ(column(QStringLiteral("userStatus"), QStringLiteral("100")), QStringLiteral("2"));
@@ -161,6 +166,29 @@ TEST_P(QuestionFieldChangesTest, ChangesFromElsewhereAreWrittenButNotHeardAsOurO
     ASSERT_TRUE(
         DAO(*m_manager).storeVerdicts({{QStringLiteral("100"), QStringLiteral("C"), false}}));
     EXPECT_EQ(heard().size(), 1);
+}
+
+// A sync decided for one subject's bank touches no other: the open bank
+// changed under it (the candidate chose another subject).
+TEST_P(QuestionFieldChangesTest, ChangesForAnotherBankAreNeitherReadNorWritten)
+{
+    const QString other = m_dir.filePath(QStringLiteral("another/MedicalDB.db"));
+    EXPECT_FALSE(DAO(*m_manager).heldProgress(other).has_value());
+    bool decided = false;
+    const Result<> written =
+        DAO(*m_manager)
+            .applyFromElsewhere(
+                other,
+                [&] {
+                    decided = true;
+                    return QList<QuestionFieldChange>{{QStringLiteral("100"), Field::Note,
+                                                       QStringLiteral("别的科目"), std::nullopt}};
+                },
+                [] { return Result<>(); });
+    EXPECT_EQ(written.message(), QStringLiteral("科目已切换，这次没有同步"));
+    EXPECT_FALSE(decided);
+    EXPECT_EQ(column(QStringLiteral("userNote"), QStringLiteral("100")), QStringLiteral("<null>"));
+    EXPECT_TRUE(DAO(*m_manager).heldProgress(m_path).has_value());
 }
 
 TEST_P(QuestionFieldChangesTest, ABankOpenedAgainIsStillWatched)

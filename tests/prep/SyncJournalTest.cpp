@@ -99,7 +99,7 @@ TEST_F(SyncJournalTest, AChangeMadeAfterSeeingAFutureValueStillComesLater)
     const qint64 ahead = QDateTime::currentMSecsSinceEpoch() + 3'600'000;
     const SyncChange theirs = remote(QStringLiteral("1"), QStringLiteral("快钟设备"), ahead);
     ASSERT_EQ(m_store->laterThanHeld(kSubject, {theirs}).size(), 1);
-    ASSERT_TRUE(m_store->settle(kSubject, {theirs}, 5, QDateTime::currentDateTimeUtc()));
+    ASSERT_TRUE(m_store->settle(kSubject, {theirs}, {theirs}, 5, QDateTime::currentDateTimeUtc()));
     ASSERT_TRUE(
         m_store->journal(kSubject, {noteOn(QStringLiteral("1"), QStringLiteral("本机改的"))}));
 
@@ -113,10 +113,25 @@ TEST_F(SyncJournalTest, SettlingNeverTakesAFieldBackToAnOlderStamp)
     ASSERT_TRUE(m_store->journal(kSubject, {noteOn(QStringLiteral("1"), QStringLiteral("本机"))}));
     const SyncStamp mine = m_store->outbox(kSubject, 1).front().stamp;
     // Decided before the local edit, settled after it.
-    ASSERT_TRUE(m_store->settle(kSubject, {remote(QStringLiteral("1"), QStringLiteral("旧"), 5)}, 3,
-                                QDateTime::currentDateTimeUtc()));
+    ASSERT_TRUE(m_store->settle(kSubject, {remote(QStringLiteral("1"), QStringLiteral("旧"), 5)},
+                                {}, 3, QDateTime::currentDateTimeUtc()));
     const SyncChange between = remote(QStringLiteral("1"), QStringLiteral("之间"), mine.time - 1);
     EXPECT_TRUE(m_store->laterThanHeld(kSubject, {between}).isEmpty());
+}
+
+TEST_F(SyncJournalTest, AChangeWhoseTimeTheServiceBroughtBackIsComparedAtThatTime)
+{
+    // This device's clock ran ten minutes ahead when it made the change.
+    ASSERT_TRUE(m_store->journal(kSubject, {noteOn(QStringLiteral("1"), QStringLiteral("快钟"))}));
+    SyncChange mine = m_store->outbox(kSubject, 1).front();
+    ASSERT_TRUE(m_store->markSent({mine.id}));
+    mine.stamp.time -= 600'000;
+    ASSERT_TRUE(m_store->settle(kSubject, m_store->laterThanHeld(kSubject, {mine}), {mine}, 1,
+                                QDateTime::currentDateTimeUtc()));
+    // Another device's change five minutes after the service's time for it wins.
+    const SyncChange theirs =
+        remote(QStringLiteral("1"), QStringLiteral("后改的"), mine.stamp.time + 300'000);
+    EXPECT_EQ(m_store->laterThanHeld(kSubject, {theirs}), QList<SyncChange>{theirs});
 }
 
 TEST_F(SyncJournalTest, TheExamDateJournalsItselfAndIsSetFromElsewhere)
@@ -134,7 +149,7 @@ TEST_F(SyncJournalTest, TheExamDateJournalsItselfAndIsSetFromElsewhere)
                     QStringLiteral("examDate"),
                     kSubject,
                     QStringLiteral("2027-09-01")};
-    ASSERT_TRUE(m_store->settle(kSubject, m_store->laterThanHeld(kSubject, {date}), 1,
+    ASSERT_TRUE(m_store->settle(kSubject, m_store->laterThanHeld(kSubject, {date}), {date}, 1,
                                 QDateTime::currentDateTimeUtc()));
     EXPECT_EQ(m_store->examDate(kSubject), QDate(2027, 9, 1));
 }
