@@ -13,6 +13,12 @@ namespace {
 
 constexpr int kRequestTimeoutMs = 30'000;
 
+// The next batch to send, and whether the changes that can never go were set aside.
+struct Prepared {
+    SyncWire::Batch batch;
+    Result<> setAside;
+};
+
 QString offlineMessage()
 {
     return QStringLiteral("无法连接同步服务，进度已保存在本机，联网后会自动同步");
@@ -92,17 +98,23 @@ void SyncRun::pushNext()
     runThenOnMainThread(
         m_pool, this,
         [store = m_store, subject = m_target.subject]() {
-            SyncWire::Batch batch =
-                SyncWire::batch(subject, store->outbox(subject, SyncWire::kMostChangesPerBatch));
+            Prepared next{
+                SyncWire::batch(subject, store->outbox(subject, SyncWire::kMostChangesPerBatch)),
+                {}};
             // Never sendable, so never to hold the queue up: kept here only.
-            if (!batch.unsendable.isEmpty()) {
-                qCWarning(lcSync) << batch.unsendable.size()
+            if (!next.batch.unsendable.isEmpty()) {
+                qCWarning(lcSync) << next.batch.unsendable.size()
                                   << "changes are too large for the service and stay here";
-                store->markSent(batch.unsendable);
+                next.setAside = store->markSent(next.batch.unsendable);
             }
-            return batch;
+            return next;
         },
-        [this](const SyncWire::Batch& batch) {
+        [this](const Prepared& next) {
+            const SyncWire::Batch& batch = next.batch;
+            if (!next.setAside) {
+                finish(SyncOutcome::Kind::NotSaved, next.setAside.message());
+                return;
+            }
             m_unsendable += int(batch.unsendable.size());
             if (batch.ids.isEmpty()) {
                 if (!batch.unsendable.isEmpty()) {

@@ -285,4 +285,28 @@ TEST_F(TwoDevicesTest, OfflineOrRefusedChangesStayQueuedUntilASyncTakesThem)
     EXPECT_EQ(m_office.progress(), m_home.progress());
 }
 
+TEST_F(TwoDevicesTest, ANoteTooLongForTheServiceStaysHereAndTheRunSaysSo)
+{
+    // 15,000 characters are 45,000 bytes of UTF-8: beyond a value's 16 KiB.
+    const QString longNote(15000, QChar(0x8840));
+    m_home.note(QStringLiteral("100"), longNote);
+    m_home.favourite(QStringLiteral("101"), true);
+
+    const SyncOutcome outcome = sync(m_home);
+    EXPECT_EQ(outcome.kind, SyncOutcome::Kind::Refused);
+    EXPECT_EQ(outcome.message, QStringLiteral("有1条笔记太长，无法同步，只保存在本机"));
+    EXPECT_EQ(outcome.sent, 1);
+    EXPECT_EQ(m_home.store().syncState(kSubject).waiting, 0);
+    EXPECT_EQ(m_home.column(QStringLiteral("userNote"), QStringLiteral("100")),
+              QLatin1Char('\'') + longNote + QLatin1Char('\''));
+
+    ASSERT_TRUE(sync(m_office).synced());
+    EXPECT_EQ(m_office.column(QStringLiteral("userFav"), QStringLiteral("101")),
+              QStringLiteral("1"));
+    EXPECT_EQ(m_office.column(QStringLiteral("userNote"), QStringLiteral("100")),
+              QStringLiteral("NULL"));
+    // The next run has nothing left that cannot go.
+    EXPECT_TRUE(sync(m_home).synced());
+}
+
 } // namespace
