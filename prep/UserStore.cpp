@@ -154,7 +154,6 @@ std::optional<QDate> UserStore::examDate(const QString& subject)
 
 Result<> UserStore::setExamDate(const QString& subject, const QDate& day)
 {
-    syncDevice();
     QMutexLocker lock(&m_mutex);
     const bool written = inTransaction([&] {
         const bool stored =

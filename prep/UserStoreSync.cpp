@@ -33,6 +33,28 @@ SyncStamp stampOf(const ResultSet& rows)
             rows.integerForColumn(QStringLiteral("counter"))};
 }
 
+// This device's name and count of its changes, the name made on first use;
+// inside a transaction. Nothing when the store cannot be read or written.
+std::optional<std::pair<QString, qint64>> deviceRow(SqlConnection& db)
+{
+    {
+        std::optional<ResultSet> rows =
+            db.executeQuery(QStringLiteral("select device, counter from syncDevice"));
+        if (!rows)
+            return std::nullopt;
+        if (rows->next())
+            return std::pair(rows->stringForColumnIndex(0), rows->integerForColumnIndex(1));
+    }
+    // 64 random bits: two devices of one account never share a name.
+    const QString device = QString::number(QRandomGenerator::system()->generate64(), 16)
+                               .rightJustified(16, QLatin1Char('0'));
+    if (!db.executeUpdate(
+            QStringLiteral("insert into syncDevice (one, device, counter) values (1, ?, 0)"),
+            {device}))
+        return std::nullopt;
+    return std::pair(device, qint64(0));
+}
+
 } // namespace
 
 QString UserStore::syncDevice()
@@ -40,21 +62,10 @@ QString UserStore::syncDevice()
     QMutexLocker lock(&m_mutex);
     QString device;
     inTransaction([&] {
-        std::optional<ResultSet> rows =
-            m_db->executeQuery(QStringLiteral("select device from syncDevice"));
-        if (!rows)
-            return false;
-        if (rows->next()) {
-            device = rows->stringForColumnIndex(0);
-            return true;
-        }
-        rows->close();
-        // 64 random bits: two devices of one account never share a name.
-        device = QString::number(QRandomGenerator::system()->generate64(), 16)
-                     .rightJustified(16, QLatin1Char('0'));
-        return m_db->executeUpdate(
-            QStringLiteral("insert into syncDevice (one, device, counter) values (1, ?, 0)"),
-            {device});
+        const std::optional<std::pair<QString, qint64>> row = deviceRow(*m_db);
+        if (row)
+            device = row->first;
+        return row.has_value();
     });
     return device;
 }
@@ -76,16 +87,11 @@ bool UserStore::journalChanges(const QString& subject, const QList<LocalChange>&
 {
     if (changes.isEmpty())
         return true;
-    QString device;
-    qint64 counter = 0;
-    {
-        std::optional<ResultSet> rows =
-            m_db->executeQuery(QStringLiteral("select device, counter from syncDevice"));
-        if (!rows || !rows->next())
-            return false;
-        device = rows->stringForColumnIndex(0);
-        counter = rows->integerForColumnIndex(1);
-    }
+    const std::optional<std::pair<QString, qint64>> row = deviceRow(*m_db);
+    if (!row)
+        return false;
+    const QString& device = row->first;
+    qint64 counter = row->second;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     for (const LocalChange& change : changes) {
         const std::optional<SyncStamp> held = heldStamp(subject, change.kind, change.key);
@@ -117,7 +123,6 @@ bool UserStore::journalChanges(const QString& subject, const QList<LocalChange>&
 
 Result<> UserStore::journal(const QString& subject, const QList<LocalChange>& changes)
 {
-    syncDevice();
     QMutexLocker lock(&m_mutex);
     return saved(inTransaction([&] { return journalChanges(subject, changes); }),
                  QStringLiteral("同步记录没有保存，这些进度不会同步到其他设备"));
@@ -125,7 +130,6 @@ Result<> UserStore::journal(const QString& subject, const QList<LocalChange>& ch
 
 Result<> UserStore::seed(const QString& subject, const QList<LocalChange>& bankProgress)
 {
-    syncDevice();
     QMutexLocker lock(&m_mutex);
     const bool written = inTransaction([&] {
         QList<LocalChange> held = bankProgress;
