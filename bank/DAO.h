@@ -142,14 +142,16 @@ public:
     std::optional<QList<QuestionFieldChange>> heldProgress(const QString& bankPath);
     // Writes the changes decide returns to the bank at bankPath, and then runs
     // settle, both while the bank is held: no change of the candidate's falls
-    // between the decision, the write and what settle records of it. They are
-    // not told as this device's own. A question the bank does not have is
-    // skipped. The bank's writes are all or none; the failure says which
-    // part was not kept.
-    using FieldDecision = std::function<QList<QuestionFieldChange>()>;
+    // between the decision, the write and what settle records of it. decide
+    // is told the notes the bank holds on the questions of noteIds. The
+    // changes are not told as this device's own. A question the bank does
+    // not have is skipped. The bank's writes are all or none; the failure
+    // says which part was not kept.
+    using FieldDecision =
+        std::function<QList<QuestionFieldChange>(const QHash<QString, QString>& notesHeld)>;
     using AfterWrite = std::function<Result<>()>;
-    Result<> applyFromElsewhere(const QString& bankPath, const FieldDecision& decide,
-                                const AfterWrite& settle);
+    Result<> applyFromElsewhere(const QString& bankPath, const QStringList& noteIds,
+                                const FieldDecision& decide, const AfterWrite& settle);
 
     // --- Chapters, counts, guide ------------------------------------------
     QList<CategoryDTOPtr> getCategoryWithID(const QString& parentId);

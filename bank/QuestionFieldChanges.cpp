@@ -116,4 +116,22 @@ int apply(SqlConnection& db, const QList<QuestionFieldChange>& changes)
     return refused;
 }
 
+std::optional<QHash<QString, QString>> notes(SqlConnection& db, const QStringList& questionIds)
+{
+    QHash<QString, QString> held;
+    for (const QString& id : questionIds) {
+        if (held.contains(id))
+            continue;
+        std::optional<ResultSet> rows = db.executeQuery(
+            QStringLiteral("select userNote from tQue where queId = ? and userNote <> ''"), {id});
+        if (!rows)
+            return std::nullopt;
+        if (rows->next())
+            held.insert(id, rows->stringForColumnIndex(0));
+        if (rows->failed())
+            return std::nullopt;
+    }
+    return held;
+}
+
 } // namespace QuestionFieldChanges

@@ -2,8 +2,10 @@
 
 #include "bank/SqlConnection.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -43,5 +45,9 @@ QList<QuestionFieldChange> take(SqlConnection& db);
 // this device's own; call inside a transaction. The number of changes the
 // bank did not take (a question it does not have is not one: it is skipped).
 int apply(SqlConnection& db, const QList<QuestionFieldChange>& changes);
+// The notes the bank holds on these questions; a question without a note,
+// or one the bank does not have, is not among them. Nothing when the bank
+// cannot be read.
+std::optional<QHash<QString, QString>> notes(SqlConnection& db, const QStringList& questionIds);
 
 } // namespace QuestionFieldChanges

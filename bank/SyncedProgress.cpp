@@ -44,8 +44,8 @@ std::optional<QList<QuestionFieldChange>> DAO::heldProgress(const QString& bankP
     return progress;
 }
 
-Result<> DAO::applyFromElsewhere(const QString& bankPath, const FieldDecision& decide,
-                                 const AfterWrite& settle)
+Result<> DAO::applyFromElsewhere(const QString& bankPath, const QStringList& noteIds,
+                                 const FieldDecision& decide, const AfterWrite& settle)
 {
     const std::shared_ptr<DatabaseQueue> queue = databaseQueue();
     if (!queue || queue->path() != bankPath)
@@ -55,7 +55,9 @@ Result<> DAO::applyFromElsewhere(const QString& bankPath, const FieldDecision& d
     queue->runWithConnection([&](SqlConnection& db) {
         if (!db.executeUpdate(QStringLiteral("begin exclusive transaction")))
             return;
-        if (QuestionFieldChanges::apply(db, decide()) > 0 ||
+        const std::optional<QHash<QString, QString>> notesHeld =
+            QuestionFieldChanges::notes(db, noteIds);
+        if (!notesHeld || QuestionFieldChanges::apply(db, decide(*notesHeld)) > 0 ||
             !db.executeUpdate(QStringLiteral("commit transaction"))) {
             db.executeUpdate(QStringLiteral("rollback transaction"));
             return;

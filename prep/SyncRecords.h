@@ -56,3 +56,15 @@ struct SyncState {
     QDateTime lastSync;  // invalid: never
     int waiting = 0;     // changes made here not yet on the service
 };
+
+// A text of a question's note that sync did not keep: the note it replaced
+// here, or another device's text that lost to the note held here. Kept so
+// the candidate can read it again, and put it back (笔记历史).
+struct NoteVersion {
+    QString questionId;
+    QString text;
+    qint64 writtenAt = 0; // when it was written, ms since the epoch; 0: not known
+    QDateTime setAside;   // when sync set it aside
+
+    bool operator==(const NoteVersion&) const = default;
+};

@@ -8,6 +8,7 @@
 #include "prep/SyncRecords.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QString>
@@ -181,13 +182,21 @@ public:
     // Of changes from the service, those that beat the value held here, the
     // latest one per field, in the order given.
     QList<SyncChange> laterThanHeld(const QString& subject, const QList<SyncChange>& changes);
+    // The stamps of the values these fields hold; a field without one is not among them.
+    QHash<QString, SyncStamp> heldStamps(const QString& subject, const QString& kind,
+                                         const QStringList& keys);
     // After the bank took the question fields among applied: keeps their
     // stamps (never over a later one) and sets the subject's own fields among
     // them; a change of this device's own in page whose time the service
     // brought back to its clock gives the field the service's stamp, as every
-    // other device has it; and moves the cursor. One transaction.
+    // other device has it; keeps the note texts set aside in the history; and
+    // moves the cursor. One transaction.
     Result<> settle(const QString& subject, const QList<SyncChange>& applied,
-                    const QList<SyncChange>& page, qint64 cursor, const QDateTime& now);
+                    const QList<SyncChange>& page, qint64 cursor, const QDateTime& now,
+                    const QList<NoteVersion>& setAside = {});
+    // The texts sync set aside from a question's note, the latest first.
+    std::optional<QList<NoteVersion>> noteHistory(const QString& subject,
+                                                  const QString& questionId);
 
 private:
     // What kept open() from handing a store back.

@@ -131,6 +131,14 @@ const QList<QStringList>& migrations()
                            " subject text primary key, cursor integer not null default 0,"
                            " seeded integer not null default 0, lastSync text)"),
         },
+        {
+            // Texts of notes that sync replaced or refused (笔记历史), each
+            // kept once per question.
+            QStringLiteral("create table noteHistory ("
+                           " subject text not null, questionId text not null, text text not null,"
+                           " writtenAt integer not null, setAside text not null,"
+                           " primary key (subject, questionId, text))"),
+        },
     };
     return steps;
 }

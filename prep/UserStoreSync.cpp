@@ -232,6 +232,18 @@ QList<SyncChange> UserStore::laterThanHeld(const QString& subject, const QList<S
     return later;
 }
 
+QHash<QString, SyncStamp> UserStore::heldStamps(const QString& subject, const QString& kind,
+                                                const QStringList& keys)
+{
+    QMutexLocker lock(&m_mutex);
+    QHash<QString, SyncStamp> stamps;
+    for (const QString& key : keys) {
+        if (const std::optional<SyncStamp> held = heldStamp(subject, kind, key))
+            stamps.insert(key, *held);
+    }
+    return stamps;
+}
+
 bool UserStore::keepStamp(const QString& subject, const SyncChange& change)
 {
     const std::optional<SyncStamp> held = heldStamp(subject, change.kind, change.key);
@@ -254,10 +266,22 @@ bool UserStore::keepStamp(const QString& subject, const SyncChange& change)
 }
 
 Result<> UserStore::settle(const QString& subject, const QList<SyncChange>& applied,
-                           const QList<SyncChange>& page, qint64 cursor, const QDateTime& now)
+                           const QList<SyncChange>& page, qint64 cursor, const QDateTime& now,
+                           const QList<NoteVersion>& setAside)
 {
     QMutexLocker lock(&m_mutex);
     const bool written = inTransaction([&] {
+        // A text already kept keeps its first moment: a page read again
+        // after a crash adds nothing.
+        for (const NoteVersion& note : setAside) {
+            if (!m_db->executeUpdate(
+                    QStringLiteral("insert or ignore into noteHistory"
+                                   " (subject, questionId, text, writtenAt, setAside)"
+                                   " values (?, ?, ?, ?, ?)"),
+                    {subject, note.questionId, note.text, note.writtenAt,
+                     note.setAside.toUTC().toString(Qt::ISODateWithMs)}))
+                return false;
+        }
         for (const SyncChange& change : applied) {
             if (!keepStamp(subject, change))
                 return false;
@@ -285,4 +309,24 @@ Result<> UserStore::settle(const QString& subject, const QList<SyncChange>& appl
             {subject, cursor, wasSeeded, now.toUTC().toString(Qt::ISODateWithMs)});
     });
     return saved(written, QStringLiteral("其他设备的进度没有保存，下次同步会再取一次"));
+}
+
+std::optional<QList<NoteVersion>> UserStore::noteHistory(const QString& subject,
+                                                         const QString& questionId)
+{
+    QMutexLocker lock(&m_mutex);
+    std::optional<ResultSet> rows = m_db->executeQuery(
+        QStringLiteral("select text, writtenAt, setAside from noteHistory"
+                       " where subject = ? and questionId = ? order by setAside desc, rowid desc"),
+        {subject, questionId});
+    if (!rows)
+        return std::nullopt;
+    QList<NoteVersion> history;
+    while (rows->next()) {
+        history.append({questionId, rows->stringForColumnIndex(0), rows->integerForColumnIndex(1),
+                        QDateTime::fromString(rows->stringForColumnIndex(2), Qt::ISODateWithMs)});
+    }
+    if (rows->failed())
+        return std::nullopt;
+    return history;
 }

@@ -3,6 +3,7 @@
 #include "platform/AlertView.h"
 #include "platform/NavigationController.h"
 #include "platform/TextStyle.h"
+#include "presentation/NoteHistoryViewController.h"
 #include "shell/Theme.h"
 
 #include <QEvent>
@@ -127,7 +128,42 @@ QWidget* NoteBookViewController::viewForFooter(TableView* table, int)
                  Theme::imageName(QStringLiteral("button_orange_click.png")),
                  Theme::css(Theme::current().buttonTitle)));
     connect(m_submitBtn, &QPushButton::clicked, this, &NoteBookViewController::submit);
+    if (offersHistory()) {
+        footer->resize(320, heightForFooter(table, 0));
+        m_historyBtn = new QPushButton(QStringLiteral("笔记历史"), footer);
+        m_historyBtn->setFocusPolicy(Qt::TabFocus);
+        m_historyBtn->setObjectName(QStringLiteral("historyBtn"));
+        m_historyBtn->setGeometry(15, 65, 290, 40);
+        TextStyles::apply(m_historyBtn, TextStyle::Callout);
+        m_historyBtn->setStyleSheet(
+            QStringLiteral("QPushButton { background: transparent; color: %1;"
+                           " border: 1px solid %2; border-radius: 4px; }")
+                .arg(Theme::css(Theme::current().primaryText),
+                     Theme::css(Theme::current().textBoxEdge)));
+        connect(m_historyBtn, &QPushButton::clicked, this, &NoteBookViewController::openHistory);
+    }
     return footer;
+}
+
+qreal NoteBookViewController::heightForFooter(TableView*, int)
+{
+    return offersHistory() ? 120 : 100;
+}
+
+void NoteBookViewController::openHistory()
+{
+    if (!m_history) {
+        AlertView::showNotice(QStringLiteral("笔记历史暂时无法读取，请稍后再试"), view()->window());
+        return;
+    }
+    if (!navigationController())
+        return;
+    auto* history = new NoteHistoryViewController(
+        *m_history, [editor = QPointer<NoteBookViewController>(this)](const QString& text) {
+            if (editor)
+                editor->noteTextView()->setPlainText(text);
+        });
+    navigationController()->pushViewController(history, true);
 }
 
 // Long notes are warned about, never cut or refused: once each time the

@@ -400,6 +400,8 @@ void QuestionViewController::recordBtnAction()
     editor->setTitle(QStringLiteral("我的笔记"));
     editor->setQuestion(question);
     editor->setNoteStr(deCode(question->questionText));
+    if (const std::shared_ptr<UserStore> store = m_session->store())
+        editor->setHistory(store->noteHistory(m_session->subject(), question->medicalId));
     navigationController()->pushViewController(editor, true);
 }
 

@@ -496,9 +496,15 @@ void MainViewController::askSignOut()
     alert->onClicked([this](int index) {
         if (index == 0)
             return;
-        // Nothing of this user's bank or store stays open for the next one.
-        m_session->signOut();
-        m_app.showLoginScreen();
+        // What changed goes up before the token is given back; the wait is
+        // bounded, and what does not go waits in this account's store.
+        showProgress();
+        m_session->syncController().syncThenStop(this, [this] {
+            hideProgress();
+            // Nothing of this user's bank or store stays open for the next one.
+            m_session->signOut();
+            m_app.showLoginScreen();
+        });
     });
     alert->show(view()->window());
 }

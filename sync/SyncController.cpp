@@ -8,6 +8,9 @@ SyncController::SyncController(StoreProvider store, SubjectProvider subject, Dat
     : QObject(parent), m_store(std::move(store)), m_subject(std::move(subject)), m_bank(bank)
 {
     m_pool.setMaxThreadCount(1);
+    m_lastSyncLimit.setSingleShot(true);
+    m_lastSyncLimit.setInterval(kLastSyncSeconds * 1000);
+    connect(&m_lastSyncLimit, &QTimer::timeout, this, &SyncController::idle);
     m_retry.setInterval(kRetryMinutes * 60 * 1000);
     connect(&m_retry, &QTimer::timeout, this, [this] {
         std::shared_ptr<UserStore> store = m_store();
@@ -62,6 +65,8 @@ void SyncController::startRun(const QString& token)
         emit finished(outcome);
         if (std::exchange(m_again, false))
             syncNow();
+        else
+            idle();
     };
     std::shared_ptr<UserStore> store = m_store();
     const QString subject = m_subject();
@@ -75,6 +80,7 @@ void SyncController::startRun(const QString& token)
         emit statusChanged();
         emit finished({SyncOutcome::Kind::NotSaved, QStringLiteral("请先选择科目")});
         m_again = false;
+        idle();
         return;
     }
     m_run = std::make_unique<SyncRun>(SyncTarget{m_access.serviceUrl, token, subject},
@@ -87,10 +93,36 @@ void SyncController::startRun(const QString& token)
     m_run->start();
 }
 
+void SyncController::syncThenStop(QObject* context, std::function<void()> done)
+{
+    if (m_whenIdle)
+        return; // the first request's done comes
+    m_whenIdle = [context = QPointer<QObject>(context), done = std::move(done)] {
+        if (context)
+            done();
+    };
+    if (m_stopped || !hasAccess()) {
+        idle();
+        return;
+    }
+    m_lastSyncLimit.start();
+    syncNow();
+}
+
+void SyncController::idle()
+{
+    if (!m_whenIdle)
+        return;
+    const std::function<void()> done = std::exchange(m_whenIdle, {});
+    stop();
+    done();
+}
+
 void SyncController::stop()
 {
     m_stopped = true;
     m_retry.stop();
+    m_lastSyncLimit.stop();
     m_run.reset();
     m_pool.waitForDone();
 }

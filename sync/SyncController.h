@@ -45,6 +45,12 @@ public:
     void syncNow();
     // Stops for good: a run under way is abandoned (what it finished is kept).
     void stop();
+    // A last sync as the account signs out: after the run under way, one
+    // more for what changed since, then stops and tells done, whatever came
+    // of it; after kLastSyncSeconds it stops where it is. What did not go up
+    // waits in the account's store for its next sign-in.
+    void syncThenStop(QObject* context, std::function<void()> done);
+    static constexpr int kLastSyncSeconds = 10;
 
     // What the 同步 row shows.
     struct Status {
@@ -64,6 +70,8 @@ signals:
 
 private:
     void startRun(const QString& token);
+    // A run has ended with nothing asked for after it.
+    void idle();
 
     StoreProvider m_store;
     SubjectProvider m_subject;
@@ -73,6 +81,8 @@ private:
     bool m_again = false;
     bool m_stopped = false;
     std::unique_ptr<SyncRun> m_run;
+    std::function<void()> m_whenIdle; // the sign-out waiting for its last sync
     QTimer m_retry;
+    QTimer m_lastSyncLimit;
     QThreadPool m_pool;
 };

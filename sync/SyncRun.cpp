@@ -4,6 +4,7 @@
 #include "platform/core/HttpRequest.h"
 #include "platform/core/MainThread.h"
 #include "prep/UserStore.h"
+#include "sync/NoteVersions.h"
 
 #include <QLoggingCategory>
 
@@ -166,13 +167,33 @@ void SyncRun::pullNext(qint64 since)
             [store = m_store, bank = &m_bank, subject = m_target.subject, bankPath = m_bankPath,
              page = std::move(*page)]() -> Applied {
                 QList<SyncChange> later;
+                QList<NoteVersion> notesSetAside;
+                const QString thisDevice = store->syncDevice();
+                const QDateTime now = QDateTime::currentDateTimeUtc();
+                QStringList noteIds;
+                for (const SyncChange& change : page.changes) {
+                    if (change.kind == SyncWire::kNoteKind)
+                        noteIds << change.key;
+                }
                 // Decided, written and recorded with the bank held: a change
                 // the candidate makes meanwhile comes before all of it, or
                 // after, stamped later than what it replaces.
                 const Result<> kept = DAO(*bank).applyFromElsewhere(
-                    bankPath,
-                    [&] {
+                    bankPath, noteIds,
+                    [&](const QHash<QString, QString>& notesHeld) {
                         later = store->laterThanHeld(subject, page.changes);
+                        const QHash<QString, SyncStamp> stamps =
+                            store->heldStamps(subject, SyncWire::kNoteKind, notesHeld.keys());
+                        QHash<QString, NoteVersions::Held> held;
+                        for (auto note = notesHeld.cbegin(); note != notesHeld.cend(); ++note) {
+                            const auto stamp = stamps.constFind(note.key());
+                            held.insert(note.key(),
+                                        {*note, stamp == stamps.cend()
+                                                    ? std::nullopt
+                                                    : std::optional<SyncStamp>(*stamp)});
+                        }
+                        notesSetAside =
+                            NoteVersions::setAside(page.changes, later, held, thisDevice, now);
                         QList<QuestionFieldChange> fields;
                         for (const SyncChange& change : std::as_const(later)) {
                             if (std::optional<QuestionFieldChange> field =
@@ -182,8 +203,8 @@ void SyncRun::pullNext(qint64 since)
                         return fields;
                     },
                     [&] {
-                        return store->settle(subject, later, page.changes, page.cursor,
-                                             QDateTime::currentDateTimeUtc());
+                        return store->settle(subject, later, page.changes, page.cursor, now,
+                                             notesSetAside);
                     });
                 return {kept, int(later.size())};
             },

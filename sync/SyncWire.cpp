@@ -13,7 +13,6 @@ using Field = QuestionFieldChange::Field;
 
 const QString kVerdict = QStringLiteral("verdict");
 const QString kFavourite = QStringLiteral("favourite");
-const QString kNote = QStringLiteral("note");
 const QString kStatus = QStringLiteral("status");
 const QString kAnswer = QStringLiteral("answer");
 
@@ -90,7 +89,7 @@ LocalChange toLocal(const QuestionFieldChange& change)
             kVerdict, change.questionId,
             QJsonObject{{kStatus, textOrNull(change.value)}, {kAnswer, textOrNull(change.answer)}}};
     case Field::Favourite: return {kFavourite, change.questionId, textOrNull(change.value)};
-    case Field::Note: return {kNote, change.questionId, textOrNull(change.value)};
+    case Field::Note: return {kNoteKind, change.questionId, textOrNull(change.value)};
     }
     return {};
 }
@@ -107,9 +106,9 @@ std::optional<QuestionFieldChange> toQuestionField(const SyncChange& change)
             return std::nullopt;
         return QuestionFieldChange{change.key, Field::Verdict, *status, *answer};
     }
-    const std::optional<Field> field = change.kind == kFavourite ? std::optional(Field::Favourite)
-                                       : change.kind == kNote    ? std::optional(Field::Note)
-                                                                 : std::nullopt;
+    const std::optional<Field> field = change.kind == kFavourite  ? std::optional(Field::Favourite)
+                                       : change.kind == kNoteKind ? std::optional(Field::Note)
+                                                                  : std::nullopt;
     const auto text = readText(change.value);
     if (!field || !text)
         return std::nullopt;

@@ -21,6 +21,9 @@ constexpr qsizetype kMostBatchBytes = 768 * 1024;
 constexpr qsizetype kMostValueBytes = 16 * 1024;
 constexpr int kChangesPerPage = 1000;
 
+// The kind of the changes that set a question's note.
+inline const QString kNoteKind = QStringLiteral("note");
+
 // A question's field as a change's kind ("verdict", "favourite", "note"),
 // keyed by the question id.
 LocalChange toLocal(const QuestionFieldChange& change);

@@ -180,14 +180,16 @@ protected:
         ASSERT_TRUE(WindowPoints::click(alerts.last()->button(index)));
     }
 
-    // 注销登录 from the settings menu, confirmed; the login screen comes at once.
+    // 注销登录 from the settings menu, confirmed; the login screen comes once the
+    // last sync has ended.
     void signOut()
     {
         ASSERT_TRUE(WindowPoints::click(home()->settingBtn()));
         ASSERT_TRUE(WindowPoints::click(home()->settingView()->settingTableView()->cellAt(0, 7)));
         ASSERT_EQ(alertText(), QStringLiteral("提示|是否要注销登录"));
         pressAlertButton(1);
-        ASSERT_TRUE(window()->presentedViewController());
+        ASSERT_TRUE(
+            waitUntil([this] { return window()->presentedViewController() != nullptr; }, 30000));
         EXPECT_TRUE(qobject_cast<LoginViewController*>(
             window()->presentedViewController()->topViewController()));
     }

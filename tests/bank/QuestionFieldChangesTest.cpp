@@ -145,14 +145,30 @@ TEST_P(QuestionFieldChangesTest, ChangesFromElsewhereAreWrittenButNotHeardAsOurO
         // A question this bank does not have is skipped, not refused.
         {QStringLiteral("999"), Field::Note, QStringLiteral("别处的题"), std::nullopt},
     };
+    // What the decision is told: the notes held before anything is written,
+    // none for a question without one or one the bank lacks.
+    ASSERT_TRUE(DAO(*m_manager).note([&] {
+        QuestionPtr noted = question(QStringLiteral("103"));
+        noted->noteStr = QStringLiteral("本机的笔记");
+        return noted;
+    }()));
+    heard();
     bool settled = false;
+    QHash<QString, QString> notesSeen;
     ASSERT_TRUE(DAO(*m_manager)
                     .applyFromElsewhere(
-                        m_path, [&] { return remote; },
+                        m_path,
+                        {QStringLiteral("103"), QStringLiteral("100"), QStringLiteral("999")},
+                        [&](const QHash<QString, QString>& notesHeld) {
+                            notesSeen = notesHeld;
+                            return remote;
+                        },
                         [&]() -> Result<> {
                             settled = true;
                             return {};
                         }));
+    EXPECT_EQ(notesSeen,
+              (QHash<QString, QString>{{QStringLiteral("103"), QStringLiteral("本机的笔记")}}));
     EXPECT_TRUE(settled);
     EXPECT_TRUE(heard().isEmpty());
 
@@ -178,8 +194,8 @@ TEST_P(QuestionFieldChangesTest, ChangesForAnotherBankAreNeitherReadNorWritten)
     const Result<> written =
         DAO(*m_manager)
             .applyFromElsewhere(
-                other,
-                [&] {
+                other, {QStringLiteral("100")},
+                [&](const QHash<QString, QString>&) {
                     decided = true;
                     return QList<QuestionFieldChange>{{QStringLiteral("100"), Field::Note,
                                                        QStringLiteral("别的科目"), std::nullopt}};

@@ -176,3 +176,25 @@ TEST_F(SyncJournalTest, SeedingQueuesWhatWasHeldOnceAndOlderThanAnyChange)
 }
 
 } // namespace
+
+namespace {
+
+// A note's texts set aside by sync are kept with the page that set them
+// aside, each once however often the page is read again, the latest first.
+TEST_F(SyncJournalTest, NoteTextsSetAsideAreKeptOnceTheLatestFirst)
+{
+    const QDateTime first = QDateTime(QDate(2026, 12, 10), QTime(9, 0), Qt::UTC);
+    const NoteVersion older{QStringLiteral("1"), QStringLiteral("甲"), 1000, first};
+    const NoteVersion newer{QStringLiteral("1"), QStringLiteral("乙"), 0, first.addDays(1)};
+    ASSERT_TRUE(m_store->settle(kSubject, {}, {}, 4, first, {older}));
+    ASSERT_TRUE(m_store->settle(kSubject, {}, {}, 4, first.addDays(1), {newer, older}));
+    ASSERT_TRUE(m_store->settle(kSubject, {}, {}, 5, first.addDays(2),
+                                {{QStringLiteral("2"), QStringLiteral("别的题"), 0, first}}));
+    EXPECT_EQ(m_store->noteHistory(kSubject, QStringLiteral("1")),
+              (QList<NoteVersion>{newer, older}));
+    EXPECT_EQ(m_store->noteHistory(QStringLiteral("另一科"), QStringLiteral("1")),
+              QList<NoteVersion>());
+    EXPECT_EQ(m_store->syncState(kSubject).cursor, 5);
+}
+
+} // namespace

@@ -5,9 +5,12 @@
 #include "platform/Animations.h"
 #include "platform/ImageButton.h"
 #include "platform/NavigationController.h"
+#include "platform/TableView.h"
 #include "platform/Window.h"
+#include "prep/UserStore.h"
 #include "presentation/NormalSelectView.h"
 #include "presentation/NoteBookViewController.h"
+#include "presentation/NoteHistoryViewController.h"
 #include "presentation/QuestionCardCell.h"
 #include "presentation/QuestionCardViewController.h"
 #include "presentation/QuestionViewController.h"
@@ -284,6 +287,7 @@ TEST_F(PracticeScreenTest, ALongNoteIsWarnedAboutAndSavedWhole)
     ASSERT_TRUE(editor);
     EXPECT_EQ(editor->title(), QStringLiteral("我的笔记"));
     EXPECT_EQ(editor->noteLabel()->text(), QStringLiteral("下列属于阳的有"));
+    EXPECT_FALSE(editor->historyBtn()) << "a note sync never touched has no history to offer";
     const QString note = QString(250, u'记');
     editor->noteTextView()->setPlainText(note);
     EXPECT_EQ(alertMessage(), QStringLiteral("字数不能超过200"));
@@ -293,6 +297,49 @@ TEST_F(PracticeScreenTest, ALongNoteIsWarnedAboutAndSavedWhole)
     dismissAlert();
     EXPECT_EQ(m_stack->topViewController(), screen) << "the editor closes after the notice";
     EXPECT_EQ(value(QStringLiteral("select userNote from tQue where queId = 1")), note);
+}
+
+// Texts sync set aside from a note are offered under 笔记历史, the latest
+// first; one chosen goes back into the editor and is saved only by 提交.
+TEST_F(PracticeScreenTest, ANoteSetAsideBySyncCanBeReadAndPutBack)
+{
+    install(choiceChapter(1, 4));
+    exec(QStringLiteral("update tQue set userNote = '另一台设备的笔记' where queId = 1"));
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QString mine = QStringLiteral("本机原来的笔记：阴阳互根，阴损及阳。");
+    ASSERT_TRUE(m_session->store()->settle(
+        m_session->subject(), {}, {}, 0, now,
+        {{QStringLiteral("1"), QStringLiteral("更早的一条"), now.addDays(-3).toMSecsSinceEpoch(),
+          now.addSecs(-3600)},
+         {QStringLiteral("1"), mine, now.addDays(-1).toMSecsSinceEpoch(), now.addSecs(-60)}}));
+
+    QuestionViewController* screen = practise(PracticeMode::ChapterPractice);
+    tap(screen->recordBtn());
+    auto* editor = qobject_cast<NoteBookViewController*>(m_stack->topViewController());
+    ASSERT_TRUE(editor && editor->historyBtn());
+    tap(editor->historyBtn());
+    auto* history = qobject_cast<NoteHistoryViewController*>(m_stack->topViewController());
+    ASSERT_TRUE(history);
+    EXPECT_EQ(history->title(), QStringLiteral("笔记历史"));
+    TableViewCell* latest = history->tableView()->cellAt(0, 0);
+    ASSERT_TRUE(latest && history->tableView()->cellAt(0, 1));
+    EXPECT_EQ(latest->accessibleName(), mine);
+    const QString folder = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+        m_window.grab().save(QDir(folder).filePath(QStringLiteral("note-history.png")));
+
+    tap(latest);
+    EXPECT_EQ(alertMessage(), QStringLiteral("编辑框中的笔记会换成这一条，按“提交”后保存"));
+    tap(AlertView::visibleAlerts(&m_window).last()->button(1));
+    EXPECT_EQ(m_stack->topViewController(), editor);
+    EXPECT_EQ(editor->noteTextView()->toPlainText(), mine);
+    EXPECT_EQ(value(QStringLiteral("select userNote from tQue where queId = 1")),
+              QStringLiteral("另一台设备的笔记"))
+        << "nothing is saved before 提交";
+    tap(editor->submitBtn());
+    EXPECT_EQ(alertMessage(), QStringLiteral("保存成功"));
+    dismissAlert();
+    EXPECT_EQ(value(QStringLiteral("select userNote from tQue where queId = 1")), mine);
 }
 
 // A bank with one question of each look: a choice answered, a shared stem,

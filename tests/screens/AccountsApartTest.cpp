@@ -77,7 +77,9 @@ protected:
         }
         pressMenuRow(7); // 注销登录
         pressAlertButton(1);
-        ASSERT_TRUE(window()->presentedViewController()) << "the login screen";
+        ASSERT_TRUE(
+            waitUntil([this] { return window()->presentedViewController() != nullptr; }, 30000))
+            << "the login screen";
         m_signIn->signIn().complete({user, QStringLiteral("secret"), false, {}});
         ASSERT_TRUE(home());
     }

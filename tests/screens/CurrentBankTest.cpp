@@ -64,7 +64,8 @@ TEST_F(CurrentBankTest, AnotherUserSignedInWorksOnTheirOwnBank)
 
     pressMenuRow(7); // 注销登录
     pressAlertButton(1);
-    ASSERT_TRUE(window()->presentedViewController());
+    ASSERT_TRUE(
+        waitUntil([this] { return window()->presentedViewController() != nullptr; }, 30000));
     m_signIn->signIn().complete({next, QStringLiteral("secret"), false, QString()});
     ASSERT_TRUE(home());
     EXPECT_EQ(home()->titleLabels()->findChildren<QLabel*>().last()->text(),
@@ -197,7 +198,8 @@ TEST_F(CurrentBankTest, SigningOutEndsTheSessionAndTheNextUserGetsTheirOwn)
 
     pressMenuRow(7); // 注销登录
     pressAlertButton(1);
-    ASSERT_TRUE(window()->presentedViewController()) << "the login screen";
+    ASSERT_TRUE(waitUntil([this] { return window()->presentedViewController() != nullptr; }, 30000))
+        << "the login screen, after the last sync";
     EXPECT_TRUE(first->isEnded());
     EXPECT_FALSE(first->databaseManager().isDatabaseOpened());
     EXPECT_TRUE(store.expired()) << "the store's file is closed";

@@ -474,7 +474,8 @@ TEST_F(HomeScreenTest, SigningOutAsksFirst)
     EXPECT_EQ(top(), m_home);
     ASSERT_TRUE(WindowPoints::click(m_home->settingView()->settingTableView()->cellAt(0, 7)));
     pressAlertButton(1);
-    ASSERT_TRUE(window()->presentedViewController());
+    ASSERT_TRUE(
+        waitUntil([this] { return window()->presentedViewController() != nullptr; }, 30000));
     EXPECT_EQ(window()->presentedViewController()->topViewController()->title(),
               QStringLiteral("登录"));
 }

@@ -3,6 +3,7 @@
 #include "bank/DAO.h"
 #include "prep/UserStore.h"
 #include "sync/ProgressJournal.h"
+#include "sync/SyncController.h"
 #include "sync/SyncRun.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/ServiceUser.h"
@@ -39,6 +40,8 @@ public:
 
     DAO dao() { return DAO(*m_manager); }
     UserStore& store() { return *m_store; }
+    std::shared_ptr<UserStore> sharedStore() { return m_store; }
+    DatabaseManager& manager() { return *m_manager; }
 
     void answer(const QString& id, const QString& answer, bool right)
     {
@@ -97,6 +100,16 @@ public:
                 value = rows->stringForColumnIndex(0);
         });
         return value;
+    }
+
+    // The texts of a question's note in its history here, the latest first.
+    QStringList noteHistory(const QString& id)
+    {
+        QStringList texts;
+        for (const NoteVersion& version :
+             m_store->noteHistory(kSubject, id).value_or(QList<NoteVersion>{}))
+            texts << version.text;
+        return texts;
     }
 
 private:
@@ -307,6 +320,64 @@ TEST_F(TwoDevicesTest, ANoteTooLongForTheServiceStaysHereAndTheRunSaysSo)
               QStringLiteral("NULL"));
     // The next run has nothing left that cannot go.
     EXPECT_TRUE(sync(m_home).synced());
+}
+
+// A note written on both devices keeps the later text, and the other text
+// stays readable in the note's history on both; a note edited on one device
+// at a time leaves none.
+TEST_F(TwoDevicesTest, ANoteWrittenOnBothKeepsTheOtherTextInItsHistoryOnBoth)
+{
+    m_home.note(QStringLiteral("101"), QStringLiteral("家里，同步前写的"));
+    m_office.note(QStringLiteral("101"), QStringLiteral("办公室，同步前写的"));
+    syncBoth();
+    const QString kept = m_home.column(QStringLiteral("userNote"), QStringLiteral("101"));
+    EXPECT_EQ(m_office.column(QStringLiteral("userNote"), QStringLiteral("101")), kept);
+    const QString lost = kept == QStringLiteral("'家里，同步前写的'")
+                             ? QStringLiteral("办公室，同步前写的")
+                             : QStringLiteral("家里，同步前写的");
+    EXPECT_EQ(m_home.noteHistory(QStringLiteral("101")), QStringList{lost});
+    EXPECT_EQ(m_office.noteHistory(QStringLiteral("101")), QStringList{lost});
+
+    m_office.note(QStringLiteral("100"), QStringLiteral("先写的"));
+    later();
+    m_home.note(QStringLiteral("100"), QStringLiteral("后写的"));
+    syncBoth();
+    EXPECT_EQ(m_office.column(QStringLiteral("userNote"), QStringLiteral("100")),
+              QStringLiteral("'后写的'"));
+    EXPECT_EQ(m_home.noteHistory(QStringLiteral("100")), QStringList{QStringLiteral("先写的")});
+    EXPECT_EQ(m_office.noteHistory(QStringLiteral("100")), QStringList{QStringLiteral("先写的")});
+
+    // Edits made on one device alone, synced each time, leave no history.
+    m_home.note(QStringLiteral("102"), QStringLiteral("第一版"));
+    syncBoth();
+    m_home.note(QStringLiteral("102"), QStringLiteral("第二版"));
+    syncBoth();
+    EXPECT_EQ(m_home.noteHistory(QStringLiteral("102")), QStringList());
+}
+
+// 注销登录 waits for a last sync of what changed, after the run under way,
+// and then nothing more is synced; with no service to reach, the sign-out
+// still goes on and the changes wait in the store.
+TEST_F(TwoDevicesTest, SigningOutSendsTheLastChangesThenStops)
+{
+    const auto signOutThrough = [this](const QString& serviceUrl) {
+        SyncController controller([this] { return m_home.sharedStore(); }, [] { return kSubject; },
+                                  m_home.manager());
+        controller.setAccess({serviceUrl, [token = m_token](QObject*, auto done) { done(token); }});
+        // Made while the first run is under way.
+        m_home.note(QStringLiteral("101"), QStringLiteral("注销前最后写的"));
+        bool done = false;
+        controller.syncThenStop(&controller, [&] { done = true; });
+        EXPECT_TRUE(waitUntil([&] { return done; }, 30000));
+        controller.syncNow();
+        EXPECT_FALSE(controller.status().running) << "nothing is synced after the sign-out";
+        return m_home.store().syncState(kSubject).waiting;
+    };
+    EXPECT_GT(signOutThrough(QStringLiteral("http://127.0.0.1:1")), 0);
+    EXPECT_EQ(signOutThrough(m_server.url()), 0);
+    ASSERT_TRUE(sync(m_office).synced());
+    EXPECT_EQ(m_office.column(QStringLiteral("userNote"), QStringLiteral("101")),
+              QStringLiteral("'注销前最后写的'"));
 }
 
 } // namespace
