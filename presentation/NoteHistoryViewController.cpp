@@ -75,7 +75,7 @@ TableViewCell* NoteHistoryViewController::cellForRow(TableView* table, int, int 
         cell = new TableViewCell(identifier, table);
     cell->clearContent();
     const NoteVersion& version = m_history.at(row);
-    const Theme& theme = Theme::current();
+    const Palette& theme = Theme::current();
 
     auto* caption =
         new TextLabel(NoteHistoryViewController::caption(version, QDateTime::currentDateTime()),
@@ -93,6 +93,18 @@ TableViewCell* NoteHistoryViewController::cellForRow(TableView* table, int, int 
     text->setGeometry(kMargin, kMargin + kCaptionHeight + 6, kTextWidth, textHeight(version.text));
     cell->setAccessibleName(version.text);
     return cell;
+}
+
+QWidget* NoteHistoryViewController::viewForFooter(TableView* table, int)
+{
+    auto* footer = new QWidget(table);
+    footer->resize(320, 40);
+    auto* hint = new TextLabel(QStringLiteral("选择一条，可放回笔记编辑框"), footer);
+    hint->setFont(TextStyles::font(TextStyle::Footnote));
+    hint->setTextColour(Theme::current().secondaryText);
+    hint->setWrap(TextMeasure::Wrap::Never);
+    hint->setGeometry(kMargin, 10, kTextWidth, kCaptionHeight);
+    return footer;
 }
 
 void NoteHistoryViewController::didSelectRow(TableView* table, int section, int row)

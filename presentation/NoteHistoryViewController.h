@@ -29,6 +29,8 @@ private:
     TableViewCell* cellForRow(TableView* table, int section, int row) override;
     int heightForRow(TableView*, int, int row) override;
     qreal heightForHeader(TableView*, int) override { return 10; }
+    qreal heightForFooter(TableView*, int) override { return 40; }
+    QWidget* viewForFooter(TableView* table, int) override;
     void didSelectRow(TableView* table, int section, int row) override;
     int textHeight(const QString& text) const;
 

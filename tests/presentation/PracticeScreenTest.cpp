@@ -317,6 +317,9 @@ TEST_F(PracticeScreenTest, ANoteSetAsideBySyncCanBeReadAndPutBack)
     tap(screen->recordBtn());
     auto* editor = qobject_cast<NoteBookViewController*>(m_stack->topViewController());
     ASSERT_TRUE(editor && editor->historyBtn());
+    const QString folder = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+        m_window.grab().save(QDir(folder).filePath(QStringLiteral("note-editor-history.png")));
     tap(editor->historyBtn());
     auto* history = qobject_cast<NoteHistoryViewController*>(m_stack->topViewController());
     ASSERT_TRUE(history);
@@ -324,7 +327,6 @@ TEST_F(PracticeScreenTest, ANoteSetAsideBySyncCanBeReadAndPutBack)
     TableViewCell* latest = history->tableView()->cellAt(0, 0);
     ASSERT_TRUE(latest && history->tableView()->cellAt(0, 1));
     EXPECT_EQ(latest->accessibleName(), mine);
-    const QString folder = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
     if (!folder.isEmpty())
         m_window.grab().save(QDir(folder).filePath(QStringLiteral("note-history.png")));
 
