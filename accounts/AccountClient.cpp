@@ -67,6 +67,16 @@ void AccountClient::loginReplied(HttpRequest* request, const QString& account,
             AccountRequests::loginReplyToken(request->responseData())) {
         m_tokenAccount = account;
         m_token = token;
+        // The token this one replaces (a sign-in at each start) is given back,
+        // so that no session of this device stays live on the service unused.
+        // The store answers in the order it is asked: the look sees the token
+        // from before the save.
+        m_credentials->sessionTokens().find(
+            account, this,
+            [this, fresh = token->token](const std::optional<SessionToken>& replaced) {
+                if (replaced && replaced->token != fresh)
+                    revoke(*replaced);
+            });
         m_credentials->sessionTokens().save(account, *token);
     }
     done(accept(account, password, false));

@@ -132,6 +132,8 @@ const QList<QStringList>& migrations()
                            " seeded integer not null default 0, lastSync text)"),
         },
         {
+            // A change queued replaces its field's older one: found by field.
+            QStringLiteral("create index syncOutboxByField on syncOutbox (subject, kind, key)"),
             // Texts of notes that sync replaced or refused (笔记历史), each
             // kept once per question.
             QStringLiteral("create table noteHistory ("

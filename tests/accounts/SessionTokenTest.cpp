@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUrl>
 
 #include <httplib.h>
@@ -270,7 +271,10 @@ TEST_F(SessionTokenTest, AnOlderServiceGivesNoTokenAndSigningOutSendsNothing)
     signIn();
     EXPECT_EQ(service.signIns(), 2);
     EXPECT_TRUE(service.signOuts().empty());
-    EXPECT_EQ(secrets->secrets.keys(), QStringList{kAccount}) << "only the password is kept";
+    // The password is kept (and, once its verifier is made, the offline
+    // sign-in's device key), never a token.
+    EXPECT_TRUE(secrets->secrets.contains(kAccount));
+    EXPECT_FALSE(secrets->secrets.contains(kTokenKey));
 }
 
 TEST_F(SessionTokenTest, AnOfflineSignInKeepsTheTokenStored)
@@ -302,8 +306,9 @@ TEST_F(SessionTokenTest, AnOfflineSignInKeepsTheTokenStored)
     EXPECT_TRUE(keptToken().isEmpty());
 }
 
-// The real service: the token it hands out opens its progress service
-// until 注销登录, after which it is refused there.
+// The real service: the token it hands out opens its progress service until
+// the next start's sign-in replaces it or 注销登录 revokes it, after which it
+// is refused there.
 TEST_F(SessionTokenTest, TheRealServicesTokenWorksUntilSignOutRevokesIt)
 {
     ServerProcess server;
@@ -319,16 +324,30 @@ TEST_F(SessionTokenTest, TheRealServicesTokenWorksUntilSignOutRevokesIt)
     launch(server.url(), secrets);
     signIn();
     ASSERT_TRUE(waitUntil([&] { return secrets->secrets.contains(kTokenKey); }));
-    const std::string token = keptToken().toStdString();
-    const auto progressStatus = [&client, &token] {
+    const std::string first = keptToken().toStdString();
+    // Asked a few times a second: the service slows a client that asks faster.
+    const auto progressStatus = [&client](const std::string& token) {
+        QThread::msleep(200);
         const auto reply =
             client.Get("/sync/v1/changes?subject=zyys", {{"Authorization", "Bearer " + token}});
         return reply ? reply->status : 0;
     };
-    EXPECT_EQ(progressStatus(), 200);
+    EXPECT_EQ(progressStatus(first), 200);
+
+    launch(server.url(), secrets);
+    signIn();
+    // Kept once the token it replaces has been handed back.
+    ASSERT_TRUE(waitUntil([&] {
+        const QString kept = keptToken();
+        return !kept.isEmpty() && kept.toStdString() != first;
+    }));
+    const std::string token = keptToken().toStdString();
+    EXPECT_EQ(progressStatus(token), 200);
+    EXPECT_TRUE(waitUntil([&] { return progressStatus(first) == 401; }))
+        << "the token the new sign-in replaced is still live on the service";
 
     signOut();
-    EXPECT_TRUE(waitUntil([&] { return progressStatus() == 401; }))
+    EXPECT_TRUE(waitUntil([&] { return progressStatus(token) == 401; }))
         << "the service still takes the token after 注销登录";
     EXPECT_TRUE(keptToken().isEmpty());
 }

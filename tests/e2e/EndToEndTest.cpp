@@ -359,7 +359,8 @@ TEST_F(EndToEndTest, ACandidatesWholeWayAndItsWorkAfterARestart)
     // Sign out; a second user shares the installed banks but not the settings.
     menuRow(7);
     pressAlert(1);
-    ASSERT_TRUE(top<LoginViewController>());
+    // The login screen comes once the last sync has ended.
+    ASSERT_TRUE(waitUntil([this] { return top<LoginViewController>() != nullptr; }, 30000));
     registerAccount(QStringLiteral("wang_fang"), QStringLiteral("pass5678"));
     EXPECT_EQ(home()->titleLabels()->findChildren<QLabel*>().last()->text(),
               QStringLiteral("暂未选择科目"));
