@@ -40,6 +40,7 @@ public:
     // alone. Connections made under the earlier trust are not reused. A file
     // that cannot be read or holds no certificate is logged and fails with
     // words for the user; the system's authorities alone are trusted then.
+    // Main thread, before the requests it is meant for.
     static Result<> trustCaFile(const QString& path);
 
     void setTimeout(int milliseconds) { m_timeoutMs = milliseconds; }
