@@ -4,6 +4,7 @@
 #include "catalogue/BankInstaller.h"
 #include "catalogue/DownLoadModel.h"
 #include "platform/InterfaceFont.h"
+#include "platform/core/HttpRequest.h"
 #include "platform/core/InstanceGuard.h"
 #include "screens/ExamHelperViewController.h"
 #include "screens/MainViewController.h"
@@ -14,6 +15,7 @@
 #include "workspace/AppFolders.h"
 #include "workspace/Configuration.h"
 #include "workspace/DBPathModel.h"
+#include "workspace/DataNotices.h"
 
 #include <QApplication>
 
@@ -53,6 +55,12 @@ int main(int argc, char** argv)
     // Progress an older release kept in the shared banks goes to its account.
     SharedProgressMove::run(AppFolders::documents(), AppFolders::caches(),
                             Configuration::bankPassphrase());
+
+    // A deployment's own certificate authority, trusted beside the system's
+    // before the first request. A file that cannot be used would otherwise
+    // show only as a service that never answers: the home screen says why.
+    if (const Result<> trusted = HttpRequest::trustCaFile(Configuration::trustedCaFile()); !trusted)
+        DataNotices::post(trusted.message());
 
     // The bank downloads belong to the device: they go on across sign-ins.
     DownLoadModel downloads(AppFolders::caches(), Configuration::bankPassphrase());

@@ -14,9 +14,10 @@ packages=(
     dpkg-dev desktop-file-utils appstream lintian librsvg2-bin graphviz help2man
 )
 
-# The deployment integration test runs a real PostgreSQL and nginx; it skips
-# with a message when they cannot be installed, so they are not required.
-optional=(postgresql nginx-light)
+# The deployment integration test runs a real PostgreSQL and nginx, serving
+# TLS with a certificate the openssl command makes; it skips with a message
+# when they cannot be installed, so they are not required.
+optional=(postgresql nginx-light openssl)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -62,6 +62,11 @@ QString catalogueServiceUrl()
                  QStringLiteral("http://127.0.0.1:8080"));
 }
 
+QString trustedCaFile()
+{
+    return value("ORVANE_CA_FILE", QStringLiteral("network/caFile"), QString());
+}
+
 int bankPageCacheKiB()
 {
     constexpr int kDefault = 32 * 1024;

@@ -28,6 +28,12 @@ QString catalogueServiceUrl();
 // Environment: ORVANE_REQUEST_TIMEOUT_MS; file: network/requestTimeoutMs.
 int requestTimeoutMs();
 
+// A PEM file of certificate authorities trusted beside the system's, such as
+// the private one a deployment signs its service's certificate with; empty
+// (the default) for the system's alone.
+// Environment: ORVANE_CA_FILE; file: network/caFile.
+QString trustedCaFile();
+
 // Page cache of each bank connection, in KiB (32 MiB; at least 2 MiB, at most
 // 256 MiB), so that a bank is decrypted once rather than at every scan.
 // Environment: ORVANE_BANK_CACHE_KIB; file: bank/pageCacheKiB.

@@ -6,8 +6,11 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSaveFile>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 
 #include <filesystem>
+#include <optional>
 
 Q_LOGGING_CATEGORY(lcHttp, "orvane.http")
 
@@ -17,6 +20,14 @@ QNetworkAccessManager& network()
 {
     static QNetworkAccessManager* manager = new QNetworkAccessManager;
     return *manager;
+}
+
+// What every request's TLS trusts when a CA file adds to the system's
+// authorities; unset while the system's alone are trusted.
+std::optional<QSslConfiguration>& addedTrust()
+{
+    static std::optional<QSslConfiguration> trust;
+    return trust;
 }
 
 // The address as log lines give it: without its query, which for the sign-in
@@ -48,6 +59,36 @@ HttpRequest::~HttpRequest()
     abandon();
 }
 
+Result<> HttpRequest::trustCaFile(const QString& path)
+{
+    addedTrust().reset();
+    network().clearConnectionCache();
+    if (path.isEmpty())
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcHttp) << "cannot read the CA file" << path << "-" << file.errorString()
+                          << "- trusting the system's certificate authorities alone";
+        return Failure{QStringLiteral("无法读取证书文件 %1，连接服务时只信任系统的证书").arg(path)};
+    }
+    const QList<QSslCertificate> authorities = QSslCertificate::fromData(file.readAll(), QSsl::Pem);
+    if (authorities.isEmpty()) {
+        qCWarning(lcHttp) << "the CA file" << path
+                          << "holds no PEM certificate: trusting the system's certificate "
+                             "authorities alone";
+        return Failure{
+            QStringLiteral("证书文件 %1 中没有证书，连接服务时只信任系统的证书").arg(path)};
+    }
+    // Named in full: a configuration given its own authorities no longer
+    // looks up the system's on demand.
+    QSslConfiguration trust = QSslConfiguration::defaultConfiguration();
+    trust.setCaCertificates(QSslConfiguration::systemCaCertificates() + authorities);
+    addedTrust() = trust;
+    qCInfo(lcHttp) << "trusting" << authorities.size() << "certificate authorities of" << path
+                   << "beside the system's";
+    return {};
+}
+
 void HttpRequest::setRawHeader(const QByteArray& name, const QByteArray& value)
 {
     m_headers.append({name, value});
@@ -63,6 +104,8 @@ void HttpRequest::startAsynchronous()
     QNetworkRequest request(m_url);
     if (m_timeoutMs > 0)
         request.setTransferTimeout(m_timeoutMs);
+    if (addedTrust())
+        request.setSslConfiguration(*addedTrust());
     if (!m_destination.isEmpty()) {
         m_resumedFrom = m_allowResume ? QFileInfo(partFilePath()).size() : 0;
         if (m_resumedFrom > 0) {

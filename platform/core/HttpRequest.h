@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/Result.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QList>
@@ -31,6 +33,15 @@ public:
     explicit HttpRequest(const QUrl& url, QObject* parent = nullptr);
     // Abandons a transfer under way without reporting it.
     ~HttpRequest() override;
+
+    // Every later request trusts the certificate authorities of the PEM file
+    // at path beside the system's (a deployment's private authority), in
+    // place of any file trusted before; an empty path trusts the system's
+    // alone. Connections made under the earlier trust are not reused. A file
+    // that cannot be read or holds no certificate is logged and fails with
+    // words for the user; the system's authorities alone are trusted then.
+    // Main thread, before the requests it is meant for.
+    static Result<> trustCaFile(const QString& path);
 
     void setTimeout(int milliseconds) { m_timeoutMs = milliseconds; }
     // Sends body (which may be empty) with a POST instead of a GET.

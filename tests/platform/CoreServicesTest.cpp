@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <thread>
 
 namespace {
@@ -117,6 +118,36 @@ TEST(HttpRequestTest, AnyHttpAnswerCountsAsFinished)
     EXPECT_EQ(recorder.finished, 1);
     EXPECT_EQ(request.responseStatusCode(), 404);
     EXPECT_EQ(request.responseData(), "not found");
+}
+
+// A CA file that cannot be used is no silent success: the failure names the
+// file for the user. No file is the system's authorities alone, and fine.
+TEST(HttpRequestTest, AnUnusableCaFileFailsNamingIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        const char* name;
+        std::optional<QByteArray> content; // nothing: the file does not exist
+    } cases[] = {
+        {"missing", std::nullopt},
+        {"empty", QByteArray()},
+        {"not a certificate", "-----BEGIN CERTIFICATE-----\nbm90IGEgY2VydGlmaWNhdGU=\n"
+                              "-----END CERTIFICATE-----\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString::fromUtf8(c.name) + QStringLiteral(".pem"));
+        if (c.content) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(*c.content);
+        }
+        const Result<> trusted = HttpRequest::trustCaFile(path);
+        EXPECT_FALSE(trusted);
+        EXPECT_TRUE(trusted.message().contains(path)) << trusted.message().toStdString();
+    }
+    EXPECT_TRUE(HttpRequest::trustCaFile(QString()));
 }
 
 } // namespace

@@ -102,16 +102,29 @@ TEST(ConfigurationTest, EachKeyFallsThroughOnItsOwn)
     writeFile(userPath, "[services]\ncatalogue=http://user.example\n");
     writeFile(systemPath, "[services]\naccount=http://system.example\n"
                           "catalogue=http://system.example\n"
-                          "[network]\nrequestTimeoutMs=4000\n");
+                          "[network]\nrequestTimeoutMs=4000\ncaFile=/etc/orvane/ca.pem\n");
     const ScopedVariable userVariable("ORVANE_CONFIG", userPath.toUtf8());
     const ScopedVariable systemVariable("ORVANE_SYSTEM_CONFIG", systemPath.toUtf8());
     const ScopedVariable account("ORVANE_ACCOUNT_URL", std::nullopt);
     const ScopedVariable catalogue("ORVANE_CATALOGUE_URL", std::nullopt);
     const ScopedVariable timeout("ORVANE_REQUEST_TIMEOUT_MS", std::nullopt);
+    const ScopedVariable caFile("ORVANE_CA_FILE", std::nullopt);
 
     EXPECT_EQ(Configuration::accountServiceUrl(), QStringLiteral("http://system.example"));
     EXPECT_EQ(Configuration::catalogueServiceUrl(), QStringLiteral("http://user.example"));
     EXPECT_EQ(Configuration::requestTimeoutMs(), 4000);
+    EXPECT_EQ(Configuration::trustedCaFile(), QStringLiteral("/etc/orvane/ca.pem"));
+}
+
+// No CA file unless one is named: the system's authorities alone.
+TEST(ConfigurationTest, NoTrustedCaFileByDefault)
+{
+    const ScopedVariable userVariable("ORVANE_CONFIG", "/nonexistent/user.conf");
+    const ScopedVariable systemVariable("ORVANE_SYSTEM_CONFIG", "/nonexistent/system.conf");
+    const ScopedVariable caFile("ORVANE_CA_FILE", std::nullopt);
+    EXPECT_TRUE(Configuration::trustedCaFile().isEmpty());
+    const ScopedVariable named("ORVANE_CA_FILE", "/srv/ca.pem");
+    EXPECT_EQ(Configuration::trustedCaFile(), QStringLiteral("/srv/ca.pem"));
 }
 
 // The file the orvane package installs as /etc/orvane/orvane.conf: its
