@@ -3,6 +3,7 @@
 // folder, and nginx in front with the repository's configuration, serving the
 // archives itself and spreading the API over the instances.
 #include "server/PublishedCatalogue.h"
+#include "tests/support/NginxProcess.h"
 #include "tests/support/PostgresProcess.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/ServiceUser.h"
@@ -13,88 +14,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRandomGenerator>
-#include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QUrl>
 
 #include <httplib.h>
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
 namespace {
-
-const QString kNginx = QStringLiteral("/usr/sbin/nginx");
-
-// nginx with deploy/nginx/orvane.conf.in filled in, in the foreground, as an
-// unprivileged user when the tests run as root.
-class NginxProcess {
-public:
-    NginxProcess(int port, const QString& dataFolder, const QString& api1, const QString& api2)
-        : m_port(port)
-    {
-        QFile::setPermissions(m_prefix.path(), QFile::ReadOwner | QFile::WriteOwner |
-                                                   QFile::ExeOwner | QFile::ReadOther |
-                                                   QFile::ExeOther);
-        QFile templateFile(QStringLiteral(ORVANE_SOURCE_DIR "/deploy/nginx/orvane.conf.in"));
-        if (!templateFile.open(QIODevice::ReadOnly))
-            return;
-        QString config = QString::fromUtf8(templateFile.readAll());
-        config.replace(QStringLiteral("@LISTEN@"), QStringLiteral("127.0.0.1:%1").arg(m_port))
-            .replace(QStringLiteral("@PREFIX@"), m_prefix.path())
-            .replace(QStringLiteral("@DATA@"), dataFolder)
-            .replace(QStringLiteral("@API_1@"), api1)
-            .replace(QStringLiteral("@API_2@"), api2);
-        QFile configFile(m_prefix.filePath(QStringLiteral("nginx.conf")));
-        if (!configFile.open(QIODevice::WriteOnly))
-            return;
-        configFile.write(config.toUtf8());
-        configFile.close();
-
-        const std::optional<ServiceUser> user = ServiceUser::forServers({"nobody"});
-        if (!user || !user->takeOver(m_prefix.path()))
-            return;
-        m_process.setProgram(kNginx);
-        m_process.setArguments({QStringLiteral("-p"), m_prefix.path(), QStringLiteral("-e"),
-                                QStringLiteral("stderr"), QStringLiteral("-c"),
-                                configFile.fileName(), QStringLiteral("-g"),
-                                QStringLiteral("daemon off;")});
-        m_process.setProcessChannelMode(QProcess::ForwardedChannels);
-        m_process.setChildProcessModifier(user->childSetup(SIGTERM));
-        m_process.start();
-        if (!m_process.waitForStarted(10000))
-            return;
-        for (int attempt = 0; attempt < 200; ++attempt) {
-            QTcpSocket probe;
-            probe.connectToHost(QHostAddress::LocalHost, quint16(m_port));
-            if (probe.waitForConnected(100)) {
-                m_running = true;
-                return;
-            }
-            if (m_process.state() != QProcess::Running)
-                return;
-            QThread::msleep(25);
-        }
-    }
-    ~NginxProcess()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000))
-            m_process.kill();
-    }
-
-    bool isRunning() const { return m_running; }
-
-private:
-    QTemporaryDir m_prefix;
-    QProcess m_process;
-    int m_port;
-    bool m_running = false;
-};
 
 httplib::Result get(const QString& base, const std::string& path,
                     const httplib::Headers& headers = {})
@@ -107,7 +35,7 @@ httplib::Result get(const QString& base, const std::string& path,
 
 TEST(DeploymentTest, TwoInstancesOnePostgresAndNginxInFront)
 {
-    if (!QFile::exists(kNginx))
+    if (!NginxProcess::isInstalled())
         GTEST_SKIP() << "nginx is not installed (Debian package nginx-light)";
     PostgresProcess& postgres = PostgresProcess::shared();
     if (!postgres.isRunning())
