@@ -29,7 +29,12 @@ cmake -S "$root" -B "$sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_CO
 cmake --build "$sanitize" --parallel "$jobs"
 # Qt keeps some allocations for the life of the process: leaks are not errors here.
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir "$sanitize" --output-on-failure --parallel "$jobs" --timeout 900
+# The sync load test is left out: 800,000 changes from 400 devices through
+# nginx and PostgreSQL take one and a half to two minutes here, several times
+# that under the sanitizers' slowdown; the server and deployment tests run
+# the same code under them.
+ctest --test-dir "$sanitize" --output-on-failure --parallel "$jobs" --timeout 900 \
+    -E '^SyncLoadTest\.'
 
 for target in property_list catalogue sign_in_reply entry_names rich_text archive user_store \
     offline_verifiers blank_marking change_batch; do

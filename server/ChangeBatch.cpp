@@ -21,7 +21,8 @@ constexpr double kLargestExact = 9007199254740991.0;
 
 bool isPlainText(const QString& text, qsizetype maxLength)
 {
-    return !text.isEmpty() && text.size() <= maxLength &&
+    // Half a surrogate pair is no character: no store could keep it as sent.
+    return !text.isEmpty() && text.size() <= maxLength && text.isValidUtf16() &&
            std::none_of(text.cbegin(), text.cend(), [](QChar c) {
                return c.category() == QChar::Other_Control || c.category() == QChar::Other_Format;
            });

@@ -2,6 +2,10 @@
 
 #include "server/PostgresQuery.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 using namespace PostgresQuery;
 
 namespace {
@@ -12,6 +16,23 @@ const char kCreateTables[] =
     "NOT NULL, time BIGINT NOT NULL, kind TEXT NOT NULL, key TEXT NOT NULL, value TEXT NOT NULL, "
     "UNIQUE (account, changeId)); "
     "CREATE INDEX IF NOT EXISTS progress_change_read ON progress_change (account, subject, seq)";
+
+// The batch as one JSON array of rows, in the batch's order, for a single
+// parameter; the value, itself JSON text, travels as a string so it is stored
+// as sent.
+QByteArray asJson(const std::vector<ProgressChange>& changes)
+{
+    QJsonArray rows;
+    for (const ProgressChange& change : changes)
+        rows.append(QJsonObject{{QStringLiteral("id"), change.id},
+                                {QStringLiteral("device"), change.device},
+                                {QStringLiteral("counter"), change.counter},
+                                {QStringLiteral("time"), change.time},
+                                {QStringLiteral("kind"), change.kind},
+                                {QStringLiteral("key"), change.key},
+                                {QStringLiteral("value"), QString::fromUtf8(change.value)}});
+    return QJsonDocument(rows).toJson(QJsonDocument::Compact);
+}
 
 } // namespace
 
@@ -71,23 +92,24 @@ PostgresProgressStore::insertAll(const QString& account, const QString& subject,
                               "SELECT pg_advisory_xact_lock(hashtext($1 || '/' || $2))",
                               {accountText, subjectText})))
         return std::nullopt;
+    // One statement for the whole batch: a round trip per change held the lock,
+    // and the instance's one connection, for the length of the batch. Rows are
+    // numbered in the batch's order; an id stored before, or met earlier in the
+    // batch, is skipped.
+    const Result inserted = execute<3>(
+        m_connection,
+        "INSERT INTO progress_change (account, subject, changeId, device, counter, time, kind, "
+        "key, value) SELECT $1, $2, batch.id, batch.device, batch.counter, batch.time, "
+        "batch.kind, batch.key, batch.value FROM ROWS FROM (json_to_recordset($3::json) AS "
+        "(id TEXT, device TEXT, counter BIGINT, time BIGINT, kind TEXT, key TEXT, value TEXT)) "
+        "WITH ORDINALITY AS batch (id, device, counter, time, kind, key, value, position) "
+        "ORDER BY batch.position ON CONFLICT (account, changeId) DO NOTHING",
+        {accountText, subjectText, asJson(changes)});
+    if (!succeeded(inserted))
+        return std::nullopt;
     Appended appended;
-    for (const ProgressChange& change : changes) {
-        const Result inserted = execute<9>(
-            m_connection,
-            "INSERT INTO progress_change (account, subject, changeId, device, counter, time, "
-            "kind, key, value) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9) "
-            "ON CONFLICT (account, changeId) DO NOTHING",
-            {accountText, subjectText, change.id.toUtf8(), change.device.toUtf8(),
-             QByteArray::number(change.counter), QByteArray::number(change.time),
-             change.kind.toUtf8(), change.key.toUtf8(), change.value});
-        if (!succeeded(inserted))
-            return std::nullopt;
-        if (QByteArray(PQcmdTuples(inserted.get())) == "1")
-            ++appended.accepted;
-        else
-            ++appended.duplicates;
-    }
+    appended.accepted = QByteArray(PQcmdTuples(inserted.get())).toInt();
+    appended.duplicates = int(changes.size()) - appended.accepted;
     return appended;
 }
 

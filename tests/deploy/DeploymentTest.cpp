@@ -11,9 +11,10 @@
 #include "sync/ProgressJournal.h"
 #include "sync/SyncRun.h"
 #include "tests/support/MemorySecretStore.h"
+#include "tests/support/NginxProcess.h"
 #include "tests/support/PostgresProcess.h"
 #include "tests/support/ServerProcess.h"
-#include "tests/support/ServiceUser.h"
+#include "tests/support/TestAuthority.h"
 #include "tests/support/TestBank.h"
 #include "workspace/Configuration.h"
 #include "workspace/Digest.h"
@@ -23,11 +24,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRandomGenerator>
-#include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QUrl>
 
 #include <httplib.h>
@@ -37,148 +35,7 @@
 #include <memory>
 #include <optional>
 
-#include <signal.h>
-
 namespace {
-
-const QString kNginx = QStringLiteral("/usr/sbin/nginx");
-const QString kOpenssl = QStringLiteral("/usr/bin/openssl");
-
-// A certificate authority of the test's own and a server certificate it
-// signed for 127.0.0.1 and localhost, made with the openssl command.
-class TestAuthority {
-public:
-    TestAuthority() { m_ready = make(); }
-
-    bool isReady() const { return m_ready; }
-    QString problem() const { return m_problem; }
-    QString caFile() const { return m_dir.filePath(QStringLiteral("ca.pem")); }
-    QString certificateFile() const { return m_dir.filePath(QStringLiteral("server.pem")); }
-    QString keyFile() const { return m_dir.filePath(QStringLiteral("server.key")); }
-
-private:
-    bool make()
-    {
-        // Extensions named here, so the machine's openssl.cnf adds nothing.
-        QFile config(m_dir.filePath(QStringLiteral("openssl.cnf")));
-        if (!config.open(QIODevice::WriteOnly))
-            return false;
-        config.write("[req]\ndistinguished_name = name\n[name]\n"
-                     "[authority]\nbasicConstraints = critical, CA:TRUE\n"
-                     "keyUsage = critical, keyCertSign, cRLSign\nsubjectKeyIdentifier = hash\n"
-                     "[server]\nbasicConstraints = critical, CA:FALSE\n"
-                     "keyUsage = critical, digitalSignature\nextendedKeyUsage = serverAuth\n"
-                     "subjectAltName = IP:127.0.0.1, DNS:localhost\n"
-                     "authorityKeyIdentifier = keyid\n");
-        config.close();
-        const QString newKey =
-            QStringLiteral(" -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes");
-        return run(QStringLiteral("req -x509 -config openssl.cnf -extensions authority"
-                                  " -subj /CN=orvane-test-authority -days 2"
-                                  " -keyout ca.key -out ca.pem") +
-                   newKey) &&
-               run(QStringLiteral("req -new -config openssl.cnf -subj /CN=127.0.0.1"
-                                  " -keyout server.key -out server.csr") +
-                   newKey) &&
-               run(QStringLiteral("x509 -req -in server.csr -CA ca.pem -CAkey ca.key -set_serial 2"
-                                  " -days 2 -extfile openssl.cnf -extensions server"
-                                  " -out server.pem"));
-    }
-
-    // One openssl command, its words split at spaces, in the authority's folder.
-    bool run(const QString& command)
-    {
-        const QStringList arguments = command.split(QLatin1Char(' '));
-        QProcess openssl;
-        openssl.setWorkingDirectory(m_dir.path());
-        openssl.start(kOpenssl, arguments);
-        const bool ok = openssl.waitForFinished(30000) &&
-                        openssl.exitStatus() == QProcess::NormalExit && openssl.exitCode() == 0;
-        if (!ok)
-            m_problem = QStringLiteral("openssl %1: %2")
-                            .arg(command, QString::fromLocal8Bit(openssl.readAllStandardError()));
-        return ok;
-    }
-
-    QTemporaryDir m_dir;
-    bool m_ready = false;
-    QString m_problem;
-};
-
-// nginx with deploy/nginx/orvane.conf.in filled in, in the foreground, as an
-// unprivileged user when the tests run as root; its certificate and key are
-// copies it owns.
-class NginxProcess {
-public:
-    NginxProcess(int port, const TestAuthority& tls, const QString& dataFolder, const QString& api1,
-                 const QString& api2)
-        : m_port(port)
-    {
-        QFile::setPermissions(m_prefix.path(), QFile::ReadOwner | QFile::WriteOwner |
-                                                   QFile::ExeOwner | QFile::ReadOther |
-                                                   QFile::ExeOther);
-        const QString certificate = m_prefix.filePath(QStringLiteral("server.pem"));
-        const QString key = m_prefix.filePath(QStringLiteral("server.key"));
-        if (!QFile::copy(tls.certificateFile(), certificate) || !QFile::copy(tls.keyFile(), key))
-            return;
-        QFile templateFile(QStringLiteral(ORVANE_SOURCE_DIR "/deploy/nginx/orvane.conf.in"));
-        if (!templateFile.open(QIODevice::ReadOnly))
-            return;
-        QString config = QString::fromUtf8(templateFile.readAll());
-        config.replace(QStringLiteral("@LISTEN@"), QStringLiteral("127.0.0.1:%1").arg(m_port))
-            .replace(QStringLiteral("@CERT@"), certificate)
-            .replace(QStringLiteral("@KEY@"), key)
-            .replace(QStringLiteral("@PREFIX@"), m_prefix.path())
-            .replace(QStringLiteral("@DATA@"), dataFolder)
-            .replace(QStringLiteral("@API_1@"), api1)
-            .replace(QStringLiteral("@API_2@"), api2);
-        QFile configFile(m_prefix.filePath(QStringLiteral("nginx.conf")));
-        if (!configFile.open(QIODevice::WriteOnly))
-            return;
-        configFile.write(config.toUtf8());
-        configFile.close();
-
-        const std::optional<ServiceUser> user = ServiceUser::forServers({"nobody"});
-        if (!user || !user->takeOver(m_prefix.path()) || !user->takeOver(certificate) ||
-            !user->takeOver(key))
-            return;
-        m_process.setProgram(kNginx);
-        m_process.setArguments({QStringLiteral("-p"), m_prefix.path(), QStringLiteral("-e"),
-                                QStringLiteral("stderr"), QStringLiteral("-c"),
-                                configFile.fileName(), QStringLiteral("-g"),
-                                QStringLiteral("daemon off;")});
-        m_process.setProcessChannelMode(QProcess::ForwardedChannels);
-        m_process.setChildProcessModifier(user->childSetup(SIGTERM));
-        m_process.start();
-        if (!m_process.waitForStarted(10000))
-            return;
-        for (int attempt = 0; attempt < 200; ++attempt) {
-            QTcpSocket probe;
-            probe.connectToHost(QHostAddress::LocalHost, quint16(m_port));
-            if (probe.waitForConnected(100)) {
-                m_running = true;
-                return;
-            }
-            if (m_process.state() != QProcess::Running)
-                return;
-            QThread::msleep(25);
-        }
-    }
-    ~NginxProcess()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000))
-            m_process.kill();
-    }
-
-    bool isRunning() const { return m_running; }
-
-private:
-    QTemporaryDir m_prefix;
-    QProcess m_process;
-    int m_port;
-    bool m_running = false;
-};
 
 // The layout, made afresh for each test: its own database on the shared
 // PostgreSQL, two instances on one data folder, nginx in front over TLS.
@@ -186,9 +43,9 @@ class DeploymentTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QFile::exists(kNginx))
+        if (!NginxProcess::isInstalled())
             GTEST_SKIP() << "nginx is not installed (Debian package nginx-light)";
-        if (!QFile::exists(kOpenssl))
+        if (!TestAuthority::isInstalled())
             GTEST_SKIP() << "the openssl command is not installed (Debian package openssl)";
         PostgresProcess& postgres = PostgresProcess::shared();
         if (!postgres.isRunning())

@@ -385,6 +385,8 @@ TEST_P(SyncServiceTest, ABatchWithAnythingWrongIsRefusedWhole)
         {"a kind of digits", with(QStringLiteral("kind"), QStringLiteral("123"))},
         {"an empty key", with(QStringLiteral("key"), QString())},
         {"a key too long", with(QStringLiteral("key"), QString(129, u'k'))},
+        {"a key with half a surrogate pair",
+         with(QStringLiteral("key"), QStringLiteral("q") + QChar(0xD800))},
         {"a negative counter", with(QStringLiteral("counter"), -1)},
         {"a fractional counter", with(QStringLiteral("counter"), 1.5)},
         {"a time as text", with(QStringLiteral("time"), QStringLiteral("now"))},

@@ -17,12 +17,18 @@
 #include <sys/prctl.h>
 
 ServerProcess::ServerProcess(const QStringList& extraArguments, const QString& dataFolder)
-    : m_dataFolder(dataFolder.isEmpty() ? m_data.path() : dataFolder)
+    : m_dataFolder(dataFolder.isEmpty() ? m_data.path() : dataFolder),
+      m_extraArguments(extraArguments)
+{
+    start(QStringLiteral("127.0.0.1:0"));
+}
+
+void ServerProcess::start(const QString& listen)
 {
     m_process.setProgram(QStringLiteral(ORVANE_SERVER_EXE));
-    m_process.setArguments(QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
-                                       QStringLiteral("--data"), m_dataFolder} +
-                           extraArguments);
+    m_process.setArguments(
+        QStringList{QStringLiteral("--listen"), listen, QStringLiteral("--data"), m_dataFolder} +
+        m_extraArguments);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // The service goes with the test process, even when that one crashes.
     m_process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
@@ -35,8 +41,19 @@ ServerProcess::ServerProcess(const QStringList& extraArguments, const QString& d
         m_process.waitForReadyRead(100);
     const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
     const QString prefix = QStringLiteral("listening on ");
-    if (line.startsWith(prefix))
-        m_url = line.mid(prefix.size());
+    if (!line.startsWith(prefix))
+        return;
+    m_url = line.mid(prefix.size());
+    const QUrl url(m_url);
+    m_address = QStringLiteral("%1:%2").arg(url.host()).arg(url.port());
+}
+
+bool ServerProcess::restart()
+{
+    if (isRunning() || m_address.isEmpty())
+        return false;
+    start(m_address);
+    return isRunning();
 }
 
 void ServerProcess::kill()

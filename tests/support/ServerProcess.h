@@ -17,6 +17,9 @@ public:
     QString dataFolder() const { return m_dataFolder; }
     // Ends the service at once, as a crash would.
     void kill();
+    // Starts it again after kill(), with the same arguments and data, on the
+    // address it had (a front names it there); false when it did not start.
+    bool restart();
     // Publishes a build of the app as the service's version answer, with a
     // download link nothing listens on.
     bool publishVersion(const QString& version) const;
@@ -25,10 +28,14 @@ public:
     QString sessionToken(const QString& account, const QString& password) const;
 
 private:
+    void start(const QString& listen);
+
     QTemporaryDir m_data;
     QString m_dataFolder;
+    QStringList m_extraArguments;
     QProcess m_process;
     QString m_url;
+    QString m_address; // HOST:PORT it listened on last
 };
 
 // Runs the event loop until the condition holds or the time is up.
