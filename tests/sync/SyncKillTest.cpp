@@ -247,12 +247,12 @@ class Writer {
 public:
     Writer(Device& device, Latest& latest) : m_device(device), m_latest(latest) {}
 
-    // An answer to every third question from first to last, which third
+    // An answer to every step-th question from first to last, which ones
     // and which answers changing with the round.
-    void answerThird(int first, int last, int round)
+    void answerEvery(int step, int first, int last, int round)
     {
         QList<DAO::Verdict> verdicts;
-        for (int id = first + round % 3; id <= last; id += 3) {
+        for (int id = first + round % step; id <= last; id += step) {
             const QString answer(QChar(u'A' + (id + round) % 5));
             verdicts.append({QString::number(id), answer, (id + round) % 3 == 0});
             m_latest.insert(field(QStringLiteral("verdict"), QString::number(id)), answer);
@@ -282,7 +282,7 @@ public:
     // questions (a batch's worth), two notes, a favourite and the exam date.
     void homeRound(int round)
     {
-        answerThird(1, kHomeQuestions, round);
+        answerEvery(3, 1, kHomeQuestions, round);
         for (int i = 0; i < 2; ++i)
             note(1 + (round * 53 + i * 59) % kHomeQuestions,
                  QStringLiteral("第%1轮的笔记").arg(round));
@@ -332,18 +332,16 @@ protected:
         m_home.close();
     }
 
-    // A round on the killed device (open); every fifth round the other
-    // device answers some of its questions and writes notes too, and syncs
-    // at once.
+    // A round on the killed device (open), and on the other device answers
+    // to half its questions and notes, synced at once: the next run here
+    // sends a batch or two and writes a page of the other's changes.
     void progressRound()
     {
         const int round = m_rounds++;
         Writer(m_home, m_latest).homeRound(round);
-        if (round % 5 != 0)
-            return;
         m_office.open();
         Writer office(m_office, m_latest);
-        office.answerThird(kHomeQuestions + 1, kHomeQuestions + kOfficeQuestions, round);
+        office.answerEvery(2, kHomeQuestions + 1, kHomeQuestions + kOfficeQuestions, round);
         for (int i = 0; i < 2; ++i)
             office.note(kHomeQuestions + 1 + (round * 17 + i * 43) % kOfficeQuestions,
                         QStringLiteral("办公室第%1轮的笔记").arg(round));
@@ -356,9 +354,8 @@ protected:
     // favourite and note as written here; the status is the devices' to agree on.
     void expectLatest(const QMap<int, QStringList>& progress, const char* device)
     {
+        QStringList wrong;
         for (int id = 1; id <= kHomeQuestions + kOfficeQuestions; ++id) {
-            const QStringList columns = progress.value(id);
-            ASSERT_EQ(columns.size(), 4) << device << " " << id;
             QStringList expected;
             for (const QString& kind :
                  {QStringLiteral("verdict"), QStringLiteral("favourite"), QStringLiteral("note")}) {
@@ -367,8 +364,14 @@ protected:
                              : kind == u"favourite"  ? m_latest.value(key)
                                                      : quoted(m_latest.value(key)));
             }
-            EXPECT_EQ(columns.mid(1), expected) << device << " " << id;
+            const QStringList held = progress.value(id).mid(1);
+            if (held != expected)
+                wrong << QStringLiteral("%1 holds %2, not %3")
+                             .arg(id)
+                             .arg(held.join(QLatin1Char('|')), expected.join(QLatin1Char('|')));
         }
+        EXPECT_TRUE(wrong.isEmpty()) << device << ": " << wrong.size() << " questions, "
+                                     << wrong.mid(0, 5).join(QStringLiteral("; ")).toStdString();
     }
 
     ServerProcess m_server{
@@ -508,17 +511,24 @@ TEST_F(SyncKillTest, KilledMidSyncAgainAndAgainLosesNothingAndSendsNothingTwice)
     }
     EXPECT_FALSE(seeded.isEmpty());
     EXPECT_EQ(latest.size(), m_latest.size());
+    QStringList wrong;
     for (auto value = m_latest.cbegin(); value != m_latest.cend(); ++value) {
-        ASSERT_TRUE(latest.contains(value.key())) << value.key().toStdString();
-        EXPECT_EQ(written(latest.value(value.key())), value.value()) << value.key().toStdString();
+        const auto found = latest.constFind(value.key());
+        if (found == latest.cend() || written(*found) != value.value())
+            wrong << QStringLiteral("%1 is %2, not %3")
+                         .arg(value.key(),
+                              found == latest.cend() ? QStringLiteral("missing") : written(*found),
+                              value.value());
     }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " fields, "
+                                 << wrong.mid(0, 5).join(QStringLiteral("; ")).toStdString();
 
     // Both devices: each field at its latest value, the statuses alike, nothing queued.
     const QMap<int, QStringList> home = m_home.progress();
     const QMap<int, QStringList> office = m_office.progress();
     expectLatest(home, "home");
     expectLatest(office, "office");
-    EXPECT_EQ(home, office);
+    EXPECT_TRUE(home == office);
     for (Device* device : {&m_home, &m_office}) {
         EXPECT_EQ(device->store().syncState(kSubject).waiting, 0);
         EXPECT_EQ(device->store().examDate(kSubject),
