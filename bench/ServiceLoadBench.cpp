@@ -5,6 +5,7 @@
 // how fast. The service trusts 127.0.0.1 as its front, so each client is
 // named by its own X-Real-IP.
 #include "server/PublishedCatalogue.h"
+#include "tests/support/Latencies.h"
 #include "tests/support/RawConnection.h"
 #include "tests/support/ServerProcess.h"
 #include "workspace/Digest.h"
@@ -29,23 +30,12 @@
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
+using Latencies::milliseconds;
+using Latencies::percentile;
+
 namespace {
 
 const QString kPassword = QStringLiteral("load-bench-pw");
-
-double milliseconds(Clock::duration duration)
-{
-    return std::chrono::duration<double, std::milli>(duration).count();
-}
-
-double percentile(std::vector<double> values, double fraction)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const auto index = std::size_t(fraction * double(values.size() - 1) + 0.5);
-    return values[std::min(index, values.size() - 1)];
-}
 
 struct Service {
     Service() : server({QStringLiteral("--trusted-proxy"), QStringLiteral("127.0.0.1")})

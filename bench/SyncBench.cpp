@@ -3,6 +3,7 @@
 // and a private PostgreSQL. Target: the p99 under 500 ms. Each batch holds
 // new changes, so every one is written, none skipped as a resend.
 // sync_load_test checks that nothing is lost under load; this says how fast.
+#include "tests/support/Latencies.h"
 #include "tests/support/PostgresProcess.h"
 #include "tests/support/ServerProcess.h"
 
@@ -22,19 +23,12 @@
 
 using Clock = std::chrono::steady_clock;
 
+using Latencies::percentile;
+
 namespace {
 
 constexpr int kChangesPerBatch = 500;
 constexpr int kQuestions = 2000;
-
-double percentile(std::vector<double> values, double fraction)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const auto index = std::size_t(fraction * double(values.size() - 1) + 0.5);
-    return values[std::min(index, values.size() - 1)];
-}
 
 // A batch of the app's question fields: verdicts, favourites and notes.
 std::string batchOf(int firstCounter)

@@ -14,6 +14,7 @@
 #include "tests/support/NginxProcess.h"
 #include "tests/support/PostgresProcess.h"
 #include "tests/support/ServerProcess.h"
+#include "tests/support/SyncOnce.h"
 #include "tests/support/TestAuthority.h"
 #include "tests/support/TestBank.h"
 #include "workspace/Configuration.h"
@@ -263,13 +264,7 @@ public:
 
     SyncOutcome sync(const QString& serviceUrl, const QString& token)
     {
-        SyncRun run({serviceUrl, token, kSubject}, m_store, *m_bank);
-        std::optional<SyncOutcome> outcome;
-        QObject::connect(&run, &SyncRun::finished, &run,
-                         [&outcome](const SyncOutcome& ended) { outcome = ended; });
-        run.start();
-        EXPECT_TRUE(waitUntil([&] { return outcome.has_value(); }, 30000));
-        return outcome.value_or(SyncOutcome{SyncOutcome::Kind::Offline, QStringLiteral("no end")});
+        return syncOnce({serviceUrl, token, kSubject}, m_store, *m_bank);
     }
 
 private:

@@ -9,6 +9,7 @@
 // devices of every account hold the progress its change log gives, and the
 // log holds every change posted exactly once. Bounded in count; prints the
 // figures (sync_bench says how fast one batch is stored).
+#include "tests/support/Latencies.h"
 #include "tests/support/NginxProcess.h"
 #include "tests/support/PostgresProcess.h"
 #include "tests/support/ServerProcess.h"
@@ -48,6 +49,9 @@
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
+using Latencies::milliseconds;
+using Latencies::percentile;
+
 namespace {
 
 // The scale of the run.
@@ -61,20 +65,6 @@ const std::array kKinds{QStringLiteral("verdict"), QStringLiteral("favourite"),
 const QString kSubject = QStringLiteral("zyys");
 // A request still refused after this many tries fails its device.
 constexpr int kMostAttempts = 100;
-
-double milliseconds(Clock::duration duration)
-{
-    return std::chrono::duration<double, std::milli>(duration).count();
-}
-
-double percentile(std::vector<double> values, double fraction)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const auto index = std::size_t(fraction * double(values.size() - 1) + 0.5);
-    return values[std::min(index, values.size() - 1)];
-}
 
 struct Change {
     QString id;

@@ -4,6 +4,7 @@
 // so each real client is named by its own X-Real-IP; a hostile client connects from 127.0.0.2, an
 // address of its own.
 #include "server/PublishedCatalogue.h"
+#include "tests/support/Latencies.h"
 #include "tests/support/RawConnection.h"
 #include "tests/support/ServerProcess.h"
 #include "workspace/Digest.h"
@@ -32,27 +33,15 @@
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
+using Latencies::milliseconds;
+using Latencies::percentile;
+
 namespace {
 
 const QString kPassword = QStringLiteral("load-test-pw");
 const char kHostile[] = "127.0.0.2";
 // Longer than any machine takes to answer; the service's own deadlines still hold.
 constexpr std::chrono::hours kNoDeadline{1};
-
-double milliseconds(Clock::duration duration)
-{
-    return std::chrono::duration<double, std::milli>(duration).count();
-}
-
-// The given percentile of a set of latencies in milliseconds.
-double percentile(std::vector<double> values, double fraction)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const auto index = std::size_t(fraction * double(values.size() - 1) + 0.5);
-    return values[std::min(index, values.size() - 1)];
-}
 
 class ServiceLoadTest : public ::testing::Test {
 protected:

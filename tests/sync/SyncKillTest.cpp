@@ -13,6 +13,7 @@
 #include "sync/SyncRun.h"
 #include "sync/SyncWire.h"
 #include "tests/support/ServerProcess.h"
+#include "tests/support/SyncOnce.h"
 #include "tests/support/TestBank.h"
 
 #include <QDir>
@@ -107,13 +108,7 @@ public:
 
     SyncOutcome sync(const QString& serviceUrl, const QString& token)
     {
-        SyncRun run({serviceUrl, token, kSubject}, m_store, *m_manager);
-        std::optional<SyncOutcome> outcome;
-        QObject::connect(&run, &SyncRun::finished, &run,
-                         [&](const SyncOutcome& ended) { outcome = ended; });
-        run.start();
-        EXPECT_TRUE(waitUntil([&] { return outcome.has_value(); }, 60000));
-        return outcome.value_or(SyncOutcome{SyncOutcome::Kind::Offline, QStringLiteral("no end")});
+        return syncOnce({serviceUrl, token, kSubject}, m_store, *m_manager, 60000);
     }
 
     // Every question's progress columns (as SQL quotes them): status,

@@ -7,6 +7,7 @@
 #include "sync/SyncRun.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/ServiceUser.h"
+#include "tests/support/SyncOnce.h"
 #include "tests/support/TestBank.h"
 
 #include <QThread>
@@ -64,13 +65,7 @@ public:
 
     SyncOutcome sync(const QString& serviceUrl, const QString& token)
     {
-        SyncRun run({serviceUrl, token, kSubject}, m_store, *m_manager);
-        std::optional<SyncOutcome> outcome;
-        QObject::connect(&run, &SyncRun::finished, &run,
-                         [&](const SyncOutcome& ended) { outcome = ended; });
-        run.start();
-        EXPECT_TRUE(waitUntil([&] { return outcome.has_value(); }, 30000));
-        return outcome.value_or(SyncOutcome{SyncOutcome::Kind::Offline, QStringLiteral("no end")});
+        return syncOnce({serviceUrl, token, kSubject}, m_store, *m_manager);
     }
 
     // Every question's progress columns, for comparing devices.
