@@ -35,13 +35,10 @@ protected:
     {
         QStringList arguments;
         if (GetParam() == Store::Postgres) {
-            PostgresProcess& postgres = PostgresProcess::shared();
-            if (!postgres.isRunning())
-                GTEST_SKIP() << "no PostgreSQL here: " << postgres.problem().toStdString();
-            static int databases = 0;
-            const QString uri =
-                postgres.createDatabase(QStringLiteral("accounts_%1").arg(++databases));
-            ASSERT_FALSE(uri.isEmpty());
+            QString uri;
+            makePostgresDatabase(QStringLiteral("accounts"), uri);
+            if (uri.isEmpty())
+                return;
             arguments = QStringList{QStringLiteral("--accounts"), uri};
         }
         // These tests send many requests from one address: the rate limits

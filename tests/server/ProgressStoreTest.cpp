@@ -30,12 +30,9 @@ protected:
     {
         QString location = m_folder.filePath(QStringLiteral("accounts.db"));
         if (GetParam() == Store::Postgres) {
-            PostgresProcess& postgres = PostgresProcess::shared();
-            if (!postgres.isRunning())
-                GTEST_SKIP() << "no PostgreSQL here: " << postgres.problem().toStdString();
-            static int databases = 0;
-            location = postgres.createDatabase(QStringLiteral("progress_%1").arg(++databases));
-            ASSERT_FALSE(location.isEmpty());
+            makePostgresDatabase(QStringLiteral("progress"), location);
+            if (location.isEmpty())
+                return;
         }
         m_store = ProgressStore::open(location);
         ASSERT_TRUE(m_store);

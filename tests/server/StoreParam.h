@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/PostgresProcess.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -22,4 +24,17 @@ inline std::string storeName(const ::testing::TestParamInfo<Store>& info)
 inline void PrintTo(Store store, std::ostream* out)
 {
     *out << nameOf(store);
+}
+
+// A new database on the shared PostgreSQL for one test, named after prefix;
+// uri is its address. The test is skipped when PostgreSQL is not here, and
+// fails when the database cannot be made; uri is left empty then.
+inline void makePostgresDatabase(const QString& prefix, QString& uri)
+{
+    PostgresProcess& postgres = PostgresProcess::shared();
+    if (!postgres.isRunning())
+        GTEST_SKIP() << "no PostgreSQL here: " << postgres.problem().toStdString();
+    static int databases = 0;
+    uri = postgres.createDatabase(QStringLiteral("%1_%2").arg(prefix).arg(++databases));
+    ASSERT_FALSE(uri.isEmpty()) << "cannot make a PostgreSQL database";
 }

@@ -77,12 +77,9 @@ protected:
     {
         QString location = m_folder.filePath(QStringLiteral("accounts.db"));
         if (GetParam() == Store::Postgres) {
-            PostgresProcess& postgres = PostgresProcess::shared();
-            if (!postgres.isRunning())
-                GTEST_SKIP() << "no PostgreSQL here: " << postgres.problem().toStdString();
-            static int databases = 0;
-            location = postgres.createDatabase(QStringLiteral("sync_%1").arg(++databases));
-            ASSERT_FALSE(location.isEmpty());
+            makePostgresDatabase(QStringLiteral("sync"), location);
+            if (location.isEmpty())
+                return;
         }
         m_accounts = AccountStore::open(location);
         m_progress = ProgressStore::open(location);
