@@ -10,6 +10,7 @@
 #include "sync/ProgressJournal.h"
 #include "sync/SyncRun.h"
 #include "sync/SyncWire.h"
+#include "tests/support/BankProgress.h"
 #include "tests/support/ServerProcess.h"
 #include "workspace/Configuration.h"
 
@@ -77,23 +78,7 @@ public:
         return ids;
     }
 
-    // Every question's progress columns, for comparing devices.
-    QStringList progress()
-    {
-        QStringList rows;
-        m_manager->databaseQueue()->runWithConnection([&](SqlConnection& db) {
-            std::optional<ResultSet> result = db.executeQuery(
-                QStringLiteral("select queId, quote(userStatus), quote(userAnswer), quote(userFav),"
-                               " quote(userNote) from tQue order by queId"));
-            while (result && result->next()) {
-                QStringList columns;
-                for (int i = 0; i < 5; ++i)
-                    columns << result->stringForColumnIndex(i);
-                rows << columns.join(QLatin1Char('|'));
-            }
-        });
-        return rows;
-    }
+    QStringList progress() { return bankProgress(*m_manager); }
 
 private:
     QTemporaryDir m_dir;

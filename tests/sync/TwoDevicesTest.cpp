@@ -5,6 +5,7 @@
 #include "sync/ProgressJournal.h"
 #include "sync/SyncController.h"
 #include "sync/SyncRun.h"
+#include "tests/support/BankProgress.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/ServiceUser.h"
 #include "tests/support/SyncOnce.h"
@@ -68,23 +69,7 @@ public:
         return syncOnce({serviceUrl, token, kSubject}, m_store, *m_manager);
     }
 
-    // Every question's progress columns, for comparing devices.
-    QStringList progress()
-    {
-        QStringList rows;
-        m_manager->databaseQueue()->runWithConnection([&](SqlConnection& db) {
-            std::optional<ResultSet> result = db.executeQuery(
-                QStringLiteral("select queId, quote(userStatus), quote(userAnswer), quote(userFav),"
-                               " quote(userNote) from tQue order by queId"));
-            while (result && result->next()) {
-                QStringList columns;
-                for (int i = 0; i < 5; ++i)
-                    columns << result->stringForColumnIndex(i);
-                rows << columns.join(QLatin1Char('|'));
-            }
-        });
-        return rows;
-    }
+    QStringList progress() { return bankProgress(*m_manager); }
     QString column(const QString& column, const QString& id)
     {
         QString value;

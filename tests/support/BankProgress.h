@@ -1,0 +1,27 @@
+#pragma once
+
+#include "bank/DatabaseManager.h"
+#include "bank/DatabaseQueue.h"
+#include "bank/SqlConnection.h"
+
+#include <QStringList>
+
+// Every question's progress columns in an open bank, one line a question in
+// id order ("id|status|answer|favourite|note", as SQL quotes them): two
+// devices hold the same progress when their lines are equal.
+inline QStringList bankProgress(DatabaseManager& bank)
+{
+    QStringList rows;
+    bank.databaseQueue()->runWithConnection([&](SqlConnection& db) {
+        std::optional<ResultSet> result = db.executeQuery(
+            QStringLiteral("select queId, quote(userStatus), quote(userAnswer), quote(userFav),"
+                           " quote(userNote) from tQue order by queId"));
+        while (result && result->next()) {
+            QStringList columns;
+            for (int i = 0; i < 5; ++i)
+                columns << result->stringForColumnIndex(i);
+            rows << columns.join(QLatin1Char('|'));
+        }
+    });
+    return rows;
+}
