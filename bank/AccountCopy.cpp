@@ -163,6 +163,7 @@ Result<> refresh(const QString& installedPath, const QString& copyPath,
         QFile::remove(incoming);
         return notMade();
     }
+    bool carried = false;
     if (QFileInfo(copyPath).isFile()) {
         // Reading the old copy also rolls back what a crash left half-written
         // in it; its journal must be gone before a new file takes its name.
@@ -173,6 +174,7 @@ Result<> refresh(const QString& installedPath, const QString& copyPath,
                 QFile::remove(incoming);
                 return notMade();
             }
+            carried = true;
             break;
         case Readability::Busy: QFile::remove(incoming); return notMade();
         case Readability::Unreadable:
@@ -183,12 +185,21 @@ Result<> refresh(const QString& installedPath, const QString& copyPath,
             break;
         }
     }
+    // Written first: a crash between the two leaves a marker too many (sync
+    // then reads the account's progress again), never one too few.
+    if (!carried && !QFile(madeAfreshMarker(copyPath)).open(QIODevice::WriteOnly))
+        qCWarning(lcCopy) << "cannot mark" << copyPath << "as made afresh";
     if (!putInPlace(incoming, copyPath))
         return notMade();
     // Without the record the next open refreshes again, carrying from this copy.
     if (!markCurrent(installedPath, copyPath))
         qCWarning(lcCopy) << "cannot record where" << copyPath << "was made from";
     return {};
+}
+
+QString madeAfreshMarker(const QString& copyPath)
+{
+    return copyPath + QStringLiteral(".afresh");
 }
 
 Result<> adopt(const QString& installedPath, const QString& copyPath, const QByteArray& passphrase)

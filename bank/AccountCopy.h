@@ -46,6 +46,10 @@ Result<> clearProgress(const QString& path, const QByteArray& passphrase);
 // cannot be read.
 std::optional<bool> holdsProgress(const QString& path, const QByteArray& passphrase);
 
+// "<copy>.afresh", left beside a copy made without progress carried from a
+// readable one, until sync has read the account's progress back into it.
+QString madeAfreshMarker(const QString& copyPath);
+
 // Records that the copy is current with the installed bank as it is now.
 bool markCurrent(const QString& installedPath, const QString& copyPath);
 

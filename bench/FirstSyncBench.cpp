@@ -1,11 +1,13 @@
 // The first sync of a new device: a 200,000-question subject whose service
 // already holds a year of another device's progress (about 100 answers a
-// day, a few thousand favourites and notes). Timed: one SyncRun on the new
+// day with their answer log and review schedule, a few thousand favourites
+// and notes). Timed: one SyncRun on the new
 // device from start to finish, with seeding, every page pulled and applied.
 // Target: under 10 s. Afterwards, untimed, both banks must hold the same
-// progress.
+// progress, answer log and review schedule.
 #include "bank/DAO.h"
 #include "bench/SyntheticBankFixture.h"
+#include "prep/ReviewSchedule.h"
 #include "prep/UserStore.h"
 #include "sync/ProgressJournal.h"
 #include "sync/SyncRun.h"
@@ -54,6 +56,7 @@ public:
     }
 
     DAO dao() { return DAO(*m_manager); }
+    UserStore& store() { return *m_store; }
 
     std::optional<SyncOutcome> sync(const QString& serviceUrl, const QString& token)
     {
@@ -88,7 +91,8 @@ private:
 };
 
 // A year of practice on the first device, as the app stores it: a day's
-// answers at a time, then favourites and notes one question at a time.
+// answers at a time into the bank and the answer log (which moves the review
+// schedule), then favourites and notes one question at a time.
 // Questions are drawn at random, so some are answered more than once.
 void practiseForAYear(Device& device)
 {
@@ -97,11 +101,21 @@ void practiseForAYear(Device& device)
     std::uniform_int_distribution<qsizetype> question(0, ids.size() - 1);
     const QStringList answers{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
                               QStringLiteral("D"), QStringLiteral("E")};
+    const QDateTime yearAgo = QDateTime::currentDateTimeUtc().addDays(-kDays);
     for (int day = 0; day < kDays; ++day) {
         QList<DAO::Verdict> verdicts;
-        for (int i = 0; i < kAnswersPerDay; ++i)
-            verdicts.append({ids[question(random)], answers[int(random() % 5)], random() % 3 != 0});
-        if (!device.dao().storeVerdicts(verdicts))
+        QList<AnswerRecord> logged;
+        for (int i = 0; i < kAnswersPerDay; ++i) {
+            const DAO::Verdict verdict{ids[question(random)], answers[int(random() % 5)],
+                                       random() % 3 != 0};
+            verdicts.append(verdict);
+            logged.append(
+                {yearAgo.addDays(day).addSecs(i * 30), kSubject, verdict.questionId, verdict.answer,
+                 verdict.right ? AnswerRecord::Verdict::Right : AnswerRecord::Verdict::Wrong,
+                 AnswerRecord::Source::Practice});
+        }
+        if (!device.dao().storeVerdicts(verdicts) ||
+            !ReviewSchedule::record(device.store(), logged))
             qFatal("cannot store a day's answers");
     }
     for (int i = 0; i < kFavourites + kNotes; ++i) {
@@ -179,6 +193,11 @@ void BM_FirstSyncOfANewDevice(benchmark::State& state)
         }
         state.counters["received"] = outcome->received;
         state.counters["same_progress"] = tablet.progress() == phone.progress();
+        state.counters["same_answer_log"] =
+            tablet.store().answerLog(kSubject) == phone.store().answerLog(kSubject);
+        state.counters["same_review_schedule"] =
+            tablet.store().dueCards(kSubject, QDate(9999, 1, 1)) ==
+            phone.store().dueCards(kSubject, QDate(9999, 1, 1));
         state.ResumeTiming();
     }
     state.counters["sent_by_first"] = uploaded->sent;

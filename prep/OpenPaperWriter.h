@@ -19,7 +19,8 @@ public:
     // Runs on the main thread with what was not saved, unless its context has gone.
     using Done = std::function<void(const Result<>&)>;
 
-    OpenPaperWriter(std::shared_ptr<UserStore> store, QString subject);
+    // Writes to the subject's paper under way that was started then.
+    OpenPaperWriter(std::shared_ptr<UserStore> store, QString subject, QDateTime started);
     ~OpenPaperWriter();
     OpenPaperWriter(const OpenPaperWriter&) = delete;
     OpenPaperWriter& operator=(const OpenPaperWriter&) = delete;
@@ -33,10 +34,11 @@ public:
     void waitForDone();
 
 private:
-    void write(std::function<Result<>(UserStore&, const QString&)> work, QObject* context,
-               Done done);
+    using Work = std::function<Result<>(UserStore&, const QString&, const QDateTime&)>;
+    void write(Work work, QObject* context, Done done);
 
     std::shared_ptr<UserStore> m_store;
     QString m_subject;
+    QDateTime m_started;
     QThreadPool m_pool;
 };

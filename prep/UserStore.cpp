@@ -1,6 +1,7 @@
 #include "prep/UserStore.h"
 
 #include "bank/SqlConnection.h"
+#include "prep/SyncedRecords.h"
 #include "prep/UserStoreSchema.h"
 #include "workspace/DBPathModel.h"
 
@@ -200,9 +201,26 @@ Result<> UserStore::setExamRoomSettings(const QString& subject, const ExamRoomSe
     return saved(written, QStringLiteral("考试时长和及格线没有保存，请稍后再试"));
 }
 
-Result<qint64> UserStore::addPaper(const PaperRecord& paper)
+Result<qint64> UserStore::addPaper(const PaperRecord& paper, const QDateTime& openPaperStarted)
 {
     QMutexLocker lock(&m_mutex);
+    qint64 id = 0;
+    const bool stored = inTransaction([&] {
+        const std::optional<qint64> written = writePaper(paper, {});
+        if (!written)
+            return false;
+        id = *written;
+        return closeOpenPaper(paper.subject, openPaperStarted) &&
+               queueRecord(paper.subject, SyncedRecords::kPaperKind, QStringLiteral("paper"), id,
+                           SyncedRecords::paperValue(paper));
+    });
+    if (!stored)
+        return Failure{QStringLiteral("这次交卷的成绩没有保存")};
+    return id;
+}
+
+std::optional<qint64> UserStore::writePaper(const PaperRecord& paper, const QString& syncKey)
+{
     qint64 id = 0;
     const auto writeParts = [&](const QString& table, const QString& idColumn,
                                 const QString& nameColumn, const QList<PaperPart>& parts) {
@@ -233,31 +251,25 @@ Result<qint64> UserStore::addPaper(const PaperRecord& paper)
         }
         return true;
     };
-    const bool stored = inTransaction([&] {
-        if (!m_db->executeUpdate(
-                QStringLiteral("insert into paper (subject, unitId, unitName, paperId, paperName,"
-                               " handedIn, questions, right, wrong, unanswered, score, fullScore,"
-                               " passLine, timeLimit, timeUsed)"
-                               " values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                {paper.subject, notNull(paper.unitId), notNull(paper.unitName),
-                 notNull(paper.paperId), notNull(paper.paperName),
-                 paper.handedIn.toUTC().toString(Qt::ISODateWithMs), qint64(paper.questions),
-                 qint64(paper.right), qint64(paper.wrong), qint64(paper.unanswered),
-                 qint64(paper.score), qint64(paper.fullScore), qint64(paper.passLine),
-                 qint64(paper.timeLimit), qint64(paper.timeUsed)}))
-            return false;
-        id = firstValue(*m_db, QStringLiteral("select last_insert_rowid()")).toLongLong();
-        return id > 0 &&
-               m_db->executeUpdate(QStringLiteral("delete from openPaper where subject = ?"),
-                                   {paper.subject}) &&
-               writeParts(QStringLiteral("paperChapter"), QStringLiteral("chapterId"),
-                          QStringLiteral("chapterName"), paper.chapters) &&
-               writeParts(QStringLiteral("paperType"), QStringLiteral("typeId"),
-                          QStringLiteral("typeName"), paper.types) &&
-               writeAnswers();
-    });
-    if (!stored)
-        return Failure{QStringLiteral("这次交卷的成绩没有保存")};
+    if (!m_db->executeUpdate(
+            QStringLiteral("insert into paper (subject, unitId, unitName, paperId, paperName,"
+                           " handedIn, questions, right, wrong, unanswered, score, fullScore,"
+                           " passLine, timeLimit, timeUsed, syncKey)"
+                           " values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {paper.subject, notNull(paper.unitId), notNull(paper.unitName), notNull(paper.paperId),
+             notNull(paper.paperName), paper.handedIn.toUTC().toString(Qt::ISODateWithMs),
+             qint64(paper.questions), qint64(paper.right), qint64(paper.wrong),
+             qint64(paper.unanswered), qint64(paper.score), qint64(paper.fullScore),
+             qint64(paper.passLine), qint64(paper.timeLimit), qint64(paper.timeUsed), syncKey}))
+        return std::nullopt;
+    id = firstValue(*m_db, QStringLiteral("select last_insert_rowid()")).toLongLong();
+    if (id <= 0 ||
+        !writeParts(QStringLiteral("paperChapter"), QStringLiteral("chapterId"),
+                    QStringLiteral("chapterName"), paper.chapters) ||
+        !writeParts(QStringLiteral("paperType"), QStringLiteral("typeId"),
+                    QStringLiteral("typeName"), paper.types) ||
+        !writeAnswers())
+        return std::nullopt;
     return id;
 }
 

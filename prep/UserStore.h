@@ -117,18 +117,20 @@ public:
     // The subject's paper under way (one at most); starting one replaces any other.
     std::optional<OpenPaper> openPaper(const QString& subject);
     Result<> startPaper(const OpenPaper& paper);
-    // Answers by position on the subject's open paper.
-    Result<> saveAnswers(const QString& subject,
+    // Answers by position on the subject's open paper, the one started then.
+    // Refused when the subject's open paper is another (sync brought one
+    // started on another device) or none (handed in there).
+    Result<> saveAnswers(const QString& subject, const QDateTime& started,
                          const QList<std::pair<int, std::optional<QString>>>& answers);
     // The flag (标记) of one question, and the question on show, on the open paper.
-    Result<> saveFlag(const QString& subject, int position, bool flagged);
-    Result<> savePosition(const QString& subject, int position);
+    Result<> saveFlag(const QString& subject, const QDateTime& started, int position, bool flagged);
+    Result<> savePosition(const QString& subject, const QDateTime& started, int position);
 
     // Stores the paper with its chapter and type tallies, its questions and
-    // answers, and closes the
-    // subject's open paper, in one transaction: a paper is handed in once.
+    // answers, and closes the subject's open paper when it is the one started
+    // at openPaperStarted, in one transaction: a paper is handed in once.
     // Its new id, or the failure when the write failed (then nothing changed).
-    Result<qint64> addPaper(const PaperRecord& paper);
+    Result<qint64> addPaper(const PaperRecord& paper, const QDateTime& openPaperStarted = {});
     // The subject's papers, newest first, at most limit of them.
     QList<PaperRecord> papers(const QString& subject, int limit = -1);
     // One paper with its questions and answers.
@@ -171,7 +173,7 @@ public:
     // the clock says) and queues them, in one transaction.
     Result<> journal(const QString& subject, const QList<LocalChange>& changes);
     // Queues what the subject held before sync began (the bank's progress,
-    // given, and the store's own fields), stamped older than any change, and
+    // given, and the store's own fields and records), stamped older than any change, and
     // marks the subject seeded, in one transaction.
     Result<> seed(const QString& subject, const QList<LocalChange>& bankProgress);
     SyncState syncState(const QString& subject);
@@ -186,14 +188,18 @@ public:
     QHash<QString, SyncStamp> heldStamps(const QString& subject, const QString& kind,
                                          const QStringList& keys);
     // After the bank took the question fields among applied: keeps their
-    // stamps (never over a later one) and sets the subject's own fields among
-    // them; a change of this device's own in page whose time the service
-    // brought back to its clock gives the field the service's stamp, as every
-    // other device has it; keeps the note texts set aside in the history; and
-    // moves the cursor. One transaction.
+    // stamps (never over a later one), sets the subject's own fields and
+    // review cards among them and adds their answers and papers; a change of this device's own in
+    // page whose time the service brought back to its clock gives the field the service's stamp, as
+    // every other device has it; keeps the note texts set aside in the history; and moves the
+    // cursor. One transaction.
     Result<> settle(const QString& subject, const QList<SyncChange>& applied,
                     const QList<SyncChange>& page, qint64 cursor, const QDateTime& now,
                     const QList<NoteVersion>& setAside = {});
+    // The subject's bank was made afresh without its progress: forgets what
+    // fields of these kinds were set to and reads the service's changes from
+    // the start again, so that each field takes its latest value anew.
+    Result<> readAgainFromStart(const QString& subject, const QStringList& kinds);
     // The texts sync set aside from a question's note, the latest first.
     std::optional<QList<NoteVersion>> noteHistory(const QString& subject,
                                                   const QString& questionId);
@@ -220,12 +226,47 @@ private:
     QStringList ids(const QString& sql, const SqlArguments& arguments);
     QList<ReviewCard> readReviewCards(const QString& condition, const SqlArguments& arguments);
 
+    // Appends one answer to the log under syncKey (none: not yet queued); its row.
+    std::optional<qint64> logAnswer(const AnswerRecord& answer, const QString& syncKey);
+    // The subject's logged answers with their rows, in the order they were given.
+    QList<std::pair<qint64, AnswerRecord>> readAnswers(const QString& condition,
+                                                       const SqlArguments& arguments);
+    // Writes the paper with its tallies and answers under syncKey; its new id.
+    std::optional<qint64> writePaper(const PaperRecord& paper, const QString& syncKey);
+    std::optional<OpenPaper> readOpenPaper(const QString& subject);
+    // Puts paper in place of the subject's open paper.
+    bool writeOpenPaper(const OpenPaper& paper);
+    // Runs change on the subject's open paper started then, and queues the
+    // paper as it is after; refused when the open paper is another or none.
+    Result<> changeOpenPaper(const QString& subject, const QDateTime& started,
+                             const std::function<bool()>& change, const QString& notSaved);
+    // Closes the subject's open paper if it is the one started then.
+    bool closeOpenPaper(const QString& subject, const QDateTime& started);
+    // Writes the question's card, or takes it out of the schedule.
+    bool setReviewCard(const QString& subject, const QString& questionId,
+                       const std::optional<ReviewCard>& card);
+
     // With the lock held, inside a transaction.
     bool journalChanges(const QString& subject, const QList<LocalChange>& changes,
                         bool asSeed = false);
     std::optional<SyncStamp> heldStamp(const QString& subject, const QString& kind,
                                        const QString& key);
-    bool keepStamp(const QString& subject, const SyncChange& change);
+    // Whether the subject's records are queued as they are made: once it is
+    // seeded. Nothing when the store cannot be read.
+    std::optional<bool> syncing(const QString& subject);
+    // Queues a field's new value, or a new answer or paper (table and row)
+    // under a key of its own, when the subject is syncing.
+    bool queueField(const QString& subject, const LocalChange& change);
+    bool queueRecord(const QString& subject, const QString& kind, const QString& table, qint64 row,
+                     const QJsonValue& value);
+    // Appends to held the subject's review cards and paper under way, and
+    // its answers and papers not yet queued, giving those their keys.
+    bool queueOwnRecords(const QString& subject, QList<LocalChange>& held);
+    bool holdsRecord(const QString& subject, const QString& kind, const QString& key);
+    // Adds an answer or paper from another device, once.
+    bool addRecord(const QString& subject, const SyncChange& change);
+    // Takes a change from the service that beat what is held here.
+    bool keepChange(const QString& subject, const SyncChange& change);
 
     QMutex m_mutex;
     std::unique_ptr<SqlConnection> m_db;

@@ -2,6 +2,7 @@
 #include "prep/UserStore.h"
 
 #include "bank/SqlConnection.h"
+#include "prep/SyncedRecords.h"
 
 #include <algorithm>
 #include <cmath>
@@ -85,30 +86,19 @@ Result<> UserStore::recordAnswers(const QList<AnswerRecord>& answers, const Revi
     QMutexLocker lock(&m_mutex);
     const bool logged = inTransaction([&] {
         for (const AnswerRecord& answer : answers) {
-            // A null text binds as NULL: no answer stays apart from an empty one.
-            const QString answerText =
-                answer.answer ? (answer.answer->isNull() ? QStringLiteral("") : *answer.answer)
-                              : QString();
-            if (!m_db->executeUpdate(
-                    QStringLiteral("insert into answerLog (answeredAt, answeredDay, subject,"
-                                   " questionId, answer, verdict, source)"
-                                   " values (?, ?, ?, ?, ?, ?, ?)"),
-                    {timeText(answer.answeredAt),
-                     answer.answeredAt.toLocalTime().date().toString(Qt::ISODate), answer.subject,
-                     answer.questionId, answerText, verdictText(answer.verdict),
-                     sourceText(answer.source)}))
+            const std::optional<qint64> row = logAnswer(answer, {});
+            if (!row ||
+                !queueRecord(answer.subject, SyncedRecords::kAnswerKind,
+                             QStringLiteral("answerLog"), *row, SyncedRecords::answerValue(answer)))
                 return false;
             const std::optional<ReviewCard> before =
                 readReviewCard(answer.subject, answer.questionId);
             const std::optional<ReviewCard> after = step(before, answer);
             if (after == before)
                 continue;
-            const bool written =
-                after ? writeReviewCard(*after)
-                      : m_db->executeUpdate(QStringLiteral("delete from reviewCard where"
-                                                           " subject = ? and questionId = ?"),
-                                            {answer.subject, answer.questionId});
-            if (!written)
+            if (!setReviewCard(answer.subject, answer.questionId, after) ||
+                !queueField(answer.subject, {SyncedRecords::kReviewKind, answer.questionId,
+                                             SyncedRecords::reviewValue(after)}))
                 return false;
         }
         return true;
@@ -118,23 +108,65 @@ Result<> UserStore::recordAnswers(const QList<AnswerRecord>& answers, const Revi
         QStringLiteral("%1道题的答题记录没有保存，错题复习计划也没有更新").arg(answers.size()));
 }
 
+std::optional<qint64> UserStore::logAnswer(const AnswerRecord& answer, const QString& syncKey)
+{
+    // A null text binds as NULL: no answer stays apart from an empty one.
+    const QString answerText =
+        answer.answer ? (answer.answer->isNull() ? QStringLiteral("") : *answer.answer) : QString();
+    if (!m_db->executeUpdate(
+            QStringLiteral("insert into answerLog (answeredAt, answeredDay, subject, questionId,"
+                           " answer, verdict, source, syncKey) values (?, ?, ?, ?, ?, ?, ?, ?)"),
+            {timeText(answer.answeredAt),
+             answer.answeredAt.toLocalTime().date().toString(Qt::ISODate), answer.subject,
+             answer.questionId, answerText, verdictText(answer.verdict), sourceText(answer.source),
+             syncKey}))
+        return std::nullopt;
+    std::optional<ResultSet> row = m_db->executeQuery(QStringLiteral("select last_insert_rowid()"));
+    if (!row || !row->next())
+        return std::nullopt;
+    return row->integerForColumnIndex(0);
+}
+
+bool UserStore::setReviewCard(const QString& subject, const QString& questionId,
+                              const std::optional<ReviewCard>& card)
+{
+    return card ? writeReviewCard(*card)
+                : m_db->executeUpdate(
+                      QStringLiteral("delete from reviewCard where subject = ? and questionId = ?"),
+                      {subject, questionId});
+}
+
 QList<AnswerRecord> UserStore::answerLog(const QString& subject)
 {
     QMutexLocker lock(&m_mutex);
     QList<AnswerRecord> result;
+    for (auto& [row, answer] : readAnswers(QStringLiteral("subject = ?"), {subject}))
+        result.append(std::move(answer));
+    return result;
+}
+
+QList<std::pair<qint64, AnswerRecord>> UserStore::readAnswers(const QString& condition,
+                                                              const SqlArguments& arguments)
+{
+    QList<std::pair<qint64, AnswerRecord>> result;
+    // Answers from other devices join the log as they arrive: the time they
+    // were given orders it.
     std::optional<ResultSet> rows = m_db->executeQuery(
-        QStringLiteral("select answeredAt, questionId, answer, verdict, source from answerLog"
-                       " where subject = ? order by id"),
-        {subject});
+        QStringLiteral("select id, answeredAt, subject, questionId, answer, verdict, source"
+                       " from answerLog where %1 order by answeredAt, id")
+            .arg(condition),
+        arguments);
     while (rows && rows->next()) {
         result.append(
-            {timeOf(rows->stringForColumn(QStringLiteral("answeredAt"))), subject,
-             rows->stringForColumn(QStringLiteral("questionId")),
-             rows->columnIsNull(QStringLiteral("answer"))
-                 ? std::nullopt
-                 : std::optional<QString>(rows->stringForColumn(QStringLiteral("answer"))),
-             verdictOf(rows->stringForColumn(QStringLiteral("verdict"))),
-             sourceOf(rows->stringForColumn(QStringLiteral("source")))});
+            {rows->integerForColumn(QStringLiteral("id")),
+             {timeOf(rows->stringForColumn(QStringLiteral("answeredAt"))),
+              rows->stringForColumn(QStringLiteral("subject")),
+              rows->stringForColumn(QStringLiteral("questionId")),
+              rows->columnIsNull(QStringLiteral("answer"))
+                  ? std::nullopt
+                  : std::optional<QString>(rows->stringForColumn(QStringLiteral("answer"))),
+              verdictOf(rows->stringForColumn(QStringLiteral("verdict"))),
+              sourceOf(rows->stringForColumn(QStringLiteral("source")))}});
     }
     return result;
 }
@@ -184,7 +216,7 @@ QStringList UserStore::mistakesFrom(const QString& subject, AnswerRecord::Source
     return ids(QStringLiteral("select c.questionId from reviewCard c where c.subject = ?%1"
                               " and (select l.source from answerLog l where l.subject = c.subject"
                               " and l.questionId = c.questionId and l.verdict = 'wrong'"
-                              " order by l.id desc limit 1) = ?"
+                              " order by l.answeredAt desc, l.id desc limit 1) = ?"
                               " order by c.lastReview desc, c.questionId")
                    .arg(withMastered ? QString() : QStringLiteral(" and c.mastered = 0")),
                {subject, sourceText(source)});
@@ -204,9 +236,8 @@ Result<> UserStore::removeReviewCards(const QString& subject, const QStringList&
     QMutexLocker lock(&m_mutex);
     const bool removed = inTransaction([&] {
         for (const QString& id : questionIds) {
-            if (!m_db->executeUpdate(
-                    QStringLiteral("delete from reviewCard where subject = ? and questionId = ?"),
-                    {subject, id}))
+            if (!setReviewCard(subject, id, std::nullopt) ||
+                !queueField(subject, {SyncedRecords::kReviewKind, id, QJsonValue()}))
                 return false;
         }
         return true;

@@ -141,6 +141,19 @@ const QList<QStringList>& migrations()
                            " writtenAt integer not null, setAside text not null,"
                            " primary key (subject, questionId, text))"),
         },
+        {
+            // Answers and handed-in papers travel to the other devices under a
+            // key of their own, which names them on every device: a record
+            // already held is never added twice. No key: not yet queued.
+            QStringLiteral("alter table answerLog add column syncKey text"),
+            QStringLiteral(
+                "create unique index answerLogBySyncKey on answerLog (subject, syncKey)"),
+            QStringLiteral("alter table paper add column syncKey text"),
+            QStringLiteral("create unique index paperBySyncKey on paper (subject, syncKey)"),
+            // The records kept before they synced are queued at each subject's
+            // next sync; the fields already queued are not queued again.
+            QStringLiteral("update syncSubject set seeded = 0"),
+        },
     };
     return steps;
 }

@@ -2,6 +2,7 @@
 #include "prep/UserStore.h"
 
 #include "bank/SqlConnection.h"
+#include "prep/SyncedRecords.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -94,7 +95,10 @@ bool UserStore::journalChanges(const QString& subject, const QList<LocalChange>&
     qint64 counter = row->second;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     for (const LocalChange& change : changes) {
-        const std::optional<SyncStamp> held = heldStamp(subject, change.kind, change.key);
+        // A record added to a union is new under its own key: nothing to replace.
+        const bool isField = !SyncedRecords::isUnion(change.kind);
+        const std::optional<SyncStamp> held =
+            isField ? heldStamp(subject, change.kind, change.key) : std::nullopt;
         // What was there before sync began is older than any change; a change
         // made here is later than the value it replaces, even when that came
         // from a device whose clock runs ahead of ours.
@@ -104,21 +108,78 @@ bool UserStore::journalChanges(const QString& subject, const QList<LocalChange>&
                               ++counter};
         const QString id = device + QLatin1Char(':') + QString::number(stamp.counter);
         // Only the field's latest value needs to travel.
-        if (!m_db->executeUpdate(
-                QStringLiteral("delete from syncOutbox where subject = ? and kind = ? and key = ?"),
-                {subject, change.kind, change.key}) ||
+        if ((isField &&
+             !m_db->executeUpdate(QStringLiteral("delete from syncOutbox where"
+                                                 " subject = ? and kind = ? and key = ?"),
+                                  {subject, change.kind, change.key})) ||
             !m_db->executeUpdate(
                 QStringLiteral("insert into syncOutbox (id, subject, time, device, counter, kind,"
                                " key, value) values (?, ?, ?, ?, ?, ?, ?, ?)"),
                 {id, subject, stamp.time, device, stamp.counter, change.kind, change.key,
                  jsonText(change.value)}) ||
-            !m_db->executeUpdate(
-                QStringLiteral("insert or replace into syncStamp (subject, kind, key, time,"
-                               " device, counter) values (?, ?, ?, ?, ?, ?)"),
-                {subject, change.kind, change.key, stamp.time, device, stamp.counter}))
+            (isField &&
+             !m_db->executeUpdate(
+                 QStringLiteral("insert or replace into syncStamp (subject, kind, key, time,"
+                                " device, counter) values (?, ?, ?, ?, ?, ?)"),
+                 {subject, change.kind, change.key, stamp.time, device, stamp.counter})))
             return false;
     }
     return m_db->executeUpdate(QStringLiteral("update syncDevice set counter = ?"), {counter});
+}
+
+std::optional<bool> UserStore::syncing(const QString& subject)
+{
+    std::optional<ResultSet> rows = m_db->executeQuery(
+        QStringLiteral("select seeded from syncSubject where subject = ?"), {subject});
+    if (!rows)
+        return std::nullopt;
+    return rows->next() && rows->integerForColumnIndex(0) != 0;
+}
+
+bool UserStore::queueField(const QString& subject, const LocalChange& change)
+{
+    // Before the subject's first sync its records are queued by seed().
+    const std::optional<bool> queue = syncing(subject);
+    return queue && (!*queue || journalChanges(subject, {change}));
+}
+
+bool UserStore::queueRecord(const QString& subject, const QString& kind, const QString& table,
+                            qint64 row, const QJsonValue& value)
+{
+    const std::optional<bool> queue = syncing(subject);
+    if (!queue || !*queue)
+        return queue.has_value();
+    const std::optional<std::pair<QString, qint64>> device = deviceRow(*m_db);
+    if (!device)
+        return false;
+    const QString key = SyncedRecords::recordKey(device->first, row);
+    return m_db->executeUpdate(QStringLiteral("update %1 set syncKey = ? where id = ?").arg(table),
+                               {key, row}) &&
+           journalChanges(subject, {{kind, key, value}});
+}
+
+bool UserStore::holdsRecord(const QString& subject, const QString& kind, const QString& key)
+{
+    const QString table =
+        kind == SyncedRecords::kAnswerKind ? QStringLiteral("answerLog") : QStringLiteral("paper");
+    std::optional<ResultSet> rows = m_db->executeQuery(
+        QStringLiteral("select 1 from %1 where subject = ? and syncKey = ?").arg(table),
+        {subject, key});
+    return rows && rows->next();
+}
+
+bool UserStore::addRecord(const QString& subject, const SyncChange& change)
+{
+    if (holdsRecord(subject, change.kind, change.key))
+        return true;
+    // A record this version cannot read stays on the service, as a change to
+    // a question this bank lacks does.
+    if (change.kind == SyncedRecords::kAnswerKind) {
+        const std::optional<AnswerRecord> answer = SyncedRecords::answerFrom(change.value, subject);
+        return !answer || logAnswer(*answer, change.key).has_value();
+    }
+    const std::optional<PaperRecord> paper = SyncedRecords::paperFrom(change.value, subject);
+    return !paper || writePaper(*paper, change.key).has_value();
 }
 
 Result<> UserStore::journal(const QString& subject, const QList<LocalChange>& changes)
@@ -140,6 +201,8 @@ Result<> UserStore::seed(const QString& subject, const QList<LocalChange>& bankP
         if (day->next())
             held.append({kExamDate, subject, day->stringForColumnIndex(0)});
         day->close();
+        if (!queueOwnRecords(subject, held))
+            return false;
         std::optional<ResultSet> state = m_db->executeQuery(
             QStringLiteral("select cursor, lastSync from syncSubject where subject = ?"),
             {subject});
@@ -156,6 +219,38 @@ Result<> UserStore::seed(const QString& subject, const QList<LocalChange>& bankP
                                    {subject, cursor, lastSync});
     });
     return saved(written, QStringLiteral("同步记录没有保存，请稍后再试"));
+}
+
+bool UserStore::queueOwnRecords(const QString& subject, QList<LocalChange>& held)
+{
+    const std::optional<std::pair<QString, qint64>> device = deviceRow(*m_db);
+    if (!device)
+        return false;
+    for (const ReviewCard& card : readReviewCards(QStringLiteral("subject = ?"), {subject}))
+        held.append(
+            {SyncedRecords::kReviewKind, card.questionId, SyncedRecords::reviewValue(card)});
+    if (const std::optional<OpenPaper> underWay = readOpenPaper(subject))
+        held.append(
+            {SyncedRecords::kOpenPaperKind, subject, SyncedRecords::openPaperValue(underWay)});
+    // Answers and papers not yet queued get their keys now.
+    for (const auto& [row, answer] :
+         readAnswers(QStringLiteral("subject = ? and syncKey is null"), {subject})) {
+        const QString key = SyncedRecords::recordKey(device->first, row);
+        if (!m_db->executeUpdate(QStringLiteral("update answerLog set syncKey = ? where id = ?"),
+                                 {key, row}))
+            return false;
+        held.append({SyncedRecords::kAnswerKind, key, SyncedRecords::answerValue(answer)});
+    }
+    for (PaperRecord& paper :
+         readPapers(QStringLiteral("subject = ? and syncKey is null order by id"), {subject})) {
+        paper.answers = paperAnswers(paper.id);
+        const QString key = SyncedRecords::recordKey(device->first, paper.id);
+        if (!m_db->executeUpdate(QStringLiteral("update paper set syncKey = ? where id = ?"),
+                                 {key, paper.id}))
+            return false;
+        held.append({SyncedRecords::kPaperKind, key, SyncedRecords::paperValue(paper)});
+    }
+    return true;
 }
 
 SyncState UserStore::syncState(const QString& subject)
@@ -225,6 +320,11 @@ QList<SyncChange> UserStore::laterThanHeld(const QString& subject, const QList<S
         const SyncChange& change = changes[i];
         if (latest.value(std::pair(change.kind, change.key)) != i)
             continue;
+        if (SyncedRecords::isUnion(change.kind)) {
+            if (!holdsRecord(subject, change.kind, change.key))
+                later.append(change);
+            continue;
+        }
         const std::optional<SyncStamp> held = heldStamp(subject, change.kind, change.key);
         if (!held || *held < change.stamp)
             later.append(change);
@@ -244,18 +344,44 @@ QHash<QString, SyncStamp> UserStore::heldStamps(const QString& subject, const QS
     return stamps;
 }
 
-bool UserStore::keepStamp(const QString& subject, const SyncChange& change)
+bool UserStore::keepChange(const QString& subject, const SyncChange& change)
 {
+    if (SyncedRecords::isUnion(change.kind))
+        return addRecord(subject, change);
     const std::optional<SyncStamp> held = heldStamp(subject, change.kind, change.key);
     if (held && !(*held < change.stamp))
         return true;
+    // A card or paper this version cannot read leaves the one held here as it is.
+    std::optional<std::optional<ReviewCard>> card;
+    if (change.kind == SyncedRecords::kReviewKind) {
+        card = SyncedRecords::reviewFrom(change.value, subject, change.key);
+        if (!card)
+            return true;
+    }
+    std::optional<std::optional<OpenPaper>> openPaper;
+    if (change.kind == SyncedRecords::kOpenPaperKind) {
+        if (change.key != subject)
+            return true;
+        openPaper = SyncedRecords::openPaperFrom(change.value, subject);
+        if (!openPaper)
+            return true;
+    }
     const bool stamped = m_db->executeUpdate(
         QStringLiteral("insert or replace into syncStamp (subject, kind, key, time, device,"
                        " counter) values (?, ?, ?, ?, ?, ?)"),
         {subject, change.kind, change.key, change.stamp.time, change.stamp.device,
          change.stamp.counter});
-    if (!stamped || change.kind != kExamDate || change.key != subject)
-        return stamped;
+    if (!stamped)
+        return false;
+    if (card)
+        return setReviewCard(subject, change.key, *card);
+    if (openPaper)
+        return *openPaper
+                   ? writeOpenPaper(**openPaper)
+                   : m_db->executeUpdate(QStringLiteral("delete from openPaper where subject = ?"),
+                                         {subject});
+    if (change.kind != kExamDate || change.key != subject)
+        return true;
     const QDate day = QDate::fromString(change.value.toString(), Qt::ISODate);
     if (!day.isValid())
         return m_db->executeUpdate(QStringLiteral("delete from examDate where subject = ?"),
@@ -283,7 +409,7 @@ Result<> UserStore::settle(const QString& subject, const QList<SyncChange>& appl
                 return false;
         }
         for (const SyncChange& change : applied) {
-            if (!keepStamp(subject, change))
+            if (!keepChange(subject, change))
                 return false;
         }
         for (const SyncChange& returned : page) {
@@ -309,6 +435,22 @@ Result<> UserStore::settle(const QString& subject, const QList<SyncChange>& appl
             {subject, cursor, wasSeeded, now.toUTC().toString(Qt::ISODateWithMs)});
     });
     return saved(written, QStringLiteral("其他设备的进度没有保存，下次同步会再取一次"));
+}
+
+Result<> UserStore::readAgainFromStart(const QString& subject, const QStringList& kinds)
+{
+    QMutexLocker lock(&m_mutex);
+    const bool written = inTransaction([&] {
+        for (const QString& kind : kinds) {
+            if (!m_db->executeUpdate(
+                    QStringLiteral("delete from syncStamp where subject = ? and kind = ?"),
+                    {subject, kind}))
+                return false;
+        }
+        return m_db->executeUpdate(
+            QStringLiteral("update syncSubject set cursor = 0 where subject = ?"), {subject});
+    });
+    return saved(written, QStringLiteral("同步记录没有保存，请稍后再试"));
 }
 
 std::optional<QList<NoteVersion>> UserStore::noteHistory(const QString& subject,

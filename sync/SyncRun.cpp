@@ -1,11 +1,14 @@
 #include "sync/SyncRun.h"
 
+#include "bank/AccountCopy.h"
 #include "bank/DAO.h"
 #include "platform/core/HttpRequest.h"
 #include "platform/core/MainThread.h"
 #include "prep/UserStore.h"
 #include "sync/NoteVersions.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcSync, "orvane.sync")
@@ -65,15 +68,25 @@ void SyncRun::start()
     // run is for this subject's bank: a step that finds another one stops.
     DAO(m_bank).startOpening();
     m_bankPath = m_bank.dataBasePath();
-    seedIfNew();
+    prepareStore();
 }
 
-void SyncRun::seedIfNew()
+void SyncRun::prepareStore()
 {
     runThenOnMainThread(
         m_pool, this,
         [store = m_store, bank = &m_bank, subject = m_target.subject,
          bankPath = m_bankPath]() -> Result<> {
+            // The bank lost its progress (made again from the installed bank
+            // when it could not be read): the service gives it back.
+            const QString afresh = AccountCopy::madeAfreshMarker(bankPath);
+            if (QFileInfo::exists(afresh)) {
+                if (Result<> forgotten =
+                        store->readAgainFromStart(subject, SyncWire::questionKinds());
+                    !forgotten)
+                    return forgotten;
+                QFile::remove(afresh);
+            }
             if (store->syncState(subject).seeded)
                 return {};
             const std::optional<QList<QuestionFieldChange>> held =
@@ -221,9 +234,9 @@ void SyncRun::pullNext(qint64 since)
                 else if (more)
                     pullNext(cursor);
                 else if (m_unsendable > 0)
-                    finish(
-                        SyncOutcome::Kind::Refused,
-                        QStringLiteral("有%1条笔记太长，无法同步，只保存在本机").arg(m_unsendable));
+                    finish(SyncOutcome::Kind::Refused,
+                           QStringLiteral("有%1条笔记或试卷太长，无法同步，只保存在本机")
+                               .arg(m_unsendable));
                 else
                     finish(SyncOutcome::Kind::Synced);
             });

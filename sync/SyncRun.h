@@ -54,7 +54,9 @@ signals:
     void finished(const SyncOutcome& outcome);
 
 private:
-    void seedIfNew();
+    // Queues what was held before sync began, once; and after the bank was
+    // made afresh, reads the service's changes from the start again.
+    void prepareStore();
     void pushNext();
     void pullNext(qint64 since);
     // Sends request, with the token; answered hears a 200's body, anything

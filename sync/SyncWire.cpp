@@ -81,6 +81,11 @@ std::optional<SyncChange> readChange(const QJsonValue& value)
 
 } // namespace
 
+QStringList questionKinds()
+{
+    return {kVerdict, kFavourite, kNoteKind};
+}
+
 LocalChange toLocal(const QuestionFieldChange& change)
 {
     switch (change.field) {

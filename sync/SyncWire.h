@@ -24,6 +24,9 @@ constexpr int kChangesPerPage = 1000;
 // The kind of the changes that set a question's note.
 inline const QString kNoteKind = QStringLiteral("note");
 
+// The kinds of the changes that set a question's fields in the bank.
+QStringList questionKinds();
+
 // A question's field as a change's kind ("verdict", "favourite", "note"),
 // keyed by the question id.
 LocalChange toLocal(const QuestionFieldChange& change);

@@ -90,6 +90,8 @@ TEST_P(AccountCopyTest, ACopyStartsCleanAndTheInstalledBankIsLeftAlone)
     EXPECT_EQ(value(m_copy, kProgress), QString()) << "none of another account's progress";
     EXPECT_EQ(digest(m_installed), installed);
     EXPECT_TRUE(AccountCopy::isCurrent(m_installed, m_copy));
+    // Nothing carried: sync is to read the account's progress back.
+    EXPECT_TRUE(QFileInfo::exists(AccountCopy::madeAfreshMarker(m_copy)));
 }
 
 TEST_P(AccountCopyTest, ANewInstalledBankCarriesTheAccountsProgressByQuestion)
@@ -113,6 +115,11 @@ TEST_P(AccountCopyTest, ANewInstalledBankCarriesTheAccountsProgressByQuestion)
               u"1,3,4");
     EXPECT_EQ(value(m_copy, kProgress), u"1:2:B:: 3:::1:要点");
     EXPECT_TRUE(AccountCopy::isCurrent(m_installed, m_copy));
+    // Carried: nothing to read back.
+    ASSERT_TRUE(QFile::remove(AccountCopy::madeAfreshMarker(m_copy)));
+    install({1, 3});
+    ASSERT_TRUE(refresh().ok());
+    EXPECT_FALSE(QFileInfo::exists(AccountCopy::madeAfreshMarker(m_copy)));
 }
 
 TEST_P(AccountCopyTest, ACopyThatCannotBeReadIsKeptAsideAndTheUserIsTold)
@@ -126,6 +133,7 @@ TEST_P(AccountCopyTest, ACopyThatCannotBeReadIsKeptAsideAndTheUserIsTold)
     DataNotices::take();
 
     ASSERT_TRUE(refresh().ok());
+    EXPECT_TRUE(QFileInfo::exists(AccountCopy::madeAfreshMarker(m_copy)));
     EXPECT_EQ(value(m_copy, QStringLiteral("select count(*) from tQue")), u"2");
     const QStringList aside = QDir(QFileInfo(m_copy).absolutePath())
                                   .entryList({QStringLiteral("MedicalDB.db.unreadable-*")});

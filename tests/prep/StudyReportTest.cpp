@@ -155,7 +155,7 @@ TEST_F(StudyReportTest, AnOlderStoresAnswersGetTheirLocalDayWhenMigrated)
         ASSERT_TRUE(db);
         // The log as version 5 made it, and the tables the later steps extend.
         for (const char* statement :
-             {"create table paper (id integer primary key)",
+             {"create table paper (id integer primary key, subject text)",
               "create table openPaper (subject text primary key)",
               "create table openPaperQuestion (subject text, position integer)",
               "create table answerLog (id integer primary key, answeredAt text not null,"

@@ -1,6 +1,10 @@
+#include "prep/ReviewSchedule.h"
+#include "prep/SyncedRecords.h"
 #include "prep/UserStore.h"
 
 #include <QJsonObject>
+#include <QMap>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -195,6 +199,126 @@ TEST_F(SyncJournalTest, NoteTextsSetAsideAreKeptOnceTheLatestFirst)
     EXPECT_EQ(m_store->noteHistory(QStringLiteral("另一科"), QStringLiteral("1")),
               QList<NoteVersion>());
     EXPECT_EQ(m_store->syncState(kSubject).cursor, 5);
+}
+
+AnswerRecord answered(const QString& question, bool right, const QString& subject = kSubject)
+{
+    return {QDateTime::currentDateTimeUtc(),
+            subject,
+            question,
+            right ? QStringLiteral("A") : QStringLiteral("C"),
+            right ? AnswerRecord::Verdict::Right : AnswerRecord::Verdict::Wrong,
+            AnswerRecord::Source::Practice};
+}
+
+PaperRecord handedIn(const QString& subject = kSubject)
+{
+    PaperRecord paper;
+    paper.subject = subject;
+    paper.handedIn = QDateTime(QDate(2026, 12, 12), QTime(10, 0), Qt::UTC);
+    paper.questions = 2;
+    paper.right = 1;
+    paper.wrong = 1;
+    paper.score = 1;
+    paper.fullScore = 2;
+    paper.passLine = 1;
+    paper.answers = {{QStringLiteral("5"), QStringLiteral("A"), false},
+                     {QStringLiteral("6"), std::nullopt, true}};
+    return paper;
+}
+
+// What the subject's queue holds, kind by kind.
+QMap<QString, int> queuedKinds(UserStore& store)
+{
+    QMap<QString, int> kinds;
+    for (const SyncChange& change : store.outbox(kSubject, 100))
+        ++kinds[change.kind];
+    return kinds;
+}
+
+TEST_F(SyncJournalTest, AnswersCardsAndPapersQueueFromTheSubjectsFirstSync)
+{
+    ASSERT_TRUE(ReviewSchedule::record(
+        *m_store, {answered(QStringLiteral("5"), false), answered(QStringLiteral("6"), true)}));
+    ASSERT_TRUE(m_store->addPaper(handedIn()));
+    ASSERT_TRUE(ReviewSchedule::record(
+        *m_store, {answered(QStringLiteral("5"), false, QStringLiteral("另一科"))}));
+    // Nothing goes up for a subject that has never synced: its first sync takes it all.
+    EXPECT_TRUE(m_store->outbox(kSubject, 100).isEmpty());
+
+    ASSERT_TRUE(m_store->seed(kSubject, {}));
+    using Kinds = QMap<QString, int>;
+    EXPECT_EQ(queuedKinds(*m_store), (Kinds{{QStringLiteral("answer"), 2},
+                                            {QStringLiteral("paper"), 1},
+                                            {QStringLiteral("review"), 1}}));
+    QSet<QString> keys;
+    for (const SyncChange& change : m_store->outbox(kSubject, 100))
+        keys << change.kind + change.key;
+    EXPECT_EQ(keys.size(), 4);
+
+    // Then each answer as it is given, and the card it moves in place of the card's older value.
+    ASSERT_TRUE(ReviewSchedule::record(*m_store, {answered(QStringLiteral("5"), true)}));
+    EXPECT_EQ(queuedKinds(*m_store), (Kinds{{QStringLiteral("answer"), 3},
+                                            {QStringLiteral("paper"), 1},
+                                            {QStringLiteral("review"), 1}}));
+    const SyncChange card = m_store->outbox(kSubject, 100).last();
+    EXPECT_EQ(card.kind, QStringLiteral("review"));
+    EXPECT_EQ(card.value.toObject().value(QStringLiteral("rightStreak")).toInt(), 1);
+    EXPECT_TRUE(m_store->outbox(QStringLiteral("另一科"), 100).isEmpty());
+}
+
+TEST_F(SyncJournalTest, AnswersAndPapersFromElsewhereAreAddedOnceAndCardsTakeTheLaterValue)
+{
+    ASSERT_TRUE(m_store->seed(kSubject, {}));
+    ASSERT_TRUE(ReviewSchedule::record(*m_store, {answered(QStringLiteral("5"), false)}));
+    const qint64 mine = m_store->outbox(kSubject, 100).last().stamp.time;
+    ReviewCard theirs = *m_store->reviewCard(kSubject, QStringLiteral("5"));
+    theirs.rightStreak = 2;
+    const auto change = [](const QString& kind, const QString& key, const QJsonValue& value,
+                           qint64 time, qint64 counter) {
+        return SyncChange{QStringLiteral("o:%1").arg(counter),
+                          {time, QStringLiteral("o"), counter},
+                          kind,
+                          key,
+                          value};
+    };
+    const QList<SyncChange> page{
+        change(QStringLiteral("answer"), QStringLiteral("o/1"),
+               SyncedRecords::answerValue(answered(QStringLiteral("7"), true)), 1, 1),
+        change(QStringLiteral("paper"), QStringLiteral("o/1"),
+               SyncedRecords::paperValue(handedIn()), 1, 2),
+        change(QStringLiteral("review"), QStringLiteral("5"), SyncedRecords::reviewValue(theirs),
+               mine - 1000, 3),
+        // Another version's record: left on the service.
+        change(QStringLiteral("answer"), QStringLiteral("o/2"), QStringLiteral("?"), 1, 4),
+    };
+    for (int read = 0; read < 2; ++read) {
+        SCOPED_TRACE(read == 0 ? "first read" : "the page read again");
+        const QList<SyncChange> later = m_store->laterThanHeld(kSubject, page);
+        // The older card loses; the unreadable answer is not held.
+        EXPECT_EQ(later.size(), read == 0 ? 3 : 1);
+        ASSERT_TRUE(m_store->settle(kSubject, later, page, 9, QDateTime::currentDateTimeUtc()));
+        EXPECT_EQ(m_store->answerLog(kSubject).size(), 2);
+        EXPECT_EQ(m_store->papers(kSubject).size(), 1);
+        EXPECT_EQ(m_store->reviewCard(kSubject, QStringLiteral("5"))->rightStreak, 0);
+    }
+    const std::optional<PaperRecord> added = m_store->paper(m_store->papers(kSubject).front().id);
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->answers, handedIn().answers);
+    // What came from elsewhere does not go back as this device's own.
+    EXPECT_EQ(m_store->outbox(kSubject, 100).size(), 2);
+
+    // A later card wins; a later removal takes the question out of the schedule.
+    const SyncChange newer = change(QStringLiteral("review"), QStringLiteral("5"),
+                                    SyncedRecords::reviewValue(theirs), mine + 1000, 5);
+    ASSERT_TRUE(m_store->settle(kSubject, m_store->laterThanHeld(kSubject, {newer}), {newer}, 10,
+                                QDateTime::currentDateTimeUtc()));
+    EXPECT_EQ(m_store->reviewCard(kSubject, QStringLiteral("5")), theirs);
+    const SyncChange removed =
+        change(QStringLiteral("review"), QStringLiteral("5"), QJsonValue(), mine + 2000, 6);
+    ASSERT_TRUE(m_store->settle(kSubject, m_store->laterThanHeld(kSubject, {removed}), {removed},
+                                11, QDateTime::currentDateTimeUtc()));
+    EXPECT_FALSE(m_store->reviewCard(kSubject, QStringLiteral("5")));
 }
 
 } // namespace

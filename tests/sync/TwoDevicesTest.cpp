@@ -1,6 +1,8 @@
 // Two devices of one account, each with its own bank copy and store, kept in
 // step through a real orvane-server on 127.0.0.1.
+#include "bank/AccountCopy.h"
 #include "bank/DAO.h"
+#include "prep/ReviewSchedule.h"
 #include "prep/UserStore.h"
 #include "sync/ProgressJournal.h"
 #include "sync/SyncController.h"
@@ -44,6 +46,7 @@ public:
     UserStore& store() { return *m_store; }
     std::shared_ptr<UserStore> sharedStore() { return m_store; }
     DatabaseManager& manager() { return *m_manager; }
+    const QString& bankPath() const { return m_bankPath; }
 
     void answer(const QString& id, const QString& answer, bool right)
     {
@@ -229,6 +232,34 @@ TEST_F(TwoDevicesTest, ProgressFromBeforeSyncAndTheExamDateReachTheOtherDevice)
     EXPECT_EQ(again.received, 0);
 }
 
+// A bank made again without its progress (its copy could not be read) gets
+// the account's progress back from the service at the next sync, this
+// device's own changes included.
+TEST_F(TwoDevicesTest, ABankMadeAfreshReadsTheAccountsProgressBack)
+{
+    m_home.answer(QStringLiteral("100"), QStringLiteral("A"), true);
+    m_home.note(QStringLiteral("101"), QStringLiteral("家里写的"));
+    m_office.favourite(QStringLiteral("102"), true);
+    syncBoth();
+    const QStringList synced = m_home.progress();
+
+    m_home.manager().closeDataBase();
+    ASSERT_TRUE(AccountCopy::clearProgress(m_home.bankPath(), TestBank::passphrase()));
+    QFile marker(AccountCopy::madeAfreshMarker(m_home.bankPath()));
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    m_home.openBank();
+    ASSERT_NE(m_home.progress(), synced);
+
+    const SyncOutcome outcome = sync(m_home);
+    ASSERT_TRUE(outcome.synced()) << outcome.message.toStdString();
+    EXPECT_EQ(outcome.received, 3);
+    EXPECT_EQ(m_home.progress(), synced);
+    EXPECT_FALSE(marker.exists());
+    // Read back once: the next run starts where this one ended.
+    EXPECT_EQ(sync(m_home).received, 0);
+}
+
 TEST_F(TwoDevicesTest, AQuestionTheOtherBankLacksIsKeptOnTheServiceAndIgnored)
 {
     TestBank::Builder smaller;
@@ -287,7 +318,7 @@ TEST_F(TwoDevicesTest, ANoteTooLongForTheServiceStaysHereAndTheRunSaysSo)
 
     const SyncOutcome outcome = sync(m_home);
     EXPECT_EQ(outcome.kind, SyncOutcome::Kind::Refused);
-    EXPECT_EQ(outcome.message, QStringLiteral("有1条笔记太长，无法同步，只保存在本机"));
+    EXPECT_EQ(outcome.message, QStringLiteral("有1条笔记或试卷太长，无法同步，只保存在本机"));
     EXPECT_EQ(outcome.sent, 1);
     EXPECT_EQ(m_home.store().syncState(kSubject).waiting, 0);
     EXPECT_EQ(m_home.column(QStringLiteral("userNote"), QStringLiteral("100")),
@@ -300,6 +331,109 @@ TEST_F(TwoDevicesTest, ANoteTooLongForTheServiceStaysHereAndTheRunSaysSo)
               QStringLiteral("NULL"));
     // The next run has nothing left that cannot go.
     EXPECT_TRUE(sync(m_home).synced());
+}
+
+// The answer log and handed-in papers of both devices end on both, each
+// record once; a question's review card is the later one, wherever it moved.
+TEST_F(TwoDevicesTest, AnswersPapersAndReviewCardsOfBothEndOnBoth)
+{
+    const auto answer = [](Device& device, const QString& id, bool right) {
+        const AnswerRecord given{QDateTime::currentDateTimeUtc(),
+                                 kSubject,
+                                 id,
+                                 right ? QStringLiteral("A") : QStringLiteral("D"),
+                                 right ? AnswerRecord::Verdict::Right
+                                       : AnswerRecord::Verdict::Wrong,
+                                 AnswerRecord::Source::Practice};
+        ASSERT_TRUE(ReviewSchedule::record(device.store(), {given}));
+        later();
+    };
+    const auto handIn = [](Device& device, int score) {
+        PaperRecord paper;
+        paper.subject = kSubject;
+        paper.handedIn = QDateTime::currentDateTimeUtc();
+        paper.questions = paper.fullScore = 2;
+        paper.score = paper.right = score;
+        paper.wrong = 2 - score;
+        paper.chapters = {
+            {QStringLiteral("2"), QStringLiteral("阴阳学说"), 2, score, 2 - score, 0}};
+        paper.answers = {{QStringLiteral("100"), QStringLiteral("A"), false},
+                         {QStringLiteral("101"), std::nullopt, true}};
+        ASSERT_TRUE(device.store().addPaper(paper));
+        later();
+    };
+    // Made before either device synced, and after.
+    answer(m_home, QStringLiteral("100"), false);
+    handIn(m_home, 1);
+    syncBoth();
+    answer(m_office, QStringLiteral("100"), false);
+    answer(m_home, QStringLiteral("101"), false);
+    handIn(m_office, 2);
+    answer(m_home, QStringLiteral("100"), true);
+    syncBoth();
+
+    const auto papers = [](Device& device) {
+        QList<PaperRecord> kept = device.store().papers(kSubject);
+        for (PaperRecord& paper : kept)
+            paper = *device.store().paper(paper.id);
+        for (PaperRecord& paper : kept)
+            paper.id = 0;
+        return kept;
+    };
+    EXPECT_EQ(m_home.store().answerLog(kSubject).size(), 4);
+    EXPECT_EQ(m_office.store().answerLog(kSubject), m_home.store().answerLog(kSubject));
+    EXPECT_EQ(papers(m_home).size(), 2);
+    EXPECT_EQ(papers(m_office), papers(m_home));
+    // The right answer at home came last: its card, one right in a row.
+    const std::optional<ReviewCard> card =
+        m_office.store().reviewCard(kSubject, QStringLiteral("100"));
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->rightStreak, 1);
+    EXPECT_EQ(card, m_home.store().reviewCard(kSubject, QStringLiteral("100")));
+    EXPECT_TRUE(m_office.store().reviewCard(kSubject, QStringLiteral("101")));
+    EXPECT_EQ(m_office.store().mistakesFrom(kSubject, AnswerRecord::Source::Practice, true),
+              m_home.store().mistakesFrom(kSubject, AnswerRecord::Source::Practice, true));
+    EXPECT_EQ(m_home.store().syncState(kSubject).waiting, 0);
+    EXPECT_EQ(m_office.store().syncState(kSubject).waiting, 0);
+}
+
+// A 全真模考 started on one device goes on on the other with its answers;
+// handed in on one, it is closed on both, and a screen of it left open on
+// the other writes nothing over what came after.
+TEST_F(TwoDevicesTest, APaperUnderWayGoesOnOnTheOtherDeviceAndClosesOnBoth)
+{
+    OpenPaper underWay;
+    underWay.subject = kSubject;
+    underWay.started = QDateTime::currentDateTimeUtc().addSecs(-60);
+    underWay.timeLimit = 9000;
+    underWay.questionIds = {QStringLiteral("100"), QStringLiteral("101"), QStringLiteral("102")};
+    underWay.answers = {std::nullopt, std::nullopt, std::nullopt};
+    underWay.flagged = {false, false, false};
+    syncBoth();
+    ASSERT_TRUE(m_home.store().startPaper(underWay));
+    ASSERT_TRUE(m_home.store().saveAnswers(kSubject, underWay.started, {{0, QStringLiteral("A")}}));
+    syncBoth();
+    ASSERT_EQ(m_office.store().openPaper(kSubject), m_home.store().openPaper(kSubject));
+
+    ASSERT_TRUE(
+        m_office.store().saveAnswers(kSubject, underWay.started, {{1, QStringLiteral("C")}}));
+    ASSERT_TRUE(m_office.store().saveFlag(kSubject, underWay.started, 2, true));
+    syncBoth();
+    underWay.answers = {QStringLiteral("A"), QStringLiteral("C"), std::nullopt};
+    underWay.flagged = {false, false, true};
+    EXPECT_EQ(m_home.store().openPaper(kSubject), underWay);
+
+    PaperRecord paper;
+    paper.subject = kSubject;
+    paper.handedIn = QDateTime::currentDateTimeUtc();
+    paper.questions = paper.fullScore = 3;
+    ASSERT_TRUE(m_home.store().addPaper(paper, underWay.started));
+    syncBoth();
+    EXPECT_FALSE(m_office.store().openPaper(kSubject));
+    EXPECT_EQ(m_office.store().papers(kSubject).size(), 1);
+    EXPECT_FALSE(
+        m_office.store().saveAnswers(kSubject, underWay.started, {{2, QStringLiteral("B")}}));
+    EXPECT_EQ(m_office.store().syncState(kSubject).waiting, 0);
 }
 
 // A note written on both devices keeps the later text, and the other text
