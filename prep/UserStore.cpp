@@ -70,6 +70,9 @@ std::unique_ptr<UserStore> UserStore::open(const QString& path, Refusal& refusal
         firstValue(*db, QStringLiteral("pragma foreign_keys")) != u"1" ||
         !db->executeUpdate(QStringLiteral("pragma synchronous = full")))
         return nullptr;
+    // Sync looks up a stamp or a record per change, tens of thousands in a
+    // first sync: each statement is prepared once.
+    db->setShouldCacheStatements(true);
     std::unique_ptr<UserStore> store(new UserStore(std::move(db)));
     if (!store->holdsAllItsPages()) {
         refusal = Refusal::Damaged;
