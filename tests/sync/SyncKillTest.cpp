@@ -3,11 +3,13 @@
 // what it held before sync, sends batches, takes pages and writes them. Then
 // one run to the end: the service holds every change once, and this device
 // and another of the account end with the same progress, each field at its
-// latest value.
+// latest value, and the same answer log and papers, each record once.
 #include "bank/BankKeyCache.h"
 #include "bank/DAO.h"
 #include "bank/SqlConnection.h"
 #include "platform/core/HttpRequest.h"
+#include "prep/ReviewSchedule.h"
+#include "prep/SyncedRecords.h"
 #include "prep/UserStore.h"
 #include "sync/ProgressJournal.h"
 #include "sync/SyncRun.h"
@@ -237,10 +239,33 @@ QString quoted(const QString& text)
 // Each field's latest value as the test wrote it (see written()), by field().
 using Latest = QHash<QString, QString>;
 
+// The records the devices added to their stores: all of them should end on both.
+struct Records {
+    int answers = 0;
+    int papers = 0;
+};
+
+// Logs the answers in the device's store, as the app logs every answer it
+// gives the bank (and so moves the review schedule).
+void logAnswers(Device& device, const QList<DAO::Verdict>& verdicts, Records& records)
+{
+    QList<AnswerRecord> logged;
+    for (const DAO::Verdict& verdict : verdicts)
+        logged.append({QDateTime::currentDateTimeUtc(), kSubject, verdict.questionId,
+                       verdict.answer,
+                       verdict.right ? AnswerRecord::Verdict::Right : AnswerRecord::Verdict::Wrong,
+                       AnswerRecord::Source::Practice});
+    ASSERT_TRUE(ReviewSchedule::record(device.store(), logged));
+    records.answers += int(logged.size());
+}
+
 // Writes progress on a device and notes each field's new value.
 class Writer {
 public:
-    Writer(Device& device, Latest& latest) : m_device(device), m_latest(latest) {}
+    Writer(Device& device, Latest& latest, Records& records)
+        : m_device(device), m_latest(latest), m_records(records)
+    {
+    }
 
     // An answer to every step-th question from first to last, which ones
     // and which answers changing with the round.
@@ -253,6 +278,9 @@ public:
             m_latest.insert(field(QStringLiteral("verdict"), QString::number(id)), answer);
         }
         m_device.answer(verdicts);
+        // The log of a few of them: enough for a batch to mix answers with
+        // fields, few enough that a round stays a round's worth of work.
+        logAnswers(m_device, verdicts.mid(0, 20), m_records);
     }
     // A note whose text names words and the question: written once.
     void note(int id, const QString& words)
@@ -266,6 +294,19 @@ public:
         m_device.favourite(id, on);
         m_latest.insert(field(QStringLiteral("favourite"), QString::number(id)),
                         on ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+    // A 全真模考 handed in, with an answer for each of its questions.
+    void handIn(int round)
+    {
+        PaperRecord paper;
+        paper.subject = kSubject;
+        paper.handedIn = QDateTime::currentDateTimeUtc();
+        for (int id = 1; id <= 50; ++id)
+            paper.answers.append({QString::number(id), QStringLiteral("第%1轮").arg(round), false});
+        paper.questions = paper.fullScore = int(paper.answers.size());
+        paper.score = paper.right = round % 50;
+        ASSERT_TRUE(m_device.store().addPaper(paper));
+        ++m_records.papers;
     }
     void examDate(const QDate& day)
     {
@@ -283,11 +324,13 @@ public:
                  QStringLiteral("第%1轮的笔记").arg(round));
         favourite(1 + round * 31 % kHomeQuestions, round % 2 == 0);
         examDate(QDate(2027, 6, 1).addDays(round));
+        handIn(round);
     }
 
 private:
     Device& m_device;
     Latest& m_latest;
+    Records& m_records;
 };
 
 class SyncKillTest : public ::testing::Test {
@@ -314,6 +357,7 @@ protected:
                             QStringLiteral("A"));
         }
         m_home.answer(verdicts);
+        logAnswers(m_home, verdicts, m_records);
         m_home.exec(
             QStringLiteral("update tQue set userNote = '同步前的笔记（第' || queId || '题）'"
                            " where queId <= 300"));
@@ -333,13 +377,15 @@ protected:
     void progressRound()
     {
         const int round = m_rounds++;
-        Writer(m_home, m_latest).homeRound(round);
+        Writer(m_home, m_latest, m_records).homeRound(round);
         m_office.open();
-        Writer office(m_office, m_latest);
+        Writer office(m_office, m_latest, m_records);
         office.answerEvery(2, kHomeQuestions + 1, kHomeQuestions + kOfficeQuestions, round);
         for (int i = 0; i < 2; ++i)
             office.note(kHomeQuestions + 1 + (round * 17 + i * 43) % kOfficeQuestions,
                         QStringLiteral("办公室第%1轮的笔记").arg(round));
+        if (round % 3 == 0)
+            office.handIn(round);
         const SyncOutcome outcome = m_office.sync(m_server.url(), m_token);
         ASSERT_TRUE(outcome.synced()) << outcome.message.toStdString();
         m_office.close();
@@ -377,6 +423,7 @@ protected:
     Device m_home{m_homeDir.path()};
     Device m_office{m_officeDir.path()};
     Latest m_latest;
+    Records m_records;
     int m_rounds = 0;
 };
 
@@ -404,7 +451,8 @@ TEST_F(SyncKillTest, KilledMidSyncAgainAndAgainLosesNothingAndSendsNothingTwice)
     ASSERT_TRUE(whole.synced) << whole.output.toStdString();
     twin.open();
     Latest twinLatest;
-    Writer(twin, twinLatest).homeRound(1);
+    Records twinRecords;
+    Writer(twin, twinLatest, twinRecords).homeRound(1);
     twin.close();
     const HelperRun round = runHelper(twin, m_server.url(), twinToken, -1);
     ASSERT_TRUE(round.synced) << round.output.toStdString();
@@ -462,7 +510,7 @@ TEST_F(SyncKillTest, KilledMidSyncAgainAndAgainLosesNothingAndSendsNothingTwice)
             // Now and then a few notes while a run is still owed, some of
             // them on fields in a batch already sent.
             if (trial % 5 == 4) {
-                Writer home(m_home, m_latest);
+                Writer home(m_home, m_latest, m_records);
                 for (int i = 0; i < 2; ++i)
                     home.note(1 + (trial * 7 + i * 389) % kHomeQuestions,
                               QStringLiteral("第%1次中断后的笔记").arg(trial));
@@ -488,11 +536,24 @@ TEST_F(SyncKillTest, KilledMidSyncAgainAndAgainLosesNothingAndSendsNothingTwice)
     QSet<QString> ids;
     QSet<QString> notes;
     QSet<QString> seeded;
+    QSet<QString> records;
     QHash<QString, SyncChange> latest;
     for (const SyncChange& change : log) {
         ASSERT_FALSE(ids.contains(change.id)) << change.id.toStdString();
         ids.insert(change.id);
         const QString key = field(change.kind, change.key);
+        // An answer or paper goes up once, under its own key: never twice
+        // under two (a row queued again after a kill).
+        if (SyncedRecords::isUnion(change.kind)) {
+            ASSERT_FALSE(records.contains(key)) << key.toStdString();
+            records.insert(key);
+            continue;
+        }
+        // The review schedule and papers under way follow the answers: no
+        // value the test knows ahead.
+        if (change.kind == SyncedRecords::kReviewKind ||
+            change.kind == SyncedRecords::kOpenPaperKind)
+            continue;
         if (change.kind == u"note") {
             ASSERT_FALSE(notes.contains(written(change))) << written(change).toStdString();
             notes.insert(written(change));
@@ -524,6 +585,14 @@ TEST_F(SyncKillTest, KilledMidSyncAgainAndAgainLosesNothingAndSendsNothingTwice)
     expectLatest(home, "home");
     expectLatest(office, "office");
     EXPECT_TRUE(home == office);
+    EXPECT_EQ(records.size(), m_records.answers + m_records.papers);
+    const QList<AnswerRecord> answerLog = m_home.store().answerLog(kSubject);
+    EXPECT_EQ(answerLog.size(), m_records.answers);
+    EXPECT_TRUE(m_office.store().answerLog(kSubject) == answerLog);
+    EXPECT_EQ(m_home.store().papers(kSubject).size(), m_records.papers);
+    EXPECT_EQ(m_office.store().papers(kSubject).size(), m_records.papers);
+    EXPECT_TRUE(m_office.store().dueCards(kSubject, QDate(9999, 1, 1)) ==
+                m_home.store().dueCards(kSubject, QDate(9999, 1, 1)));
     for (Device* device : {&m_home, &m_office}) {
         EXPECT_EQ(device->store().syncState(kSubject).waiting, 0);
         EXPECT_EQ(device->store().examDate(kSubject),
@@ -534,12 +603,14 @@ TEST_F(SyncKillTest, KilledMidSyncAgainAndAgainLosesNothingAndSendsNothingTwice)
     std::printf("%d kills (whole runs took %lld ms first, %lld ms for a round; the kills came "
                 "%lld ms into a run on average): %d before the progress held was queued, %d while "
                 "sending, %d while receiving, %d after the run had ended; %d inside a write to "
-                "the store, %d to the bank; %d rounds of progress; %lld changes on the service; "
+                "the store, %d to the bank; %d rounds of progress; %lld changes on the service, "
+                "%d answers and %d papers among them; "
                 "%.1f s in all\n",
                 ORVANE_KILL_TRIALS, whole.ms, round.ms, killedAfterMs / ORVANE_KILL_TRIALS,
                 landed[int(Landed::BeforeSeeding)], landed[int(Landed::Sending)],
                 landed[int(Landed::Receiving)], landed[int(Landed::AfterTheEnd)], storeMidWrite,
-                bankMidWrite, m_rounds, qint64(log.size()), double(total.elapsed()) / 1000.0);
+                bankMidWrite, m_rounds, qint64(log.size()), m_records.answers, m_records.papers,
+                double(total.elapsed()) / 1000.0);
     // The kills fell all over the run, not only on its start or after its end.
     EXPECT_GT(landed[int(Landed::Sending)], 0);
     EXPECT_GT(landed[int(Landed::Receiving)], 0);
