@@ -339,6 +339,8 @@ void TimedExamViewController::handIn()
     PaperMarking::handIn(m_paper, sitting, m_session->handInWriter(), m_store, this,
                          [this](const PaperRecord& record, const Result<>& stored) {
                              hideProgress();
+                             // The paper and its answers go to the other devices.
+                             m_session->syncController().syncNow();
                              NavigationController* navigation = navigationController();
                              if (!navigation)
                                  return;

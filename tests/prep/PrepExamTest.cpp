@@ -9,6 +9,7 @@
 #include "shell/Theme.h"
 #include "tests/prep/ExamRoomBank.h"
 #include "tests/prep/PrepFixture.h"
+#include "tests/support/ServiceUser.h"
 
 #include <QPushButton>
 
@@ -419,6 +420,34 @@ TEST_F(PrepExamTest, APaperAnotherDevicePutInPlaceIsNotWrittenOver)
         [&] { return qobject_cast<PaperReportViewController*>(top()) != nullptr; }, 10000));
     EXPECT_EQ(m_store->papers(subject()).size(), 1);
     EXPECT_EQ(m_store->openPaper(subject()), theirs);
+}
+
+// A hand-in sends the paper on to the other devices at once.
+TEST_F(PrepExamTest, AHandInSyncsAtOnce)
+{
+    int runs = 0;
+    session().syncController().setAccess(
+        {QStringLiteral("http://127.0.0.1:%1").arg(freeLocalPort()),
+         [&runs](QObject*, std::function<void(QString)> done) {
+             ++runs;
+             done(QString(64, QLatin1Char('0')));
+         }});
+    // Access given: one run at once (offline: nothing listens there).
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return runs == 1 && !session().syncController().status().running; }, 30000));
+    TimedExamViewController* exam = startExam();
+    ASSERT_TRUE(exam);
+    choose(exam, shown(exam)->answer);
+    QTest::qWait(50);
+    ASSERT_EQ(runs, 1) << "answering on the paper syncs nothing yet";
+
+    tap(exam->handInButton());
+    pressAlertButton(1); // hand in with questions unanswered
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return qobject_cast<PaperReportViewController*>(top()) != nullptr; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return runs == 2; }, 30000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !session().syncController().status().running; }, 30000));
 }
 
 // The store refuses the answers and then the handed-in paper: the answers'
