@@ -320,30 +320,36 @@ std::optional<PaperRecord> paperFrom(const QJsonValue& value, const QString& sub
     return paper;
 }
 
-QJsonValue openPaperValue(const std::optional<OpenPaper>& paper)
+QJsonValue openPaperValue(const OpenPaper& paper)
 {
-    if (!paper)
-        return QJsonValue();
     QList<PaperAnswer> answers;
-    for (qsizetype i = 0; i < paper->questionIds.size(); ++i)
-        answers.append({paper->questionIds[i], paper->answers.value(i), paper->flagged.value(i)});
-    return QJsonObject{{QStringLiteral("started"), momentValue(paper->started)},
-                       {QStringLiteral("timeLimit"), paper->timeLimit},
-                       {QStringLiteral("passPercent"), paper->passPercent},
-                       {QStringLiteral("passScore"), paper->passScore},
-                       {QStringLiteral("position"), paper->position},
-                       {QStringLiteral("unit"), QJsonArray{paper->unitId, paper->unitName}},
-                       {QStringLiteral("fixed"), QJsonArray{paper->paperId, paper->paperName}},
+    for (qsizetype i = 0; i < paper.questionIds.size(); ++i)
+        answers.append({paper.questionIds[i], paper.answers.value(i), paper.flagged.value(i)});
+    return QJsonObject{{QStringLiteral("started"), momentValue(paper.started)},
+                       {QStringLiteral("timeLimit"), paper.timeLimit},
+                       {QStringLiteral("passPercent"), paper.passPercent},
+                       {QStringLiteral("passScore"), paper.passScore},
+                       {QStringLiteral("position"), paper.position},
+                       {QStringLiteral("unit"), QJsonArray{paper.unitId, paper.unitName}},
+                       {QStringLiteral("fixed"), QJsonArray{paper.paperId, paper.paperName}},
                        {QStringLiteral("answers"), answersValue(answers)}};
 }
 
-std::optional<std::optional<OpenPaper>> openPaperFrom(const QJsonValue& value,
-                                                      const QString& subject)
+QJsonValue closedPaperValue(const QDateTime& started)
 {
-    if (value.isNull())
-        return std::optional<OpenPaper>();
+    return QJsonObject{{QStringLiteral("closes"), momentValue(started)}};
+}
+
+std::optional<OpenPaperChange> openPaperFrom(const QJsonValue& value, const QString& subject)
+{
     const QJsonObject object = value.toObject();
     const auto field = [&object](const char* name) { return object.value(QLatin1String(name)); };
+    if (object.contains(QStringLiteral("closes"))) {
+        const std::optional<QDateTime> closes = momentFrom(field("closes"));
+        if (!closes || !closes->isValid())
+            return std::nullopt;
+        return OpenPaperChange{std::nullopt, *closes};
+    }
     const std::optional<QDateTime> started = momentFrom(field("started"));
     const auto timeLimit = countFrom(field("timeLimit"), 0, ExamRoomSettings::kMostMinutes * 60);
     const auto passPercent = countFrom(field("passPercent"), ExamRoomSettings::kLeastPassPercent,
@@ -370,7 +376,25 @@ std::optional<std::optional<OpenPaper>> openPaperFrom(const QJsonValue& value,
         paper.answers.append(given.answer);
         paper.flagged.append(given.flagged);
     }
-    return std::optional<OpenPaper>(paper);
+    return OpenPaperChange{paper, {}};
+}
+
+OpenPaper mergedPaper(const OpenPaper& held, const OpenPaper& incoming, bool incomingIsLater)
+{
+    // A value that is not of the same paper, question by question, is not merged.
+    if (held.questionIds != incoming.questionIds)
+        return incomingIsLater ? incoming : held;
+    const OpenPaper& later = incomingIsLater ? incoming : held;
+    const OpenPaper& earlier = incomingIsLater ? held : incoming;
+    OpenPaper merged = later;
+    merged.answers.resize(merged.questionIds.size());
+    merged.flagged.resize(merged.questionIds.size());
+    for (qsizetype i = 0; i < merged.questionIds.size(); ++i) {
+        if (!merged.answers.value(i))
+            merged.answers[i] = earlier.answers.value(i);
+        merged.flagged[i] = later.flagged.value(i) || earlier.flagged.value(i);
+    }
+    return merged;
 }
 
 } // namespace SyncedRecords

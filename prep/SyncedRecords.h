@@ -11,9 +11,9 @@
 
 // The store's own records as sync changes carry them. The answer log and the
 // handed-in papers are unions: each record travels once under a key of its
-// own and is never replaced. A question's review card, and a subject's paper
-// under way, are each one field, the later change winning, as a question's
-// progress is.
+// own and is never replaced. A question's review card is one field, the later
+// change winning, as a question's progress is. A subject's paper under way is
+// merged: see mergedPaper().
 namespace SyncedRecords {
 
 inline const QString kAnswerKind = QStringLiteral("answer");
@@ -45,11 +45,21 @@ std::optional<std::optional<ReviewCard>> reviewFrom(const QJsonValue& value, con
 QJsonValue paperValue(const PaperRecord& paper);
 std::optional<PaperRecord> paperFrom(const QJsonValue& value, const QString& subject);
 
-// The subject's paper under way; null when it has none (handed in).
-QJsonValue openPaperValue(const std::optional<OpenPaper>& paper);
-// The paper a value holds, nothing inside when none; nothing at all when the
-// value is not a paper under way.
-std::optional<std::optional<OpenPaper>> openPaperFrom(const QJsonValue& value,
-                                                      const QString& subject);
+// A change of the subject's paper under way: the paper as it stands, or the
+// close (hand-in) of the paper started at closes.
+struct OpenPaperChange {
+    std::optional<OpenPaper> paper;
+    QDateTime closes;
+};
+QJsonValue openPaperValue(const OpenPaper& paper);
+QJsonValue closedPaperValue(const QDateTime& started);
+// Nothing when the value is neither.
+std::optional<OpenPaperChange> openPaperFrom(const QJsonValue& value, const QString& subject);
+
+// Two values of one paper under way (the same start), one from another
+// device: every answer either holds is kept, so answers given on both
+// devices between syncs all stay; where both answered a question, and for
+// the question on show, the later value's. A flag set on either stays.
+OpenPaper mergedPaper(const OpenPaper& held, const OpenPaper& incoming, bool incomingIsLater);
 
 } // namespace SyncedRecords

@@ -182,7 +182,9 @@ public:
     // The service has these: they leave the queue.
     Result<> markSent(const QStringList& ids);
     // Of changes from the service, those that beat the value held here, the
-    // latest one per field, in the order given.
+    // latest one per field, in the order given; answers and papers not held
+    // here; and every value of the paper under way but this device's own
+    // (they are merged).
     QList<SyncChange> laterThanHeld(const QString& subject, const QList<SyncChange>& changes);
     // The stamps of the values these fields hold; a field without one is not among them.
     QHash<QString, SyncStamp> heldStamps(const QString& subject, const QString& kind,
@@ -240,8 +242,13 @@ private:
     // paper as it is after; refused when the open paper is another or none.
     Result<> changeOpenPaper(const QString& subject, const QDateTime& started,
                              const std::function<bool()>& change, const QString& notSaved);
-    // Closes the subject's open paper if it is the one started then.
+    // Closes the subject's open paper if it is the one started then, and
+    // queues the close.
     bool closeOpenPaper(const QString& subject, const QDateTime& started);
+    // Closes the paper started then, if open, and remembers it closed.
+    bool closeInPlace(const QString& subject, const QDateTime& started);
+    // Takes another device's change of the subject's paper under way.
+    bool takeOpenPaper(const QString& subject, const SyncChange& change);
     // Writes the question's card, or takes it out of the schedule.
     bool setReviewCard(const QString& subject, const QString& questionId,
                        const std::optional<ReviewCard>& card);
@@ -267,6 +274,8 @@ private:
     bool addRecord(const QString& subject, const SyncChange& change);
     // Takes a change from the service that beat what is held here.
     bool keepChange(const QString& subject, const SyncChange& change);
+    // Records change's stamp as its field's.
+    bool stampField(const QString& subject, const SyncChange& change);
 
     QMutex m_mutex;
     std::unique_ptr<SqlConnection> m_db;

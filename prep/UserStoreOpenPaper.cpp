@@ -191,7 +191,53 @@ bool UserStore::closeOpenPaper(const QString& subject, const QDateTime& started)
         return false;
     const bool open = held->next();
     held->close();
-    return !open || (m_db->executeUpdate(QStringLiteral("delete from openPaper where subject = ?"),
-                                         {subject}) &&
-                     queueField(subject, {SyncedRecords::kOpenPaperKind, subject, QJsonValue()}));
+    return !open || (closeInPlace(subject, started) &&
+                     queueField(subject, {SyncedRecords::kOpenPaperKind, subject,
+                                          SyncedRecords::closedPaperValue(started)}));
+}
+
+bool UserStore::closeInPlace(const QString& subject, const QDateTime& started)
+{
+    return m_db->executeUpdate(
+               QStringLiteral("delete from openPaper where subject = ? and started = ?"),
+               {subject, startedText(started)}) &&
+           m_db->executeUpdate(QStringLiteral("insert or ignore into openPaperClosed"
+                                              " (subject, started) values (?, ?)"),
+                               {subject, startedText(started)});
+}
+
+bool UserStore::takeOpenPaper(const QString& subject, const SyncChange& change)
+{
+    // Another version's value, or another subject's: left alone.
+    const std::optional<SyncedRecords::OpenPaperChange> taken =
+        change.key == subject ? SyncedRecords::openPaperFrom(change.value, subject) : std::nullopt;
+    if (!taken)
+        return true;
+    const std::optional<SyncStamp> stamp = heldStamp(subject, change.kind, change.key);
+    const bool later = !stamp || *stamp < change.stamp;
+    if (later && !stampField(subject, change))
+        return false;
+    // A hand-in closes its own paper, whenever it comes.
+    if (!taken->paper)
+        return closeInPlace(subject, taken->closes);
+    const OpenPaper& incoming = *taken->paper;
+    {
+        std::optional<ResultSet> closed = m_db->executeQuery(
+            QStringLiteral("select 1 from openPaperClosed where subject = ? and started = ?"),
+            {subject, startedText(incoming.started)});
+        if (!closed)
+            return false;
+        if (closed->next())
+            return true;
+    }
+    const std::optional<OpenPaper> held = readOpenPaper(subject);
+    if (held && startedText(held->started) == startedText(incoming.started))
+        return writeOpenPaper(SyncedRecords::mergedPaper(*held, incoming, later));
+    // Another paper takes this one's place only while nothing is answered on
+    // this one: answers given here are never lost to a paper from elsewhere.
+    const bool answeredHere = held && std::any_of(held->answers.cbegin(), held->answers.cend(),
+                                                  [](const std::optional<QString>& answer) {
+                                                      return answer.has_value();
+                                                  });
+    return !later || answeredHere || writeOpenPaper(incoming);
 }

@@ -231,7 +231,7 @@ bool UserStore::queueOwnRecords(const QString& subject, QList<LocalChange>& held
             {SyncedRecords::kReviewKind, card.questionId, SyncedRecords::reviewValue(card)});
     if (const std::optional<OpenPaper> underWay = readOpenPaper(subject))
         held.append(
-            {SyncedRecords::kOpenPaperKind, subject, SyncedRecords::openPaperValue(underWay)});
+            {SyncedRecords::kOpenPaperKind, subject, SyncedRecords::openPaperValue(*underWay)});
     // Answers and papers not yet queued get their keys now.
     for (const auto& [row, answer] :
          readAnswers(QStringLiteral("subject = ? and syncKey is null"), {subject})) {
@@ -318,6 +318,12 @@ QList<SyncChange> UserStore::laterThanHeld(const QString& subject, const QList<S
     QList<SyncChange> later;
     for (qsizetype i = 0; i < changes.size(); ++i) {
         const SyncChange& change = changes[i];
+        // Every value of a paper under way is merged, not only the latest.
+        if (change.kind == SyncedRecords::kOpenPaperKind) {
+            if (heldStamp(subject, change.kind, change.key) != change.stamp)
+                later.append(change);
+            continue;
+        }
         if (latest.value(std::pair(change.kind, change.key)) != i)
             continue;
         if (SyncedRecords::isUnion(change.kind)) {
@@ -344,42 +350,35 @@ QHash<QString, SyncStamp> UserStore::heldStamps(const QString& subject, const QS
     return stamps;
 }
 
+bool UserStore::stampField(const QString& subject, const SyncChange& change)
+{
+    return m_db->executeUpdate(
+        QStringLiteral("insert or replace into syncStamp (subject, kind, key, time, device,"
+                       " counter) values (?, ?, ?, ?, ?, ?)"),
+        {subject, change.kind, change.key, change.stamp.time, change.stamp.device,
+         change.stamp.counter});
+}
+
 bool UserStore::keepChange(const QString& subject, const SyncChange& change)
 {
     if (SyncedRecords::isUnion(change.kind))
         return addRecord(subject, change);
+    if (change.kind == SyncedRecords::kOpenPaperKind)
+        return takeOpenPaper(subject, change);
     const std::optional<SyncStamp> held = heldStamp(subject, change.kind, change.key);
     if (held && !(*held < change.stamp))
         return true;
-    // A card or paper this version cannot read leaves the one held here as it is.
+    // A card this version cannot read leaves the one held here as it is.
     std::optional<std::optional<ReviewCard>> card;
     if (change.kind == SyncedRecords::kReviewKind) {
         card = SyncedRecords::reviewFrom(change.value, subject, change.key);
         if (!card)
             return true;
     }
-    std::optional<std::optional<OpenPaper>> openPaper;
-    if (change.kind == SyncedRecords::kOpenPaperKind) {
-        if (change.key != subject)
-            return true;
-        openPaper = SyncedRecords::openPaperFrom(change.value, subject);
-        if (!openPaper)
-            return true;
-    }
-    const bool stamped = m_db->executeUpdate(
-        QStringLiteral("insert or replace into syncStamp (subject, kind, key, time, device,"
-                       " counter) values (?, ?, ?, ?, ?, ?)"),
-        {subject, change.kind, change.key, change.stamp.time, change.stamp.device,
-         change.stamp.counter});
-    if (!stamped)
+    if (!stampField(subject, change))
         return false;
     if (card)
         return setReviewCard(subject, change.key, *card);
-    if (openPaper)
-        return *openPaper
-                   ? writeOpenPaper(**openPaper)
-                   : m_db->executeUpdate(QStringLiteral("delete from openPaper where subject = ?"),
-                                         {subject});
     if (change.kind != kExamDate || change.key != subject)
         return true;
     const QDate day = QDate::fromString(change.value.toString(), Qt::ISODate);

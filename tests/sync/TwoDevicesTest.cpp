@@ -397,43 +397,73 @@ TEST_F(TwoDevicesTest, AnswersPapersAndReviewCardsOfBothEndOnBoth)
     EXPECT_EQ(m_office.store().syncState(kSubject).waiting, 0);
 }
 
-// A 全真模考 started on one device goes on on the other with its answers;
-// handed in on one, it is closed on both, and a screen of it left open on
-// the other writes nothing over what came after.
+OpenPaper paperOfThree(const QDateTime& started)
+{
+    OpenPaper paper;
+    paper.subject = kSubject;
+    paper.started = started;
+    paper.timeLimit = 9000;
+    paper.questionIds = {QStringLiteral("100"), QStringLiteral("101"), QStringLiteral("102")};
+    paper.answers = {std::nullopt, std::nullopt, std::nullopt};
+    paper.flagged = {false, false, false};
+    return paper;
+}
+
+// A 全真模考 started on one device goes on on the other: answers given on
+// both between syncs all stay. Handed in on one, it closes on both, and an
+// answer the other gave before it heard does not open it again.
 TEST_F(TwoDevicesTest, APaperUnderWayGoesOnOnTheOtherDeviceAndClosesOnBoth)
 {
-    OpenPaper underWay;
-    underWay.subject = kSubject;
-    underWay.started = QDateTime::currentDateTimeUtc().addSecs(-60);
-    underWay.timeLimit = 9000;
-    underWay.questionIds = {QStringLiteral("100"), QStringLiteral("101"), QStringLiteral("102")};
-    underWay.answers = {std::nullopt, std::nullopt, std::nullopt};
-    underWay.flagged = {false, false, false};
+    OpenPaper underWay = paperOfThree(QDateTime::currentDateTimeUtc().addSecs(-60));
+    const QDateTime started = underWay.started;
     syncBoth();
     ASSERT_TRUE(m_home.store().startPaper(underWay));
-    ASSERT_TRUE(m_home.store().saveAnswers(kSubject, underWay.started, {{0, QStringLiteral("A")}}));
+    ASSERT_TRUE(m_home.store().saveAnswers(kSubject, started, {{0, QStringLiteral("A")}}));
     syncBoth();
     ASSERT_EQ(m_office.store().openPaper(kSubject), m_home.store().openPaper(kSubject));
 
-    ASSERT_TRUE(
-        m_office.store().saveAnswers(kSubject, underWay.started, {{1, QStringLiteral("C")}}));
-    ASSERT_TRUE(m_office.store().saveFlag(kSubject, underWay.started, 2, true));
+    ASSERT_TRUE(m_office.store().saveAnswers(kSubject, started, {{1, QStringLiteral("C")}}));
+    ASSERT_TRUE(m_office.store().saveFlag(kSubject, started, 2, true));
+    later();
+    ASSERT_TRUE(m_home.store().saveAnswers(kSubject, started, {{2, QStringLiteral("E")}}));
     syncBoth();
-    underWay.answers = {QStringLiteral("A"), QStringLiteral("C"), std::nullopt};
+    underWay.answers = {QStringLiteral("A"), QStringLiteral("C"), QStringLiteral("E")};
     underWay.flagged = {false, false, true};
     EXPECT_EQ(m_home.store().openPaper(kSubject), underWay);
+    EXPECT_EQ(m_office.store().openPaper(kSubject), underWay);
 
+    ASSERT_TRUE(m_office.store().saveAnswers(kSubject, started, {{0, QStringLiteral("B")}}));
+    later();
     PaperRecord paper;
     paper.subject = kSubject;
     paper.handedIn = QDateTime::currentDateTimeUtc();
     paper.questions = paper.fullScore = 3;
-    ASSERT_TRUE(m_home.store().addPaper(paper, underWay.started));
+    ASSERT_TRUE(m_home.store().addPaper(paper, started));
     syncBoth();
-    EXPECT_FALSE(m_office.store().openPaper(kSubject));
-    EXPECT_EQ(m_office.store().papers(kSubject).size(), 1);
-    EXPECT_FALSE(
-        m_office.store().saveAnswers(kSubject, underWay.started, {{2, QStringLiteral("B")}}));
-    EXPECT_EQ(m_office.store().syncState(kSubject).waiting, 0);
+    for (Device* device : {&m_home, &m_office}) {
+        EXPECT_FALSE(device->store().openPaper(kSubject));
+        EXPECT_EQ(device->store().papers(kSubject).size(), 1);
+        EXPECT_EQ(device->store().syncState(kSubject).waiting, 0);
+    }
+    EXPECT_FALSE(m_office.store().saveAnswers(kSubject, started, {{2, QStringLiteral("B")}}));
+}
+
+// Two devices with papers of their own under way: the one answered on is
+// never replaced by the other device's paper.
+TEST_F(TwoDevicesTest, APaperAnsweredOnIsNotReplacedByAnotherDevicesPaper)
+{
+    syncBoth();
+    OpenPaper answered = paperOfThree(QDateTime::currentDateTimeUtc().addSecs(-120));
+    ASSERT_TRUE(m_office.store().startPaper(answered));
+    ASSERT_TRUE(
+        m_office.store().saveAnswers(kSubject, answered.started, {{1, QStringLiteral("D")}}));
+    answered.answers[1] = QStringLiteral("D");
+    later();
+    const OpenPaper newer = paperOfThree(QDateTime::currentDateTimeUtc());
+    ASSERT_TRUE(m_home.store().startPaper(newer));
+    syncBoth();
+    EXPECT_EQ(m_office.store().openPaper(kSubject), answered);
+    EXPECT_EQ(m_home.store().openPaper(kSubject), newer);
 }
 
 // A note written on both devices keeps the later text, and the other text
