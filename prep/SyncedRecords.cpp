@@ -90,29 +90,44 @@ QJsonArray partsValue(const QList<PaperPart>& parts)
     return array;
 }
 
-std::optional<QList<PaperPart>> partsFrom(const QJsonValue& value)
+// Each item of an array as read reads it; nothing when the value is no
+// array or an item does not read.
+template <typename Item, typename Read>
+std::optional<QList<Item>> listFrom(const QJsonValue& value, Read read)
 {
     if (!value.isArray())
         return std::nullopt;
-    QList<PaperPart> parts;
-    for (const QJsonValue& item : value.toArray()) {
-        const QJsonArray fields = item.toArray();
-        if (fields.size() != 6 || !fields[0].isString() || !fields[1].isString())
+    QList<Item> items;
+    for (const QJsonValue& each : value.toArray()) {
+        std::optional<Item> item = read(each.toArray());
+        if (!item)
             return std::nullopt;
-        PaperPart part;
-        part.id = fields[0].toString();
-        part.name = fields[1].toString();
-        int* const counts[] = {&part.questions, &part.right, &part.wrong, &part.unanswered};
-        for (int i = 0; i < 4; ++i) {
-            const std::optional<int> count =
-                countFrom(fields[i + 2], 0, UserStore::kMostStoredNumber);
-            if (!count)
-                return std::nullopt;
-            *counts[i] = *count;
-        }
-        parts.append(part);
+        items.append(std::move(*item));
     }
-    return parts;
+    return items;
+}
+
+// A chapter's or type's tally: [id, name, questions, right, wrong, unanswered].
+std::optional<PaperPart> partFrom(const QJsonArray& fields)
+{
+    if (fields.size() != 6 || !fields[0].isString() || !fields[1].isString())
+        return std::nullopt;
+    PaperPart part;
+    part.id = fields[0].toString();
+    part.name = fields[1].toString();
+    int* const counts[] = {&part.questions, &part.right, &part.wrong, &part.unanswered};
+    for (int i = 0; i < 4; ++i) {
+        const std::optional<int> count = countFrom(fields[i + 2], 0, UserStore::kMostStoredNumber);
+        if (!count)
+            return std::nullopt;
+        *counts[i] = *count;
+    }
+    return part;
+}
+
+std::optional<QList<PaperPart>> partsFrom(const QJsonValue& value)
+{
+    return listFrom<PaperPart>(value, partFrom);
 }
 
 // An array of numbers, each within ±the store's bound.
@@ -157,17 +172,12 @@ QJsonArray answersValue(const QList<PaperAnswer>& answers)
 
 std::optional<QList<PaperAnswer>> answersFrom(const QJsonValue& value)
 {
-    if (!value.isArray())
-        return std::nullopt;
-    QList<PaperAnswer> answers;
-    for (const QJsonValue& item : value.toArray()) {
-        const QJsonArray given = item.toArray();
+    return listFrom<PaperAnswer>(value, [](const QJsonArray& given) -> std::optional<PaperAnswer> {
         const std::optional<std::optional<QString>> answer = answerTextFrom(given.at(1));
         if (given.size() < 2 || given.size() > 3 || !given[0].isString() || !answer)
             return std::nullopt;
-        answers.append({given[0].toString(), *answer, given.size() == 3 && given[2] == 1});
-    }
-    return answers;
+        return PaperAnswer{given[0].toString(), *answer, given.size() == 3 && given[2] == 1};
+    });
 }
 
 } // namespace
