@@ -2,9 +2,8 @@
 
 #include "platform/core/MainThread.h"
 
-OpenPaperWriter::OpenPaperWriter(std::shared_ptr<UserStore> store, QString subject,
-                                 QDateTime started)
-    : m_store(std::move(store)), m_subject(std::move(subject)), m_started(std::move(started))
+OpenPaperWriter::OpenPaperWriter(std::shared_ptr<UserStore> store, QString subject)
+    : m_store(std::move(store)), m_subject(std::move(subject))
 {
     // One writer keeps the changes in the order they were made.
     m_pool.setMaxThreadCount(1);
@@ -23,31 +22,31 @@ void OpenPaperWriter::waitForDone()
 void OpenPaperWriter::saveAnswers(QList<std::pair<int, std::optional<QString>>> answers,
                                   QObject* context, Done done)
 {
-    write([answers = std::move(answers)](
-              UserStore& store, const QString& subject,
-              const QDateTime& started) { return store.saveAnswers(subject, started, answers); },
-          context, std::move(done));
+    write(
+        [answers = std::move(answers)](UserStore& store, const QString& subject) {
+            return store.saveAnswers(subject, answers);
+        },
+        context, std::move(done));
 }
 
 void OpenPaperWriter::saveFlag(int position, bool flagged, QObject* context, Done done)
 {
     write(
-        [position, flagged](UserStore& store, const QString& subject, const QDateTime& started) {
-            return store.saveFlag(subject, started, position, flagged);
+        [position, flagged](UserStore& store, const QString& subject) {
+            return store.saveFlag(subject, position, flagged);
         },
         context, std::move(done));
 }
 
 void OpenPaperWriter::savePosition(int position, QObject* context, Done done)
 {
-    write(
-        [position](UserStore& store, const QString& subject, const QDateTime& started) {
-            return store.savePosition(subject, started, position);
-        },
-        context, std::move(done));
+    write([position](UserStore& store,
+                     const QString& subject) { return store.savePosition(subject, position); },
+          context, std::move(done));
 }
 
-void OpenPaperWriter::write(Work work, QObject* context, Done done)
+void OpenPaperWriter::write(std::function<Result<>(UserStore&, const QString&)> work,
+                            QObject* context, Done done)
 {
     if (!m_store) {
         if (done)
@@ -56,8 +55,8 @@ void OpenPaperWriter::write(Work work, QObject* context, Done done)
     }
     runThenOnMainThread(
         m_pool, context,
-        [store = m_store, subject = m_subject, started = m_started, work = std::move(work)] {
-            return work(*store, subject, started);
+        [store = m_store, subject = m_subject, work = std::move(work)] {
+            return work(*store, subject);
         },
         [done = std::move(done)](const Result<>& written) {
             if (done)

@@ -19,8 +19,7 @@ public:
     // Runs on the main thread with what was not saved, unless its context has gone.
     using Done = std::function<void(const Result<>&)>;
 
-    // Writes to the subject's paper under way that was started then.
-    OpenPaperWriter(std::shared_ptr<UserStore> store, QString subject, QDateTime started);
+    OpenPaperWriter(std::shared_ptr<UserStore> store, QString subject);
     ~OpenPaperWriter();
     OpenPaperWriter(const OpenPaperWriter&) = delete;
     OpenPaperWriter& operator=(const OpenPaperWriter&) = delete;
@@ -34,11 +33,10 @@ public:
     void waitForDone();
 
 private:
-    using Work = std::function<Result<>(UserStore&, const QString&, const QDateTime&)>;
-    void write(Work work, QObject* context, Done done);
+    void write(std::function<Result<>(UserStore&, const QString&)> work, QObject* context,
+               Done done);
 
     std::shared_ptr<UserStore> m_store;
     QString m_subject;
-    QDateTime m_started;
     QThreadPool m_pool;
 };

@@ -35,11 +35,10 @@ const QString kNotKept = QStringLiteral("学习记录无法打开，这次交卷
 
 // The record into the store (its new id into record) and the answered
 // questions into the answer log and the review schedule.
-Result<> storeRecord(UserStore& store, PaperRecord& record, const QDateTime& started,
-                     const QList<AnswerRecord>& answers)
+Result<> storeRecord(UserStore& store, PaperRecord& record, const QList<AnswerRecord>& answers)
 {
     QStringList notStored;
-    if (const Result<qint64> added = store.addPaper(record, started))
+    if (const Result<qint64> added = store.addPaper(record))
         record.id = added.value();
     else
         notStored.append(added.message());
@@ -162,8 +161,7 @@ void handIn(const QList<QuestionPtr>& paper, const Sitting& sitting, HandInWrite
         stored, sitting.unanswered,
         [copies = std::move(copies), sitting, store = std::move(store), record](DAO& dao) {
             *record = mark(copies, chaptersOfGroups(dao, copies), sitting);
-            return store ? storeRecord(*store, *record, sitting.started,
-                                       answerRecords(copies, sitting))
+            return store ? storeRecord(*store, *record, answerRecords(copies, sitting))
                          : Result<>(Failure{kNotKept});
         },
         context,

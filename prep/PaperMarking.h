@@ -32,7 +32,6 @@ struct Sitting {
     QString subject;
     QString unitId; // the unit (科目) the paper was drawn from; empty: the whole bank
     QString unitName;
-    QDateTime started; // the paper under way it was sat on (invalid: none)
     QDateTime handedIn;
     int timeLimit = 0; // seconds
     int timeUsed = 0;  // seconds

@@ -204,7 +204,7 @@ Result<> UserStore::setExamRoomSettings(const QString& subject, const ExamRoomSe
     return saved(written, QStringLiteral("考试时长和及格线没有保存，请稍后再试"));
 }
 
-Result<qint64> UserStore::addPaper(const PaperRecord& paper, const QDateTime& openPaperStarted)
+Result<qint64> UserStore::addPaper(const PaperRecord& paper)
 {
     QMutexLocker lock(&m_mutex);
     qint64 id = 0;
@@ -213,7 +213,8 @@ Result<qint64> UserStore::addPaper(const PaperRecord& paper, const QDateTime& op
         if (!written)
             return false;
         id = *written;
-        return closeOpenPaper(paper.subject, openPaperStarted) &&
+        return m_db->executeUpdate(QStringLiteral("delete from openPaper where subject = ?"),
+                                   {paper.subject}) &&
                queueRecord(paper.subject, SyncedRecords::kPaperKind, QStringLiteral("paper"), id,
                            SyncedRecords::paperValue(paper));
     });

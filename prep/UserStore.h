@@ -117,20 +117,18 @@ public:
     // The subject's paper under way (one at most); starting one replaces any other.
     std::optional<OpenPaper> openPaper(const QString& subject);
     Result<> startPaper(const OpenPaper& paper);
-    // Answers by position on the subject's open paper, the one started then.
-    // Refused when the subject's open paper is another (sync brought one
-    // started on another device) or none (handed in there).
-    Result<> saveAnswers(const QString& subject, const QDateTime& started,
+    // Answers by position on the subject's open paper.
+    Result<> saveAnswers(const QString& subject,
                          const QList<std::pair<int, std::optional<QString>>>& answers);
     // The flag (标记) of one question, and the question on show, on the open paper.
-    Result<> saveFlag(const QString& subject, const QDateTime& started, int position, bool flagged);
-    Result<> savePosition(const QString& subject, const QDateTime& started, int position);
+    Result<> saveFlag(const QString& subject, int position, bool flagged);
+    Result<> savePosition(const QString& subject, int position);
 
     // Stores the paper with its chapter and type tallies, its questions and
-    // answers, and closes the subject's open paper when it is the one started
-    // at openPaperStarted, in one transaction: a paper is handed in once.
+    // answers, and closes the
+    // subject's open paper, in one transaction: a paper is handed in once.
     // Its new id, or the failure when the write failed (then nothing changed).
-    Result<qint64> addPaper(const PaperRecord& paper, const QDateTime& openPaperStarted = {});
+    Result<qint64> addPaper(const PaperRecord& paper);
     // The subject's papers, newest first, at most limit of them.
     QList<PaperRecord> papers(const QString& subject, int limit = -1);
     // One paper with its questions and answers.
@@ -173,8 +171,8 @@ public:
     // the clock says) and queues them, in one transaction.
     Result<> journal(const QString& subject, const QList<LocalChange>& changes);
     // Queues what the subject held before sync began (the bank's progress,
-    // given, and the store's own fields and records), stamped older than any change, and
-    // marks the subject seeded, in one transaction.
+    // given, and the store's own fields and records), stamped older than any
+    // change, and marks the subject seeded, in one transaction.
     Result<> seed(const QString& subject, const QList<LocalChange>& bankProgress);
     SyncState syncState(const QString& subject);
     // The subject's queued changes, oldest first, at most limit of them.
@@ -182,18 +180,18 @@ public:
     // The service has these: they leave the queue.
     Result<> markSent(const QStringList& ids);
     // Of changes from the service, those that beat the value held here, the
-    // latest one per field, in the order given; answers and papers not held
-    // here; and every value of the paper under way but this device's own
-    // (they are merged).
+    // latest one per field, and the answers and papers not held here, in the
+    // order given.
     QList<SyncChange> laterThanHeld(const QString& subject, const QList<SyncChange>& changes);
     // The stamps of the values these fields hold; a field without one is not among them.
     QHash<QString, SyncStamp> heldStamps(const QString& subject, const QString& kind,
                                          const QStringList& keys);
     // After the bank took the question fields among applied: keeps their
     // stamps (never over a later one), sets the subject's own fields and
-    // review cards among them and adds their answers and papers; a change of this device's own in
-    // page whose time the service brought back to its clock gives the field the service's stamp, as
-    // every other device has it; keeps the note texts set aside in the history; and moves the
+    // review cards among them and adds their answers and papers; a change of
+    // this device's own in page whose time the service brought back to its
+    // clock gives the field the service's stamp, as every other device has
+    // it; keeps the note texts set aside in the history; and moves the
     // cursor. One transaction.
     Result<> settle(const QString& subject, const QList<SyncChange>& applied,
                     const QList<SyncChange>& page, qint64 cursor, const QDateTime& now,
@@ -235,20 +233,6 @@ private:
                                                        const SqlArguments& arguments);
     // Writes the paper with its tallies and answers under syncKey; its new id.
     std::optional<qint64> writePaper(const PaperRecord& paper, const QString& syncKey);
-    std::optional<OpenPaper> readOpenPaper(const QString& subject);
-    // Puts paper in place of the subject's open paper.
-    bool writeOpenPaper(const OpenPaper& paper);
-    // Runs change on the subject's open paper started then, and queues the
-    // paper as it is after; refused when the open paper is another or none.
-    Result<> changeOpenPaper(const QString& subject, const QDateTime& started,
-                             const std::function<bool()>& change, const QString& notSaved);
-    // Closes the subject's open paper if it is the one started then, and
-    // queues the close.
-    bool closeOpenPaper(const QString& subject, const QDateTime& started);
-    // Closes the paper started then, if open, and remembers it closed.
-    bool closeInPlace(const QString& subject, const QDateTime& started);
-    // Takes another device's change of the subject's paper under way.
-    bool takeOpenPaper(const QString& subject, const SyncChange& change);
     // Writes the question's card, or takes it out of the schedule.
     bool setReviewCard(const QString& subject, const QString& questionId,
                        const std::optional<ReviewCard>& card);
@@ -258,24 +242,22 @@ private:
                         bool asSeed = false);
     std::optional<SyncStamp> heldStamp(const QString& subject, const QString& kind,
                                        const QString& key);
-    // Whether the subject's records are queued as they are made: once it is
-    // seeded. Nothing when the store cannot be read.
+    // Whether the subject's answers and papers are queued as they are made:
+    // once it is seeded (seed() queues those made before). Nothing when the
+    // store cannot be read.
     std::optional<bool> syncing(const QString& subject);
-    // Queues a field's new value, or a new answer or paper (table and row)
-    // under a key of its own, when the subject is syncing.
-    bool queueField(const QString& subject, const LocalChange& change);
+    // Queues a new answer or paper (its table and row) under a key of its
+    // own, when the subject is syncing.
     bool queueRecord(const QString& subject, const QString& kind, const QString& table, qint64 row,
                      const QJsonValue& value);
-    // Appends to held the subject's review cards and paper under way, and
-    // its answers and papers not yet queued, giving those their keys.
+    // Appends to held the subject's review cards, and its answers and papers
+    // not yet queued, giving those their keys.
     bool queueOwnRecords(const QString& subject, QList<LocalChange>& held);
     bool holdsRecord(const QString& subject, const QString& kind, const QString& key);
     // Adds an answer or paper from another device, once.
     bool addRecord(const QString& subject, const SyncChange& change);
     // Takes a change from the service that beat what is held here.
     bool keepChange(const QString& subject, const SyncChange& change);
-    // Records change's stamp as its field's.
-    bool stampField(const QString& subject, const SyncChange& change);
 
     QMutex m_mutex;
     std::unique_ptr<SqlConnection> m_db;

@@ -97,8 +97,11 @@ Result<> UserStore::recordAnswers(const QList<AnswerRecord>& answers, const Revi
             if (after == before)
                 continue;
             if (!setReviewCard(answer.subject, answer.questionId, after) ||
-                !queueField(answer.subject, {SyncedRecords::kReviewKind, answer.questionId,
-                                             SyncedRecords::reviewValue(after)}))
+                // Queued whether or not the subject syncs yet, as a question's
+                // progress is: a card changed before the first sync is later
+                // than one that sync queues from before it.
+                !journalChanges(answer.subject, {{SyncedRecords::kReviewKind, answer.questionId,
+                                                  SyncedRecords::reviewValue(after)}}))
                 return false;
         }
         return true;
@@ -237,7 +240,7 @@ Result<> UserStore::removeReviewCards(const QString& subject, const QStringList&
     const bool removed = inTransaction([&] {
         for (const QString& id : questionIds) {
             if (!setReviewCard(subject, id, std::nullopt) ||
-                !queueField(subject, {SyncedRecords::kReviewKind, id, QJsonValue()}))
+                !journalChanges(subject, {{SyncedRecords::kReviewKind, id, QJsonValue()}}))
                 return false;
         }
         return true;

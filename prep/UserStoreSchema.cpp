@@ -150,11 +150,6 @@ const QList<QStringList>& migrations()
                 "create unique index answerLogBySyncKey on answerLog (subject, syncKey)"),
             QStringLiteral("alter table paper add column syncKey text"),
             QStringLiteral("create unique index paperBySyncKey on paper (subject, syncKey)"),
-            // The papers under way handed in, here or on another device: a
-            // value of one of them that comes later does not open it again.
-            QStringLiteral("create table openPaperClosed ("
-                           " subject text not null, started text not null,"
-                           " primary key (subject, started))"),
             // The records kept before they synced are queued at each subject's
             // next sync; the fields already queued are not queued again.
             QStringLiteral("update syncSubject set seeded = 0"),

@@ -136,13 +136,6 @@ std::optional<bool> UserStore::syncing(const QString& subject)
     return rows->next() && rows->integerForColumnIndex(0) != 0;
 }
 
-bool UserStore::queueField(const QString& subject, const LocalChange& change)
-{
-    // Before the subject's first sync its records are queued by seed().
-    const std::optional<bool> queue = syncing(subject);
-    return queue && (!*queue || journalChanges(subject, {change}));
-}
-
 bool UserStore::queueRecord(const QString& subject, const QString& kind, const QString& table,
                             qint64 row, const QJsonValue& value)
 {
@@ -229,9 +222,6 @@ bool UserStore::queueOwnRecords(const QString& subject, QList<LocalChange>& held
     for (const ReviewCard& card : readReviewCards(QStringLiteral("subject = ?"), {subject}))
         held.append(
             {SyncedRecords::kReviewKind, card.questionId, SyncedRecords::reviewValue(card)});
-    if (const std::optional<OpenPaper> underWay = readOpenPaper(subject))
-        held.append(
-            {SyncedRecords::kOpenPaperKind, subject, SyncedRecords::openPaperValue(*underWay)});
     // Answers and papers not yet queued get their keys now.
     for (const auto& [row, answer] :
          readAnswers(QStringLiteral("subject = ? and syncKey is null"), {subject})) {
@@ -318,12 +308,6 @@ QList<SyncChange> UserStore::laterThanHeld(const QString& subject, const QList<S
     QList<SyncChange> later;
     for (qsizetype i = 0; i < changes.size(); ++i) {
         const SyncChange& change = changes[i];
-        // Every value of a paper under way is merged, not only the latest.
-        if (change.kind == SyncedRecords::kOpenPaperKind) {
-            if (heldStamp(subject, change.kind, change.key) != change.stamp)
-                later.append(change);
-            continue;
-        }
         if (latest.value(std::pair(change.kind, change.key)) != i)
             continue;
         if (SyncedRecords::isUnion(change.kind)) {
@@ -350,21 +334,10 @@ QHash<QString, SyncStamp> UserStore::heldStamps(const QString& subject, const QS
     return stamps;
 }
 
-bool UserStore::stampField(const QString& subject, const SyncChange& change)
-{
-    return m_db->executeUpdate(
-        QStringLiteral("insert or replace into syncStamp (subject, kind, key, time, device,"
-                       " counter) values (?, ?, ?, ?, ?, ?)"),
-        {subject, change.kind, change.key, change.stamp.time, change.stamp.device,
-         change.stamp.counter});
-}
-
 bool UserStore::keepChange(const QString& subject, const SyncChange& change)
 {
     if (SyncedRecords::isUnion(change.kind))
         return addRecord(subject, change);
-    if (change.kind == SyncedRecords::kOpenPaperKind)
-        return takeOpenPaper(subject, change);
     const std::optional<SyncStamp> held = heldStamp(subject, change.kind, change.key);
     if (held && !(*held < change.stamp))
         return true;
@@ -375,7 +348,11 @@ bool UserStore::keepChange(const QString& subject, const SyncChange& change)
         if (!card)
             return true;
     }
-    if (!stampField(subject, change))
+    if (!m_db->executeUpdate(
+            QStringLiteral("insert or replace into syncStamp (subject, kind, key, time, device,"
+                           " counter) values (?, ?, ?, ?, ?, ?)"),
+            {subject, change.kind, change.key, change.stamp.time, change.stamp.device,
+             change.stamp.counter}))
         return false;
     if (card)
         return setReviewCard(subject, change.key, *card);

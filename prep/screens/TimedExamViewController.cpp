@@ -31,7 +31,7 @@ TimedExamViewController::TimedExamViewController(std::shared_ptr<Session> sessio
       m_sitting(std::move(sitting)),
       m_index(int(std::clamp<qsizetype>(position, 0, std::max<qsizetype>(m_paper.size() - 1, 0)))),
       m_lastRemaining(m_timer.limit()), m_session(std::move(session)), m_store(m_session->store()),
-      m_writer(m_store, m_sitting.subject, m_timer.started())
+      m_writer(m_store, m_sitting.subject)
 {
     for (qsizetype i = 0; i < m_paper.size(); ++i) {
         const QuestionPtr& question = m_paper.at(i);
@@ -329,7 +329,6 @@ void TimedExamViewController::handIn()
     m_writer.waitForDone();
     showProgress();
     PaperMarking::Sitting sitting = m_sitting;
-    sitting.started = m_timer.started();
     // A paper whose time ran out while it was away was handed in when it ran out.
     sitting.handedIn = std::min(PrepClock::now(), m_timer.started().addSecs(m_timer.limit()));
     sitting.timeUsed = m_timer.used(sitting.handedIn);

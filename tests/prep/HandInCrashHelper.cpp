@@ -56,7 +56,6 @@ int main(int argc, char** argv)
         sitting.subject = kSubject;
         sitting.timeLimit = 150 * 60;
         sitting.handedIn = QDateTime::currentDateTimeUtc();
-        sitting.started = sitting.handedIn;
         OpenPaper underWay{
             kSubject, sitting.handedIn, sitting.timeLimit, 60, {}, {}, {}, 0, {}, {}, {}, {}, -1};
         for (const QuestionPtr& question : paper) {
@@ -71,7 +70,7 @@ int main(int argc, char** argv)
             paper[i]->currentAnswer = answerFor(*paper[i], round + i);
             answers.append({i, paper[i]->currentAnswer});
         }
-        if (!store->saveAnswers(kSubject, underWay.started, answers))
+        if (!store->saveAnswers(kSubject, answers))
             return 1;
         QEventLoop handedIn;
         qint64 id = 0;

@@ -391,37 +391,6 @@ TEST_F(PrepExamTest, StartSettingsAndAPaperTheStoreRefusesAreTold)
     EXPECT_FALSE(m_store->openPaper(subject()));
 }
 
-// Another device's paper took this one's place (sync): the screen still
-// showing this one writes nothing over it, says so, and its hand-in leaves
-// the other paper open.
-TEST_F(PrepExamTest, APaperAnotherDevicePutInPlaceIsNotWrittenOver)
-{
-    TimedExamViewController* exam = startExam();
-    ASSERT_TRUE(exam);
-    exam->waitForSaved();
-    std::optional<OpenPaper> theirs = m_store->openPaper(subject());
-    ASSERT_TRUE(theirs);
-    theirs->started = theirs->started.addSecs(-600);
-    theirs->answers.first() = QStringLiteral("E");
-    ASSERT_TRUE(m_store->startPaper(*theirs));
-
-    choose(exam, shown(exam)->answer);
-    exam->waitForSaved();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(alertMessage(),
-              QStringLiteral("这份试卷已在另一台设备上交卷或换了新卷，这里的改动没有保存"));
-    screenshot(QStringLiteral("paper-replaced.png"));
-    pressAlertButton(0);
-    EXPECT_EQ(m_store->openPaper(subject()), theirs);
-
-    tap(exam->handInButton());
-    pressAlertButton(1); // hand in with questions unanswered
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return qobject_cast<PaperReportViewController*>(top()) != nullptr; }, 10000));
-    EXPECT_EQ(m_store->papers(subject()).size(), 1);
-    EXPECT_EQ(m_store->openPaper(subject()), theirs);
-}
-
 // A hand-in sends the paper on to the other devices at once.
 TEST_F(PrepExamTest, AHandInSyncsAtOnce)
 {

@@ -44,9 +44,9 @@ int main(int argc, char** argv)
                                                  : std::nullopt);
         }
         if (!store->startPaper(underWay) ||
-            !store->saveAnswers(paper.subject, underWay.started, {{0, QStringLiteral("B")}}))
+            !store->saveAnswers(paper.subject, {{0, QStringLiteral("B")}}))
             return 1;
-        const Result<qint64> id = store->addPaper(paper, underWay.started);
+        const Result<qint64> id = store->addPaper(paper);
         if (!id)
             return 1;
         std::printf("stored %lld\n", static_cast<long long>(id.value()));

@@ -1,6 +1,8 @@
+#include "bank/SqlConnection.h"
 #include "prep/ReviewSchedule.h"
 #include "prep/SyncedRecords.h"
 #include "prep/UserStore.h"
+#include "prep/UserStoreSchema.h"
 
 #include <QJsonObject>
 #include <QMap>
@@ -243,11 +245,15 @@ TEST_F(SyncJournalTest, AnswersCardsAndPapersQueueFromTheSubjectsFirstSync)
     ASSERT_TRUE(m_store->addPaper(handedIn()));
     ASSERT_TRUE(ReviewSchedule::record(
         *m_store, {answered(QStringLiteral("5"), false, QStringLiteral("另一科"))}));
-    // Nothing goes up for a subject that has never synced: its first sync takes it all.
-    EXPECT_TRUE(m_store->outbox(kSubject, 100).isEmpty());
+    // Answers and papers of a subject that has never synced wait for its
+    // first sync, which takes them all; a card is queued as it moves, as a
+    // question's progress is, so it is later than anything sync queues
+    // from before it.
+    using Kinds = QMap<QString, int>;
+    EXPECT_EQ(queuedKinds(*m_store), (Kinds{{QStringLiteral("review"), 1}}));
+    EXPECT_GT(m_store->outbox(kSubject, 1).front().stamp.time, 0);
 
     ASSERT_TRUE(m_store->seed(kSubject, {}));
-    using Kinds = QMap<QString, int>;
     EXPECT_EQ(queuedKinds(*m_store), (Kinds{{QStringLiteral("answer"), 2},
                                             {QStringLiteral("paper"), 1},
                                             {QStringLiteral("review"), 1}}));
@@ -264,7 +270,10 @@ TEST_F(SyncJournalTest, AnswersCardsAndPapersQueueFromTheSubjectsFirstSync)
     const SyncChange card = m_store->outbox(kSubject, 100).last();
     EXPECT_EQ(card.kind, QStringLiteral("review"));
     EXPECT_EQ(card.value.toObject().value(QStringLiteral("rightStreak")).toInt(), 1);
-    EXPECT_TRUE(m_store->outbox(QStringLiteral("另一科"), 100).isEmpty());
+    // The other subject has not synced: only its card waits.
+    const QList<SyncChange> other = m_store->outbox(QStringLiteral("另一科"), 100);
+    ASSERT_EQ(other.size(), 1);
+    EXPECT_EQ(other.front().kind, QStringLiteral("review"));
 }
 
 TEST_F(SyncJournalTest, AnswersAndPapersFromElsewhereAreAddedOnceAndCardsTakeTheLaterValue)
@@ -319,6 +328,43 @@ TEST_F(SyncJournalTest, AnswersAndPapersFromElsewhereAreAddedOnceAndCardsTakeThe
     ASSERT_TRUE(m_store->settle(kSubject, m_store->laterThanHeld(kSubject, {removed}), {removed},
                                 11, QDateTime::currentDateTimeUtc()));
     EXPECT_FALSE(m_store->reviewCard(kSubject, QStringLiteral("5")));
+}
+
+// A store of the version before answers and papers synced, whose subject
+// had synced already: its next sync queues them, and reads on from where it was.
+TEST(SyncJournalUpgradeTest, RecordsKeptBeforeTheyWereSyncedGoUpAtTheNextSync)
+{
+    QTemporaryDir dir;
+    const QString path = UserStore::filePath(dir.path(), QStringLiteral("li"));
+    {
+        std::unique_ptr<SqlConnection> db = SqlConnection::open(path, {});
+        ASSERT_TRUE(db);
+        const QList<QStringList>& steps = UserStoreSchema::migrations();
+        for (qsizetype step = 0; step < 10; ++step) {
+            for (const QString& statement : steps[step])
+                ASSERT_TRUE(db->executeUpdate(statement)) << statement.toStdString();
+        }
+        for (const char* statement :
+             {"pragma user_version = 10",
+              "insert into answerLog (answeredAt, answeredDay, subject, questionId, answer,"
+              " verdict, source) values ('2026-12-01T08:00:00.000Z', '2026-12-01', '中医执业医师',"
+              " '5', 'A', 'right', 'practice')",
+              "insert into paper (subject, handedIn, questions, right, wrong, unanswered, score,"
+              " fullScore, passLine, timeLimit, timeUsed) values ('中医执业医师',"
+              " '2026-12-02T08:00:00.000Z', 1, 1, 0, 0, 1, 1, 1, 600, 300)",
+              "insert into syncSubject (subject, cursor, seeded, lastSync) values"
+              " ('中医执业医师', 42, 1, '2026-12-03T08:00:00.000Z')"})
+            ASSERT_TRUE(db->executeUpdate(QString::fromUtf8(statement))) << statement;
+    }
+    std::unique_ptr<UserStore> store = UserStore::open(path);
+    ASSERT_TRUE(store);
+    EXPECT_FALSE(store->syncState(kSubject).seeded);
+    ASSERT_TRUE(store->seed(kSubject, {}));
+    using Kinds = QMap<QString, int>;
+    EXPECT_EQ(queuedKinds(*store),
+              (Kinds{{QStringLiteral("answer"), 1}, {QStringLiteral("paper"), 1}}));
+    EXPECT_EQ(store->syncState(kSubject).cursor, 42);
+    EXPECT_TRUE(store->syncState(kSubject).seeded);
 }
 
 } // namespace

@@ -108,67 +108,6 @@ TEST(SyncedRecordsTest, RecordsComeBackAsTheyWentOut)
         EXPECT_EQ(SyncedRecords::paperFrom(SyncedRecords::paperValue(sent), kSubject), sent);
 }
 
-TEST(SyncedRecordsTest, APaperUnderWayAndItsCloseComeBackAsTheyWentOut)
-{
-    OpenPaper underWay;
-    underWay.subject = kSubject;
-    underWay.started = at(13, 20);
-    underWay.timeLimit = 9000;
-    underWay.passPercent = 60;
-    underWay.passScore = 360;
-    underWay.position = 1;
-    underWay.unitId = QStringLiteral("u1");
-    underWay.unitName = QStringLiteral("第一单元");
-    underWay.questionIds = {QStringLiteral("7"), QStringLiteral("8")};
-    underWay.answers = {QStringLiteral(""), std::nullopt};
-    underWay.flagged = {false, true};
-    const std::optional<SyncedRecords::OpenPaperChange> paper =
-        SyncedRecords::openPaperFrom(SyncedRecords::openPaperValue(underWay), kSubject);
-    ASSERT_TRUE(paper);
-    EXPECT_EQ(paper->paper, underWay);
-
-    const std::optional<SyncedRecords::OpenPaperChange> close =
-        SyncedRecords::openPaperFrom(SyncedRecords::closedPaperValue(at(13, 20)), kSubject);
-    ASSERT_TRUE(close);
-    EXPECT_FALSE(close->paper);
-    EXPECT_EQ(close->closes, at(13, 20));
-    EXPECT_FALSE(SyncedRecords::openPaperFrom(QJsonValue(), kSubject));
-}
-
-// Answers given on two devices to one paper between syncs: every answer
-// stays; where both answered, the later value's; a flag set on either stays.
-TEST(SyncedRecordsTest, ValuesOfOnePaperUnderWayAreMergedAnswerByAnswer)
-{
-    OpenPaper held;
-    held.subject = kSubject;
-    held.started = at(13, 20);
-    held.questionIds = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
-                        QStringLiteral("4")};
-    held.answers = {QStringLiteral("A"), std::nullopt, QStringLiteral("C"), std::nullopt};
-    held.flagged = {true, false, false, false};
-    held.position = 0;
-    OpenPaper incoming = held;
-    incoming.answers = {std::nullopt, QStringLiteral("B"), QStringLiteral("D"), std::nullopt};
-    incoming.flagged = {false, false, false, true};
-    incoming.position = 3;
-
-    const OpenPaper laterIncoming = SyncedRecords::mergedPaper(held, incoming, true);
-    EXPECT_EQ(laterIncoming.answers,
-              (QList<std::optional<QString>>{QStringLiteral("A"), QStringLiteral("B"),
-                                             QStringLiteral("D"), std::nullopt}));
-    EXPECT_EQ(laterIncoming.flagged, (QList<bool>{true, false, false, true}));
-    EXPECT_EQ(laterIncoming.position, 3);
-    // Either way round, the same paper: every device ends alike.
-    EXPECT_EQ(SyncedRecords::mergedPaper(incoming, held, false), laterIncoming);
-    EXPECT_EQ(SyncedRecords::mergedPaper(held, incoming, false).answers[2], QStringLiteral("C"));
-
-    // Not the same questions: no merge, the later value whole.
-    OpenPaper other = incoming;
-    other.questionIds.last() = QStringLiteral("9");
-    EXPECT_EQ(SyncedRecords::mergedPaper(held, other, true), other);
-    EXPECT_EQ(SyncedRecords::mergedPaper(held, other, false), held);
-}
-
 TEST(SyncedRecordsTest, AFullLengthPaperFitsInOneChangeTheServiceTakes)
 {
     // Four units of 150 questions, every chapter of the syllabus.

@@ -219,11 +219,9 @@ TEST_F(UserStoreTest, ThePaperUnderWayKeepsItsAnswersUntilItIsHandedIn)
                        {},
                        -1};
     ASSERT_TRUE(store->startPaper(underWay));
-    const QDateTime started = underWay.started;
-    ASSERT_TRUE(
-        store->saveAnswers(subject, started, {{0, QStringLiteral("B")}, {2, QStringLiteral("")}}));
-    ASSERT_TRUE(store->saveFlag(subject, started, 1, true));
-    ASSERT_TRUE(store->savePosition(subject, started, 2));
+    ASSERT_TRUE(store->saveAnswers(subject, {{0, QStringLiteral("B")}, {2, QStringLiteral("")}}));
+    ASSERT_TRUE(store->saveFlag(subject, 1, true));
+    ASSERT_TRUE(store->savePosition(subject, 2));
     underWay.answers = {QStringLiteral("B"), std::nullopt, QStringLiteral("")};
     underWay.flagged = {false, true, false};
     underWay.position = 2;
@@ -231,24 +229,14 @@ TEST_F(UserStoreTest, ThePaperUnderWayKeepsItsAnswersUntilItIsHandedIn)
     store = UserStore::open(path);
     EXPECT_EQ(store->openPaper(subject), underWay) << "an emptied answer stays apart from none";
 
-    // A new start replaces it: what a screen of the old paper still writes is refused.
-    underWay.started = started.addSecs(600);
+    // A new start replaces it; the hand-in closes it.
     underWay.questionIds = {QStringLiteral("1")};
     underWay.answers = {std::nullopt};
     underWay.flagged = {false};
     underWay.position = 0;
     ASSERT_TRUE(store->startPaper(underWay));
-    const QString replaced =
-        QStringLiteral("这份试卷已在另一台设备上交卷或换了新卷，这里的改动没有保存");
-    EXPECT_EQ(store->saveAnswers(subject, started, {{0, QStringLiteral("C")}}).message(), replaced);
-    EXPECT_EQ(store->saveFlag(subject, started, 0, true).message(), replaced);
-    EXPECT_EQ(store->savePosition(subject, started, 0).message(), replaced);
     EXPECT_EQ(store->openPaper(subject), underWay);
-    // Handing the old one in leaves the new one open; handing the new one in closes it.
-    ASSERT_TRUE(store->addPaper(samplePaper(subject, QDateTime::currentDateTimeUtc(), 3), started));
-    EXPECT_EQ(store->openPaper(subject), underWay);
-    ASSERT_TRUE(store->addPaper(samplePaper(subject, QDateTime::currentDateTimeUtc(), 3),
-                                underWay.started));
+    ASSERT_TRUE(store->addPaper(samplePaper(subject, QDateTime::currentDateTimeUtc(), 3)));
     EXPECT_FALSE(store->openPaper(subject));
     EXPECT_EQ(scalar(path, QStringLiteral("select count(*) from openPaperQuestion")), u"0");
 }
@@ -354,7 +342,7 @@ TEST_F(UserStoreTest, ARefusedWriteSaysWhatWasNotSaved)
          QStringLiteral("试卷没有保存：离开考场后将无法继续这份试卷")},
         {"answers",
          [&] {
-             return store->saveAnswers(subject, now, {{0, QStringLiteral("B")}});
+             return store->saveAnswers(subject, {{0, QStringLiteral("B")}});
          },
          QStringLiteral("答案没有保存：离开考场后将无法找回")},
         {"handed-in paper",

@@ -549,10 +549,8 @@ TEST_F(SyncKillTest, KilledMidSyncAgainAndAgainLosesNothingAndSendsNothingTwice)
             records.insert(key);
             continue;
         }
-        // The review schedule and papers under way follow the answers: no
-        // value the test knows ahead.
-        if (change.kind == SyncedRecords::kReviewKind ||
-            change.kind == SyncedRecords::kOpenPaperKind)
+        // The review schedule follows the answers: no value the test knows ahead.
+        if (change.kind == SyncedRecords::kReviewKind)
             continue;
         if (change.kind == u"note") {
             ASSERT_FALSE(notes.contains(written(change))) << written(change).toStdString();
