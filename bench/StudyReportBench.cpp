@@ -2,9 +2,11 @@
 // questions in 500 chapters) against its baseline in the same run: the same
 // grouped queries on the user's store and the bank, with their rows read,
 // without building the report from them. Both read warm caches: the rounds
-// alternate after a first run of each.
+// alternate after a first run of each. Beside them, the 错题 book's filter by
+// where a mistake was made, which finds each card's last mistake in the same log.
 #include "bank/DAO.h"
 #include "bench/SyntheticBankFixture.h"
+#include "prep/ErrorBookFilter.h"
 #include "prep/ReviewSchedule.h"
 #include "prep/StudyReport.h"
 
@@ -86,6 +88,20 @@ void BM_StudyReport(benchmark::State& state)
     state.counters["target"] = report.target ? double(report.target->target) : -1;
 }
 
+// The questions whose last mistake was made in practice, among the review
+// schedule's cards (one per question ever answered wrong).
+void BM_ErrorBookBySource(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        ErrorBookSelection selection =
+            ErrorBookSelection::read(*f.store, f.folder(), {AnswerRecord::Source::Practice, true});
+        benchmark::DoNotOptimize(selection);
+    }
+    state.counters["cards"] =
+        double(f.store->mistakesFrom(f.folder(), AnswerRecord::Source::Practice, true).size());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -100,6 +116,9 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }
+    benchmark::RegisterBenchmark("BM_ErrorBookBySource", BM_ErrorBookBySource)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
