@@ -159,6 +159,8 @@ public:
     QStringList masteredQuestionIds(const QString& subject);
     QStringList mistakesFrom(const QString& subject, AnswerRecord::Source source,
                              bool withMastered);
+    // Takes the questions out of this device's schedule (its bank no longer
+    // holds them); the other devices keep their cards.
     Result<> removeReviewCards(const QString& subject, const QStringList& questionIds);
 
     // --- Sync journal (UserStoreSync.cpp) ------------------------------------

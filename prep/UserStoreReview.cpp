@@ -237,10 +237,11 @@ QStringList UserStore::ids(const QString& sql, const SqlArguments& arguments)
 Result<> UserStore::removeReviewCards(const QString& subject, const QStringList& questionIds)
 {
     QMutexLocker lock(&m_mutex);
+    // Not queued for sync: only this device's bank lacks these questions, and
+    // the devices whose banks have them keep their cards.
     const bool removed = inTransaction([&] {
         for (const QString& id : questionIds) {
-            if (!setReviewCard(subject, id, std::nullopt) ||
-                !journalChanges(subject, {{SyncedRecords::kReviewKind, id, QJsonValue()}}))
+            if (!setReviewCard(subject, id, std::nullopt))
                 return false;
         }
         return true;

@@ -270,6 +270,10 @@ TEST_F(SyncJournalTest, AnswersCardsAndPapersQueueFromTheSubjectsFirstSync)
     const SyncChange card = m_store->outbox(kSubject, 100).last();
     EXPECT_EQ(card.kind, QStringLiteral("review"));
     EXPECT_EQ(card.value.toObject().value(QStringLiteral("rightStreak")).toInt(), 1);
+    // A card dropped because this bank no longer holds its question is this
+    // device's own affair.
+    ASSERT_TRUE(m_store->removeReviewCards(kSubject, {QStringLiteral("5")}));
+    EXPECT_EQ(m_store->outbox(kSubject, 100).last(), card);
     // The other subject has not synced: only its card waits.
     const QList<SyncChange> other = m_store->outbox(QStringLiteral("另一科"), 100);
     ASSERT_EQ(other.size(), 1);
