@@ -1,5 +1,6 @@
 #include "prep/SyncedRecords.h"
 
+#include "prep/AnswerWords.h"
 #include "prep/UserStore.h"
 
 #include <QJsonArray>
@@ -11,31 +12,6 @@
 namespace SyncedRecords {
 
 namespace {
-
-const QStringList kVerdicts = {QStringLiteral("right"), QStringLiteral("wrong"),
-                               QStringLiteral("unmarked")};
-const QStringList kSources = {QStringLiteral("practice"), QStringLiteral("mock"),
-                              QStringLiteral("review")};
-
-int verdictIndex(AnswerRecord::Verdict verdict)
-{
-    switch (verdict) {
-    case AnswerRecord::Verdict::Right: return 0;
-    case AnswerRecord::Verdict::Wrong: return 1;
-    case AnswerRecord::Verdict::NotMarked: break;
-    }
-    return 2;
-}
-
-int sourceIndex(AnswerRecord::Source source)
-{
-    switch (source) {
-    case AnswerRecord::Source::Mock: return 1;
-    case AnswerRecord::Source::Review: return 2;
-    case AnswerRecord::Source::Practice: break;
-    }
-    return 0;
-}
 
 // Moments travel as ms since the epoch; an invalid one (a card still new) as null.
 QJsonValue momentValue(const QDateTime& moment)
@@ -197,8 +173,8 @@ QJsonValue answerValue(const AnswerRecord& answer)
     return QJsonObject{{QStringLiteral("question"), answer.questionId},
                        {QStringLiteral("at"), momentValue(answer.answeredAt)},
                        {QStringLiteral("answer"), answerTextValue(answer.answer)},
-                       {QStringLiteral("verdict"), kVerdicts[verdictIndex(answer.verdict)]},
-                       {QStringLiteral("source"), kSources[sourceIndex(answer.source)]}};
+                       {QStringLiteral("verdict"), AnswerWords::verdictText(answer.verdict)},
+                       {QStringLiteral("source"), AnswerWords::sourceText(answer.source)}};
 }
 
 std::optional<AnswerRecord> answerFrom(const QJsonValue& value, const QString& subject)
@@ -208,16 +184,13 @@ std::optional<AnswerRecord> answerFrom(const QJsonValue& value, const QString& s
     const std::optional<QDateTime> at = momentFrom(object.value(QStringLiteral("at")));
     const std::optional<std::optional<QString>> answer =
         answerTextFrom(object.value(QStringLiteral("answer")));
-    const qsizetype verdict = kVerdicts.indexOf(object.value(QStringLiteral("verdict")).toString());
-    const qsizetype source = kSources.indexOf(object.value(QStringLiteral("source")).toString());
-    if (questionId.isEmpty() || !at || !at->isValid() || !answer || verdict < 0 || source < 0)
+    const std::optional<AnswerRecord::Verdict> verdict =
+        AnswerWords::verdictOf(object.value(QStringLiteral("verdict")).toString());
+    const std::optional<AnswerRecord::Source> source =
+        AnswerWords::sourceOf(object.value(QStringLiteral("source")).toString());
+    if (questionId.isEmpty() || !at || !at->isValid() || !answer || !verdict || !source)
         return std::nullopt;
-    constexpr AnswerRecord::Verdict verdicts[] = {AnswerRecord::Verdict::Right,
-                                                  AnswerRecord::Verdict::Wrong,
-                                                  AnswerRecord::Verdict::NotMarked};
-    constexpr AnswerRecord::Source sources[] = {
-        AnswerRecord::Source::Practice, AnswerRecord::Source::Mock, AnswerRecord::Source::Review};
-    return AnswerRecord{*at, subject, questionId, *answer, verdicts[verdict], sources[source]};
+    return AnswerRecord{*at, subject, questionId, *answer, *verdict, *source};
 }
 
 QJsonValue reviewValue(const std::optional<ReviewCard>& card)

@@ -2,50 +2,13 @@
 #include "prep/UserStore.h"
 
 #include "bank/SqlConnection.h"
+#include "prep/AnswerWords.h"
 #include "prep/SyncedRecords.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-QString verdictText(AnswerRecord::Verdict verdict)
-{
-    switch (verdict) {
-    case AnswerRecord::Verdict::Right: return QStringLiteral("right");
-    case AnswerRecord::Verdict::Wrong: return QStringLiteral("wrong");
-    case AnswerRecord::Verdict::NotMarked: break;
-    }
-    return QStringLiteral("unmarked");
-}
-
-AnswerRecord::Verdict verdictOf(const QString& text)
-{
-    if (text == u"right")
-        return AnswerRecord::Verdict::Right;
-    if (text == u"wrong")
-        return AnswerRecord::Verdict::Wrong;
-    return AnswerRecord::Verdict::NotMarked;
-}
-
-QString sourceText(AnswerRecord::Source source)
-{
-    switch (source) {
-    case AnswerRecord::Source::Mock: return QStringLiteral("mock");
-    case AnswerRecord::Source::Review: return QStringLiteral("review");
-    case AnswerRecord::Source::Practice: break;
-    }
-    return QStringLiteral("practice");
-}
-
-AnswerRecord::Source sourceOf(const QString& text)
-{
-    if (text == u"mock")
-        return AnswerRecord::Source::Mock;
-    if (text == u"review")
-        return AnswerRecord::Source::Review;
-    return AnswerRecord::Source::Practice;
-}
 
 QString timeText(const QDateTime& time)
 {
@@ -121,8 +84,8 @@ std::optional<qint64> UserStore::logAnswer(const AnswerRecord& answer, const QSt
                            " answer, verdict, source, syncKey) values (?, ?, ?, ?, ?, ?, ?, ?)"),
             {timeText(answer.answeredAt),
              answer.answeredAt.toLocalTime().date().toString(Qt::ISODate), answer.subject,
-             answer.questionId, answerText, verdictText(answer.verdict), sourceText(answer.source),
-             syncKey}))
+             answer.questionId, answerText, AnswerWords::verdictText(answer.verdict),
+             AnswerWords::sourceText(answer.source), syncKey}))
         return std::nullopt;
     std::optional<ResultSet> row = m_db->executeQuery(QStringLiteral("select last_insert_rowid()"));
     if (!row || !row->next())
@@ -168,8 +131,11 @@ QList<std::pair<qint64, AnswerRecord>> UserStore::readAnswers(const QString& con
               rows->columnIsNull(QStringLiteral("answer"))
                   ? std::nullopt
                   : std::optional<QString>(rows->stringForColumn(QStringLiteral("answer"))),
-              verdictOf(rows->stringForColumn(QStringLiteral("verdict"))),
-              sourceOf(rows->stringForColumn(QStringLiteral("source")))}});
+              // Words a later version may write read as the defaults.
+              AnswerWords::verdictOf(rows->stringForColumn(QStringLiteral("verdict")))
+                  .value_or(AnswerRecord::Verdict::NotMarked),
+              AnswerWords::sourceOf(rows->stringForColumn(QStringLiteral("source")))
+                  .value_or(AnswerRecord::Source::Practice)}});
     }
     return result;
 }
@@ -222,7 +188,7 @@ QStringList UserStore::mistakesFrom(const QString& subject, AnswerRecord::Source
                               " order by l.answeredAt desc, l.id desc limit 1) = ?"
                               " order by c.lastReview desc, c.questionId")
                    .arg(withMastered ? QString() : QStringLiteral(" and c.mastered = 0")),
-               {subject, sourceText(source)});
+               {subject, AnswerWords::sourceText(source)});
 }
 
 QStringList UserStore::ids(const QString& sql, const SqlArguments& arguments)

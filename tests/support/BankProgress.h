@@ -6,12 +6,11 @@
 
 #include <QStringList>
 
-// Every question's progress columns in an open bank, one line a question in
-// id order ("id|status|answer|favourite|note", as SQL quotes them): two
-// devices hold the same progress when their lines are equal.
-inline QStringList bankProgress(DatabaseManager& bank)
+// Every question's progress columns in an open bank, in id order: its id,
+// status, answer, favourite and note, as SQL quotes them.
+inline QList<QStringList> bankProgressRows(DatabaseManager& bank)
 {
-    QStringList rows;
+    QList<QStringList> rows;
     bank.databaseQueue()->runWithConnection([&](SqlConnection& db) {
         std::optional<ResultSet> result = db.executeQuery(
             QStringLiteral("select queId, quote(userStatus), quote(userAnswer), quote(userFav),"
@@ -20,8 +19,18 @@ inline QStringList bankProgress(DatabaseManager& bank)
             QStringList columns;
             for (int i = 0; i < 5; ++i)
                 columns << result->stringForColumnIndex(i);
-            rows << columns.join(QLatin1Char('|'));
+            rows << columns;
         }
     });
     return rows;
+}
+
+// Those rows as lines ("id|status|answer|favourite|note"): two devices hold
+// the same progress when their lines are equal.
+inline QStringList bankProgress(DatabaseManager& bank)
+{
+    QStringList lines;
+    for (const QStringList& row : bankProgressRows(bank))
+        lines << row.join(QLatin1Char('|'));
+    return lines;
 }

@@ -14,6 +14,7 @@
 #include "sync/ProgressJournal.h"
 #include "sync/SyncRun.h"
 #include "sync/SyncWire.h"
+#include "tests/support/BankProgress.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/SyncOnce.h"
 #include "tests/support/TestBank.h"
@@ -118,17 +119,8 @@ public:
     QMap<int, QStringList> progress()
     {
         QMap<int, QStringList> rows;
-        m_manager->databaseQueue()->runWithConnection([&](SqlConnection& db) {
-            std::optional<ResultSet> result = db.executeQuery(
-                QStringLiteral("select queId, quote(userStatus), quote(userAnswer), quote(userFav),"
-                               " quote(userNote) from tQue"));
-            while (result && result->next()) {
-                QStringList columns;
-                for (int i = 1; i < 5; ++i)
-                    columns << result->stringForColumnIndex(i);
-                rows.insert(int(result->integerForColumnIndex(0)), columns);
-            }
-        });
+        for (const QStringList& row : bankProgressRows(*m_manager))
+            rows.insert(row.first().toInt(), row.mid(1));
         return rows;
     }
 
